@@ -1,0 +1,12 @@
+#include "platform/libguard/library_guard.h"
+
+namespace vorn {
+namespace {
+int depth = 0;
+}
+
+LibraryGuard::LibraryGuard() { ++depth; }
+LibraryGuard::~LibraryGuard() { --depth; }
+bool LibraryGuard::Active() { return depth > 0; }
+
+}  // namespace vorn
