@@ -39,8 +39,9 @@ Status EFIAPI AllocatePages(efi::AllocateType type, efi::MemoryType memoryType, 
   return Pool().AllocatePages(type, memoryType, pages, memory);
 }
 Status EFIAPI FreePages(efi::PhysicalAddress memory, uintptr_t pages) { return Pool().FreePages(memory, pages); }
-Status EFIAPI GetMemoryMap(uintptr_t*, efi::MemoryDescriptor*, uintptr_t*, uintptr_t*, uint32_t*) {
-  return Unsupported("GetMemoryMap");
+Status EFIAPI GetMemoryMap(uintptr_t* size, efi::MemoryDescriptor* map, uintptr_t* key, uintptr_t* descriptorSize,
+                          uint32_t* version) {
+  return Pool().MemoryMap(size, map, key, descriptorSize, version);
 }
 Status EFIAPI AllocatePool(efi::MemoryType type, uintptr_t size, void** buffer) {
   return Pool().Allocate(type, size, buffer);

@@ -42,6 +42,7 @@ class Machine {
     bool withConsoles = true;      // console in/out/err handles on the system table
     bool withGraphics = true;      // a Graphics Output device on the console-out handle
     efi::Guid driverFile = kDriverFileGuid;  // the name of the driver's file in its volume
+    uint64_t memoryBytes = uint64_t{2} << 30;  // installed memory, as the memory map shows it
   };
 
   Machine();
