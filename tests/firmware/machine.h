@@ -34,8 +34,10 @@
 namespace vorn::testfw {
 
 // The name of the driver's own file in the machine's volume, unless Options says otherwise.
-inline constexpr efi::Guid kDriverFileGuid = {0x5E7A0C21, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
-inline constexpr efi::Guid kDriverVolumeGuid = {0x5E7A0C22, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
+inline constexpr efi::Guid kDriverFileGuid = {
+    0x5E7A0C21, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
+inline constexpr efi::Guid kDriverVolumeGuid = {
+    0x5E7A0C22, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
 
 class ProtocolDatabase;
 class EventQueue;
@@ -51,10 +53,10 @@ class Machine {
   struct Options {
     uint32_t screenWidth = 1024;
     uint32_t screenHeight = 768;
-    bool withHii = true;           // install the HII protocols
-    bool withConsoles = true;      // console in/out/err handles on the system table
-    bool withGraphics = true;      // a Graphics Output device on the console-out handle
-    efi::Guid driverFile = kDriverFileGuid;  // the name of the driver's file in its volume
+    bool withHii = true;                       // install the HII protocols
+    bool withConsoles = true;                  // console in/out/err handles on the system table
+    bool withGraphics = true;                  // a Graphics Output device on the console-out handle
+    efi::Guid driverFile = kDriverFileGuid;    // the name of the driver's file in its volume
     uint64_t memoryBytes = uint64_t{2} << 30;  // installed memory, as the memory map shows it
   };
 
