@@ -159,8 +159,9 @@ efi::Status ProtocolDatabase::InstallMultiple(efi::Handle* handle,
                                               const std::vector<std::pair<const efi::Guid*, void*>>& pairs) {
   if (handle == nullptr) return kInvalidParameter;
   for (const auto& [guid, interface] : pairs) {
-    if (*guid == efi::kDevicePathProtocolGuid && HasDevicePath(static_cast<const efi::DevicePathProtocol*>(interface)))
-      return kAlreadyStarted;
+    if (guid == nullptr) return kInvalidParameter;
+    const auto* path = static_cast<const efi::DevicePathProtocol*>(interface);
+    if (*guid == efi::kDevicePathProtocolGuid && path != nullptr && HasDevicePath(path)) return kAlreadyStarted;
   }
   // Notifications wait until every interface is on the handle, as the firmware holds them back.
   const bool deferNotify = events_.CurrentTpl() < efi::tpl::kNotify;
@@ -186,6 +187,7 @@ efi::Status ProtocolDatabase::UninstallMultiple(efi::Handle handle,
   if (record == nullptr) return kInvalidParameter;
   // Checked whole before anything is removed, so that a failure leaves the handle as it was.
   for (const auto& [guid, interface] : pairs) {
+    if (guid == nullptr) return kInvalidParameter;
     Interface* found = FindInterface(*record, *guid);
     if (found == nullptr || found->pointer != interface) return kInvalidParameter;
     for (const auto& entry : found->opens)
