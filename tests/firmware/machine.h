@@ -94,7 +94,7 @@ class Machine {
   void FailVariableWrite(uint64_t nth, efi::Status status = efi::status::kDeviceError);
   // Live pool blocks; the destructor fails the test when blocks the driver took are left.
   size_t LivePoolBlocks() const;
-  // Pool blocks allocated before this call are not reported as leaks (blocks the machine hands out).
+  // Pool blocks allocated before this call are not reported as leaks (what the test set up).
   void ForgiveCurrentPool();
 
   // ---- Subsystems ---------------------------------------------------------------------------
@@ -115,7 +115,8 @@ class Machine {
   void* Find(efi::Handle handle, const efi::Guid& guid);
 
   // ---- Keys ---------------------------------------------------------------------------------
-  // Queues a key on the console-in device (plain, extended and key-code reads see it).
+  // Queues a key on the console-in device; SimpleTextInput and SimpleTextInputEx read the same
+  // queue. A shift or toggle state given here is marked valid.
   void PressKey(uint16_t scanCode, char16_t character, uint32_t shiftState = 0, uint8_t toggleState = 0);
   void TypeText(const std::u16string& text);
 
