@@ -1,6 +1,7 @@
 // SSE2 forms of the row operations, four pixels a step. Each step does exactly the arithmetic of
 // the plain form: the 16-bit lanes hold channel x factor (at most 255 x 255), and the rounded
-// division by 255 is (t + 128 + ((t + 128) >> 8)) >> 8 as in MulDiv255.
+// division by 255 of MulDiv255, (u + (u >> 8)) >> 8 with u = t + 128, is taken as the high half
+// of u x 257, which is the same number for every u below 65536.
 #include <emmintrin.h>
 
 #include "graphics/blend.h"
@@ -9,8 +10,7 @@ namespace vorn::gfx::blend::sse2 {
 namespace {
 
 inline __m128i Div255(__m128i t) {
-  t = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha repeated over its four 16-bit lanes.

@@ -60,10 +60,14 @@ bool GlyphCache::Resize(int32_t size26_6) {
   size26_6_ = size26_6;
   LibraryGuard guard;
   if (FT_Activate_Size(size_) != 0 || FT_Set_Char_Size(typeface_.face(), 0, size26_6, 0, 0) != 0) return false;
+  // Ascent and descent as hinting rounds them; the leading is the font's own line gap, which
+  // rounding the three separately could turn negative.
   const FT_Size_Metrics& m = size_->metrics;
+  const FT_Face face = typeface_.face();
   fontMetrics_.ascent = -float(m.ascender) / 64.0f;
   fontMetrics_.descent = -float(m.descender) / 64.0f;
-  fontMetrics_.leading = float(m.height - m.ascender + m.descender) / 64.0f;
+  const float gap = float(face->height - face->ascender + face->descender);
+  fontMetrics_.leading = std::max(0.0f, gap * float(size26_6) / 64.0f / float(face->units_per_EM));
   return true;
 }
 
