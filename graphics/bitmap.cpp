@@ -13,7 +13,8 @@ Result<Bitmap> Bitmap::Create(int32_t width, int32_t height) {
   bitmap.stride_ = width;
   const size_t count = size_t(width) * size_t(height);
   if (count != 0) {
-    bitmap.owned_.reset(new (std::nothrow) uint32_t[count]());
+    // A nothrow_t of its own: the firmware runtime has no std::nothrow object.
+    bitmap.owned_.reset(new (std::nothrow_t{}) uint32_t[count]());
     if (!bitmap.owned_) return Fail(status::kOutOfResources);
     bitmap.pixels_ = bitmap.owned_.get();
   }

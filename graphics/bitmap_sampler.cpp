@@ -1,7 +1,8 @@
 #include "graphics/bitmap_sampler.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx {
 namespace {
@@ -11,7 +12,7 @@ constexpr int32_t kSubpixelBits = 8;
 constexpr int32_t kSubpixels = 1 << kSubpixelBits;
 constexpr float kPositionLimit = 1 << 22;
 
-int32_t Fixed(float v) { return int32_t(std::lrint(std::clamp(v, -kPositionLimit, kPositionLimit) * kSubpixels)); }
+int32_t Fixed(float v) { return int32_t(math::Round(std::clamp(v, -kPositionLimit, kPositionLimit) * kSubpixels)); }
 
 }  // namespace
 

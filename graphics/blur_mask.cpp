@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cmath>
 #include <vector>
 
 #include "graphics/color.h"
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx {
 namespace {
@@ -21,12 +21,12 @@ BlurMask::BlurMask(float radius, BlurStyle style) : radius_(radius), style_(styl
   if (!(radius > 0)) return;
   // Three boxes whose combined variance matches sigma^2: widths wl and wl + 2, odd.
   const double sigma = kSigmaPerRadius * radius + kSigmaBase;
-  const double ideal = std::sqrt(12.0 * sigma * sigma / kPasses + 1.0);
-  int lower = int(std::floor(ideal));
+  const double ideal = math::Sqrt(12.0 * sigma * sigma / kPasses + 1.0);
+  int lower = int(math::Floor(ideal));
   if (lower % 2 == 0) --lower;
   const int upper = lower + 2;
   const double m = (12.0 * sigma * sigma - kPasses * lower * lower - 4.0 * kPasses * lower - 3.0 * kPasses) / (-4.0 * lower - 4.0);
-  const int lowerCount = int(std::lround(m));
+  const int lowerCount = int(math::Round(m));
   for (int i = 0; i < kPasses; ++i) {
     boxRadius_[i] = ((i < lowerCount ? lower : upper) - 1) / 2;
     margin_ += boxRadius_[i];

@@ -1,7 +1,6 @@
 #include "graphics/canvas.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "graphics/blend.h"
 #include "graphics/shapes.h"

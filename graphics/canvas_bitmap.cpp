@@ -1,9 +1,9 @@
 // Bitmap drawing of the canvas: a whole-pixel unscaled placement copies rows through the SSE2
 // blend; anything else maps each device pixel back into the source and samples it.
-#include <cmath>
 
 #include "graphics/bitmap_sampler.h"
 #include "graphics/canvas.h"
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx {
 
@@ -28,7 +28,7 @@ void Canvas::DrawBitmapRect(const Bitmap& bitmap, const IRect& requested, const 
   const Matrix toDevice = state_.matrix * placement;
 
   if (toDevice.IsTranslate()) {
-    const int32_t dx = int32_t(std::lround(toDevice.tx)), dy = int32_t(std::lround(toDevice.ty));
+    const int32_t dx = int32_t(math::Round(toDevice.tx)), dy = int32_t(math::Round(toDevice.ty));
     BitmapRows rows(bitmap, dx, dy);
     SpanPainter painter(*target_, clip, scratch_, rows, alpha, filter);
     const IRect area = IRect{source.x0 + dx, source.y0 + dy, source.x1 + dx, source.y1 + dy}.Intersect(clip.bounds);

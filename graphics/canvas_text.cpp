@@ -2,9 +2,9 @@
 // (or of the scaled size under a uniform scale), placed at whole pixels; under any other
 // transform each glyph is rendered through it. Pen positions always follow the paint's own
 // metrics, so drawn text matches measured text.
-#include <cmath>
 
 #include "graphics/canvas.h"
+#include "graphics/scalar_math.h"
 #include "graphics/text.h"
 #include "graphics/typeface.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr float kInkReachAbove = 1.5f;
 constexpr float kInkReach = 1.0f;
 
-int32_t NearestPixel(float v) { return int32_t(std::floor(v + 0.5f)); }
+int32_t NearestPixel(float v) { return int32_t(math::Floor(v + 0.5f)); }
 
 }  // namespace
 
@@ -70,8 +70,8 @@ void Canvas::DrawGlyphs(std::u16string_view text, float x, float y, const Paint&
     int32_t gx, gy;
     if (transformed) {
       image = metrics->RenderTransformed(c, m, origin);
-      gx = int32_t(std::floor(origin.x));
-      gy = int32_t(std::floor(origin.y));
+      gx = int32_t(math::Floor(origin.x));
+      gy = int32_t(math::Floor(origin.y));
     } else {
       image = images->Image(c);
       gx = NearestPixel(origin.x);

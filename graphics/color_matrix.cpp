@@ -1,7 +1,8 @@
 #include "graphics/color_matrix.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx {
 
@@ -19,7 +20,7 @@ Argb ColorMatrix::Apply(Argb color) const {
   for (int row = 0; row < kRows; ++row) {
     const float* f = &m_[size_t(row * kColumns)];
     const float v = f[0] * in[0] + f[1] * in[1] + f[2] * in[2] + f[3] * in[3] + f[4];
-    out[row] = uint32_t(std::clamp(std::lround(v), 0L, 255L));
+    out[row] = uint32_t(std::clamp(math::Round(v), 0, 255));
   }
   return MakeArgb(out[3], out[0], out[1], out[2]);
 }

@@ -1,7 +1,6 @@
-// The FreeType library behind every typeface: made when the first typeface is made and
-// released with the last, so that setup can be entered and left more than once. It registers
-// only the modules the firmware links (TrueType, sfnt, PostScript names and the smooth
-// renderer). Callers hold a LibraryGuard around every FreeType call.
+// The FreeType library behind every typeface: opened (platform/libguard/freetype_library.h)
+// when the first typeface is made and closed with the last, so that setup can be entered and
+// left more than once. Callers hold a LibraryGuard around every FreeType call.
 #pragma once
 
 #include "platform/base/result.h"

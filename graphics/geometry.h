@@ -4,8 +4,10 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
+
 #include <cstdint>
+
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx {
 
@@ -50,14 +52,14 @@ inline constexpr float kPixelLimit = 1 << 24;
 
 // The smallest pixel rectangle that holds the float rectangle.
 inline IRect RoundOut(const RectF& r) {
-  auto lo = [](float v) { return int32_t(std::floor(std::clamp(v, -kPixelLimit, kPixelLimit))); };
-  auto hi = [](float v) { return int32_t(std::ceil(std::clamp(v, -kPixelLimit, kPixelLimit))); };
+  auto lo = [](float v) { return int32_t(math::Floor(std::clamp(v, -kPixelLimit, kPixelLimit))); };
+  auto hi = [](float v) { return int32_t(math::Ceil(std::clamp(v, -kPixelLimit, kPixelLimit))); };
   return {lo(r.x0), lo(r.y0), hi(r.x1), hi(r.y1)};
 }
 
 // Pixel edges at the nearest whole numbers: the pixels whose centres lie inside the rectangle.
 inline IRect RoundToPixels(const RectF& r) {
-  auto edge = [](float v) { return int32_t(std::floor(std::clamp(v, -kPixelLimit, kPixelLimit) + 0.5f)); };
+  auto edge = [](float v) { return int32_t(math::Floor(std::clamp(v, -kPixelLimit, kPixelLimit) + 0.5f)); };
   return {edge(r.x0), edge(r.y0), edge(r.x1), edge(r.y1)};
 }
 

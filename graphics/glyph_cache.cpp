@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cmath>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
+#include "graphics/scalar_math.h"
 #include "graphics/typeface.h"
 #include "platform/libguard/library_guard.h"
 
@@ -53,7 +53,10 @@ GlyphCache::~GlyphCache() {
   FT_Done_Size(size_);
 }
 
-void GlyphCache::Clear() { entries_.clear(); }
+void GlyphCache::Clear() {
+  entries_.clear();
+  slots_.assign(kSlots, 0);
+}
 
 bool GlyphCache::Resize(int32_t size26_6) {
   Clear();
@@ -72,10 +75,18 @@ bool GlyphCache::Resize(int32_t size26_6) {
 }
 
 GlyphCache::Entry& GlyphCache::Lookup(char32_t codePoint) {
-  auto found = entries_.find(codePoint);
-  if (found != entries_.end()) return found->second;
-  if (entries_.size() >= kMaxGlyphs) entries_.clear();
-  Entry& entry = entries_[codePoint];
+  if (slots_.empty() || entries_.size() >= kMaxGlyphs) Clear();
+  // Linear probing from a multiplicative hash; the table is never more than half full.
+  size_t slot = (uint32_t(codePoint) * 2654435761u) & (kSlots - 1);
+  while (slots_[slot] != 0) {
+    Entry& entry = entries_[slots_[slot] - 1u];
+    if (entry.codePoint == codePoint) return entry;
+    slot = (slot + 1) & (kSlots - 1);
+  }
+  entries_.emplace_back();
+  slots_[slot] = uint16_t(entries_.size());
+  Entry& entry = entries_.back();
+  entry.codePoint = codePoint;
   Load(codePoint, entry);
   return entry;
 }
@@ -104,13 +115,13 @@ const GlyphImage* GlyphCache::Image(char32_t codePoint) {
 const GlyphImage* GlyphCache::RenderTransformed(char32_t codePoint, const Matrix& m, PointF origin) {
   // FreeType's y axis points up: conjugate the linear part by a flip of y.
   FT_Matrix linear;
-  linear.xx = FT_Fixed(std::lround(m.sx * kFixed16_16));
-  linear.xy = FT_Fixed(std::lround(-m.kx * kFixed16_16));
-  linear.yx = FT_Fixed(std::lround(-m.ky * kFixed16_16));
-  linear.yy = FT_Fixed(std::lround(m.sy * kFixed16_16));
+  linear.xx = FT_Fixed(math::Round(m.sx * kFixed16_16));
+  linear.xy = FT_Fixed(math::Round(-m.kx * kFixed16_16));
+  linear.yx = FT_Fixed(math::Round(-m.ky * kFixed16_16));
+  linear.yy = FT_Fixed(math::Round(m.sy * kFixed16_16));
   FT_Vector shift;
-  shift.x = FT_Pos(std::lround((origin.x - std::floor(origin.x)) * 64));
-  shift.y = FT_Pos(std::lround(-(origin.y - std::floor(origin.y)) * 64));
+  shift.x = FT_Pos(math::Round((origin.x - math::Floor(origin.x)) * 64));
+  shift.y = FT_Pos(math::Round(-(origin.y - math::Floor(origin.y)) * 64));
   LibraryGuard guard;
   FT_Face face = typeface_.face();
   if (FT_Activate_Size(size_) != 0) return nullptr;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "graphics/geometry.h"
@@ -72,7 +71,11 @@ class GlyphCache {
   // Glyph images kept before the cache starts afresh; plenty for a page of any script.
   static constexpr size_t kMaxGlyphs = 2048;
 
+  // Slots of the table that finds a code point's entry: twice the entries, a power of two.
+  static constexpr size_t kSlots = 2 * kMaxGlyphs;
+
   struct Entry {
+    char32_t codePoint = 0;
     GlyphMetrics metrics;
     GlyphImage image;
     std::vector<uint8_t> pixels;
@@ -85,7 +88,8 @@ class GlyphCache {
   FT_SizeRec_* size_;
   int32_t size26_6_;
   FontMetrics fontMetrics_;
-  std::unordered_map<char32_t, Entry> entries_;
+  std::vector<Entry> entries_;
+  std::vector<uint16_t> slots_;  // 1 + index into entries_, 0 for a free slot
   Entry transformed_;
 };
 

@@ -3,26 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/scalar_math.h"
+
 namespace vorn::gfx {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // sin and cos with the quarter turns exact, so that a view turned by 90 degrees maps pixel
 // centres onto pixel centres.
 void SinCos(float degrees, float& sine, float& cosine) {
-  const double turns = std::fmod(double(degrees), 360.0);
+  const double turns = double(degrees) - 360.0 * math::Floor(double(degrees) / 360.0);
   const double quarters = turns / 90.0;
-  if (quarters == std::floor(quarters)) {
+  if (quarters == math::Floor(quarters)) {
     static constexpr float kSin[] = {0, 1, 0, -1};
     const int q = (int(quarters) % 4 + 4) % 4;
     sine = kSin[q];
     cosine = kSin[(q + 1) % 4];
     return;
   }
-  const double radians = turns * kPi / 180.0;
-  sine = float(std::sin(radians));
-  cosine = float(std::cos(radians));
+  double s, c;
+  math::SinCos(turns * math::kPi / 180.0, s, c);
+  sine = float(s);
+  cosine = float(c);
 }
 
 }  // namespace
@@ -66,8 +67,8 @@ std::optional<Matrix> Matrix::Inverted() const {
 }
 
 float Matrix::MaxScale() const {
-  const float a = std::hypot(sx, ky);
-  const float b = std::hypot(kx, sy);
+  const float a = math::Hypot(sx, ky);
+  const float b = math::Hypot(kx, sy);
   return std::max(a, b);
 }
 

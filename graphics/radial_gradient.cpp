@@ -1,7 +1,8 @@
 #include "graphics/radial_gradient.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx {
 
@@ -25,7 +26,7 @@ void RadialGradient::Shade(const Matrix& deviceToUser, int32_t x, int32_t y, int
   PointF p = deviceToUser.Map({float(x) + 0.5f, float(y) + 0.5f});
   for (int32_t i = 0; i < count; ++i) {
     if (radius_ > 0) {
-      out[i] = ColorAt(std::hypot(p.x - centre_.x, p.y - centre_.y) * scale);
+      out[i] = ColorAt(math::Hypot(p.x - centre_.x, p.y - centre_.y) * scale);
     } else {
       out[i] = table_.back();
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/scalar_math.h"
+
 namespace vorn::gfx {
 namespace {
 
@@ -115,8 +117,8 @@ void Rasterizer::AccumulateEdge(float x0, float y0, float x1, float y1, float di
 void Rasterizer::AccumulateInside(float x0, float y0, float x1, float y1, float direction) {
   if (y0 >= y1) return;
   const float dxdy = (x1 - x0) / (y1 - y0);
-  const int32_t firstRow = int32_t(std::floor(y0));
-  const int32_t lastRow = std::min(int32_t(std::ceil(y1)) - 1, kBandRows - 1);
+  const int32_t firstRow = int32_t(math::Floor(y0));
+  const int32_t lastRow = std::min(int32_t(math::Ceil(y1)) - 1, kBandRows - 1);
   for (int32_t row = std::max(firstRow, 0); row <= lastRow; ++row) {
     const float top = std::max(float(row), y0), bottom = std::min(float(row + 1), y1);
     if (bottom <= top) continue;
@@ -124,14 +126,14 @@ void Rasterizer::AccumulateInside(float x0, float y0, float x1, float y1, float 
     const float xa = x0 + (top - y0) * dxdy, xb = x0 + (bottom - y0) * dxdy;
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
     float* cells = accumulation_.data() + size_t(row) * size_t(accumulationStride_);
-    const int32_t first = int32_t(std::floor(lo));
+    const int32_t first = int32_t(math::Floor(lo));
     if (hi - lo < 1e-6f) {
       const float share = float(first + 1) - (lo + hi) * 0.5f;
       cells[first] += amount * share;
       cells[first + 1] += amount * (1.0f - share);
       continue;
     }
-    const int32_t last = std::max(first, int32_t(std::ceil(hi)) - 1);
+    const int32_t last = std::max(first, int32_t(math::Ceil(hi)) - 1);
     float previous = 0;
     for (int32_t i = first; i <= last; ++i) {
       const float share = RightShare(i, lo, hi);
@@ -159,8 +161,8 @@ void Rasterizer::ScanCentres(const IRect& area, CoverageSink& sink) {
         start = c.x;
       } else if (before != 0 && winding == 0) {
         // Pixels whose centres x + 0.5 lie in [start, end).
-        const int32_t from = std::max(area.x0, int32_t(std::ceil(start - 0.5f)));
-        const int32_t to = std::min(area.x1, int32_t(std::ceil(c.x - 0.5f)));
+        const int32_t from = std::max(area.x0, int32_t(math::Ceil(start - 0.5f)));
+        const int32_t to = std::min(area.x1, int32_t(math::Ceil(c.x - 0.5f)));
         if (to > from) sink.Run(y, from, to - from, 255);
       }
     }

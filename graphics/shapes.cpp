@@ -1,13 +1,13 @@
 #include "graphics/shapes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
+
+#include "graphics/scalar_math.h"
 
 namespace vorn::gfx::shapes {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Largest distance, in device pixels, between a flattened arc and the true curve.
 constexpr float kFlatness = 0.05f;
 constexpr int kMaxStepsPerQuarter = 64;
@@ -15,16 +15,19 @@ constexpr int kMaxStepsPerQuarter = 64;
 int StepsPerQuarter(float radius, float scale) {
   const float r = radius * std::max(scale, 0.0f);
   if (r <= kFlatness) return 1;
-  const float step = 2.0f * std::acos(1.0f - kFlatness / r);
-  return std::clamp(int(std::ceil((kPi / 2) / step)), 1, kMaxStepsPerQuarter);
+  // The angle whose chord strays kFlatness from the arc: 1 - cos(step / 2) = kFlatness / r,
+  // taken with cos x ~ 1 - x^2 / 2, which errs on the side of more steps.
+  const float step = 2.0f * math::Sqrt(2.0f * kFlatness / r);
+  return std::clamp(int(math::Ceil(float(math::kPi / 2) / step)), 1, kMaxStepsPerQuarter);
 }
 
 // Appends a quarter arc of the ellipse (centre, rx, ry) from angle `start` (in quarter turns,
 // clockwise on screen from the +x axis) to start + 1, without its first point.
 void QuarterArc(std::vector<PointF>& points, PointF centre, float rx, float ry, int start, int steps) {
   for (int i = 1; i <= steps; ++i) {
-    const float angle = (float(start) + float(i) / float(steps)) * (kPi / 2);
-    points.push_back({centre.x + rx * std::cos(angle), centre.y + ry * std::sin(angle)});
+    double sine, cosine;
+    math::SinCos((double(start) + double(i) / double(steps)) * (math::kPi / 2), sine, cosine);
+    points.push_back({centre.x + rx * float(cosine), centre.y + ry * float(sine)});
   }
 }
 
@@ -88,7 +91,7 @@ void RoundRectOutline(Contours& out, const RectF& r, float rx, float ry, float w
 
 void Segment(Contours& out, PointF a, PointF b, float width, bool squareEnds) {
   const float dx = b.x - a.x, dy = b.y - a.y;
-  const float length = std::hypot(dx, dy);
+  const float length = math::Hypot(dx, dy);
   if (!(length > 0) || !(width > 0)) return;
   const float ux = dx / length, uy = dy / length;
   const float half = width / 2;

@@ -1,13 +1,13 @@
 #include "graphics/typeface.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
 #include "graphics/font_library.h"
+#include "graphics/scalar_math.h"
 #include "platform/libguard/library_guard.h"
 
 namespace vorn::gfx {
@@ -47,7 +47,7 @@ Typeface::~Typeface() {
 
 GlyphCache* Typeface::CacheFor(float textSize) const {
   if (!(textSize >= kMinTextSize && textSize <= kMaxTextSize)) return nullptr;
-  const int32_t size26_6 = int32_t(std::lround(textSize * 64));
+  const int32_t size26_6 = int32_t(math::Round(textSize * 64));
   ++clock_;
   for (size_t i = 0; i < caches_.size(); ++i) {
     if (caches_[i]->size26_6() == size26_6) {
