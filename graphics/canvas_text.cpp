@@ -28,12 +28,15 @@ void Canvas::DrawText(std::string_view text, float x, float y, const Paint& pain
 
 void Canvas::DrawText(std::u16string_view text, float x, float y, const Paint& paint) {
   if (text.empty() || GlyphCacheFor(paint) == nullptr) return;
-  const float width = MeasureText(paint, text);
+  const bool blurred = paint.maskFilter && paint.maskFilter->Margin() > 0;
+  // Measured only when the placement or the blur's working area needs it: the text layout draws
+  // one character a call.
+  const float width = paint.textAlign != TextAlign::kLeft || blurred ? MeasureText(paint, text) : 0;
   if (paint.textAlign == TextAlign::kCenter) x -= width / 2;
   if (paint.textAlign == TextAlign::kRight) x -= width;
   PaintSetup setup;
   if (!Prepare(paint, setup)) return;
-  if (!paint.maskFilter || paint.maskFilter->Margin() == 0) {
+  if (!blurred) {
     DrawGlyphs(text, x, y, paint, *setup.painter);
     return;
   }
