@@ -73,3 +73,36 @@ TEST(DevicePaths, AppendAndFilePath) {
 
 }  // namespace
 }  // namespace vorn::fw
+
+#include "platform/services/firmware_volume.h"
+#include "platform/services/unicode_collation.h"
+#include "tests/firmware/firmware_volume.h"
+#include "tests/firmware/volume_set.h"
+
+namespace vorn::fw {
+namespace {
+
+constexpr efi::Guid kDataFile = {0x6C5D4E3F, 0x2A1B, 0x4C0D, {0x9E, 0x8F, 0x70, 0x61, 0x52, 0x43, 0x34, 0x25}};
+
+TEST(FirmwareVolumes, RawSectionFromTheVolumeThatHoldsTheFile) {
+  testfw::Machine machine;
+  machine.Volumes().AddFirmwareVolume({0x11111111, 0, 0, {1}});
+  machine.Volumes().AddFirmwareVolume({0x22222222, 0, 0, {2}}).AddFile(kDataFile).AddSection(efi::section_type::kRaw, {1, 2, 3});
+  {
+    auto section = FvReadRawSection(kDataFile, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value());
+    ASSERT_TRUE(section);
+    EXPECT_EQ(std::vector<uint8_t>(section->bytes().begin(), section->bytes().end()), (std::vector<uint8_t>{1, 2, 3}));
+
+    uint8_t small[2];
+    size_t size = sizeof small;
+    EXPECT_EQ(FvReadRawSectionInto(kDataFile, small, size, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value()).status(),
+              efi::status::kBufferTooSmall);
+  }
+  // The handle buffer is freed also when no volume has the file: the machine's leak report says so.
+  EXPECT_EQ(FvReadRawSection({0x33333333, 0, 0, {3}}, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value()).status(),
+            efi::status::kNotFound);
+  EXPECT_EQ(UnicodeCollationLocate().status(), efi::status::kNotFound);
+}
+
+}  // namespace
+}  // namespace vorn::fw
