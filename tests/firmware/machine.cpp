@@ -6,6 +6,7 @@
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/event_queue.h"
 #include "tests/firmware/fault.h"
+#include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/protocol_database.h"
 #include "tests/firmware/service_tables.h"
@@ -74,6 +75,7 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
   s.protocols.Install(&s.image, &efi::kLoadedImageProtocolGuid, &s.loadedImage);
 
   s.events.OnClose([this](efi::Event event) { state_->protocols.ForgetEvent(event); });
+  if (options.withHii) s.hii = AttachHiiServices(s.boot);
   BindDriver();
 }
 
