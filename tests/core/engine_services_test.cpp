@@ -6,6 +6,7 @@
 #include "core/hii/config_access.h"
 #include "core/trace/trace.h"
 #include "core/util/events.h"
+#include "core/util/text.h"
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/system_services.h"
@@ -101,6 +102,16 @@ TEST(Events, TimerSetsItsFlagAndSignalledGuidsReachTheirListeners) {
   // Nothing stays installed under the GUID.
   void* interface = nullptr;
   EXPECT_EQ(fw::Boot().LocateProtocol(&kSignal, nullptr, &interface), status::kNotFound);
+}
+
+TEST(Text, PasswordCopiesAreFreedAndForgotten) {
+  testfw::Machine machine;
+  efi::Char16* password = WideStrDuplicate(u"secret").value().release();
+  EXPECT_EQ(std::u16string(password), u"secret");
+  WideStrWipeAndFree(password);
+  EXPECT_EQ(password, nullptr);
+  WideStrWipeAndFree(password);  // null: nothing happens
+  EXPECT_EQ(machine.LivePoolBlocks(), 0u) << "the copy was freed";
 }
 
 // Two drivers on one controller: a file system on its Disk I/O, and the bus driver by driver.
