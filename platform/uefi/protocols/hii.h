@@ -56,8 +56,8 @@ inline constexpr uint8_t kAnimations = 0x0A;
 inline constexpr uint8_t kEnd = 0xDF;
 }  // namespace package_type
 
-// A string package: header, then language-tagged string blocks (SIBT_*).
-struct HiiStringPackageHeader {
+// A string package: header, then language-tagged string blocks (SIBT_*). Packed, as it travels.
+struct __attribute__((packed)) HiiStringPackageHeader {
   HiiPackageHeader header;
   uint32_t headerSize;
   uint32_t stringInfoOffset;
@@ -256,13 +256,13 @@ struct HiiDate {
   uint16_t year;
   uint8_t month, day;
 };
-struct HiiRef {
+struct __attribute__((packed)) HiiRef {
   QuestionId questionId;
   FormId formId;
   Guid formSetGuid;
   StringId devicePath;
 };
-union IfrTypeValue {
+union __attribute__((packed)) IfrTypeValue {
   uint8_t u8;
   uint16_t u16;
   uint32_t u32;
