@@ -56,8 +56,9 @@ inline constexpr uint8_t kAnimations = 0x0A;
 inline constexpr uint8_t kEnd = 0xDF;
 }  // namespace package_type
 
-// A string package: header, then language-tagged string blocks (SIBT_*).
-struct HiiStringPackageHeader {
+// A string package: header, then language-tagged string blocks (SIBT_*). Packed: the language
+// name ends the fixed part at byte 46 and the language code follows at once.
+struct __attribute__((packed)) HiiStringPackageHeader {
   HiiPackageHeader header;
   uint32_t headerSize;
   uint32_t stringInfoOffset;
@@ -256,13 +257,14 @@ struct HiiDate {
   uint16_t year;
   uint8_t month, day;
 };
-struct HiiRef {
+// Packed, as IFR lays values out: the GUID of a reference sits at byte 4 without padding after it.
+struct __attribute__((packed)) HiiRef {
   QuestionId questionId;
   FormId formId;
   Guid formSetGuid;
   StringId devicePath;
 };
-union IfrTypeValue {
+union __attribute__((packed)) IfrTypeValue {
   uint8_t u8;
   uint16_t u16;
   uint32_t u32;
