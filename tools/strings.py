@@ -163,7 +163,7 @@ def load_translation(path: pathlib.Path, language: str, table: Table) -> Transla
     """Reads one gettext file; returns its usable texts or raises with every fault found."""
     try:
         catalog = polib.pofile(str(path), encoding="utf-8", check_for_duplicates=False)
-    except (OSError, IOError, ValueError) as error:
+    except (OSError, ValueError) as error:
         raise StringsError(f"{path}: {error}") from error
 
     errors = []
@@ -207,6 +207,9 @@ def load_translation(path: pathlib.Path, language: str, table: Table) -> Transla
             continue
         texts[entry.name] = item.msgstr
 
+    if table.language_name not in texts:
+        # The language list shows this text: a language must never call itself English.
+        errors.append(f"{path}: {table.language_name} must give the language's own name")
     if errors:
         raise StringsError("\n".join(errors))
     untranslated = [e.name for e in table.entries

@@ -67,6 +67,7 @@ class StringsTest(unittest.TestCase):
              PO_HEADER + po_entry("DriveCount", "%d drives on port %a", "port %a : %d disques"), "placeholders"),
             ("wrong language header", TABLE, PO_HEADER.replace("Language: fr-FR", "Language: de-DE"), "Language"),
             ("missing gettext file", TABLE, None, "missing"),
+            ("language left unnamed", TABLE, PO_HEADER.replace('msgstr "Français"', 'msgstr ""'), "own name"),
         ]
         for label, table, po, expected in cases:
             with self.subTest(label), self.assertRaises(strings.StringsError) as caught:
