@@ -49,6 +49,10 @@ inline constexpr uint32_t kSignalExitBootServices = 0x00000201;
 inline constexpr uint32_t kSignalVirtualAddressChange = 0x60000202;
 }  // namespace event_type
 
+// Event groups that CreateEventEx names instead of the two signal types above.
+inline constexpr Guid kEventGroupExitBootServicesGuid = {0x27ABF055, 0xB1B8, 0x4C26, {0x80, 0x48, 0x74, 0x8F, 0x37, 0xBA, 0xA2, 0xDF}};
+inline constexpr Guid kEventGroupVirtualAddressChangeGuid = {0x13FA7698, 0xC831, 0x49C7, {0x87, 0xEA, 0x8F, 0x43, 0xFC, 0xC2, 0x51, 0x96}};
+
 namespace open_protocol {
 inline constexpr uint32_t kByHandleProtocol = 0x01;
 inline constexpr uint32_t kGetProtocol = 0x02;

@@ -15,6 +15,7 @@
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/graphics_output.h"
 #include "platform/uefi/system_table.h"
+#include "tests/firmware/system_services.h"
 
 namespace vorn::testfw {
 
@@ -26,18 +27,6 @@ class ConsoleDevices;
 class FrameBuffer;
 class VolumeSet;
 class HiiServices;
-
-// A recorded ResetSystem call; the machine does not restart by itself.
-struct ResetRecord {
-  efi::ResetType type;
-  efi::Status status;
-};
-
-struct StatusCodeRecord {
-  uint32_t type;
-  uint32_t value;
-  std::vector<uint8_t> data;  // the data header and its payload, copied
-};
 
 class Machine {
  public:
@@ -65,6 +54,11 @@ class Machine {
   uint64_t Now100ns() const;
   // Moves the clock, firing timers and their notifications in order at the right priority.
   void Advance(uint64_t duration100ns);
+  // Runs test code when the virtual clock reaches now + delay (before timers due at that moment).
+  void Schedule(uint64_t delay100ns, std::function<void()> action);
+  // Called when the driver waits with no timer armed and nothing scheduled; it may press keys or
+  // schedule work and return true. Without it (or when it returns false) such a wait ends the test.
+  void OnIdle(std::function<bool()> hook);
 
   // ---- Faults ------------------------------------------------------------------------------
   // The n-th pool allocation from now (1 = the next) fails with EFI_OUT_OF_RESOURCES.
@@ -81,6 +75,7 @@ class Machine {
   EventQueue& Events();
   PoolAllocator& Pool();
   VariableStore& Variables();
+  SystemServices& Services();  // clock, resets, status codes, watchdog, connections
   ConsoleDevices& Consoles();
   FrameBuffer& Screen();
   VolumeSet& Volumes();
@@ -103,8 +98,9 @@ class Machine {
   // Text written to the console-out device, as one string with the screen model's contents.
   std::u16string ConsoleText() const;
 
+  struct State;  // defined in machine.cpp; the HII services attach themselves there
+
  private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 
