@@ -137,7 +137,10 @@ class HookHandler {
   constexpr bool IsStub() const { return stub_; }
   constexpr HookForm Form() const { return form_; }
   // True when the handler can sit in a hook of the given form.
-  constexpr bool Fits(HookForm form) const { return stub_ || form_ == form; }
+  constexpr bool Fits(HookForm form) const { return stub_ || form_ == form || (IsPlainForm(form_) && IsPlainForm(form)); }
+  static constexpr bool IsPlainForm(HookForm form) {
+    return form == HookForm::Plain || form == HookForm::TwoArgs || form == HookForm::OneArg;
+  }
 
   // Calls in one of the three plain forms; a handler of another form is skipped and yields 0.
   uint64_t CallPlain(uintptr_t a, uintptr_t b) const;

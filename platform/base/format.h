@@ -33,7 +33,8 @@ class FormatArg {
   constexpr FormatArg(char16_t c) : kind_(Kind::Character), character_(c) {}
   constexpr FormatArg(std::u16string_view text) : kind_(Kind::Wide), wide_(text) {}
   FormatArg(const std::u16string& text) : kind_(Kind::Wide), wide_(text) {}
-  FormatArg(const char16_t* text) : kind_(Kind::Wide), wide_(text), null_(text == nullptr) {}
+  FormatArg(const char16_t* text)
+      : kind_(Kind::Wide), wide_(text ? std::u16string_view(text) : std::u16string_view()), null_(text == nullptr) {}
   FormatArg(char16_t* text) : FormatArg(static_cast<const char16_t*>(text)) {}
   constexpr FormatArg(std::string_view text) : kind_(Kind::Ascii), ascii_(text) {}
   FormatArg(const std::string& text) : kind_(Kind::Ascii), ascii_(text) {}

@@ -22,7 +22,8 @@ struct RawSection {
 Result<RawSection> FvReadRawSection(const efi::Guid& file, HandleBuffer volumes);
 
 // The same into the caller's buffer: `size` goes in as the buffer's size and comes back as the
-// section's, also with EFI_BUFFER_TOO_SMALL, which ends the search.
+// volume reports it. A section that does not fit ends the search with EFI_BUFFER_TOO_SMALL, whether
+// the volume refused it or filled the buffer and warned.
 Result<void> FvReadRawSectionInto(const efi::Guid& file, MutableBytes buffer, size_t& size, HandleBuffer volumes);
 
 }  // namespace vorn::fw

@@ -15,9 +15,14 @@
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/graphics_output.h"
 #include "platform/uefi/system_table.h"
+#include "tests/firmware/firmware_volume.h"
 #include "tests/firmware/system_services.h"
 
 namespace vorn::testfw {
+
+// The name of the driver's own file in the machine's volume, unless Options says otherwise.
+inline constexpr efi::Guid kDriverFileGuid = {0x5E7A0C21, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
+inline constexpr efi::Guid kDriverVolumeGuid = {0x5E7A0C22, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
 
 class ProtocolDatabase;
 class EventQueue;
@@ -36,6 +41,7 @@ class Machine {
     bool withHii = true;           // install the HII protocols
     bool withConsoles = true;      // console in/out/err handles on the system table
     bool withGraphics = true;      // a Graphics Output device on the console-out handle
+    efi::Guid driverFile = kDriverFileGuid;  // the name of the driver's file in its volume
   };
 
   Machine();
@@ -45,8 +51,13 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   efi::SystemTable* System();
-  // A loaded-image handle for the driver under test (LoadedImage installed on it).
+  // A loaded-image handle for the driver under test (LoadedImage installed on it). Its device
+  // handle carries DriverVolume() and its file path ends in the file node of DriverFile().
   efi::Handle Image();
+  FirmwareVolume& DriverVolume();
+  // The driver's own file: tests add the sections the driver reads (it starts with a PE32 and a
+  // user-interface section).
+  FirmwareFile& DriverFile();
   // Binds vorn::fw to this machine (done by the constructor, undone by the destructor).
   void BindDriver();
 
@@ -101,6 +112,8 @@ class Machine {
   struct State;  // defined in machine.cpp; the HII services attach themselves there
 
  private:
+  void LoadDriverImage();
+
   std::unique_ptr<State> state_;
 };
 
