@@ -18,3 +18,7 @@ add_custom_target(vorn_strings ALL DEPENDS ${VORN_STRINGS_HPK} ${VORN_STRING_TOK
 
 # Everything above the resources layer links it, so this orders the header before their sources.
 add_dependencies(vorn_resources vorn_strings)
+
+# The setup driver's image carries the package list in its resource section.
+set(VORN_HII_PACKAGE_LIST ${VORN_STRINGS_HPK})
+set(VORN_HII_PACKAGE_LIST_DEPENDS vorn_strings)
