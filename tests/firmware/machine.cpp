@@ -66,6 +66,7 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
   if (current != nullptr) Halt("a second Machine was made while one is running");
   current = this;
   State& s = *state_;
+  s.pool.SetInstalledMemory(options.memoryBytes);
   FillBootServices(s.boot);
   FillRuntimeServices(s.runtime);
   s.system.firmwareVendor = const_cast<char16_t*>(kFirmwareVendor);

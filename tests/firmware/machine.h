@@ -3,6 +3,19 @@
 // buffer, firmware volumes and file systems in memory, on a virtual clock that only moves in Stall,
 // waits and explicit Advance calls. It is as strict as real firmware: task-priority rules, the
 // buffer-size protocol, pool checks and a leak report, and it can fail the n-th allocation or write.
+//
+// A test makes one Machine (which binds vorn::fw to it), sets the scene, runs driver code and
+// reads what happened:
+//
+//   Machine machine;
+//   machine.DriverFile().AddSection(efi::section_type::kRaw, setupData);
+//   machine.Variables().Seed(u"Timeout", efi::kGlobalVariableGuid, kNvBsRt, {5, 0});
+//   machine.Schedule(fw::Milliseconds(200), [&] { machine.PressKey(efi::scan::kF2, 0); });
+//   EXPECT_EQ(DriverEntry(machine.Image(), machine.System()), efi::status::kSuccess);
+//   EXPECT_EQ(machine.Screen().Pixel(0, 0).blue, 0x80);
+//
+// Misuse that real firmware would punish (a double free, a lowered RaiseTpl, a leaked event) fails
+// the test where it happens; a wait that could never end stops it.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +55,7 @@ class Machine {
     bool withConsoles = true;      // console in/out/err handles on the system table
     bool withGraphics = true;      // a Graphics Output device on the console-out handle
     efi::Guid driverFile = kDriverFileGuid;  // the name of the driver's file in its volume
+    uint64_t memoryBytes = uint64_t{2} << 30;  // installed memory, as the memory map shows it
   };
 
   Machine();

@@ -65,6 +65,7 @@ class SystemServices {
 
  private:
   static void EFIAPI WatchdogExpired(efi::Event event, void* context);
+  void Publish(efi::SystemTable& system);
 
   EventQueue& events_;
   int64_t wallSecondsAtZero_;  // seconds since 1970-01-01, local to the time zone below
