@@ -7,6 +7,25 @@ special-control tables, and the control area.
 
 The layout is the one core/setup_data/records.h declares. The output is the blob alone; the
 volume packer puts it in a freeform section behind the section's sub-type GUID.
+
+The description (resources/setup/board.toml is the worked example):
+
+    [screen_text]  title, version: string tokens of the text browser's two lines
+    [[form_set]]   name, guid, class, subclass, package_length (of the forms package it was
+                   compiled from); the first one stands for the setup data itself
+    [[page]]       name, form_set, form_id, title, parent (a page name), flags (hidden,
+                   modal_tag, other_form_sets, standard_map), controls (control names, in order)
+    [[control]]    name, type (see CONTROL_TYPES), handle ("none", "engine" or a number),
+                   variable, question_id, prompt, help, ref_page (a page name), ref_question,
+                   flags (see CONTROL_FLAGS), access_level, refresh_count, scope_ordinal,
+                   device_path_token, opcode, condition (offsets into the forms package),
+                   value_size, defaults = {manufacturing, standard, extra = [{id, value}]}
+                   (a value is an integer or a list of bytes); the first control is the one
+                   copied into pages without controls, and a control sits on one page at most
+    [variables]    count: the list's length; indexes not described are read-only, cache-only
+                   fillers named filler_prefix + index, each under a GUID of its own
+    [[variable]]   index, name, guid, attributes, flags (see VARIABLE_FLAGS), varstore_id, size
+    [[special]]    key (a variable GUID), kind (see SPECIAL_KINDS), flags, paths (joined by '|')
 """
 
 import argparse

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/uefi/protocols/device_path.h"
+#include "platform/services/device_path.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/loaded_image.h"
 
@@ -149,18 +149,16 @@ Result<efi::Guid> FirmwareFileName(const efi::DevicePathProtocol* path) {
   // A file path relative to its volume has one or two nodes; this bounds a malformed one.
   constexpr int kMaxNodes = 64;
   const efi::DevicePathProtocol* last = nullptr;
-  for (int n = 0; path != nullptr && n < kMaxNodes; ++n) {
-    const uint16_t length = uint16_t(path->length[0] | path->length[1] << 8);
-    if (path->type == efi::device_path::kEnd && path->subType == efi::device_path::kEndEntire) break;
-    if (length < sizeof(efi::DevicePathProtocol)) return Fail(status::kNotFound);
+  for (int n = 0; path != nullptr && !fw::IsEndNode(*path); ++n) {
+    if (n == kMaxNodes || fw::NodeLength(*path) < sizeof(efi::DevicePathProtocol)) return Fail(status::kNotFound);
     last = path;
-    path = reinterpret_cast<const efi::DevicePathProtocol*>(reinterpret_cast<const uint8_t*>(path) + length);
+    path = reinterpret_cast<const efi::DevicePathProtocol*>(reinterpret_cast<const uint8_t*>(path) +
+                                                            fw::NodeLength(*path));
   }
   if (last == nullptr || last->type != efi::device_path::kMedia ||
-      last->subType != efi::device_path::kMediaFirmwareFile)
+      last->subType != efi::device_path::kMediaFirmwareFile ||
+      fw::NodeLength(*last) < sizeof(efi::DevicePathProtocol) + sizeof(efi::Guid))
     return Fail(status::kNotFound);
-  const uint16_t length = uint16_t(last->length[0] | last->length[1] << 8);
-  if (length < sizeof(efi::DevicePathProtocol) + sizeof(efi::Guid)) return Fail(status::kNotFound);
   efi::Guid name;
   std::memcpy(&name, last + 1, sizeof name);
   return name;
