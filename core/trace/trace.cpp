@@ -23,9 +23,9 @@ efi::Status TraceDebugMessageArgs(uintptr_t, std::string_view format, FormatArgs
   record.data.header.headerSize = sizeof(efi::StatusCodeData);
   record.data.header.size = kTraceDataSize;
   record.data.header.type = efi::kStatusCodeDataTypeStringGuid;
-  record.data.stringType = string_type::kAscii;
-  record.data.ascii = record.message;
-  return (*protocol)->ReportStatusCode(efi::status_code::kDebugCode, kTraceStatusCodeValue, 0, nullptr,
+  record.data.stringType = efi::StringType::Ascii;
+  record.data.string.ascii = record.message;
+  return (*protocol)->ReportStatusCode(efi::status_code::kDebugCode, efi::status_code::kSoftwareUnspecified, 0, nullptr,
                                        &record.data.header);
 }
 

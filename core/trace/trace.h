@@ -18,32 +18,15 @@ inline constexpr std::string_view kTraceOverflowText = "... DEBUG BUFFER OVERFLO
 inline constexpr size_t kTraceOverflowAt = kTraceBufferSize - (kTraceOverflowText.size() + 1);
 static_assert(kTraceOverflowAt == 1978);
 
-// The status code that carries a message: EFI_DEBUG_CODE, in the software class.
-inline constexpr uint32_t kTraceStatusCodeValue = 0x03000000;
 // The data size the record declares behind its header; the record is allocated at its full size.
 inline constexpr uint16_t kTraceDataSize = 0x0814;
-
-namespace string_type {
-inline constexpr uint32_t kAscii = 0;
-inline constexpr uint32_t kUnicode = 1;
-}  // namespace string_type
-
-// EFI_STATUS_CODE_STRING_DATA as the status code router sees it.
-struct StatusCodeStringData {
-  efi::StatusCodeData header;
-  uint32_t stringType;
-  const char* ascii;
-};
-static_assert(offsetof(StatusCodeStringData, stringType) == 20);
-static_assert(offsetof(StatusCodeStringData, ascii) == 24);
-static_assert(sizeof(StatusCodeStringData) == 32);
 
 // The whole record, declared size included; the message lives inside it, so that every byte the
 // header declares belongs to the record.
 struct TraceRecord {
-  StatusCodeStringData data;
+  efi::StatusCodeStringData data;
   char message[kTraceBufferSize];
-  uint8_t tail[sizeof(efi::StatusCodeData) + kTraceDataSize - sizeof(StatusCodeStringData) - kTraceBufferSize];
+  uint8_t tail[sizeof(efi::StatusCodeData) + kTraceDataSize - sizeof(efi::StatusCodeStringData) - kTraceBufferSize];
 };
 static_assert(sizeof(TraceRecord) == sizeof(efi::StatusCodeData) + kTraceDataSize);
 

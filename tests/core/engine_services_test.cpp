@@ -6,6 +6,7 @@
 #include "core/hii/config_access.h"
 #include "core/trace/trace.h"
 #include "core/util/events.h"
+#include "core/util/text.h"
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/system_services.h"
@@ -16,7 +17,7 @@ namespace {
 // A router that reads the text behind the record's pointer while the record is alive.
 std::string capturedText;
 efi::Status EFIAPI CaptureReport(uint32_t, uint32_t, uint32_t, const efi::Guid*, const efi::StatusCodeData* data) {
-  capturedText = reinterpret_cast<const StatusCodeStringData*>(data)->ascii;
+  capturedText = reinterpret_cast<const efi::StatusCodeStringData*>(data)->string.ascii;
   return status::kSuccess;
 }
 
@@ -36,16 +37,16 @@ TEST(Trace, ReportsTheMessageAsADebugStatusCode) {
   ASSERT_EQ(machine.StatusCodes().size(), 1u);
   const auto& record = machine.StatusCodes()[0];
   EXPECT_EQ(record.type, efi::status_code::kDebugCode);
-  EXPECT_EQ(record.value, kTraceStatusCodeValue);
+  EXPECT_EQ(record.value, efi::status_code::kSoftwareUnspecified);
   // The router copies everything the header declares: the record must hold all of it.
   ASSERT_EQ(record.data.size(), sizeof(efi::StatusCodeData) + kTraceDataSize);
   efi::StatusCodeData header;
   std::memcpy(&header, record.data.data(), sizeof header);
   EXPECT_EQ(header.headerSize, sizeof(efi::StatusCodeData));
   EXPECT_EQ(header.type, efi::kStatusCodeDataTypeStringGuid);
-  StatusCodeStringData data;
+  efi::StatusCodeStringData data;
   std::memcpy(&data, record.data.data(), sizeof data);
-  EXPECT_EQ(data.stringType, string_type::kAscii);
+  EXPECT_EQ(data.stringType, efi::StringType::Ascii);
 }
 
 TEST(Trace, AnOverlongMessageEndsWithTheOverflowNotice) {
@@ -101,6 +102,16 @@ TEST(Events, TimerSetsItsFlagAndSignalledGuidsReachTheirListeners) {
   // Nothing stays installed under the GUID.
   void* interface = nullptr;
   EXPECT_EQ(fw::Boot().LocateProtocol(&kSignal, nullptr, &interface), status::kNotFound);
+}
+
+TEST(Text, PasswordCopiesAreFreedAndForgotten) {
+  testfw::Machine machine;
+  efi::Char16* password = WideStrDuplicate(u"secret").value().release();
+  EXPECT_EQ(std::u16string(password), u"secret");
+  WideStrWipeAndFree(password);
+  EXPECT_EQ(password, nullptr);
+  WideStrWipeAndFree(password);  // null: nothing happens
+  EXPECT_EQ(machine.LivePoolBlocks(), 0u) << "the copy was freed";
 }
 
 // Two drivers on one controller: a file system on its Disk I/O, and the bus driver by driver.
