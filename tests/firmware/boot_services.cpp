@@ -51,7 +51,7 @@ Status EFIAPI FreePages(efi::PhysicalAddress memory, uintptr_t pages) {
   return Pool().FreePages(memory, pages);
 }
 Status EFIAPI GetMemoryMap(uintptr_t* size, efi::MemoryDescriptor* map, uintptr_t* key, uintptr_t* descriptorSize,
-                          uint32_t* version) {
+                           uint32_t* version) {
   return Pool().MemoryMap(size, map, key, descriptorSize, version);
 }
 Status EFIAPI AllocatePool(efi::MemoryType type, uintptr_t size, void** buffer) {
@@ -69,8 +69,8 @@ Status EFIAPI CreateEvent(uint32_t type, Tpl tpl, efi::EventNotify notify, void*
   RequireNotifyOrLower("CreateEvent");
   return Events().Create(type, tpl, notify, context, nullptr, event);
 }
-Status EFIAPI CreateEventEx(uint32_t type, Tpl tpl, efi::EventNotify notify, const void* context,
-                            const Guid* group, Event* event) {
+Status EFIAPI CreateEventEx(uint32_t type, Tpl tpl, efi::EventNotify notify, const void* context, const Guid* group,
+                            Event* event) {
   RequireNotifyOrLower("CreateEventEx");
   return Events().Create(type, tpl, notify, context, group, event);
 }
@@ -89,8 +89,7 @@ Status EFIAPI CheckEvent(Event event) { return Events().Check(event); }
 
 // ---- Protocols ----------------------------------------------------------------------------------
 
-Status EFIAPI InstallProtocolInterface(Handle* handle, const Guid* protocol, efi::InterfaceType type,
-                                       void* interface) {
+Status EFIAPI InstallProtocolInterface(Handle* handle, const Guid* protocol, efi::InterfaceType type, void* interface) {
   RequireNotifyOrLower("InstallProtocolInterface");
   if (type != efi::InterfaceType::Native) return efi::status::kInvalidParameter;
   return Protocols().Install(handle, protocol, interface);

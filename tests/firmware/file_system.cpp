@@ -21,9 +21,8 @@ constexpr size_t kSystemInfoHeader = offsetof(efi::FileSystemInfo, volumeLabel);
 char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           return Fold(x) == Fold(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
 }
 
 // FAT forbids these in a name; '\' separates the parts of a path.
@@ -146,7 +145,9 @@ std::optional<std::vector<uint8_t>> FileSystemVolume::ReadFile(const std::u16str
   return node->data;
 }
 
-bool FileSystemVolume::Exists(const std::u16string& path) const { return Resolve(root_, path, false, nullptr) != nullptr; }
+bool FileSystemVolume::Exists(const std::u16string& path) const {
+  return Resolve(root_, path, false, nullptr) != nullptr;
+}
 
 std::vector<std::u16string> FileSystemVolume::List(const std::u16string& path) const {
   std::vector<std::u16string> names;
@@ -202,8 +203,8 @@ std::shared_ptr<FileSystemVolume::Node> FileSystemVolume::Resolve(const std::sha
 
 efi::FileProtocol* FileSystemVolume::OpenHandle(std::shared_ptr<Node> node, uint64_t openMode) {
   auto* file = new OpenFile{};
-  file->protocol = efi::FileProtocol{kFileProtocolRevision, Open, Close, Delete, Read, Write, GetPosition,
-                                     SetPosition, GetInfo, SetInfo, Flush};
+  file->protocol = efi::FileProtocol{kFileProtocolRevision, Open,        Close,   Delete,  Read, Write,
+                                     GetPosition,           SetPosition, GetInfo, SetInfo, Flush};
   file->volume = this;
   file->node = std::move(node);
   file->mode = openMode;
@@ -397,7 +398,8 @@ efi::Status EFIAPI FileSystemVolume::GetInfo(efi::FileProtocol* self, const efi:
   if (volume.vanished_) return efi::status::kNoMedia;
   if (*informationType == efi::kFileInfoGuid) return CopyOut(volume.InfoOf(*file.node), bufferSize, buffer);
   if (*informationType == efi::kFileSystemInfoGuid) return CopyOut(volume.SystemInfo(), bufferSize, buffer);
-  if (*informationType == efi::kFileSystemVolumeLabelGuid) return CopyOut(StringBytes(volume.label_), bufferSize, buffer);
+  if (*informationType == efi::kFileSystemVolumeLabelGuid)
+    return CopyOut(StringBytes(volume.label_), bufferSize, buffer);
   return efi::status::kUnsupported;
 }
 

@@ -1,3 +1,5 @@
+#include "platform/uefi/protocols/file_system.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/services/firmware.h"
-#include "platform/uefi/protocols/file_system.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/volume_set.h"
 
@@ -23,7 +24,8 @@ struct Usb {
   Usb() {
     auto handles = fw::LocateHandles(efi::kSimpleFileSystemProtocolGuid).value();
     EXPECT_EQ(handles.size(), 1u);
-    auto* fs = fw::HandleProtocol<efi::SimpleFileSystemProtocol>(handles[0], efi::kSimpleFileSystemProtocolGuid).value();
+    auto* fs =
+        fw::HandleProtocol<efi::SimpleFileSystemProtocol>(handles[0], efi::kSimpleFileSystemProtocolGuid).value();
     EXPECT_EQ(fs->OpenVolume(fs, &root), efi::status::kSuccess);
   }
   ~Usb() { root->Close(root); }

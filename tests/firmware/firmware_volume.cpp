@@ -141,9 +141,8 @@ efi::Status EFIAPI FirmwareVolume::ReadFile(const efi::FirmwareVolume2Protocol* 
 }
 
 efi::Status EFIAPI FirmwareVolume::ReadSection(const efi::FirmwareVolume2Protocol* self, const efi::Guid* name,
-                                               efi::SectionType sectionType, uintptr_t sectionInstance,
-                                               void** buffer, uintptr_t* bufferSize,
-                                               uint32_t* authenticationStatus) {
+                                               efi::SectionType sectionType, uintptr_t sectionInstance, void** buffer,
+                                               uintptr_t* bufferSize, uint32_t* authenticationStatus) {
   if (name == nullptr || buffer == nullptr || bufferSize == nullptr || authenticationStatus == nullptr)
     return efi::status::kInvalidParameter;
   FirmwareVolume& volume = Of(self);

@@ -59,8 +59,10 @@ class FirmwareVolume {
     FirmwareVolume* owner;
   };
   static FirmwareVolume& Of(const efi::FirmwareVolume2Protocol* self);
-  static efi::Status EFIAPI GetVolumeAttributes(const efi::FirmwareVolume2Protocol* self, efi::FvAttributes* attributes);
-  static efi::Status EFIAPI SetVolumeAttributes(const efi::FirmwareVolume2Protocol* self, efi::FvAttributes* attributes);
+  static efi::Status EFIAPI GetVolumeAttributes(const efi::FirmwareVolume2Protocol* self,
+                                                efi::FvAttributes* attributes);
+  static efi::Status EFIAPI SetVolumeAttributes(const efi::FirmwareVolume2Protocol* self,
+                                                efi::FvAttributes* attributes);
   static efi::Status EFIAPI ReadFile(const efi::FirmwareVolume2Protocol* self, const efi::Guid* name, void** buffer,
                                      uintptr_t* bufferSize, efi::FvFileType* foundType,
                                      efi::FvFileAttributes* fileAttributes, uint32_t* authenticationStatus);
@@ -69,9 +71,8 @@ class FirmwareVolume {
                                         uintptr_t* bufferSize, uint32_t* authenticationStatus);
   static efi::Status EFIAPI WriteFile(const efi::FirmwareVolume2Protocol* self, uint32_t numberOfFiles,
                                       uint32_t writePolicy, void* fileData);
-  static efi::Status EFIAPI GetNextFile(const efi::FirmwareVolume2Protocol* self, void* key,
-                                        efi::FvFileType* fileType, efi::Guid* name,
-                                        efi::FvFileAttributes* attributes, uintptr_t* size);
+  static efi::Status EFIAPI GetNextFile(const efi::FirmwareVolume2Protocol* self, void* key, efi::FvFileType* fileType,
+                                        efi::Guid* name, efi::FvFileAttributes* attributes, uintptr_t* size);
   static efi::Status EFIAPI GetInfo(const efi::FirmwareVolume2Protocol* self, const efi::Guid* informationType,
                                     uintptr_t* bufferSize, void* buffer);
   static efi::Status EFIAPI SetInfo(const efi::FirmwareVolume2Protocol* self, const efi::Guid* informationType,

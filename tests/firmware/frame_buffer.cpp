@@ -92,8 +92,8 @@ bool FrameBuffer::Fits(uintptr_t x, uintptr_t y, uintptr_t width, uintptr_t heig
 
 efi::Status EFIAPI FrameBuffer::Blt(efi::GraphicsOutputProtocol* self, efi::BltPixel* buffer,
                                     efi::BltOperation operation, uintptr_t sourceX, uintptr_t sourceY,
-                                    uintptr_t destinationX, uintptr_t destinationY, uintptr_t width,
-                                    uintptr_t height, uintptr_t delta) {
+                                    uintptr_t destinationX, uintptr_t destinationY, uintptr_t width, uintptr_t height,
+                                    uintptr_t delta) {
   return Of(self).Transfer(buffer, operation, sourceX, sourceY, destinationX, destinationY, width, height, delta);
 }
 

@@ -43,10 +43,9 @@ class FrameBuffer {
   static efi::Status EFIAPI QueryMode(efi::GraphicsOutputProtocol* self, uint32_t mode, uintptr_t* sizeOfInfo,
                                       efi::GraphicsOutputModeInformation** info);
   static efi::Status EFIAPI SetMode(efi::GraphicsOutputProtocol* self, uint32_t mode);
-  static efi::Status EFIAPI Blt(efi::GraphicsOutputProtocol* self, efi::BltPixel* buffer,
-                                efi::BltOperation operation, uintptr_t sourceX, uintptr_t sourceY,
-                                uintptr_t destinationX, uintptr_t destinationY, uintptr_t width, uintptr_t height,
-                                uintptr_t delta);
+  static efi::Status EFIAPI Blt(efi::GraphicsOutputProtocol* self, efi::BltPixel* buffer, efi::BltOperation operation,
+                                uintptr_t sourceX, uintptr_t sourceY, uintptr_t destinationX, uintptr_t destinationY,
+                                uintptr_t width, uintptr_t height, uintptr_t delta);
 
   efi::Status ChangeMode(uint32_t mode);
   bool Fits(uintptr_t x, uintptr_t y, uintptr_t width, uintptr_t height) const;

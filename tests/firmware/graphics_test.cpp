@@ -15,7 +15,8 @@ bool operator==(const efi::BltPixel& a, const efi::BltPixel& b) {
 }
 
 efi::GraphicsOutputProtocol* Gop() {
-  return fw::HandleProtocol<efi::GraphicsOutputProtocol>(fw::System().consoleOutHandle, efi::kGraphicsOutputProtocolGuid)
+  return fw::HandleProtocol<efi::GraphicsOutputProtocol>(fw::System().consoleOutHandle,
+                                                         efi::kGraphicsOutputProtocolGuid)
       .value();
 }
 
@@ -46,9 +47,9 @@ TEST(Graphics, BltDoesAllFourOperationsWithinBounds) {
   // A buffer wider than the rectangle, addressed through delta.
   std::vector<efi::BltPixel> picture(8 * 2);
   picture[8 + 1] = efi::BltPixel{255, 0, 0, 0};
-  ASSERT_EQ(gop->Blt(gop, picture.data(), efi::BltOperation::BufferToVideo, 1, 1, 100, 100, 2, 1,
-                     8 * sizeof(efi::BltPixel)),
-            efi::status::kSuccess);
+  ASSERT_EQ(
+      gop->Blt(gop, picture.data(), efi::BltOperation::BufferToVideo, 1, 1, 100, 100, 2, 1, 8 * sizeof(efi::BltPixel)),
+      efi::status::kSuccess);
   EXPECT_TRUE(screen.Pixel(100, 100) == picture[9]);
 
   // Overlapping move one row down keeps the source intact.

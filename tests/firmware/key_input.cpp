@@ -19,7 +19,8 @@ KeyInput::KeyInput(EventQueue& events) : events_(events) {
   const uint32_t waitType = efi::event_type::kNotifyWait;
   events_.Create(waitType, efi::tpl::kNotify, SignalWhenKeyWaits, this, nullptr, &plain_.protocol.waitForKey);
   events_.Create(waitType, efi::tpl::kNotify, SignalWhenKeyWaits, this, nullptr, &extended_.protocol.waitForKeyEx);
-  events_.Create(efi::event_type::kNotifySignal, efi::tpl::kCallback, RunKeyNotifications, this, nullptr, &notifyEvent_);
+  events_.Create(efi::event_type::kNotifySignal, efi::tpl::kCallback, RunKeyNotifications, this, nullptr,
+                 &notifyEvent_);
   for (efi::Event event : {plain_.protocol.waitForKey, extended_.protocol.waitForKeyEx, notifyEvent_})
     events_.MarkInternal(event);
 }

@@ -34,8 +34,10 @@
 namespace vorn::testfw {
 
 // The name of the driver's own file in the machine's volume, unless Options says otherwise.
-inline constexpr efi::Guid kDriverFileGuid = {0x5E7A0C21, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
-inline constexpr efi::Guid kDriverVolumeGuid = {0x5E7A0C22, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
+inline constexpr efi::Guid kDriverFileGuid = {
+    0x5E7A0C21, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
+inline constexpr efi::Guid kDriverVolumeGuid = {
+    0x5E7A0C22, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
 
 class ProtocolDatabase;
 class EventQueue;
@@ -51,10 +53,10 @@ class Machine {
   struct Options {
     uint32_t screenWidth = 1024;
     uint32_t screenHeight = 768;
-    bool withHii = true;           // install the HII protocols
-    bool withConsoles = true;      // console in/out/err handles on the system table
-    bool withGraphics = true;      // a Graphics Output device on the console-out handle
-    efi::Guid driverFile = kDriverFileGuid;  // the name of the driver's file in its volume
+    bool withHii = true;                       // install the HII protocols
+    bool withConsoles = true;                  // console in/out/err handles on the system table
+    bool withGraphics = true;                  // a Graphics Output device on the console-out handle
+    efi::Guid driverFile = kDriverFileGuid;    // the name of the driver's file in its volume
     uint64_t memoryBytes = uint64_t{2} << 30;  // installed memory, as the memory map shows it
   };
 
@@ -92,7 +94,7 @@ class Machine {
   void FailVariableWrite(uint64_t nth, efi::Status status = efi::status::kDeviceError);
   // Live pool blocks; the destructor fails the test when blocks the driver took are left.
   size_t LivePoolBlocks() const;
-  // Pool blocks allocated before this call are not reported as leaks (blocks the machine hands out).
+  // Pool blocks allocated before this call are not reported as leaks (what the test set up).
   void ForgiveCurrentPool();
 
   // ---- Subsystems ---------------------------------------------------------------------------
@@ -113,7 +115,8 @@ class Machine {
   void* Find(efi::Handle handle, const efi::Guid& guid);
 
   // ---- Keys ---------------------------------------------------------------------------------
-  // Queues a key on the console-in device (plain, extended and key-code reads see it).
+  // Queues a key on the console-in device; SimpleTextInput and SimpleTextInputEx read the same
+  // queue. A shift or toggle state given here is marked valid.
   void PressKey(uint16_t scanCode, char16_t character, uint32_t shiftState = 0, uint8_t toggleState = 0);
   void TypeText(const std::u16string& text);
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tests/firmware/fault.h"
@@ -185,7 +185,8 @@ efi::Status PoolAllocator::MemoryMap(uintptr_t* mapSize, efi::MemoryDescriptor* 
     return efi::status::kInvalidParameter;
   auto* out = reinterpret_cast<uint8_t*>(map);
   std::memset(out, 0, needed);
-  for (size_t i = 0; i < std::size(entries); ++i) std::memcpy(out + i * kDescriptorStride, &entries[i], sizeof entries[i]);
+  for (size_t i = 0; i < std::size(entries); ++i)
+    std::memcpy(out + i * kDescriptorStride, &entries[i], sizeof entries[i]);
   *mapSize = needed;
   *mapKey = changes_;
   return efi::status::kSuccess;

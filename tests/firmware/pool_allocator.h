@@ -59,8 +59,8 @@ class PoolAllocator {
   bool TakeInjectedFailure();
   bool CheckGuards(void* data, const Block& block);
 
-  std::map<void*, Block> blocks_;      // by the address handed out
-  std::set<const void*> freed_;        // addresses freed and not handed out again
+  std::map<void*, Block> blocks_;  // by the address handed out
+  std::set<const void*> freed_;    // addresses freed and not handed out again
   std::map<efi::PhysicalAddress, PageRun> pages_;
   uint64_t installedMemory_ = uint64_t{2} << 30;
   uint64_t changes_ = 0;

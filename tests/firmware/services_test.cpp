@@ -96,8 +96,8 @@ TEST(Services, TheMemoryMapAsksForRoomAndIsWalkedByItsDescriptorSize) {
   ASSERT_EQ(fw::Boot().GetMemoryMap(&size, nullptr, &key, &descriptorSize, &version), efi::status::kBufferTooSmall);
   EXPECT_GT(descriptorSize, sizeof(efi::MemoryDescriptor));
   std::vector<uint8_t> map(size);
-  ASSERT_EQ(fw::Boot().GetMemoryMap(&size, reinterpret_cast<efi::MemoryDescriptor*>(map.data()), &key,
-                                    &descriptorSize, &version),
+  ASSERT_EQ(fw::Boot().GetMemoryMap(&size, reinterpret_cast<efi::MemoryDescriptor*>(map.data()), &key, &descriptorSize,
+                                    &version),
             efi::status::kSuccess);
   uint64_t pages = 0;
   for (size_t offset = 0; offset < size; offset += descriptorSize)

@@ -145,8 +145,8 @@ void EFIAPI SystemServices::WatchdogExpired(efi::Event, void* context) {
 
 efi::Status SystemServices::SetWatchdog(size_t timeoutSeconds) {
   if (watchdogTimer_ == nullptr) {
-    events_.Create(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kNotify, WatchdogExpired,
-                   this, nullptr, &watchdogTimer_);
+    events_.Create(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kNotify, WatchdogExpired, this,
+                   nullptr, &watchdogTimer_);
     events_.MarkInternal(watchdogTimer_);
   }
   if (timeoutSeconds == 0) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/uefi/system_table.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/system_table.h"
 
 namespace vorn::testfw {
 

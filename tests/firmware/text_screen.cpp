@@ -75,8 +75,7 @@ void TextScreen::Put(char16_t character) {
     default:
       break;
   }
-  cells_[size_t(mode_.cursorRow) * columns_ + size_t(mode_.cursorColumn)] =
-      Cell{character, uint8_t(mode_.attribute)};
+  cells_[size_t(mode_.cursorRow) * columns_ + size_t(mode_.cursorColumn)] = Cell{character, uint8_t(mode_.attribute)};
   if (size_t(++mode_.cursorColumn) == columns_) {
     mode_.cursorColumn = 0;
     NewLine();
@@ -145,8 +144,7 @@ efi::Status EFIAPI TextScreen::ClearScreen(efi::SimpleTextOutputProtocol* self) 
   return efi::status::kSuccess;
 }
 
-efi::Status EFIAPI TextScreen::SetCursorPosition(efi::SimpleTextOutputProtocol* self, uintptr_t column,
-                                                 uintptr_t row) {
+efi::Status EFIAPI TextScreen::SetCursorPosition(efi::SimpleTextOutputProtocol* self, uintptr_t column, uintptr_t row) {
   TextScreen& screen = Of(self);
   if (column >= screen.columns_ || row >= screen.rows_) return efi::status::kUnsupported;
   screen.mode_.cursorColumn = int32_t(column);

@@ -23,8 +23,9 @@ VolumeSet::~VolumeSet() = default;
 FirmwareVolume& VolumeSet::AddFirmwareVolume(const efi::Guid& name) {
   firmwareVolumes_.push_back(std::make_unique<FirmwareVolume>(pool_, name));
   FirmwareVolume& volume = *firmwareVolumes_.back();
-  protocols_.InstallMultiple(&volume.handle, {{&efi::kFirmwareVolume2ProtocolGuid, volume.Protocol()},
-                                              {&efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(volume.DevicePath().data())}});
+  protocols_.InstallMultiple(&volume.handle,
+                             {{&efi::kFirmwareVolume2ProtocolGuid, volume.Protocol()},
+                              {&efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(volume.DevicePath().data())}});
   return volume;
 }
 
@@ -35,8 +36,8 @@ FileSystemVolume& VolumeSet::AddFileSystem(const std::u16string& label, DevicePa
     services_.GetTime(&now, nullptr);
     return now;
   });
-  mounted->devicePath = devicePath.empty() ? Path({PciNode(kUsbControllerDevice, 0), UsbNode(nextUsbPort_++, 0)})
-                                           : std::move(devicePath);
+  mounted->devicePath =
+      devicePath.empty() ? Path({PciNode(kUsbControllerDevice, 0), UsbNode(nextUsbPort_++, 0)}) : std::move(devicePath);
   protocols_.InstallMultiple(&mounted->handle, {{&efi::kSimpleFileSystemProtocolGuid, mounted->volume->Protocol()},
                                                 {&efi::kDevicePathProtocolGuid, mounted->devicePath.data()}});
   fileSystems_.push_back(std::move(mounted));

@@ -36,7 +36,9 @@ OwnFile FindOwnFile() {
 
 TEST(FirmwareVolumes, TheDriverFindsAndReadsItsOwnSections) {
   Machine machine;
-  machine.DriverFile().AddSection(efi::section_type::kRaw, {1, 2, 3}).AddSection(efi::section_type::kRaw, {4, 5, 6, 7, 8});
+  machine.DriverFile()
+      .AddSection(efi::section_type::kRaw, {1, 2, 3})
+      .AddSection(efi::section_type::kRaw, {4, 5, 6, 7, 8});
   const OwnFile own = FindOwnFile();
   EXPECT_EQ(own.name, kDriverFileGuid);
 
@@ -61,14 +63,17 @@ TEST(FirmwareVolumes, TheDriverFindsAndReadsItsOwnSections) {
   buffer = nullptr;
   EXPECT_EQ(own.volume->ReadSection(own.volume, &own.name, efi::section_type::kRaw, 2, &buffer, &size, &authentication),
             efi::status::kNotFound);
-  EXPECT_EQ(own.volume->ReadSection(own.volume, &kLogoFile, efi::section_type::kRaw, 0, &buffer, &size, &authentication),
-            efi::status::kNotFound);
+  EXPECT_EQ(
+      own.volume->ReadSection(own.volume, &kLogoFile, efi::section_type::kRaw, 0, &buffer, &size, &authentication),
+      efi::status::kNotFound);
 }
 
 TEST(FirmwareVolumes, FilesReadWholeWithAlignedSectionsAndEnumerateByType) {
   Machine machine;
   FirmwareVolume& volume = machine.Volumes().AddFirmwareVolume(kDriverVolumeGuid);
-  volume.AddFile(kLogoFile).AddSection(efi::section_type::kRaw, {0xAA}).AddSection(efi::section_type::kRaw, {0xBB, 0xCC});
+  volume.AddFile(kLogoFile)
+      .AddSection(efi::section_type::kRaw, {0xAA})
+      .AddSection(efi::section_type::kRaw, {0xBB, 0xCC});
   efi::FirmwareVolume2Protocol* fv = volume.Protocol();
 
   void* buffer = nullptr;
@@ -79,7 +84,7 @@ TEST(FirmwareVolumes, FilesReadWholeWithAlignedSectionsAndEnumerateByType) {
   ASSERT_EQ(fv->ReadFile(fv, &kLogoFile, &buffer, &size, &type, &attributes, &authentication), efi::status::kSuccess);
   fw::PoolPtr<uint8_t> body(static_cast<uint8_t*>(buffer));
   // Header(4) + 1 byte, padded to 8, then header(4) + 2 bytes, unpadded.
-  const std::vector<uint8_t> expected = {5, 0, 0, efi::section_type::kRaw, 0xAA, 0, 0, 0,
+  const std::vector<uint8_t> expected = {5, 0, 0, efi::section_type::kRaw, 0xAA, 0,   0, 0,
                                          6, 0, 0, efi::section_type::kRaw, 0xBB, 0xCC};
   EXPECT_EQ(std::vector<uint8_t>(body.get(), body.get() + size), expected);
   EXPECT_EQ(type, efi::fv_file_type::kFreeform);
