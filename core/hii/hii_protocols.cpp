@@ -29,5 +29,6 @@ efi::HiiHandle EngineHiiHandle() { return detail::Hii().engineHandle; }
 efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) { return handle == EnginePackage() ? EngineHiiHandle() : handle; }
 
 void ResetHiiState() { detail::Hii() = detail::HiiState{}; }
+void ReleaseCachedPlatformLanguage() { std::string().swap(detail::Hii().cachedPlatformLang); }
 
 }  // namespace vorn::engine

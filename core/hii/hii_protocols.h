@@ -31,5 +31,7 @@ efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle);
 // Forgets every located protocol and frees the HII helpers' caches (driver teardown; between the
 // machines of host tests).
 void ResetHiiState();
+// Frees the platform language HiiStringGet cached, so that the next lookup reads it again.
+void ReleaseCachedPlatformLanguage();
 
 }  // namespace vorn::engine
