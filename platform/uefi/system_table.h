@@ -9,7 +9,6 @@ namespace efi {
 struct SimpleTextInputProtocol;
 struct SimpleTextOutputProtocol;
 struct DevicePathProtocol;
-struct MemoryDescriptor;
 struct CapsuleHeader;
 
 enum class AllocateType : uint32_t { AnyPages, MaxAddress, Address };
@@ -31,6 +30,19 @@ enum class MemoryType : uint32_t {
   PalCode,
   Persistent,
 };
+
+// One entry of the memory map. Walk a map by the descriptor size GetMemoryMap reports, which may
+// be larger than this structure.
+struct MemoryDescriptor {
+  MemoryType type;
+  uint32_t pad;
+  PhysicalAddress physicalStart;
+  VirtualAddress virtualStart;
+  uint64_t numberOfPages;
+  uint64_t attribute;
+};
+static_assert(sizeof(MemoryDescriptor) == 40);
+inline constexpr uint32_t kMemoryDescriptorVersion = 1;
 
 enum class TimerDelay : uint32_t { Cancel, Periodic, Relative };
 

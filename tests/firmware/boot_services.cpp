@@ -29,6 +29,13 @@ Status Unsupported(const char* service) {
   return efi::status::kUnsupported;
 }
 
+// Memory, event and protocol services take the firmware's own lock at TPL_NOTIFY, so calling them
+// from higher up would lower the priority under the caller: real firmware asserts.
+void RequireNotifyOrLower(const char* service) {
+  if (Events().CurrentTpl() > efi::tpl::kNotify)
+    Fault(std::string(service) + " was called at TPL " + std::to_string(Events().CurrentTpl()) + ", above TPL_NOTIFY");
+}
+
 // ---- Task priority and memory --------------------------------------------------------------------
 
 Tpl EFIAPI RaiseTpl(Tpl level) { return Events().Raise(level); }
@@ -36,24 +43,35 @@ void EFIAPI RestoreTpl(Tpl level) { Events().Restore(level); }
 
 Status EFIAPI AllocatePages(efi::AllocateType type, efi::MemoryType memoryType, uintptr_t pages,
                             efi::PhysicalAddress* memory) {
+  RequireNotifyOrLower("AllocatePages");
   return Pool().AllocatePages(type, memoryType, pages, memory);
 }
-Status EFIAPI FreePages(efi::PhysicalAddress memory, uintptr_t pages) { return Pool().FreePages(memory, pages); }
-Status EFIAPI GetMemoryMap(uintptr_t*, efi::MemoryDescriptor*, uintptr_t*, uintptr_t*, uint32_t*) {
-  return Unsupported("GetMemoryMap");
+Status EFIAPI FreePages(efi::PhysicalAddress memory, uintptr_t pages) {
+  RequireNotifyOrLower("FreePages");
+  return Pool().FreePages(memory, pages);
+}
+Status EFIAPI GetMemoryMap(uintptr_t* size, efi::MemoryDescriptor* map, uintptr_t* key, uintptr_t* descriptorSize,
+                           uint32_t* version) {
+  return Pool().MemoryMap(size, map, key, descriptorSize, version);
 }
 Status EFIAPI AllocatePool(efi::MemoryType type, uintptr_t size, void** buffer) {
+  RequireNotifyOrLower("AllocatePool");
   return Pool().Allocate(type, size, buffer);
 }
-Status EFIAPI FreePool(void* buffer) { return Pool().Free(buffer); }
+Status EFIAPI FreePool(void* buffer) {
+  RequireNotifyOrLower("FreePool");
+  return Pool().Free(buffer);
+}
 
 // ---- Events -------------------------------------------------------------------------------------
 
 Status EFIAPI CreateEvent(uint32_t type, Tpl tpl, efi::EventNotify notify, void* context, Event* event) {
+  RequireNotifyOrLower("CreateEvent");
   return Events().Create(type, tpl, notify, context, nullptr, event);
 }
-Status EFIAPI CreateEventEx(uint32_t type, Tpl tpl, efi::EventNotify notify, const void* context,
-                            const Guid* group, Event* event) {
+Status EFIAPI CreateEventEx(uint32_t type, Tpl tpl, efi::EventNotify notify, const void* context, const Guid* group,
+                            Event* event) {
+  RequireNotifyOrLower("CreateEventEx");
   return Events().Create(type, tpl, notify, context, group, event);
 }
 Status EFIAPI SetTimer(Event event, efi::TimerDelay type, uint64_t trigger) {
@@ -63,13 +81,16 @@ Status EFIAPI WaitForEvent(uintptr_t count, Event* events, uintptr_t* index) {
   return Events().Wait(count, events, index);
 }
 Status EFIAPI SignalEvent(Event event) { return Events().Signal(event); }
-Status EFIAPI CloseEvent(Event event) { return Events().Close(event); }
+Status EFIAPI CloseEvent(Event event) {
+  RequireNotifyOrLower("CloseEvent");
+  return Events().Close(event);
+}
 Status EFIAPI CheckEvent(Event event) { return Events().Check(event); }
 
 // ---- Protocols ----------------------------------------------------------------------------------
 
-Status EFIAPI InstallProtocolInterface(Handle* handle, const Guid* protocol, efi::InterfaceType type,
-                                       void* interface) {
+Status EFIAPI InstallProtocolInterface(Handle* handle, const Guid* protocol, efi::InterfaceType type, void* interface) {
+  RequireNotifyOrLower("InstallProtocolInterface");
   if (type != efi::InterfaceType::Native) return efi::status::kInvalidParameter;
   return Protocols().Install(handle, protocol, interface);
 }
@@ -77,6 +98,7 @@ Status EFIAPI ReinstallProtocolInterface(Handle handle, const Guid* protocol, vo
   return Protocols().Reinstall(handle, protocol, oldInterface, newInterface);
 }
 Status EFIAPI UninstallProtocolInterface(Handle handle, const Guid* protocol, void* interface) {
+  RequireNotifyOrLower("UninstallProtocolInterface");
   return Protocols().Uninstall(handle, protocol, interface);
 }
 Status EFIAPI HandleProtocol(Handle handle, const Guid* protocol, void** interface) {
@@ -135,6 +157,7 @@ Status EFIAPI InstallMultipleProtocolInterfaces(Handle* handle, ...) {
   __builtin_ms_va_start(args, handle);
   const InterfacePairs pairs = TakePairs(args);
   __builtin_ms_va_end(args);
+  RequireNotifyOrLower("InstallMultipleProtocolInterfaces");
   return Protocols().InstallMultiple(handle, pairs);
 }
 Status EFIAPI UninstallMultipleProtocolInterfaces(Handle handle, ...) {

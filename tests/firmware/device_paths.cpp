@@ -13,7 +13,9 @@ constexpr size_t kMaximumPath = 64 * 1024;
 
 }  // namespace
 
-size_t NodeLength(const efi::DevicePathProtocol* node) { return size_t(node->length[0]) | size_t(node->length[1]) << 8; }
+size_t NodeLength(const efi::DevicePathProtocol* node) {
+  return size_t(node->length[0]) | size_t(node->length[1]) << 8;
+}
 
 bool IsEndNode(const efi::DevicePathProtocol* node) { return node->type == efi::device_path::kEnd; }
 

@@ -21,9 +21,9 @@ bool ValidSignalBits(uint32_t type) {
   switch (type & kSignalTypeBits) {
     case 0:
       return true;
-    case event_type::kSignalExitBootServices & kSignalTypeBits:
+    case event_type::kSignalExitBootServices& kSignalTypeBits:
       return type == event_type::kSignalExitBootServices;
-    case event_type::kSignalVirtualAddressChange & kSignalTypeBits:
+    case event_type::kSignalVirtualAddressChange& kSignalTypeBits:
       return type == event_type::kSignalVirtualAddressChange;
     default:
       return false;

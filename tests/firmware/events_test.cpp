@@ -43,9 +43,7 @@ TEST(Events, NotificationsWaitForThePriorityToDropAndRunHighestFirst) {
     fw::Boot().SignalEvent(atNotify.get());
     fw::Boot().SignalEvent(atNotify.get());  // one notification per signal state, not per call
     EXPECT_TRUE(journal.entries.empty());
-    {
-      fw::TplGuard lower(kHighLevel);
-    }
+    fw::Boot().RestoreTpl(fw::Boot().RaiseTpl(kHighLevel));  // a nested raise and restore runs nothing
     EXPECT_TRUE(journal.entries.empty());
   }
   EXPECT_EQ(journal.entries, (std::vector<std::string>{"notify@16", "callback@8", "second@8"}));
@@ -74,18 +72,19 @@ TEST(Events, CreateRefusesWhatFirmwareRefuses) {
     efi::EventNotify notify;
   };
   const Case refused[] = {
-      {efi::event_type::kNotifySignal, kCallback, nullptr},           // no function
-      {efi::event_type::kNotifySignal, kApplication, Note},           // no priority to run at
-      {efi::event_type::kNotifySignal, kHighLevel, Note},             // the firmware's own level
+      {efi::event_type::kNotifySignal, kCallback, nullptr},  // no function
+      {efi::event_type::kNotifySignal, kApplication, Note},  // no priority to run at
+      {efi::event_type::kNotifySignal, kHighLevel, Note},    // the firmware's own level
       {efi::event_type::kNotifySignal | efi::event_type::kNotifyWait, kCallback, Note},
-      {0x00000001, kCallback, Note},                                  // a stray signal-type bit
+      {0x00000001, kCallback, Note},  // a stray signal-type bit
   };
   for (const auto& c : refused)
     EXPECT_EQ(fw::Boot().CreateEvent(c.type, c.tpl, c.notify, nullptr, &event), efi::status::kInvalidParameter)
         << c.type;
   const efi::Guid group = efi::kEventGroupExitBootServicesGuid;
-  EXPECT_EQ(fw::Boot().CreateEventEx(efi::event_type::kSignalExitBootServices, kCallback, Note, nullptr, &group, &event),
-            efi::status::kInvalidParameter);
+  EXPECT_EQ(
+      fw::Boot().CreateEventEx(efi::event_type::kSignalExitBootServices, kCallback, Note, nullptr, &group, &event),
+      efi::status::kInvalidParameter);
 }
 
 TEST(Events, TimersFireInDeadlineOrderOnTheVirtualClock) {

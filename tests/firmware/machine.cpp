@@ -3,14 +3,17 @@
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/loaded_image.h"
 #include "platform/uefi/protocols/misc.h"
+#include "tests/firmware/console_devices.h"
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/event_queue.h"
 #include "tests/firmware/fault.h"
+#include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/protocol_database.h"
 #include "tests/firmware/service_tables.h"
 #include "tests/firmware/variable_store.h"
+#include "tests/firmware/volume_set.h"
 
 namespace vorn::testfw {
 namespace {
@@ -20,8 +23,9 @@ Machine* current = nullptr;
 constexpr uint64_t kSystemTableSignature = 0x5453595320494249;  // "IBI SYST"
 constexpr uint32_t kFirmwareRevision = 0x00010000;
 const char16_t kFirmwareVendor[] = u"Vorn in-memory firmware";
-// The name of the driver's own file in its volume, as the loaded image's file path ends in it.
-constexpr efi::Guid kDriverFileGuid = {0x5E7A0C21, 0x9D4B, 0x4F1E, {0xA6, 0x3C, 0x71, 0x2D, 0x90, 0xB8, 0x44, 0x1F}};
+constexpr uint32_t kLoadedImageRevision = 0x1000;
+// What stands in for the driver's code in its file: the start of a PE image.
+const std::vector<uint8_t> kImageStub = {'M', 'Z', 0, 0};
 
 }  // namespace
 
@@ -35,6 +39,9 @@ struct Machine::State {
   ProtocolDatabase protocols{events, pool};
   VariableStore variables;
   SystemServices services{events};
+  VolumeSet volumes{protocols, pool, services};
+  std::unique_ptr<FrameBuffer> screen;
+  std::unique_ptr<ConsoleDevices> consoles;
 
   efi::SystemTable system{};
   efi::BootServices boot{};
@@ -43,6 +50,9 @@ struct Machine::State {
   efi::Handle image = nullptr;
   efi::LoadedImageProtocol loadedImage{};
   DevicePathBytes imageFilePath;
+  DevicePathBytes imageDevicePath;
+  FirmwareVolume* driverVolume = nullptr;
+  FirmwareFile* driverFile = nullptr;
   efi::Handle statusCodeHandle = nullptr;
 
   // Attached by the HII services when Options::withHii is set; a deleter that knows the type
@@ -56,33 +66,36 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
   if (current != nullptr) Halt("a second Machine was made while one is running");
   current = this;
   State& s = *state_;
+  s.pool.SetInstalledMemory(options.memoryBytes);
   FillBootServices(s.boot);
   FillRuntimeServices(s.runtime);
   s.system.firmwareVendor = const_cast<char16_t*>(kFirmwareVendor);
   s.system.firmwareRevision = kFirmwareRevision;
   s.system.bootServices = &s.boot;
   s.system.runtimeServices = &s.runtime;
-  SealTable(s.system.header, kSystemTableSignature, sizeof s.system);
+  s.events.OnClose([this](efi::Event event) { state_->protocols.ForgetEvent(event); });
 
   s.protocols.Install(&s.statusCodeHandle, &efi::kStatusCodeRuntimeProtocolGuid, s.services.StatusCodeProtocol());
 
-  s.imageFilePath = Path({FirmwareFileNode(kDriverFileGuid)});
-  s.loadedImage.revision = 0x1000;
-  s.loadedImage.systemTable = &s.system;
-  s.loadedImage.filePath = reinterpret_cast<efi::DevicePathProtocol*>(s.imageFilePath.data());
-  s.loadedImage.imageCodeType = efi::MemoryType::BootServicesCode;
-  s.loadedImage.imageDataType = efi::MemoryType::BootServicesData;
-  s.protocols.Install(&s.image, &efi::kLoadedImageProtocolGuid, &s.loadedImage);
-
-  s.events.OnClose([this](efi::Event event) { state_->protocols.ForgetEvent(event); });
-  if (options.withHii) s.hii = AttachHiiServices(s.boot);
+  if (options.withGraphics) s.screen = std::make_unique<FrameBuffer>(options.screenWidth, options.screenHeight);
+  if (options.withConsoles) {
+    s.consoles = std::make_unique<ConsoleDevices>(s.protocols, s.events, s.system, s.screen.get());
+  } else if (s.screen != nullptr) {
+    efi::Handle display = nullptr;
+    s.protocols.Install(&display, &efi::kGraphicsOutputProtocolGuid, s.screen->Protocol());
+  }
+  SealTable(s.system.header, kSystemTableSignature, sizeof s.system);
+  LoadDriverImage();
   BindDriver();
+  if (options.withHii) s.hii = AttachHiiServices(s.boot);
 }
 
 Machine::~Machine() {
   State& s = *state_;
   s.hii.reset();
   s.services.ReleaseInternalEvents();
+  if (s.consoles) s.consoles->ReleaseEvents();
+  s.volumes.ReportLeaks();
   s.events.ReportLeaks();
   s.pool.ReportLeaks();
   fw::Unbind();
@@ -95,7 +108,32 @@ Machine& CurrentMachine() {
   return *current;
 }
 
+void Machine::LoadDriverImage() {
+  State& s = *state_;
+  s.driverVolume = &s.volumes.AddFirmwareVolume(kDriverVolumeGuid);
+  s.driverFile = &s.driverVolume->AddFile(s.options.driverFile, efi::fv_file_type::kDriver);
+  s.driverFile->AddSection(efi::section_type::kPe32, kImageStub).AddUserInterface(u"Setup");
+
+  const auto fileNode = FirmwareFileNode(s.options.driverFile);
+  s.imageFilePath = Path({fileNode});
+  s.imageDevicePath = s.driverVolume->DevicePath();
+  s.imageDevicePath.insert(s.imageDevicePath.end() - EndNode().size(), fileNode.begin(), fileNode.end());
+
+  s.loadedImage.revision = kLoadedImageRevision;
+  s.loadedImage.systemTable = &s.system;
+  s.loadedImage.deviceHandle = s.driverVolume->handle;
+  s.loadedImage.filePath = reinterpret_cast<efi::DevicePathProtocol*>(s.imageFilePath.data());
+  s.loadedImage.imageBase = const_cast<uint8_t*>(kImageStub.data());
+  s.loadedImage.imageSize = kImageStub.size();
+  s.loadedImage.imageCodeType = efi::MemoryType::BootServicesCode;
+  s.loadedImage.imageDataType = efi::MemoryType::BootServicesData;
+  s.protocols.InstallMultiple(&s.image, {{&efi::kLoadedImageProtocolGuid, &s.loadedImage},
+                                         {&efi::kLoadedImageDevicePathProtocolGuid, s.imageDevicePath.data()}});
+}
+
 efi::SystemTable* Machine::System() { return &state_->system; }
+FirmwareVolume& Machine::DriverVolume() { return *state_->driverVolume; }
+FirmwareFile& Machine::DriverFile() { return *state_->driverFile; }
 efi::Handle Machine::Image() { return state_->image; }
 void Machine::BindDriver() { fw::Bind(state_->image, &state_->system, true); }
 
@@ -116,6 +154,15 @@ EventQueue& Machine::Events() { return state_->events; }
 PoolAllocator& Machine::Pool() { return state_->pool; }
 VariableStore& Machine::Variables() { return state_->variables; }
 SystemServices& Machine::Services() { return state_->services; }
+ConsoleDevices& Machine::Consoles() {
+  if (state_->consoles == nullptr) Halt("Machine::Consoles() on a machine made without consoles");
+  return *state_->consoles;
+}
+FrameBuffer& Machine::Screen() {
+  if (state_->screen == nullptr) Halt("Machine::Screen() on a machine made without graphics");
+  return *state_->screen;
+}
+VolumeSet& Machine::Volumes() { return state_->volumes; }
 HiiServices& Machine::Hii() {
   if (state_->hii == nullptr) Halt("Machine::Hii() on a machine without the HII services");
   return *state_->hii;
@@ -128,6 +175,22 @@ efi::Status Machine::Uninstall(efi::Handle handle, const efi::Guid& guid, void* 
   return state_->protocols.Uninstall(handle, &guid, interface);
 }
 void* Machine::Find(efi::Handle handle, const efi::Guid& guid) { return state_->protocols.Find(handle, guid); }
+
+void Machine::PressKey(uint16_t scanCode, char16_t character, uint32_t shiftState, uint8_t toggleState) {
+  // A test that names a modifier means it: the state is marked valid, as a keyboard driver marks it.
+  if (shiftState != 0) shiftState |= efi::shift_state::kValid;
+  if (toggleState != 0) toggleState |= efi::toggle_state::kValid;
+  Consoles().In().Press(efi::KeyData{{scanCode, character}, {shiftState, toggleState}});
+}
+
+void Machine::TypeText(const std::u16string& text) {
+  for (char16_t c : text) PressKey(efi::scan::kNull, c == u'\n' ? u'\r' : c);
+}
+
+std::u16string Machine::ConsoleText() const {
+  if (state_->consoles == nullptr) return {};
+  return state_->consoles->Out().Text();
+}
 
 const std::vector<ResetRecord>& Machine::Resets() const { return state_->services.Resets(); }
 const std::vector<StatusCodeRecord>& Machine::StatusCodes() const { return state_->services.StatusCodes(); }

@@ -1,7 +1,9 @@
 #include "tests/firmware/pool_allocator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tests/firmware/fault.h"
@@ -75,6 +77,7 @@ efi::Status PoolAllocator::Allocate(efi::MemoryType type, size_t size, void** bu
   std::memset(raw + kHeaderSize + size, kTrailerByte, kTrailerSize);
   void* data = raw + kHeaderSize;
   blocks_[data] = Block{size, type, serial, false};
+  ++changes_;
   freed_.erase(data);
   liveBytes_ += size;
   if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
@@ -116,6 +119,7 @@ efi::Status PoolAllocator::Free(void* buffer) {
   CheckGuards(buffer, found->second);
   liveBytes_ -= found->second.size;
   blocks_.erase(found);
+  ++changes_;
   freed_.insert(buffer);
   std::free(RawOf(buffer));
   return efi::status::kSuccess;
@@ -151,6 +155,40 @@ efi::Status PoolAllocator::FreePages(efi::PhysicalAddress memory, size_t pages) 
   }
   pages_.erase(found);
   std::free(reinterpret_cast<void*>(memory));
+  return efi::status::kSuccess;
+}
+
+efi::Status PoolAllocator::MemoryMap(uintptr_t* mapSize, efi::MemoryDescriptor* map, uintptr_t* mapKey,
+                                     uintptr_t* descriptorSize, uint32_t* descriptorVersion) const {
+  // Real maps pad their descriptors; callers must step by the size reported, never by sizeof.
+  constexpr size_t kDescriptorStride = sizeof(efi::MemoryDescriptor) + 8;
+  constexpr uint64_t kLowMemoryEnd = 0x9F000;
+  constexpr uint64_t kHighMemoryStart = 0x100000;
+  constexpr uint64_t kFirmwareShare = 64ull << 20;  // the top, where the firmware itself sits
+  constexpr uint64_t kCacheableWriteBack = 0x8;
+  if (mapSize == nullptr) return efi::status::kInvalidParameter;
+  const uint64_t top = std::max(installedMemory_, kHighMemoryStart + 2 * kFirmwareShare);
+  const efi::MemoryDescriptor entries[] = {
+      {efi::MemoryType::Conventional, 0, 0, 0, kLowMemoryEnd / kPageSize, kCacheableWriteBack},
+      {efi::MemoryType::Conventional, 0, kHighMemoryStart, 0, (top - kFirmwareShare - kHighMemoryStart) / kPageSize,
+       kCacheableWriteBack},
+      {efi::MemoryType::BootServicesData, 0, top - kFirmwareShare, 0, kFirmwareShare / kPageSize, kCacheableWriteBack},
+  };
+  const size_t needed = std::size(entries) * kDescriptorStride;
+  if (descriptorSize != nullptr) *descriptorSize = kDescriptorStride;
+  if (descriptorVersion != nullptr) *descriptorVersion = efi::kMemoryDescriptorVersion;
+  if (*mapSize < needed) {
+    *mapSize = needed;
+    return efi::status::kBufferTooSmall;
+  }
+  if (map == nullptr || mapKey == nullptr || descriptorSize == nullptr || descriptorVersion == nullptr)
+    return efi::status::kInvalidParameter;
+  auto* out = reinterpret_cast<uint8_t*>(map);
+  std::memset(out, 0, needed);
+  for (size_t i = 0; i < std::size(entries); ++i)
+    std::memcpy(out + i * kDescriptorStride, &entries[i], sizeof entries[i]);
+  *mapSize = needed;
+  *mapKey = changes_;
   return efi::status::kSuccess;
 }
 

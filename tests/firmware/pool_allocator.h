@@ -25,6 +25,9 @@ class PoolAllocator {
   efi::Status AllocatePages(efi::AllocateType type, efi::MemoryType memoryType, size_t pages,
                             efi::PhysicalAddress* memory);
   efi::Status FreePages(efi::PhysicalAddress memory, size_t pages);
+  // A small map of the installed memory; the key changes with every allocation and free.
+  efi::Status MemoryMap(uintptr_t* mapSize, efi::MemoryDescriptor* map, uintptr_t* mapKey, uintptr_t* descriptorSize,
+                        uint32_t* descriptorVersion) const;
 
   // ---- For tests -------------------------------------------------------------------------------
   // The n-th pool allocation from now (1 = the next) fails with EFI_OUT_OF_RESOURCES; 0 disarms.
@@ -33,6 +36,7 @@ class PoolAllocator {
   size_t LiveBytes() const { return liveBytes_; }
   size_t PeakBytes() const { return peakBytes_; }
   uint64_t Allocations() const { return serial_; }
+  void SetInstalledMemory(uint64_t bytes) { installedMemory_ = bytes; }
   // The size the block at `block` was allocated with, or 0 when it is not a live pool block.
   size_t SizeOf(const void* block) const;
   // Blocks live now are not reported as leaks (memory the test or the machine set up).
@@ -55,9 +59,11 @@ class PoolAllocator {
   bool TakeInjectedFailure();
   bool CheckGuards(void* data, const Block& block);
 
-  std::map<void*, Block> blocks_;      // by the address handed out
-  std::set<const void*> freed_;        // addresses freed and not handed out again
+  std::map<void*, Block> blocks_;  // by the address handed out
+  std::set<const void*> freed_;    // addresses freed and not handed out again
   std::map<efi::PhysicalAddress, PageRun> pages_;
+  uint64_t installedMemory_ = uint64_t{2} << 30;
+  uint64_t changes_ = 0;
   uint64_t failCountdown_ = 0;
   uint64_t serial_ = 0;
   size_t liveBytes_ = 0;

@@ -25,6 +25,14 @@ TEST(Pool, MisuseIsCaughtWhereRealFirmwareWouldCorruptItself) {
   EXPECT_NONFATAL_FAILURE(fw::Boot().FreePool(&onTheStack), "not a pool block");
 }
 
+TEST(Pool, AllocatingAboveNotifyPriorityIsAFault) {
+  Machine machine;
+  fw::TplGuard raised(efi::tpl::kHighLevel);
+  void* block = nullptr;
+  EXPECT_NONFATAL_FAILURE(fw::Boot().AllocatePool(efi::MemoryType::BootServicesData, 8, &block), "above TPL_NOTIFY");
+  EXPECT_NONFATAL_FAILURE(fw::Boot().FreePool(block), "above TPL_NOTIFY");
+}
+
 TEST(Pool, LeaksAreReportedUnlessForgiven) {
   EXPECT_NONFATAL_FAILURE(
       {

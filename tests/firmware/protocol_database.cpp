@@ -159,9 +159,9 @@ efi::Status ProtocolDatabase::InstallMultiple(efi::Handle* handle,
                                               const std::vector<std::pair<const efi::Guid*, void*>>& pairs) {
   if (handle == nullptr) return kInvalidParameter;
   for (const auto& [guid, interface] : pairs) {
-    if (*guid == efi::kDevicePathProtocolGuid &&
-        HasDevicePath(static_cast<const efi::DevicePathProtocol*>(interface)))
-      return kAlreadyStarted;
+    if (guid == nullptr) return kInvalidParameter;
+    const auto* path = static_cast<const efi::DevicePathProtocol*>(interface);
+    if (*guid == efi::kDevicePathProtocolGuid && path != nullptr && HasDevicePath(path)) return kAlreadyStarted;
   }
   // Notifications wait until every interface is on the handle, as the firmware holds them back.
   const bool deferNotify = events_.CurrentTpl() < efi::tpl::kNotify;
@@ -187,6 +187,7 @@ efi::Status ProtocolDatabase::UninstallMultiple(efi::Handle handle,
   if (record == nullptr) return kInvalidParameter;
   // Checked whole before anything is removed, so that a failure leaves the handle as it was.
   for (const auto& [guid, interface] : pairs) {
+    if (guid == nullptr) return kInvalidParameter;
     Interface* found = FindInterface(*record, *guid);
     if (found == nullptr || found->pointer != interface) return kInvalidParameter;
     for (const auto& entry : found->opens)
@@ -266,13 +267,12 @@ efi::Status ProtocolDatabase::LocateHandle(efi::LocateSearchType type, const efi
   std::copy(found.begin(), found.end(), buffer);
   *bufferSize = needed;
   // A notify search hands each new handle out once.
-  if (type == efi::LocateSearchType::ByRegisterNotify)
-    static_cast<Registration*>(searchKey)->fresh.pop_front();
+  if (type == efi::LocateSearchType::ByRegisterNotify) static_cast<Registration*>(searchKey)->fresh.pop_front();
   return kSuccess;
 }
 
-efi::Status ProtocolDatabase::LocateHandleBuffer(efi::LocateSearchType type, const efi::Guid* protocol,
-                                                 void* searchKey, uintptr_t* count, efi::Handle** buffer) {
+efi::Status ProtocolDatabase::LocateHandleBuffer(efi::LocateSearchType type, const efi::Guid* protocol, void* searchKey,
+                                                 uintptr_t* count, efi::Handle** buffer) {
   if (count == nullptr || buffer == nullptr) return kInvalidParameter;
   *count = 0;
   *buffer = nullptr;
@@ -284,8 +284,7 @@ efi::Status ProtocolDatabase::LocateHandleBuffer(efi::LocateSearchType type, con
   if (efi::IsError(pool_.Allocate(efi::MemoryType::BootServicesData, found.size() * sizeof(efi::Handle), &block)))
     return kOutOfResources;
   std::copy(found.begin(), found.end(), static_cast<efi::Handle*>(block));
-  if (type == efi::LocateSearchType::ByRegisterNotify)
-    static_cast<Registration*>(searchKey)->fresh.pop_front();
+  if (type == efi::LocateSearchType::ByRegisterNotify) static_cast<Registration*>(searchKey)->fresh.pop_front();
   *buffer = static_cast<efi::Handle*>(block);
   *count = found.size();
   return kSuccess;
@@ -374,7 +373,8 @@ efi::Status ProtocolDatabase::Open(efi::Handle handle, const efi::Guid* protocol
   if (OpensByDriver(attributes) || OpensExclusively(attributes)) {
     for (const auto& entry : found->opens) {
       const bool sameAgent = entry.agentHandle == agent;
-      if (OpensExclusively(entry.attributes)) return sameAgent && entry.attributes == attributes ? kAlreadyStarted : kAccessDenied;
+      if (OpensExclusively(entry.attributes))
+        return sameAgent && entry.attributes == attributes ? kAlreadyStarted : kAccessDenied;
       if (OpensByDriver(entry.attributes)) {
         if (sameAgent && entry.attributes == attributes) {
           if (interface != nullptr) *interface = found->pointer;

@@ -24,8 +24,8 @@ void EFIAPI CollectNew(efi::Event, void* context) {
   for (;;) {
     efi::Handle handle = nullptr;
     uintptr_t size = sizeof handle;
-    if (efi::IsError(fw::Boot().LocateHandle(efi::LocateSearchType::ByRegisterNotify, nullptr, log->registration,
-                                             &size, &handle)))
+    if (efi::IsError(fw::Boot().LocateHandle(efi::LocateSearchType::ByRegisterNotify, nullptr, log->registration, &size,
+                                             &handle)))
       return;
     log->handles.push_back(handle);
   }
@@ -93,7 +93,8 @@ TEST(Protocols, OpenRecordsFollowAgentsAndAttributes) {
   namespace open = efi::open_protocol;
 
   void* interface = nullptr;
-  ASSERT_EQ(fw::Boot().OpenProtocol(device, &kWidget, &interface, driver, device, open::kByDriver), efi::status::kSuccess);
+  ASSERT_EQ(fw::Boot().OpenProtocol(device, &kWidget, &interface, driver, device, open::kByDriver),
+            efi::status::kSuccess);
   EXPECT_EQ(interface, &widget);
   EXPECT_EQ(fw::Boot().OpenProtocol(device, &kWidget, &interface, driver, device, open::kByDriver),
             efi::status::kAlreadyStarted);
@@ -101,7 +102,8 @@ TEST(Protocols, OpenRecordsFollowAgentsAndAttributes) {
             efi::status::kAccessDenied);
   EXPECT_EQ(fw::Boot().OpenProtocol(device, &kWidget, &interface, other, device, open::kGetProtocol),
             efi::status::kSuccess);
-  EXPECT_EQ(fw::Boot().OpenProtocol(device, &kWidget, nullptr, other, device, open::kTestProtocol), efi::status::kSuccess);
+  EXPECT_EQ(fw::Boot().OpenProtocol(device, &kWidget, nullptr, other, device, open::kTestProtocol),
+            efi::status::kSuccess);
   EXPECT_EQ(fw::Boot().OpenProtocol(device, &kGadget, nullptr, other, device, open::kTestProtocol),
             efi::status::kUnsupported);
   EXPECT_EQ(machine.Uninstall(device, kWidget, &widget), efi::status::kAccessDenied);

@@ -5,6 +5,7 @@
 #include "tests/firmware/event_queue.h"
 #include "tests/firmware/fault.h"
 #include "tests/firmware/machine.h"
+#include "tests/firmware/service_tables.h"
 
 namespace vorn::testfw {
 namespace {
@@ -144,8 +145,8 @@ void EFIAPI SystemServices::WatchdogExpired(efi::Event, void* context) {
 
 efi::Status SystemServices::SetWatchdog(size_t timeoutSeconds) {
   if (watchdogTimer_ == nullptr) {
-    events_.Create(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kNotify, WatchdogExpired,
-                   this, nullptr, &watchdogTimer_);
+    events_.Create(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kNotify, WatchdogExpired, this,
+                   nullptr, &watchdogTimer_);
     events_.MarkInternal(watchdogTimer_);
   }
   if (timeoutSeconds == 0) {
@@ -163,6 +164,13 @@ efi::Status SystemServices::Connect(efi::Handle controller, bool recursive) {
   return efi::status::kSuccess;
 }
 
+void SystemServices::Publish(efi::SystemTable& system) {
+  system.tableEntryCount = configuration_.size();
+  system.configurationTable = configuration_.data();
+  // The table changed, so its CRC is computed again, as the firmware does.
+  SealTable(system.header, system.header.signature, sizeof system);
+}
+
 efi::Status SystemServices::InstallConfigurationTable(const efi::Guid* guid, void* table, efi::SystemTable& system) {
   if (guid == nullptr) return efi::status::kInvalidParameter;
   for (auto it = configuration_.begin(); it != configuration_.end(); ++it) {
@@ -172,14 +180,12 @@ efi::Status SystemServices::InstallConfigurationTable(const efi::Guid* guid, voi
     } else {
       it->vendorTable = table;
     }
-    system.tableEntryCount = configuration_.size();
-    system.configurationTable = configuration_.data();
+    Publish(system);
     return efi::status::kSuccess;
   }
   if (table == nullptr) return efi::status::kNotFound;
   configuration_.push_back(efi::ConfigurationTable{*guid, table});
-  system.tableEntryCount = configuration_.size();
-  system.configurationTable = configuration_.data();
+  Publish(system);
   return efi::status::kSuccess;
 }
 

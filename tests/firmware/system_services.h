@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/uefi/system_table.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/system_table.h"
 
 namespace vorn::testfw {
 
@@ -65,6 +65,7 @@ class SystemServices {
 
  private:
   static void EFIAPI WatchdogExpired(efi::Event event, void* context);
+  void Publish(efi::SystemTable& system);
 
   EventQueue& events_;
   int64_t wallSecondsAtZero_;  // seconds since 1970-01-01, local to the time zone below

@@ -46,8 +46,8 @@ size_t VariableStore::UsedBytes() const {
   return used;
 }
 
-efi::Status VariableStore::Get(const char16_t* name, const efi::Guid* vendor, uint32_t* attributes,
-                               uintptr_t* dataSize, void* data) const {
+efi::Status VariableStore::Get(const char16_t* name, const efi::Guid* vendor, uint32_t* attributes, uintptr_t* dataSize,
+                               void* data) const {
   if (name == nullptr || vendor == nullptr || dataSize == nullptr || name[0] == u'\0') return kInvalidParameter;
   const Variable* variable = FindVariable(std::u16string_view(name), *vendor);
   if (variable == nullptr) return kNotFound;
@@ -87,8 +87,8 @@ efi::Status VariableStore::GetNextName(uintptr_t* nameSize, char16_t* name, efi:
   return kSuccess;
 }
 
-efi::Status VariableStore::Set(const char16_t* name, const efi::Guid* vendor, uint32_t attributes,
-                               uintptr_t dataSize, const void* data) {
+efi::Status VariableStore::Set(const char16_t* name, const efi::Guid* vendor, uint32_t attributes, uintptr_t dataSize,
+                               const void* data) {
   if (name == nullptr || vendor == nullptr || name[0] == u'\0') return kInvalidParameter;
   if (dataSize != 0 && data == nullptr) return kInvalidParameter;
   if ((attributes & ~kKnownAttributes) != 0) return kInvalidParameter;
@@ -106,7 +106,8 @@ efi::Status VariableStore::Set(const char16_t* name, const efi::Guid* vendor, ui
 
   const bool append = (attributes & attr::kAppendWrite) != 0;
   const uint32_t stored = attributes & kStoredAttributes;
-  const bool deletion = !append && (dataSize == 0 || (attributes & (attr::kBootServiceAccess | attr::kRuntimeAccess)) == 0);
+  const bool deletion =
+      !append && (dataSize == 0 || (attributes & (attr::kBootServiceAccess | attr::kRuntimeAccess)) == 0);
   if (deletion) {
     if (existing == nullptr) return kNotFound;
     if (stored != 0 && stored != existing->attributes) return kInvalidParameter;

@@ -65,8 +65,8 @@ TEST(Variables, SetKeepsTheAttributeRules) {
 
 TEST(Variables, InjectedFaultsAndProtectionChangeNothing) {
   Machine machine;
-  machine.Variables().Seed(u"PlatformLangCodes", efi::kGlobalVariableGuid, attr::kBootServiceAccess | attr::kRuntimeAccess,
-                           {'e', 'n', 0});
+  machine.Variables().Seed(u"PlatformLangCodes", efi::kGlobalVariableGuid,
+                           attr::kBootServiceAccess | attr::kRuntimeAccess, {'e', 'n', 0});
   machine.Variables().WriteProtect(u"PlatformLangCodes", efi::kGlobalVariableGuid);
   const uint8_t french[] = {'f', 'r', 0};
   EXPECT_EQ(fw::Runtime().SetVariable(u"PlatformLangCodes", &efi::kGlobalVariableGuid,
@@ -82,7 +82,8 @@ TEST(Variables, InjectedFaultsAndProtectionChangeNothing) {
 
 TEST(Variables, EnumerationVisitsEachOnceAndAsksForRoom) {
   Machine machine;
-  for (const char16_t* name : {u"Boot0000", u"Timeout", u"Lang"}) ASSERT_EQ(Set(name, kNvBsRt, {0}), efi::status::kSuccess);
+  for (const char16_t* name : {u"Boot0000", u"Timeout", u"Lang"})
+    ASSERT_EQ(Set(name, kNvBsRt, {0}), efi::status::kSuccess);
 
   std::vector<std::u16string> seen;
   std::u16string name(1, u'\0');

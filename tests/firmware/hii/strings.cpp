@@ -104,7 +104,7 @@ struct HiiStrings::Calls {
   static efi::Status EFIAPI NewString(const efi::HiiStringProtocol* self, efi::HiiHandle list, efi::StringId* id,
                                       const char* language, const efi::Char16*, const efi::Char16* text,
                                       const efi::FontInfo* font) {
-    if (id == nullptr || language == nullptr || text == nullptr) return status::kInvalidParameter;
+    if (id == nullptr || language == nullptr || *language == 0 || text == nullptr) return status::kInvalidParameter;
     const auto face = Face(font);
     auto added = Self(self).New(list, language, Copy(text), face ? &*face : nullptr);
     if (added.ok()) *id = *added;
