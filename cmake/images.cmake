@@ -95,7 +95,7 @@ function(vorn_image name)
     COMMAND ${VORN_OBJCOPY} -j .text -j .rodata -j .data -j .rela -j .reloc -j .rsrc
             --file-alignment 0x200 --section-alignment 0x1000
             --target ${target_format} ${elf} ${efi}
-    DEPENDS ${archive_targets} ${IMG_DEPENDS} ${script} ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
+    DEPENDS ${archive_targets} ${objects} ${IMG_DEPENDS} ${script} ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
             ${VORN_SYSTEM_STATIC_LIBRARIES} ${VORN_HII_PACKAGE_LIST}
     COMMENT "Linking ${name}.efi"
     COMMAND_EXPAND_LISTS
@@ -120,6 +120,7 @@ add_custom_command(
   COMMENT "Packing setup.fv"
   VERBATIM)
 add_custom_target(setup_volume ALL DEPENDS ${VORN_SETUP_VOLUME})
+add_dependencies(setup_volume vorn_setup_data)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
