@@ -11,7 +11,7 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
 }
 
 void BlendOpaqueRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
-  for (int i = 0; i < count; ++i) dst[i] = SourceOver(dst[i], ScaleArgb(src[i] | 0xFF000000, alpha));
+  for (int i = 0; i < count; ++i) dst[i] = SourceOver(dst[i], ScaleArgb(src[i] | kAlphaMask, alpha));
 }
 
 void FillRow(uint32_t* dst, int count, Argb color) {

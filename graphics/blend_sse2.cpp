@@ -9,6 +9,9 @@
 namespace vorn::gfx::blend::sse2 {
 namespace {
 
+// _mm_movemask_epi8 of a comparison that held in all sixteen bytes.
+constexpr int kAllLanes = 0xFFFF;
+
 inline __m128i Div255(__m128i t) {
   return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
@@ -38,11 +41,11 @@ inline __m128i Over(__m128i dst, __m128i src) {
 }
 
 inline bool AllOpaque(__m128i pixels) {
-  const __m128i alphas = _mm_and_si128(pixels, _mm_set1_epi32(int(0xFF000000)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_set1_epi32(int(0xFF000000)))) == 0xFFFF;
+  const __m128i mask = _mm_set1_epi32(int(kAlphaMask));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, mask), mask)) == kAllLanes;
 }
 
-inline bool AllZero(__m128i pixels) { return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == 0xFFFF; }
+inline bool AllZero(__m128i pixels) { return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == kAllLanes; }
 
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -72,7 +75,7 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
 
 void BlendOpaqueRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
   int i = 0;
-  const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000));
+  const __m128i alphaBits = _mm_set1_epi32(int(kAlphaMask));
   if (alpha == 255) {
     for (; i + 4 <= count; i += 4) Store(dst + i, _mm_or_si128(Load(src + i), alphaBits));
   } else {

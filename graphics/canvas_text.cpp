@@ -68,7 +68,7 @@ void Canvas::DrawGlyphs(std::u16string_view text, float x, float y, const Paint&
   ForEachCodePoint(text, [&](char32_t c) {
     const GlyphMetrics glyph = metrics->Metrics(c);
     pen += KerningShift(glyph, previousRsb);
-    const PointF origin = m.Map({x + float(pen) / 65536.0f, y});
+    const PointF origin = m.Map({x + float(pen) / float(kFixedOne), y});
     const GlyphImage* image;
     int32_t gx, gy;
     if (transformed) {

@@ -12,6 +12,8 @@ using Argb = uint32_t;
 inline constexpr Argb kTransparent = 0x00000000;
 inline constexpr Argb kBlack = 0xFF000000;
 inline constexpr Argb kWhite = 0xFFFFFFFF;
+// The alpha byte of a pixel, all ones: OR-ed in, it makes a pixel opaque.
+inline constexpr Argb kAlphaMask = 0xFF000000;
 
 constexpr uint32_t AlphaOf(Argb c) { return c >> 24; }
 constexpr uint32_t RedOf(Argb c) { return (c >> 16) & 0xFF; }

@@ -17,7 +17,9 @@ namespace {
 // Hinted outlines, never the font's embedded bitmaps, so every size looks alike.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL;
 constexpr int32_t k26_6To16_16 = 1 << 10;
-constexpr float kFixed16_16 = 65536.0f;
+constexpr float kFixed16_16 = float(kFixedOne);
+// Knuth's multiplicative hash: spreads neighbouring code points over the table.
+constexpr uint32_t kHashMultiplier = 2654435761u;
 
 int32_t RoundToPixel(FT_Pos v) { return int32_t((v + 32) & ~FT_Pos(63)); }
 
@@ -77,7 +79,7 @@ bool GlyphCache::Resize(int32_t size26_6) {
 GlyphCache::Entry& GlyphCache::Lookup(char32_t codePoint) {
   if (slots_.empty() || entries_.size() >= kMaxGlyphs) Clear();
   // Linear probing from a multiplicative hash; the table is never more than half full.
-  size_t slot = (uint32_t(codePoint) * 2654435761u) & (kSlots - 1);
+  size_t slot = (uint32_t(codePoint) * kHashMultiplier) & (kSlots - 1);
   while (slots_[slot] != 0) {
     Entry& entry = entries_[slots_[slot] - 1u];
     if (entry.codePoint == codePoint) return entry;

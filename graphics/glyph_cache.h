@@ -36,11 +36,15 @@ struct GlyphImage {
   const uint8_t* coverage = nullptr;  // width x height, row after row
 };
 
+// 1.0 in the 16.16 fixed point of advances.
+inline constexpr int32_t kFixedOne = 1 << 16;
+
 // How far the pen moves for the next glyph, in 16.16 pixels: the deltas of the two glyphs that
 // meet, rounded to a whole pixel, then the glyph's advance. `previousRsb` is 0 before the first.
 inline int32_t KerningShift(const GlyphMetrics& glyph, int32_t previousRsb) {
   const int32_t delta = glyph.lsbDelta - previousRsb + 32;
-  return (delta >= 0 ? delta / 64 : -((-delta + 63) / 64)) * 65536;
+  constexpr int32_t kSubpixels = 64;  // 26.6 fixed point
+  return (delta >= 0 ? delta / kSubpixels : -((-delta + kSubpixels - 1) / kSubpixels)) * kFixedOne;
 }
 
 class GlyphCache {

@@ -15,6 +15,8 @@ constexpr int32_t kBandRows = 16;
 constexpr float kCoordinateLimit = 1 << 22;
 // Runs of full coverage at least this long go to the sink as runs.
 constexpr int32_t kMinRun = 4;
+// A piece whose ends lie closer than this across is treated as vertical.
+constexpr float kVerticalSpread = 1e-6f;
 
 float Hold(float v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
@@ -127,7 +129,7 @@ void Rasterizer::AccumulateInside(float x0, float y0, float x1, float y1, float 
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
     float* cells = accumulation_.data() + size_t(row) * size_t(accumulationStride_);
     const int32_t first = int32_t(math::Floor(lo));
-    if (hi - lo < 1e-6f) {
+    if (hi - lo < kVerticalSpread) {
       const float share = float(first + 1) - (lo + hi) * 0.5f;
       cells[first] += amount * share;
       cells[first + 1] += amount * (1.0f - share);

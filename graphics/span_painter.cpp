@@ -42,7 +42,7 @@ const uint32_t* SpanPainter::Colors(int32_t y, int32_t x, int32_t count, bool& o
     uint32_t* own = scratch_.colors.data();
     if (colors != own) std::copy_n(colors, count, own);
     if (opaque) {
-      for (int32_t i = 0; i < count; ++i) own[i] |= 0xFF000000;
+      for (int32_t i = 0; i < count; ++i) own[i] |= kAlphaMask;
       opaque = false;
     }
     filter_->ApplyPremultiplied(own, count);
@@ -66,7 +66,7 @@ void SpanPainter::BlendMasked(int32_t y, int32_t x, int32_t count, const uint8_t
   }
   if (opaque) {
     uint32_t* own = scratch_.colors.data();
-    for (int32_t i = 0; i < count; ++i) own[i] = colors[i] | 0xFF000000;
+    for (int32_t i = 0; i < count; ++i) own[i] = colors[i] | kAlphaMask;
     colors = own;
   }
   blend::scalar::BlendRowMasked(dst, colors, combined, count);

@@ -17,7 +17,7 @@ float MeasureText(const Paint& paint, std::u16string_view text) {
     width += KerningShift(m, previousRsb) + m.advance;
     previousRsb = m.rsbDelta;
   });
-  return float(width) / 65536.0f;
+  return float(width) / float(kFixedOne);
 }
 
 float MeasureText(const Paint& paint, std::string_view text) {
@@ -29,7 +29,7 @@ float MeasureText(const Paint& paint, std::string_view text) {
     width += KerningShift(m, previousRsb) + m.advance;
     previousRsb = m.rsbDelta;
   }
-  return float(width) / 65536.0f;
+  return float(width) / float(kFixedOne);
 }
 
 FontMetrics MetricsOf(const Paint& paint) {
