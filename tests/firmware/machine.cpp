@@ -8,6 +8,7 @@
 #include "tests/firmware/event_queue.h"
 #include "tests/firmware/fault.h"
 #include "tests/firmware/frame_buffer.h"
+#include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/protocol_database.h"
 #include "tests/firmware/service_tables.h"
@@ -86,8 +87,7 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
   SealTable(s.system.header, kSystemTableSignature, sizeof s.system);
   LoadDriverImage();
   BindDriver();
-  // The HII services attach here when options.withHii is set: they install their protocols and
-  // keep themselves in s.hii.
+  if (options.withHii) s.hii = AttachHiiServices(s.boot);
 }
 
 Machine::~Machine() {
