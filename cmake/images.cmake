@@ -1,0 +1,124 @@
+# The firmware images: each layer library and Debian's static libraries linked by ld into an ELF
+# position-independent executable at address zero, checked, and converted by objcopy into a PE32+
+# image. Then the setup volume that carries the driver.
+enable_language(ASM)
+
+find_program(VORN_LD ld REQUIRED)
+find_program(VORN_OBJCOPY objcopy REQUIRED)
+find_program(VORN_READELF readelf REQUIRED)
+
+# The static libraries of the drawing and decoding code, as Debian ships them (security updates
+# included). Only their own objects are linked: nothing of the C or C++ library.
+set(VORN_SYSTEM_STATIC_LIBRARIES)
+foreach(name freetype png16 z lzma brotlidec brotlicommon)
+  find_library(VORN_LIB_${name} NAMES lib${name}.a REQUIRED)
+  list(APPEND VORN_SYSTEM_STATIC_LIBRARIES ${VORN_LIB_${name}})
+endforeach()
+
+# The setup driver's HII package list (an HII package list file), built into its resource section.
+# Empty: the driver has no resource section (and so no strings of its own).
+set(VORN_HII_PACKAGE_LIST "" CACHE FILEPATH "HII package list file for the setup driver's resource section")
+set(VORN_HII_PACKAGE_LIST_DEPENDS "" CACHE STRING "Targets or files that make VORN_HII_PACKAGE_LIST")
+
+# vorn_image(NAME SUBSYSTEM driver|application LAYERS lib... [RESOURCES] [VOLUME file])
+# links build/firmware/NAME.efi from the static libraries of the given layers (vorn_ prefix left
+# out; in any order, they are linked as one group). RESOURCES gives it the HII resource section;
+# VOLUME builds a firmware volume into it (platform/runtime/embedded_volume.h).
+function(vorn_image name)
+  cmake_parse_arguments(IMG "RESOURCES" "SUBSYSTEM;VOLUME" "LAYERS;DEPENDS" ${ARGN})
+  if(IMG_SUBSYSTEM STREQUAL "driver")
+    set(entry VornDriverEntry)
+    set(target_format efi-bsdrv-x86_64)
+  else()
+    set(entry VornApplicationEntry)
+    set(target_format efi-app-x86_64)
+  endif()
+
+  set(archives)
+  set(archive_targets)
+  foreach(layer IN LISTS IMG_LAYERS)
+    get_target_property(kind vorn_${layer} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives $<TARGET_FILE:vorn_${layer}>)
+      list(APPEND archive_targets vorn_${layer})
+    endif()
+  endforeach()
+
+  set(resource_section "")
+  set(objects)
+  if(IMG_RESOURCES AND VORN_HII_PACKAGE_LIST)
+    set(resource_section [[
+  .rsrc : ALIGN(0x1000) {
+    KEEP(*(.rsrc.directory))
+    /* The data entry: the package list's address and size. */
+    LONG(__vorn_hii_packages_start - __vorn_image_base)
+    LONG(__vorn_hii_packages_end - __vorn_hii_packages_start)
+    LONG(0) LONG(0)
+    KEEP(*(.rsrc.packages))
+  }
+]])
+    configure_file(${CMAKE_SOURCE_DIR}/platform/runtime/hii_resource.S.in ${CMAKE_BINARY_DIR}/images/${name}_resource.S @ONLY)
+    add_library(${name}_resource OBJECT ${CMAKE_BINARY_DIR}/images/${name}_resource.S)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/images/${name}_resource.S PROPERTIES
+      OBJECT_DEPENDS "${VORN_HII_PACKAGE_LIST}")
+    if(VORN_HII_PACKAGE_LIST_DEPENDS)
+      add_dependencies(${name}_resource ${VORN_HII_PACKAGE_LIST_DEPENDS})
+    endif()
+    list(APPEND objects $<TARGET_OBJECTS:${name}_resource>)
+    list(APPEND archive_targets ${name}_resource)
+  endif()
+
+  if(IMG_VOLUME)
+    set(VORN_EMBEDDED_VOLUME ${IMG_VOLUME})
+    set(volume_source ${CMAKE_BINARY_DIR}/images/${name}_volume.S)
+    configure_file(${CMAKE_SOURCE_DIR}/platform/runtime/embedded_volume.S.in ${volume_source} @ONLY)
+    add_library(${name}_volume OBJECT ${volume_source})
+    set_source_files_properties(${volume_source} PROPERTIES OBJECT_DEPENDS ${IMG_VOLUME})
+    list(APPEND objects $<TARGET_OBJECTS:${name}_volume>)
+    list(APPEND archive_targets ${name}_volume)
+  endif()
+
+  set(VORN_RESOURCE_SECTION "${resource_section}")
+  set(script ${CMAKE_BINARY_DIR}/images/${name}.ld)
+  configure_file(${CMAKE_SOURCE_DIR}/platform/runtime/image.ld.in ${script} @ONLY)
+
+  set(elf ${CMAKE_BINARY_DIR}/images/${name}.elf)
+  set(efi ${CMAKE_BINARY_DIR}/${name}.efi)
+  add_custom_command(
+    OUTPUT ${efi}
+    COMMAND ${VORN_LD} -T ${script} -pie -static --no-dynamic-linker --gc-sections
+            -z norelro -z noseparate-code -z max-page-size=0x1000 --build-id=none --no-undefined
+            -u ${entry} -e ${entry} -o ${elf}
+            ${objects} --start-group ${archives} ${VORN_SYSTEM_STATIC_LIBRARIES} --end-group
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${VORN_READELF} -DIMAGE=${elf}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
+    COMMAND ${VORN_OBJCOPY} -j .text -j .rodata -j .data -j .rela -j .reloc -j .rsrc
+            --file-alignment 0x200 --section-alignment 0x1000
+            --target ${target_format} ${elf} ${efi}
+    DEPENDS ${archive_targets} ${IMG_DEPENDS} ${script} ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
+            ${VORN_SYSTEM_STATIC_LIBRARIES} ${VORN_HII_PACKAGE_LIST}
+    COMMENT "Linking ${name}.efi"
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
+  add_custom_target(${name}_image ALL DEPENDS ${efi})
+  set_property(GLOBAL APPEND PROPERTY VORN_IMAGES ${efi})
+endfunction()
+
+vorn_image(setup SUBSYSTEM driver RESOURCES
+  LAYERS driver netupdate features pages engine toolkit graphics resources platform)
+
+# The setup volume: the driver's file and, as later parts add them, the files it reads by name.
+set(VORN_SETUP_VOLUME_MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json)
+set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
+add_custom_command(
+  OUTPUT ${VORN_SETUP_VOLUME}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${VORN_SETUP_VOLUME_MANIFEST}
+          -o ${VORN_SETUP_VOLUME} --set build=${CMAKE_BINARY_DIR} --set source=${CMAKE_SOURCE_DIR}
+          --depfile ${CMAKE_BINARY_DIR}/images/setup.fv.d
+  DEPFILE ${CMAKE_BINARY_DIR}/images/setup.fv.d
+  DEPENDS ${VORN_SETUP_VOLUME_MANIFEST} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${CMAKE_BINARY_DIR}/setup.efi
+  COMMENT "Packing setup.fv"
+  VERBATIM)
+add_custom_target(setup_volume ALL DEPENDS ${VORN_SETUP_VOLUME})
+
+vorn_image(board SUBSYSTEM application LAYERS board platform VOLUME ${VORN_SETUP_VOLUME})

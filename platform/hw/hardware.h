@@ -1,6 +1,7 @@
-// Hardware access behind one seam: I/O ports, MSRs, memory-mapped registers, PCI configuration
-// through ECAM, and the interrupt flag. The firmware build reaches the real processor; the board
-// and the host tests install a simulation so that no test touches a real address.
+// Hardware access behind one seam: I/O ports, MSRs, memory-mapped registers and PCI configuration
+// through ECAM. The firmware build reaches the real processor; the board and the host tests install
+// a simulation so that no test touches a real address. (The library guard alone masks interrupts
+// and moves FS on the processor itself, platform/hw/x86.h: a simulation must never stand in there.)
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,9 @@ class LibraryGuard {
 
   // True while some guard is open on this processor.
   static bool Active();
+  // Masks interrupts again while a guard is open. The allocator and I/O callbacks call it before they
+  // return to a library, after a firmware service has turned interrupts back on.
+  static void Reassert();
 };
 
 }  // namespace vorn

@@ -8,5 +8,6 @@ int depth = 0;
 LibraryGuard::LibraryGuard() { ++depth; }
 LibraryGuard::~LibraryGuard() { --depth; }
 bool LibraryGuard::Active() { return depth > 0; }
+void LibraryGuard::Reassert() {}
 
 }  // namespace vorn

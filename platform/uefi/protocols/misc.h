@@ -25,6 +25,10 @@ inline constexpr uint32_t kProgressCode = 0x00000001;
 inline constexpr uint32_t kErrorCode = 0x00000002;
 inline constexpr uint32_t kDebugCode = 0x00000003;
 inline constexpr uint32_t kErrorMajor = 0x80000000;
+// The mask of the type field that holds one of the three codes above.
+inline constexpr uint32_t kTypeMask = 0x000000FF;
+// Value of a message that names no particular software class: EFI_SOFTWARE, unspecified.
+inline constexpr uint32_t kSoftwareUnspecified = 0x03000000;
 }  // namespace status_code
 
 struct StatusCodeData {
@@ -34,9 +38,35 @@ struct StatusCodeData {
 };
 static_assert(sizeof(StatusCodeData) == 20);
 
+// The payload of a status code whose data type is kStatusCodeDataTypeStringGuid.
+enum class StringType : uint32_t { Ascii = 0, Unicode = 1, Token = 2 };
+
+struct StatusCodeStringData {
+  StatusCodeData header;
+  StringType stringType;
+  union {
+    const char* ascii;
+    const Char16* unicode;
+  } string;
+};
+static_assert(offsetof(StatusCodeStringData, stringType) == 20);
+static_assert(offsetof(StatusCodeStringData, string) == 24);
+static_assert(sizeof(StatusCodeStringData) == 32);
+
 struct StatusCodeRuntimeProtocol {
   Status EFIAPI (*ReportStatusCode)(uint32_t type, uint32_t value, uint32_t instance, const Guid* callerId,
                                     const StatusCodeData* data);
+};
+
+// The status code router's listener registry: a registered callback sees every reported code.
+inline constexpr Guid kRscHandlerProtocolGuid = {0x86212936, 0x0E76, 0x41C8, {0xA0, 0x3A, 0x2A, 0xF2, 0xFC, 0x1C, 0x39, 0xE2}};
+
+using RscHandlerCallback = Status EFIAPI (*)(uint32_t type, uint32_t value, uint32_t instance, const Guid* callerId,
+                                             const StatusCodeData* data);
+
+struct RscHandlerProtocol {
+  Status EFIAPI (*Register)(RscHandlerCallback callback, Tpl tpl);
+  Status EFIAPI (*Unregister)(RscHandlerCallback callback);
 };
 
 struct UnicodeCollationProtocol {
@@ -59,14 +89,15 @@ struct ComponentName2Protocol {
 // The DXE services table, as far as the board uses it (it sits in the configuration table).
 struct DxeServicesTable {
   TableHeader header;
-  void* gcdServices[11];
+  void* gcdServices[13];  // memory and I/O space services, unused here
   Status EFIAPI (*Dispatch)();
   Status EFIAPI (*Schedule)(Handle firmwareVolumeHandle, const Guid* fileName);
   Status EFIAPI (*Trust)(Handle firmwareVolumeHandle, const Guid* fileName);
   Status EFIAPI (*ProcessFirmwareVolume)(const void* firmwareVolumeHeader, uintptr_t size,
                                          Handle* firmwareVolumeHandle);
 };
-static_assert(offsetof(DxeServicesTable, Dispatch) == 0x70);
+static_assert(offsetof(DxeServicesTable, Dispatch) == 0x80);
+static_assert(offsetof(DxeServicesTable, ProcessFirmwareVolume) == 0x98);
 
 struct AcpiTableProtocol {
   Status EFIAPI (*InstallAcpiTable)(const AcpiTableProtocol* self, const void* table, uintptr_t size,

@@ -1,0 +1,58 @@
+#include "board/boot_manager.h"
+
+#include <cstring>
+
+#include "board/board_settings.h"
+#include "platform/services/firmware.h"
+#include "platform/uefi/protocols/misc.h"
+
+namespace vorn::board {
+namespace {
+
+constexpr size_t kPageSize = 4096;
+// The setup driver's PostServicesProtocol.
+constexpr efi::Guid kPostServicesProtocolGuid = {0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+
+Result<efi::DxeServicesTable*> DxeServices() {
+  const auto& system = fw::System();
+  for (uintptr_t i = 0; i < system.tableEntryCount; ++i) {
+    const auto& entry = system.configurationTable[i];
+    if (entry.vendorGuid == efi::kDxeServicesTableGuid) return static_cast<efi::DxeServicesTable*>(entry.vendorTable);
+  }
+  return Fail(status::kNotFound);
+}
+
+Result<void*> CopyToOwnPages(Bytes data) {
+  efi::PhysicalAddress pages = 0;
+  TRY_STATUS(fw::Boot().AllocatePages(efi::AllocateType::AnyPages, efi::MemoryType::BootServicesData,
+                                      (data.size() + kPageSize - 1) / kPageSize, &pages));
+  auto* copy = reinterpret_cast<void*>(uintptr_t(pages));
+  std::memcpy(copy, data.data(), data.size());
+  return copy;
+}
+
+}  // namespace
+
+Result<void> StopWatchdog() { return Check(fw::Boot().SetWatchdogTimer(kWatchdogOff, 0, 0, nullptr)); }
+
+void ConnectAllControllers() {
+  uintptr_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (efi::IsError(fw::Boot().LocateHandleBuffer(efi::LocateSearchType::AllHandles, nullptr, nullptr, &count, &handles)))
+    return;
+  fw::HandleBuffer owned(handles, count);
+  for (efi::Handle handle : owned) fw::Boot().ConnectController(handle, nullptr, nullptr, true);
+}
+
+Result<void> DispatchVolume(Bytes volume) {
+  if (volume.empty()) return Fail(status::kNotFound);
+  auto* dxe = TRY(DxeServices());
+  void* copy = TRY(CopyToOwnPages(volume));
+  efi::Handle volumeHandle = nullptr;
+  TRY_STATUS(dxe->ProcessFirmwareVolume(copy, volume.size(), &volumeHandle));
+  return Check(dxe->Dispatch());
+}
+
+bool PostServicesPresent() { return fw::LocateProtocolRaw(kPostServicesProtocolGuid).ok(); }
+
+}  // namespace vorn::board

@@ -1,0 +1,42 @@
+#include "board/trace_route.h"
+
+#include "board/board_settings.h"
+#include "platform/hw/hardware.h"
+#include "platform/services/firmware.h"
+#include "platform/services/status_code.h"
+
+namespace vorn::board {
+namespace {
+
+// Longer texts are cut: a reporter's buffer is trusted no further than this.
+constexpr size_t kLongestText = 4096;
+
+// Both the router's listener and the board's own ReportStatusCode.
+efi::Status EFIAPI OnStatusCode(uint32_t type, uint32_t, uint32_t, const efi::Guid*, const efi::StatusCodeData* data) {
+  if (auto text = DebugTextOf(type, data, kLongestText)) WriteDebugConsole(*text);
+  return efi::status::kSuccess;
+}
+
+efi::StatusCodeRuntimeProtocol ownStatusCode = {OnStatusCode};
+
+}  // namespace
+
+void WriteDebugConsole(std::string_view text) {
+  auto& hardware = hw::Current();
+  for (char c : text) hardware.Out8(kDebugConsolePort, uint8_t(c));
+}
+
+Result<void> RouteTraceToDebugConsole() {
+  if (auto router = fw::LocateProtocol<efi::RscHandlerProtocol>(efi::kRscHandlerProtocolGuid)) {
+    // At the highest priority the router calls back at once, while the reporter's text still lives.
+    WriteDebugConsole("vorn-board: trace through the status code router\n");
+    return Check((*router)->Register(OnStatusCode, efi::tpl::kHighLevel));
+  }
+  if (fw::LocateProtocolRaw(efi::kStatusCodeRuntimeProtocolGuid)) return Fail(status::kAlreadyStarted);
+  WriteDebugConsole("vorn-board: trace through the board's status code protocol\n");
+  efi::Handle handle = nullptr;
+  return Check(fw::Boot().InstallProtocolInterface(&handle, &efi::kStatusCodeRuntimeProtocolGuid,
+                                                   efi::InterfaceType::Native, &ownStatusCode));
+}
+
+}  // namespace vorn::board

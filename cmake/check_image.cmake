@@ -1,0 +1,15 @@
+# Fails the link of a firmware image whose relocations the image cannot apply itself: it handles
+# R_X86_64_RELATIVE alone, and the code pages must need none (the loader may protect them).
+execute_process(COMMAND ${READELF} -W -r -d ${IMAGE} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "readelf failed on ${IMAGE}")
+endif()
+string(REGEX MATCHALL "R_X86_64_[A-Z0-9_]+" kinds "${listing}")
+list(REMOVE_DUPLICATES kinds)
+list(REMOVE_ITEM kinds R_X86_64_RELATIVE)
+if(kinds)
+  message(FATAL_ERROR "${IMAGE}: relocations the image cannot apply: ${kinds}")
+endif()
+if(listing MATCHES "TEXTREL")
+  message(FATAL_ERROR "${IMAGE}: relocations in code")
+endif()
