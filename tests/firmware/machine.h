@@ -44,9 +44,9 @@ class Machine {
   struct Options {
     uint32_t screenWidth = 1024;
     uint32_t screenHeight = 768;
-    bool withHii = true;           // install the HII protocols
-    bool withConsoles = true;      // console in/out/err handles on the system table
-    bool withGraphics = true;      // a Graphics Output device on the console-out handle
+    bool withHii = true;       // install the HII protocols
+    bool withConsoles = true;  // console in/out/err handles on the system table
+    bool withGraphics = true;  // a Graphics Output device on the console-out handle
   };
 
   Machine();
