@@ -8,8 +8,10 @@ over as the kernel, so the firmware starts it at every power-on.
 
 from __future__ import annotations
 
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -37,6 +39,12 @@ SCREEN_TIMEOUT = 60.0
 QUIT_TIMEOUT = 15.0
 
 
+def _stop_with_parent() -> None:
+    """Runs in the child before QEMU starts: QEMU ends when the process that started it dies."""
+    set_parent_death_signal = 1  # prctl's PR_SET_PDEATHSIG
+    ctypes.CDLL(None, use_errno=True).prctl(set_parent_death_signal, signal.SIGTERM)
+
+
 def default_firmware() -> Path:
     return Path(os.environ.get("VORN_BOARD_EFI", ROOT / "build/firmware/board.efi"))
 
@@ -60,7 +68,7 @@ class MachineConfig:
     kvm: bool = False
     memory_mib: int = 1024
     extra_args: list[str] = field(default_factory=list)
-    screen_size: tuple[int, int] = SCREEN_SIZE
+    screen_size: tuple[int, int] = SCREEN_SIZE  # for pointer positions until a screenshot is taken
 
 
 class StatePaths:
@@ -81,7 +89,7 @@ def qemu_command(config: MachineConfig, paths: StatePaths, qmp_socket: Path) -> 
     command = [
         "qemu-system-x86_64",
         "-name", "Vorn Setup reference board",
-        "-machine", "q35",
+        "-machine", "q35,i8042=off",  # input comes only from the USB keyboard and tablet
         "-m", str(config.memory_mib),
         "-nodefaults",
         "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={FIRMWARE_CODE}",
@@ -128,7 +136,7 @@ class Machine:
         self._process: subprocess.Popen | None = None
         self._qmp: QmpClient | None = None
         self._socket_dir: Path | None = None
-        self._screenshots = 0
+        self.screen_size = self.config.screen_size  # as the last screenshot showed it
         self._prepare_state()
 
     # ---- power -----------------------------------------------------------------------------
@@ -149,7 +157,11 @@ class Machine:
         socket_path = self._socket_dir / "qmp.sock"
         command = qemu_command(self.config, self.paths, socket_path)
         with open(self.paths.qemu_log, "wb") as log:
-            self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+            self._process = subprocess.Popen(command,
+                                             stdin=subprocess.DEVNULL,
+                                             stdout=log,
+                                             stderr=subprocess.STDOUT,
+                                             preexec_fn=_stop_with_parent)
         try:
             self._qmp = QmpClient(str(socket_path), scaled(30), alive=lambda: self._process.poll() is None)
         except QmpError as error:
@@ -243,8 +255,8 @@ class Machine:
     # ---- pointer (the USB tablet) ----------------------------------------------------------
 
     def move_to(self, x: int, y: int) -> None:
-        """Moves the pointer to a pixel of the screen."""
-        width, height = self.config.screen_size
+        """Moves the pointer to a pixel of the screen, sized as the last screenshot showed it."""
+        width, height = self.screen_size
         events = [
             {"type": "abs", "data": {"axis": "x", "value": self._axis(x, width)}},
             {"type": "abs", "data": {"axis": "y", "value": self._axis(y, height)}},
@@ -294,6 +306,7 @@ class Machine:
         self.qmp("screendump", filename=str(self.paths.screen_dump))
         with Image.open(self.paths.screen_dump) as dump:
             image = dump.convert("RGB")
+        self.screen_size = image.size
         if name is not None:
             image.save(self.screenshot_path(name))
         return image
