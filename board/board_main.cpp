@@ -3,7 +3,7 @@
 #include "board/boot_manager.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
-#include "platform/runtime/embedded_volume.h"
+#include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
 
 using namespace vorn;
@@ -33,7 +33,7 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
   Say("variables seeded", board::SeedVariables());
-  Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedVolume()));
+  Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
                                                         : "vorn-board: post services absent\n");
   return efi::status::kSuccess;

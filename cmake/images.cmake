@@ -20,12 +20,12 @@ endforeach()
 set(VORN_HII_PACKAGE_LIST "" CACHE FILEPATH "HII package list file for the setup driver's resource section")
 set(VORN_HII_PACKAGE_LIST_DEPENDS "" CACHE STRING "Targets or files that make VORN_HII_PACKAGE_LIST")
 
-# vorn_image(NAME SUBSYSTEM driver|application LAYERS lib... [RESOURCES] [VOLUME file])
+# vorn_image(NAME SUBSYSTEM driver|application LAYERS lib... [RESOURCES] [EMBED file])
 # links build/firmware/NAME.efi from the static libraries of the given layers (vorn_ prefix left
 # out; in any order, they are linked as one group). RESOURCES gives it the HII resource section;
-# VOLUME builds a firmware volume into it (platform/runtime/embedded_volume.h).
+# EMBED builds a file into it (platform/runtime/embedded_file.h).
 function(vorn_image name)
-  cmake_parse_arguments(IMG "RESOURCES" "SUBSYSTEM;VOLUME" "LAYERS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(IMG "RESOURCES" "SUBSYSTEM;EMBED" "LAYERS;DEPENDS" ${ARGN})
   if(IMG_SUBSYSTEM STREQUAL "driver")
     set(entry VornDriverEntry)
     set(target_format efi-bsdrv-x86_64)
@@ -68,14 +68,14 @@ function(vorn_image name)
     list(APPEND archive_targets ${name}_resource)
   endif()
 
-  if(IMG_VOLUME)
-    set(VORN_EMBEDDED_VOLUME ${IMG_VOLUME})
-    set(volume_source ${CMAKE_BINARY_DIR}/images/${name}_volume.S)
-    configure_file(${CMAKE_SOURCE_DIR}/platform/runtime/embedded_volume.S.in ${volume_source} @ONLY)
-    add_library(${name}_volume OBJECT ${volume_source})
-    set_source_files_properties(${volume_source} PROPERTIES OBJECT_DEPENDS ${IMG_VOLUME})
-    list(APPEND objects $<TARGET_OBJECTS:${name}_volume>)
-    list(APPEND archive_targets ${name}_volume)
+  if(IMG_EMBED)
+    set(VORN_EMBEDDED_FILE ${IMG_EMBED})
+    set(embedded_source ${CMAKE_BINARY_DIR}/images/${name}_embedded.S)
+    configure_file(${CMAKE_SOURCE_DIR}/platform/runtime/embedded_file.S.in ${embedded_source} @ONLY)
+    add_library(${name}_embedded OBJECT ${embedded_source})
+    set_source_files_properties(${embedded_source} PROPERTIES OBJECT_DEPENDS ${IMG_EMBED})
+    list(APPEND objects $<TARGET_OBJECTS:${name}_embedded>)
+    list(APPEND archive_targets ${name}_embedded)
   endif()
 
   set(VORN_RESOURCE_SECTION "${resource_section}")
@@ -95,7 +95,7 @@ function(vorn_image name)
     COMMAND ${VORN_OBJCOPY} -j .text -j .rodata -j .data -j .rela -j .reloc -j .rsrc
             --file-alignment 0x200 --section-alignment 0x1000
             --target ${target_format} ${elf} ${efi}
-    DEPENDS ${archive_targets} ${IMG_DEPENDS} ${script} ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
+    DEPENDS ${archive_targets} ${objects} ${IMG_DEPENDS} ${script} ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
             ${VORN_SYSTEM_STATIC_LIBRARIES} ${VORN_HII_PACKAGE_LIST}
     COMMENT "Linking ${name}.efi"
     COMMAND_EXPAND_LISTS
@@ -120,5 +120,13 @@ add_custom_command(
   COMMENT "Packing setup.fv"
   VERBATIM)
 add_custom_target(setup_volume ALL DEPENDS ${VORN_SETUP_VOLUME})
+add_dependencies(setup_volume vorn_setup_data)
 
-vorn_image(board SUBSYSTEM application LAYERS board platform VOLUME ${VORN_SETUP_VOLUME})
+vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
+
+# Test images, started by the QEMU tests in place of the board.
+find_file(VORN_TEST_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH REQUIRED)
+file(GLOB guardcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/guardcheck/*.cpp)
+add_library(vorn_guardcheck STATIC ${guardcheck_sources})
+target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
+vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})

@@ -1,9 +1,10 @@
-// A placeholder for the setup driver's entry until the engine's entry takes its place: it says
-// through the trace that the driver was dispatched.
+// The setup driver's entry: the driver's hook table goes in before anything can run a hook, then
+// the engine starts.
+#include "core/entry/engine_entry.h"
+#include "driver/hooks/driver_hooks.h"
 #include "platform/runtime/image_main.h"
-#include "platform/services/status_code.h"
 
-efi::Status VornDriverMain(efi::Handle, efi::SystemTable*) {
-  (void)vorn::ReportDebugText("vorn: setup driver dispatched\n");
-  return efi::status::kSuccess;
+efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
+  vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
+  return vorn::engine::EngineEntry(image, system);
 }

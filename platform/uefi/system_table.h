@@ -9,7 +9,6 @@ namespace efi {
 struct SimpleTextInputProtocol;
 struct SimpleTextOutputProtocol;
 struct DevicePathProtocol;
-struct MemoryDescriptor;
 struct CapsuleHeader;
 
 enum class AllocateType : uint32_t { AnyPages, MaxAddress, Address };
@@ -32,6 +31,19 @@ enum class MemoryType : uint32_t {
   Persistent,
 };
 
+// One entry of the memory map. Walk a map by the descriptor size GetMemoryMap reports, which may
+// be larger than this structure.
+struct MemoryDescriptor {
+  MemoryType type;
+  uint32_t pad;
+  PhysicalAddress physicalStart;
+  VirtualAddress virtualStart;
+  uint64_t numberOfPages;
+  uint64_t attribute;
+};
+static_assert(sizeof(MemoryDescriptor) == 40);
+inline constexpr uint32_t kMemoryDescriptorVersion = 1;
+
 enum class TimerDelay : uint32_t { Cancel, Periodic, Relative };
 
 enum class InterfaceType : uint32_t { Native };
@@ -48,6 +60,10 @@ inline constexpr uint32_t kNotifySignal = 0x00000200;
 inline constexpr uint32_t kSignalExitBootServices = 0x00000201;
 inline constexpr uint32_t kSignalVirtualAddressChange = 0x60000202;
 }  // namespace event_type
+
+// Event groups that CreateEventEx names instead of the two signal types above.
+inline constexpr Guid kEventGroupExitBootServicesGuid = {0x27ABF055, 0xB1B8, 0x4C26, {0x80, 0x48, 0x74, 0x8F, 0x37, 0xBA, 0xA2, 0xDF}};
+inline constexpr Guid kEventGroupVirtualAddressChangeGuid = {0x13FA7698, 0xC831, 0x49C7, {0x87, 0xEA, 0x8F, 0x43, 0xFC, 0xC2, 0x51, 0x96}};
 
 namespace open_protocol {
 inline constexpr uint32_t kByHandleProtocol = 0x01;

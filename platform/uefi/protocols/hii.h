@@ -52,6 +52,13 @@ constexpr uint32_t PackageHeaderWord(uint32_t length, uint8_t type) {
   return (length & 0xFFFFFF) | (uint32_t(type) << 24);
 }
 
+// A GUID package: its header, then the GUID that names what follows.
+struct HiiGuidPackageHeader {
+  HiiPackageHeader header;
+  Guid guid;
+};
+static_assert(sizeof(HiiGuidPackageHeader) == 20);
+
 namespace package_type {
 inline constexpr uint8_t kAll = 0x00;
 inline constexpr uint8_t kGuid = 0x01;
@@ -66,8 +73,9 @@ inline constexpr uint8_t kAnimations = 0x0A;
 inline constexpr uint8_t kEnd = 0xDF;
 }  // namespace package_type
 
-// A string package: header, then language-tagged string blocks (SIBT_*).
-struct HiiStringPackageHeader {
+// A string package: header, then language-tagged string blocks (SIBT_*). Packed: the language
+// name ends the fixed part at byte 46 and the language code follows at once.
+struct __attribute__((packed)) HiiStringPackageHeader {
   HiiPackageHeader header;
   uint32_t headerSize;
   uint32_t stringInfoOffset;
@@ -93,7 +101,7 @@ inline constexpr uint8_t kSkip1 = 0x22;
 inline constexpr uint8_t kExt1 = 0x30;
 inline constexpr uint8_t kExt2 = 0x31;
 inline constexpr uint8_t kExt4 = 0x32;
-inline constexpr uint8_t kFont = 0x40;
+inline constexpr uint8_t kFont = 0x40;  // the kind of an EXT2 block that defines a font id
 }  // namespace string_block
 
 // ---- HII Database ---------------------------------------------------------------------------
@@ -132,6 +140,7 @@ struct HiiDatabaseProtocol {
   Status EFIAPI (*GetPackageListHandle)(const HiiDatabaseProtocol* self, HiiHandle packageListHandle,
                                         Handle* driverHandle);
 };
+static_assert(sizeof(HiiDatabaseProtocol) == 11 * sizeof(void*));
 
 // ---- HII String -----------------------------------------------------------------------------
 
@@ -151,14 +160,42 @@ struct HiiStringProtocol {
                                          const char* primaryLanguage, char* secondaryLanguages,
                                          uintptr_t* secondaryLanguagesSize);
 };
+static_assert(sizeof(HiiStringProtocol) == 5 * sizeof(void*));
 
 // ---- HII Font -------------------------------------------------------------------------------
 
+// The name runs on past the declared array, null-terminated.
 struct FontInfo {
   uint32_t fontStyle;
   uint16_t fontSize;
   Char16 fontName[1];
 };
+static_assert(offsetof(FontInfo, fontName) == 6 && sizeof(FontInfo) == 8);
+
+namespace font_style {
+inline constexpr uint32_t kNormal = 0x00000000;
+inline constexpr uint32_t kBold = 0x00000001;
+inline constexpr uint32_t kItalic = 0x00000002;
+inline constexpr uint32_t kEmboss = 0x00010000;
+inline constexpr uint32_t kOutline = 0x00020000;
+inline constexpr uint32_t kShadow = 0x00040000;
+inline constexpr uint32_t kUnderline = 0x00080000;
+inline constexpr uint32_t kDoubleUnderline = 0x00100000;
+}  // namespace font_style
+
+// Which fields of a FontDisplayInfo a caller leaves to the system font.
+namespace font_info_mask {
+inline constexpr uint32_t kSysFont = 0x00000001;
+inline constexpr uint32_t kSysSize = 0x00000002;
+inline constexpr uint32_t kSysStyle = 0x00000004;
+inline constexpr uint32_t kSysForeColor = 0x00000010;
+inline constexpr uint32_t kSysBackColor = 0x00000020;
+inline constexpr uint32_t kResize = 0x00001000;
+inline constexpr uint32_t kRestyle = 0x00002000;
+inline constexpr uint32_t kAnyFont = 0x00010000;
+inline constexpr uint32_t kAnySize = 0x00020000;
+inline constexpr uint32_t kAnyStyle = 0x00040000;
+}  // namespace font_info_mask
 
 struct FontDisplayInfo {
   BltPixel foregroundColor;
@@ -166,6 +203,7 @@ struct FontDisplayInfo {
   uint32_t fontInfoMask;
   FontInfo fontInfo;
 };
+static_assert(offsetof(FontDisplayInfo, fontInfo) == 12 && sizeof(FontDisplayInfo) == 20);
 
 struct ImageOutput {
   uint16_t width;
@@ -175,6 +213,7 @@ struct ImageOutput {
     GraphicsOutputProtocol* screen;
   } image;
 };
+static_assert(offsetof(ImageOutput, image) == 8 && sizeof(ImageOutput) == 16);
 
 struct RowInfo {
   uintptr_t startIndex;
@@ -183,6 +222,7 @@ struct RowInfo {
   uintptr_t lineWidth;
   uintptr_t baselineOffset;
 };
+static_assert(sizeof(RowInfo) == 40);
 
 using HiiFontHandle = void*;
 
@@ -211,6 +251,7 @@ struct HiiFontProtocol {
                                const FontDisplayInfo* stringInfoIn, FontDisplayInfo** stringInfoOut,
                                const Char16* string);
 };
+static_assert(sizeof(HiiFontProtocol) == 4 * sizeof(void*));
 
 // ---- Configuration ----------------------------------------------------------------------------
 
@@ -229,6 +270,7 @@ struct HiiConfigRoutingProtocol {
                                 const Char16* name, const DevicePathProtocol* devicePath, const uint16_t* altCfgId,
                                 Char16** altCfgResp);
 };
+static_assert(sizeof(HiiConfigRoutingProtocol) == 6 * sizeof(void*));
 
 using BrowserAction = uintptr_t;
 namespace browser_action {
@@ -264,13 +306,14 @@ struct HiiDate {
   uint16_t year;
   uint8_t month, day;
 };
-struct HiiRef {
+// Packed, as IFR lays values out: the GUID of a reference sits at byte 4 without padding after it.
+struct __attribute__((packed)) HiiRef {
   QuestionId questionId;
   FormId formId;
   Guid formSetGuid;
   StringId devicePath;
 };
-union IfrTypeValue {
+union __attribute__((packed)) IfrTypeValue {
   uint8_t u8;
   uint16_t u16;
   uint32_t u32;
@@ -290,6 +333,7 @@ struct HiiConfigAccessProtocol {
   Status EFIAPI (*Callback)(const HiiConfigAccessProtocol* self, BrowserAction action, QuestionId questionId,
                             uint8_t type, IfrTypeValue* value, BrowserActionRequest* actionRequest);
 };
+static_assert(sizeof(HiiConfigAccessProtocol) == 3 * sizeof(void*));
 
 // ---- Form Browser2 ----------------------------------------------------------------------------
 

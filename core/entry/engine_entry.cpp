@@ -1,0 +1,110 @@
+#include "core/entry/engine_entry.h"
+
+#include <string>
+
+#include "core/hii/hii_protocols.h"
+#include "core/hii/hii_strings.h"
+#include "core/hooks/hook_table.h"
+#include "core/post/post_flow.h"
+#include "core/setup_data/setup_data.h"
+#include "core/trace/trace.h"
+#include "platform/services/firmware.h"
+#include "platform/uefi/protocols/console.h"
+#include "platform/uefi/protocols/hii.h"
+#include "resources/string_tokens.h"
+
+namespace vorn::engine {
+namespace {
+
+// The languages the start-up report reads the engine's language name in.
+constexpr std::u16string_view kReportLanguages[] = {u"en-US", u"fr-FR"};
+constexpr uintptr_t kTraceInfo = 0x40;
+constexpr uintptr_t kTraceError = 0x80000000;
+
+// Registers the package list the firmware found in the image's resources. Without one the engine
+// runs with no HII handle of its own, and its string lookups find nothing.
+void RegisterOwnPackageList(efi::Handle image) {
+  void* list = nullptr;
+  const efi::Status opened = fw::Boot().OpenProtocol(image, &efi::kHiiPackageListProtocolGuid, &list, image, nullptr,
+                                                     efi::open_protocol::kGetProtocol);
+  if (efi::IsError(opened) || list == nullptr) return;
+  auto database = fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid);
+  if (!database) return;
+  efi::HiiHandle handle = nullptr;
+  if (efi::IsError((*database)->NewPackageList(*database, static_cast<const efi::HiiPackageListHeader*>(list), nullptr,
+                                               &handle)))
+    return;
+  SetEngineHiiHandle(handle);
+}
+
+// The text browser draws the engine's own title and version lines, whatever the setup data says.
+void ForceScreenTextTokens(ScreenTextRecord& record) {
+  if (record.titleToken != strings::kSetupTitleLine) record.titleToken = strings::kSetupTitleLine;
+  if (record.versionToken != strings::kVersionLine) record.versionToken = strings::kVersionLine;
+}
+
+// Locates and checks the setup data; setup data that cannot be used is let go at once.
+Result<void> FindSetupData(efi::Handle image) {
+  SetupData& data = EngineSetupData();
+  TRY(data.Locate(image));
+  if (auto read = data.ReadHeader(); !read) {
+    data.Release();
+    return read;
+  }
+  ForceScreenTextTokens(*data.Tables().screenText);
+  return Ok();
+}
+
+// The engine's language name in a language, printable in the ASCII trace: characters beyond ASCII
+// are written as \uXXXX.
+std::string LanguageNameFor(std::u16string_view language) {
+  const auto name = HiiStringGet(EnginePackage(), strings::kLanguageName, language);
+  if (!name) return "(none)";
+  std::string out;
+  for (char16_t c : *name) out += c < 0x80 ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
+  return out;
+}
+
+// One start-up line for the debug port: what the setup data holds and that the engine's own
+// strings are there.
+void ReportStart() {
+  const EngineTables& tables = EngineSetupData().Own();
+  TraceDebugMessage(kTraceInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
+                    tables.pages.Count(), tables.variables.Count(), LanguageNameFor(kReportLanguages[0]),
+                    LanguageNameFor(kReportLanguages[1]));
+}
+
+// Leaves the console as a cleared screen without a cursor.
+void ClearConsole() {
+  efi::SimpleTextOutputProtocol* console = fw::System().conOut;
+  if (console == nullptr) return;
+  console->Reset(console, false);
+  console->ClearScreen(console);
+  console->EnableCursor(console, false);
+}
+
+}  // namespace
+
+efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
+  fw::Bind(image, system);
+  RegisterOwnPackageList(image);
+  if (auto located = HiiLocateProtocols(); !located) return located.status();
+  if (auto found = FindSetupData(image); !found) {
+    TraceDebugMessage(kTraceError, "Vorn setup: no usable setup data (%r)\n", found.status());
+    return EngineTeardown(found.status());
+  }
+  // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
+  // join the driver's table with the POST flow; the list is present and runs what it holds.
+  HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
+  EnginePostFlow().status = PostStatus::Entry;
+  ReportStart();
+  return status::kSuccess;
+}
+
+efi::Status EngineTeardown(efi::Status status) {
+  ReleaseCachedPlatformLanguage();
+  ClearConsole();
+  return status;
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,34 @@
+#include "core/hii/hii_protocols.h"
+
+#include "core/hii/hii_state.h"
+
+namespace vorn::engine {
+
+namespace detail {
+HiiState& Hii() {
+  static HiiState state;
+  return state;
+}
+}  // namespace detail
+
+Result<void> HiiLocateProtocols() {
+  HiiProtocols& p = detail::Hii().protocols;
+  p.font = TRY(fw::LocateProtocol<efi::HiiFontProtocol>(efi::kHiiFontProtocolGuid));
+  p.database = TRY(fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid));
+  p.string = TRY(fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid));
+  if (detail::Hii().configRoutingFound) return Ok();
+  p.configRouting = TRY(fw::LocateProtocol<efi::HiiConfigRoutingProtocol>(efi::kHiiConfigRoutingProtocolGuid));
+  detail::Hii().configRoutingFound = true;
+  return Ok();
+}
+
+const HiiProtocols& Hii() { return detail::Hii().protocols; }
+
+void SetEngineHiiHandle(efi::HiiHandle handle) { detail::Hii().engineHandle = handle; }
+efi::HiiHandle EngineHiiHandle() { return detail::Hii().engineHandle; }
+efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) { return handle == EnginePackage() ? EngineHiiHandle() : handle; }
+
+void ResetHiiState() { detail::Hii() = detail::HiiState{}; }
+void ReleaseCachedPlatformLanguage() { std::string().swap(detail::Hii().cachedPlatformLang); }
+
+}  // namespace vorn::engine

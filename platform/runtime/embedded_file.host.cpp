@@ -1,0 +1,7 @@
+#include "platform/runtime/embedded_file.h"
+
+namespace vorn::runtime {
+
+Bytes EmbeddedFile() { return {}; }
+
+}  // namespace vorn::runtime

@@ -1,0 +1,83 @@
+#include "tests/firmware/device_paths.h"
+
+#include <cstring>
+
+namespace vorn::testfw {
+namespace {
+
+constexpr size_t kHeaderSize = sizeof(efi::DevicePathProtocol);
+constexpr uint8_t kHardwarePci = 0x01;
+constexpr uint8_t kMessagingUsb = 0x05;
+// Walking stops here, so a corrupt path cannot run the firmware off into memory.
+constexpr size_t kMaximumPath = 64 * 1024;
+
+}  // namespace
+
+size_t NodeLength(const efi::DevicePathProtocol* node) {
+  return size_t(node->length[0]) | size_t(node->length[1]) << 8;
+}
+
+bool IsEndNode(const efi::DevicePathProtocol* node) { return node->type == efi::device_path::kEnd; }
+
+const efi::DevicePathProtocol* NextNode(const efi::DevicePathProtocol* node) {
+  return reinterpret_cast<const efi::DevicePathProtocol*>(reinterpret_cast<const uint8_t*>(node) + NodeLength(node));
+}
+
+size_t InstanceSize(const efi::DevicePathProtocol* path) {
+  size_t size = 0;
+  for (const auto* node = path; !IsEndNode(node); node = NextNode(node)) {
+    if (NodeLength(node) < kHeaderSize || size > kMaximumPath) return 0;
+    size += NodeLength(node);
+  }
+  return size;
+}
+
+size_t PathSize(const efi::DevicePathProtocol* path) {
+  size_t size = 0;
+  const auto* node = path;
+  for (;;) {
+    const size_t length = NodeLength(node);
+    if (length < kHeaderSize || size > kMaximumPath) return 0;
+    size += length;
+    if (IsEndNode(node) && node->subType == efi::device_path::kEndEntire) return size;
+    node = NextNode(node);
+  }
+}
+
+DevicePathBytes Node(uint8_t type, uint8_t subType, const void* payload, size_t payloadSize) {
+  const size_t length = kHeaderSize + payloadSize;
+  DevicePathBytes node = {type, subType, uint8_t(length), uint8_t(length >> 8)};
+  node.resize(length);
+  if (payloadSize != 0) std::memcpy(node.data() + kHeaderSize, payload, payloadSize);
+  return node;
+}
+
+DevicePathBytes EndNode() { return Node(efi::device_path::kEnd, efi::device_path::kEndEntire, nullptr, 0); }
+
+DevicePathBytes FirmwareVolumeNode(const efi::Guid& volume) {
+  return Node(efi::device_path::kMedia, efi::device_path::kMediaFirmwareVolume, &volume, sizeof volume);
+}
+
+DevicePathBytes FirmwareFileNode(const efi::Guid& file) {
+  return Node(efi::device_path::kMedia, efi::device_path::kMediaFirmwareFile, &file, sizeof file);
+}
+
+DevicePathBytes UsbNode(uint8_t port, uint8_t interface) {
+  const uint8_t payload[] = {port, interface};
+  return Node(efi::device_path::kMessaging, kMessagingUsb, payload, sizeof payload);
+}
+
+DevicePathBytes PciNode(uint8_t device, uint8_t function) {
+  const uint8_t payload[] = {function, device};
+  return Node(efi::device_path::kHardware, kHardwarePci, payload, sizeof payload);
+}
+
+DevicePathBytes Path(std::initializer_list<DevicePathBytes> nodes) {
+  DevicePathBytes path;
+  for (const auto& node : nodes) path.insert(path.end(), node.begin(), node.end());
+  const auto end = EndNode();
+  path.insert(path.end(), end.begin(), end.end());
+  return path;
+}
+
+}  // namespace vorn::testfw

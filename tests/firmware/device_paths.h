@@ -1,0 +1,39 @@
+// Device paths as the in-memory firmware reads and makes them: walking nodes, comparing prefixes,
+// and building the paths that tests install on handles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/uefi/protocols/device_path.h"
+
+namespace vorn::testfw {
+
+using DevicePathBytes = std::vector<uint8_t>;
+
+size_t NodeLength(const efi::DevicePathProtocol* node);
+bool IsEndNode(const efi::DevicePathProtocol* node);
+const efi::DevicePathProtocol* NextNode(const efi::DevicePathProtocol* node);
+// The bytes of the path's first instance before its end node; none when a node is malformed.
+size_t InstanceSize(const efi::DevicePathProtocol* path);
+// The whole path's size, end node included.
+size_t PathSize(const efi::DevicePathProtocol* path);
+
+// One node: header and payload.
+DevicePathBytes Node(uint8_t type, uint8_t subType, const void* payload, size_t payloadSize);
+DevicePathBytes EndNode();
+DevicePathBytes FirmwareVolumeNode(const efi::Guid& volume);
+DevicePathBytes FirmwareFileNode(const efi::Guid& file);
+// A messaging node for a USB port (parent port, interface).
+DevicePathBytes UsbNode(uint8_t port, uint8_t interface);
+DevicePathBytes PciNode(uint8_t device, uint8_t function);
+// Nodes joined and ended.
+DevicePathBytes Path(std::initializer_list<DevicePathBytes> nodes);
+
+inline const efi::DevicePathProtocol* AsPath(const DevicePathBytes& bytes) {
+  return reinterpret_cast<const efi::DevicePathProtocol*>(bytes.data());
+}
+
+}  // namespace vorn::testfw
