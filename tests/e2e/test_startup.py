@@ -9,31 +9,30 @@ from vornvm import GLOBAL_VARIABLE, VariableImage
 
 # The board's last start-up line: everything the driver's entry reports comes before it.
 BOARD_DONE = r"^vorn-board: post services (present|absent)$"
-BOARD_LINES = [
-    r"^vorn-board: trace route ok$",
-    r"^vorn-board: setup volume dispatched ok$",
-]
-# The driver's start-up report, in order. These are the driver's own texts: adjust them here when
+BOARD_ROUTED_TRACE = r"^vorn-board: trace route ok$"
+BOARD_DISPATCHED = r"^vorn-board: setup volume dispatched ok$"
+# The driver's start-up line: it found its setup data and read one of its own strings (the name of
+# its language) in English and in French. These are the driver's own texts: adjust them here when
 # they change there.
-DRIVER_DISPATCHED = r"^vorn: setup driver dispatched$"
-DRIVER_STARTUP_LINES = [
-    r"^vorn: setup data found",
-    r"^vorn: string 1 \(en-US\): \S",
-    r"^vorn: string 1 \(fr-FR\): \S",
-]
+DRIVER_STARTED = r"^Vorn setup: setup data with (\d+) pages, (\d+) variables; language English / Fran\\u00e7ais$"
+FIXED_VARIABLES = 55  # the setup data's variable records with fixed meanings, before any other store
 
 
 def assert_in_order(lines, patterns):
-    """Each pattern matches a line after the one the previous pattern matched."""
+    """Each pattern matches a line after the one the previous pattern matched; gives the matches."""
     position = 0
+    matches = []
     for pattern in patterns:
         for index in range(position, len(lines)):
-            if re.search(pattern, lines[index]):
+            match = re.search(pattern, lines[index])
+            if match:
+                matches.append(match)
                 position = index + 1
                 break
         else:
             shown = "\n".join(f"  {line}" for line in lines)
             pytest.fail(f"no line /{pattern}/ after line {position} of the trace:\n{shown}")
+    return matches
 
 
 def start_up(machine):
@@ -42,17 +41,12 @@ def start_up(machine):
     return machine.trace.lines()
 
 
-def test_board_dispatches_the_setup_driver_from_its_volume(machine):
+def test_board_starts_the_driver_from_its_volume_and_the_driver_finds_its_setup_data_and_strings(machine):
     lines = start_up(machine)
-    assert_in_order(lines, [BOARD_LINES[0], DRIVER_DISPATCHED, BOARD_LINES[1], BOARD_DONE])
+    started = assert_in_order(lines, [BOARD_ROUTED_TRACE, DRIVER_STARTED, BOARD_DISPATCHED, BOARD_DONE])[1]
+    assert int(started.group(1)) >= 1 and int(started.group(2)) >= FIXED_VARIABLES
     shot = machine.screenshot("startup")
     assert shot.width >= 640 and shot.height >= 480
-
-
-@pytest.mark.xfail(strict=True, reason="the engine's entry is not in the driver yet")
-def test_driver_finds_its_setup_data_and_reads_its_strings_in_two_languages(machine):
-    lines = start_up(machine)
-    assert_in_order(lines, DRIVER_STARTUP_LINES + [BOARD_DONE])
 
 
 def test_firmware_takes_a_variable_written_before_power_on_and_its_writes_read_back(machine):
