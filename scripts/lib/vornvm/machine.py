@@ -104,13 +104,13 @@ def qemu_command(config: MachineConfig, paths: StatePaths, qmp_socket: Path) -> 
         "-debugcon", f"file:{paths.trace}", "-global", f"isa-debugcon.iobase={DEBUG_PORT:#x}",
         "-serial", f"file:{paths.serial}",
         "-qmp", f"unix:{qmp_socket},server=on,wait=off",
-    ]  # yapf: disable
+    ]
     command += ["-accel", "kvm", "-cpu", "host"] if config.kvm else ["-accel", "tcg"]
     if config.usb_dir is not None:
         command += [
             "-drive", f"if=none,id=usbdrive,format=raw,file={paths.usb}",
             "-device", "usb-storage,bus=usb.0,drive=usbdrive,removable=on",
-        ]  # yapf: disable
+        ]
     if config.display == "window":
         command += ["-display", "gtk"]
     elif config.display == "vnc":
@@ -335,6 +335,16 @@ class Machine:
     def wait_for_trace(self, pattern: str, timeout: float = TRACE_TIMEOUT, since: int = 0) -> TraceLine:
         """The first trace line at or after line `since` that matches the regular expression."""
         return self.trace.wait_for(pattern, timeout, since, alive=self.check_alive)
+
+    # ---- memory ----------------------------------------------------------------------------
+
+    def read_memory(self, address: int, size: int) -> bytes:
+        """Bytes of the machine's physical memory, such as a table the firmware published."""
+        dump = self.paths.folder / "memory.bin"
+        self.qmp("pmemsave", val=address, size=size, filename=str(dump))
+        data = dump.read_bytes()
+        dump.unlink()
+        return data
 
     # ---- state -----------------------------------------------------------------------------
 
