@@ -18,8 +18,6 @@ namespace {
 
 // The languages the start-up report reads the engine's language name in.
 constexpr std::u16string_view kReportLanguages[] = {u"en-US", u"fr-FR"};
-constexpr uintptr_t kTraceInfo = 0x40;
-constexpr uintptr_t kTraceError = 0x80000000;
 
 // Registers the package list the firmware found in the image's resources. Without one the engine
 // runs with no HII handle of its own, and its string lookups find nothing.
@@ -69,7 +67,7 @@ std::string LanguageNameFor(std::u16string_view language) {
 // strings are there.
 void ReportStart() {
   const EngineTables& tables = EngineSetupData().Own();
-  TraceDebugMessage(kTraceInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
                     tables.pages.Count(), tables.variables.Count(), LanguageNameFor(kReportLanguages[0]),
                     LanguageNameFor(kReportLanguages[1]));
 }
@@ -90,7 +88,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   RegisterOwnPackageList(image);
   if (auto located = HiiLocateProtocols(); !located) return located.status();
   if (auto found = FindSetupData(image); !found) {
-    TraceDebugMessage(kTraceError, "Vorn setup: no usable setup data (%r)\n", found.status());
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
