@@ -28,17 +28,11 @@ constexpr uint32_t kNewStoreAttributes =
 constexpr int kBlockGrowthAttempts = 4;
 
 Result<efi::HiiConfigRoutingProtocol*> LibraryRouting() {
-  auto& state = detail::Hii();
-  if (state.libraryRouting == nullptr)
-    state.libraryRouting = TRY(fw::LocateProtocol<efi::HiiConfigRoutingProtocol>(efi::kHiiConfigRoutingProtocolGuid));
-  return state.libraryRouting;
+  return detail::LocateOnce(detail::Hii().libraryRouting, efi::kHiiConfigRoutingProtocolGuid);
 }
 
 Result<efi::FormBrowser2Protocol*> LibraryBrowser() {
-  auto& state = detail::Hii();
-  if (state.libraryBrowser == nullptr)
-    state.libraryBrowser = TRY(fw::LocateProtocol<efi::FormBrowser2Protocol>(efi::kFormBrowser2ProtocolGuid));
-  return state.libraryBrowser;
+  return detail::LocateOnce(detail::Hii().libraryBrowser, efi::kFormBrowser2ProtocolGuid);
 }
 
 size_t HexDigitsAt(std::u16string_view text, size_t at) {
@@ -70,7 +64,7 @@ std::optional<ConfigHeader> ParseConfigHeader(std::u16string_view text, HeaderEr
   const auto guidBytes = HexToBytes(text.substr(kGuidField.size(), kGuidDigits));
   std::memcpy(&header.guid, guidBytes.data(), sizeof header.guid);
   const std::u16string_view nameHex = text.substr(nameStart, nameEnd - nameStart);
-  header.name = HexToNameChars(nameHex, nameHex.size() / 4 + 1);
+  header.name = HexToNameChars(nameHex, nameHex.size() / kHexDigitsPerCharacter + 1);
   header.nameEnd = nameEnd;
   return header;
 }

@@ -69,27 +69,20 @@ struct Counts {
   uint32_t formSets;
 };
 
-Result<void> CheckVariables(const BlobChecker& blob, uint32_t list) {
+// Every record of a {count, offset[count]} list whose offsets count from the list: inside the blob,
+// and sound by `sound` (its texts ended, say).
+template <typename Record>
+Result<void> CheckRecords(const BlobChecker& blob, uint32_t list, bool (*sound)(const Record&)) {
   for (uint32_t i = 0; i < blob.ListCount(list); ++i) {
-    const auto record = TRY(blob.Read<VariableRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-    TRY(Require(Terminated(record.name)));
+    const auto record = TRY(blob.Read<Record>(uint64_t{list} + blob.ListEntry(list, i)));
+    TRY(Require(sound(record)));
   }
   return Ok();
 }
 
-Result<void> CheckFormSets(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i)
-    TRY(blob.Read<FormSetRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-  return Ok();
-}
-
-Result<void> CheckSpecialControls(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i) {
-    const auto record = TRY(blob.Read<SpecialControlRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-    TRY(Require(Terminated(record.paths)));
-  }
-  return Ok();
-}
+bool NameEnded(const VariableRecord& record) { return Terminated(record.name); }
+bool PathsEnded(const SpecialControlRecord& record) { return Terminated(record.paths); }
+bool AnyFormSet(const FormSetRecord&) { return true; }
 
 Result<ControlRecord> CheckControl(const BlobChecker& blob, uint64_t offset) {
   const auto control = TRY(blob.Read<ControlRecord>(offset));
@@ -172,9 +165,9 @@ Result<SetupDataTables> SetupDataHeaderRead(MutableBytes blob) {
   ByteReader in(blob);
   const auto header = TRY(in.Struct<SetupDataHeader>());
   const Counts counts = TRY(CheckLayout(checker, header));
-  TRY(CheckFormSets(checker, header.formSetListOffset));
-  TRY(CheckVariables(checker, header.variableListOffset));
-  TRY(CheckSpecialControls(checker, header.specialTableOffset));
+  TRY(CheckRecords(checker, header.formSetListOffset, AnyFormSet));
+  TRY(CheckRecords(checker, header.variableListOffset, NameEnded));
+  TRY(CheckRecords(checker, header.specialTableOffset, PathsEnded));
   TRY(CheckPages(checker, header, counts));
 
   uint8_t* base = blob.data();
