@@ -10,7 +10,9 @@
 #include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
 
-using namespace vorn;
+namespace board = vorn::board;
+namespace runtime = vorn::runtime;
+using vorn::Result;
 
 namespace {
 

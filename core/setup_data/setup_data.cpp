@@ -46,9 +46,11 @@ class BlobChecker {
     const auto header = TRY(Read<TableHeader>(offset));
     return Fits(offset, kTableEntrySize * (uint64_t{header.count} + 1), alignof(TableHeader));
   }
-  uint32_t ListCount(uint64_t offset) const { return Read<TableHeader>(offset).value().count; }
+  // For lists List() accepted; anything else reads as empty, and an entry outside as offset 0,
+  // which no record may take.
+  uint32_t ListCount(uint64_t offset) const { return Read<TableHeader>(offset).value_or(TableHeader{0}).count; }
   uint32_t ListEntry(uint64_t offset, uint32_t index) const {
-    return Read<uint32_t>(offset + kTableEntrySize * (uint64_t{index} + 1)).value();
+    return Read<uint32_t>(offset + kTableEntrySize * (uint64_t{index} + 1)).value_or(0);
   }
 
  private:

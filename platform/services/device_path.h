@@ -15,7 +15,7 @@ using DevicePathPtr = PoolPtr<efi::DevicePathProtocol>;
 
 // A path no longer than this is accepted from another driver; a walk that finds no end node
 // before it is refused.
-inline constexpr size_t kMaxDevicePathSize = 64 * 1024;
+inline constexpr size_t kMaxDevicePathSize = size_t{64} * 1024;
 
 constexpr size_t NodeLength(const efi::DevicePathProtocol& node) {
   return size_t(node.length[0]) | size_t(node.length[1]) << 8;

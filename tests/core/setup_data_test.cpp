@@ -145,7 +145,7 @@ TEST(SetupData, CompiledControlsReadBackThroughTheirPages) {
   uint16_t extra[2];
   // The third extra default {id, value}: behind the two defaults and the first two extras.
   const size_t extraSize = sizeof(efi::DefaultId) + voltage->valueSize;
-  std::memcpy(extra, voltage->Defaults() + 2 * voltage->valueSize + 2 * extraSize, sizeof extra);
+  std::memcpy(extra, voltage->Defaults() + size_t{2} * voltage->valueSize + 2 * extraSize, sizeof extra);
   EXPECT_EQ(extra[0], 0x22);
   EXPECT_EQ(extra[1], 1000);
 
