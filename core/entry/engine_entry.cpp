@@ -56,10 +56,11 @@ Result<void> FindSetupData(efi::Handle image) {
 // The engine's language name in a language, printable in the ASCII trace: characters beyond ASCII
 // are written as \uXXXX.
 std::string LanguageNameFor(std::u16string_view language) {
+  constexpr char16_t kFirstBeyondAscii = 0x80;
   const auto name = HiiStringGet(EnginePackage(), strings::kLanguageName, language);
   if (!name) return "(none)";
   std::string out;
-  for (char16_t c : *name) out += c < 0x80 ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
+  for (char16_t c : *name) out += c < kFirstBeyondAscii ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
   return out;
 }
 
