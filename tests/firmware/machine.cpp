@@ -86,8 +86,8 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
   }
   SealTable(s.system.header, kSystemTableSignature, sizeof s.system);
   LoadDriverImage();
-  if (options.withHii) s.hii = AttachHiiServices(s.boot);
   BindDriver();
+  if (options.withHii) s.hii = AttachHiiServices(s.boot);
 }
 
 Machine::~Machine() {

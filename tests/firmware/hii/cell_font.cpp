@@ -59,7 +59,7 @@ bool Ink(char16_t c, uint32_t x, uint32_t y) {
   if (IsBlank(c) || x >= width || y < kInkTop || y >= kAscent) return false;
   if (c == kReplacement) return x == 1 || x == width - 2 || y == kInkTop || y == kAscent - 1;  // a hollow box
   if (x == 0 || x == width - 1) return false;  // a column of space between neighbours
-  if (x == 1) return true;  // every visible glyph has a stem, so none is empty
+  if (x == 1) return true;                     // every visible glyph has a stem, so none is empty
   const uint32_t hash = uint32_t(c) * kHashMultiplier;
   return (hash >> ((x + 3 * y) % kPatternBits)) & 1;
 }

@@ -11,15 +11,17 @@ namespace vorn::testfw::cell_font {
 inline constexpr uint32_t kHeight = 19;
 inline constexpr uint32_t kNarrowWidth = 8;
 inline constexpr uint32_t kWideWidth = 16;
-inline constexpr uint32_t kAscent = 15;                // rows above the baseline
+inline constexpr uint32_t kAscent = 15;                  // rows above the baseline
 inline constexpr uint32_t kDescent = kHeight - kAscent;  // the baseline, from the bottom of a cell
-inline constexpr char16_t kReplacement = 0xFFFD;        // drawn for characters the font lacks
+inline constexpr char16_t kReplacement = 0xFFFD;         // drawn for characters the font lacks
 inline constexpr char16_t kName[] = u"sysdefault";
 
 enum class Cover { None, Narrow, Wide };
 
 Cover CoverOf(char16_t c);
-inline uint32_t WidthOf(Cover cover) { return cover == Cover::Wide ? kWideWidth : cover == Cover::Narrow ? kNarrowWidth : 0; }
+inline uint32_t WidthOf(Cover cover) {
+  return cover == Cover::Wide ? kWideWidth : cover == Cover::Narrow ? kNarrowWidth : 0;
+}
 // Whether the pixel at (x, y) of a character's cell is ink; spaces have none.
 bool Ink(char16_t c, uint32_t x, uint32_t y);
 

@@ -108,7 +108,8 @@ efi::Status ConfigAccessDriver::ServeExtract(const efi::Char16* request, efi::Ch
   if (request == nullptr) {
     for (const StoreRecord& store : stores_) {
       if (store.bytes.empty()) continue;
-      const ConfigOutcome one = BlockToConfigText(WholeStore(Header(store.guid, store.name), store.bytes.size()), store.bytes);
+      const ConfigOutcome one =
+          BlockToConfigText(WholeStore(Header(store.guid, store.name), store.bytes.size()), store.bytes);
       if (!answer.empty()) answer += u'&';
       answer += one.text;
     }

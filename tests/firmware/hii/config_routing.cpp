@@ -119,11 +119,14 @@ ConfigOutcome ConfigToBlockBytes(Text response, uint8_t* block, uintptr_t* block
 }
 
 efi::Handle ConfigRouting::DriverFor(Bytes path) const {
-  auto same = [&](Bytes other) { return other.size() == path.size() && std::equal(path.begin(), path.end(), other.begin()); };
+  auto same = [&](Bytes other) {
+    return other.size() == path.size() && std::equal(path.begin(), path.end(), other.begin());
+  };
   for (const PackageListPtr& list : database_.Lists()) {
     if (list->driver == nullptr) continue;
     for (const PackagePtr& p : list->packages)
-      if (p->type == efi::package_type::kDevicePath && same(Bytes(p->bytes).subspan(kPackageHeaderSize))) return list->driver;
+      if (p->type == efi::package_type::kDevicePath && same(Bytes(p->bytes).subspan(kPackageHeaderSize)))
+        return list->driver;
   }
   for (efi::Handle handle : boot_.HandlesWith(efi::kDevicePathProtocolGuid))
     if (same(config::DevicePathAt(boot_.Protocol(handle, efi::kDevicePathProtocolGuid)))) return handle;
@@ -171,7 +174,8 @@ struct ConfigRouting::Calls {
       *progress = const_cast<efi::Char16*>(whole + part.start);
       return status::kInvalidParameter;
     }
-    auto* access = static_cast<Access*>(routing.boot_.Protocol(routing.DriverFor(header->path), efi::kHiiConfigAccessProtocolGuid));
+    auto* access = static_cast<Access*>(
+        routing.boot_.Protocol(routing.DriverFor(header->path), efi::kHiiConfigAccessProtocolGuid));
     if (access == nullptr) {
       *progress = const_cast<efi::Char16*>(whole + part.start);
       return status::kNotFound;
@@ -204,9 +208,10 @@ struct ConfigRouting::Calls {
     std::u16string all;
     for (const Part& part : parts) {
       efi::Char16* answer = nullptr;
-      const efi::Status s = Route(routing, request, part, progress, [&](Access* access, const efi::Char16* text, efi::Char16** p) {
-        return access->ExtractConfig(access, text, p, &answer);
-      });
+      const efi::Status s =
+          Route(routing, request, part, progress, [&](Access* access, const efi::Char16* text, efi::Char16** p) {
+            return access->ExtractConfig(access, text, p, &answer);
+          });
       if (!efi::IsError(s)) Join(all, answer);
       routing.boot_.Free(answer);
       if (efi::IsError(s)) return s;
@@ -251,10 +256,10 @@ struct ConfigRouting::Calls {
     std::vector<Part> parts;
     if (efi::IsError(Start(configuration, progress, &parts))) return status::kInvalidParameter;
     for (const Part& part : parts) {
-      const efi::Status s = Route(routing, configuration, part, progress,
-                                  [](Access* access, const efi::Char16* text, efi::Char16** p) {
-                                    return access->RouteConfig(access, text, p);
-                                  });
+      const efi::Status s =
+          Route(routing, configuration, part, progress, [](Access* access, const efi::Char16* text, efi::Char16** p) {
+            return access->RouteConfig(access, text, p);
+          });
       if (efi::IsError(s)) return s;
     }
     *progress = const_cast<efi::Char16*>(configuration + config::Terminated(configuration).size());

@@ -55,7 +55,8 @@ TEST_F(HiiConfig, BlockToConfigAndConfigToBlockRoundTrip) {
   ASSERT_EQ(routing_->ConfigToBlock(routing_, text.c_str(), back.data(), &size, &progress), efi::status::kSuccess);
   EXPECT_EQ(size, 11u) << "the largest index written, not a size";
   EXPECT_EQ(progress, text.c_str() + text.size());
-  const std::vector<uint8_t> expected = {0xEE, 0xEE, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE, 0xEE, 10, 11, 0xEE, 0xEE, 0xEE, 0xEE};
+  const std::vector<uint8_t> expected = {0xEE, 0xEE, 2,  3,  4,    5,    0xEE, 0xEE,
+                                         0xEE, 0xEE, 10, 11, 0xEE, 0xEE, 0xEE, 0xEE};
   EXPECT_EQ(back, expected);
 
   // Digits in upper case, as a caller may write them, and a short value widened with zeros.
@@ -106,12 +107,14 @@ TEST_F(HiiConfig, ConfigToBlockAsksForTheSizeItNeeds) {
 
   // The way callers grow their block: no block, then one too small, then the size asked for.
   uintptr_t size = 0;
-  EXPECT_EQ(routing_->ConfigToBlock(routing_, config.c_str(), nullptr, &size, &progress), efi::status::kInvalidParameter);
+  EXPECT_EQ(routing_->ConfigToBlock(routing_, config.c_str(), nullptr, &size, &progress),
+            efi::status::kInvalidParameter);
   EXPECT_EQ(size, 20u);
   EXPECT_EQ(progress, config.c_str());
   std::vector<uint8_t> small(8, 0);
   size = small.size();
-  EXPECT_EQ(routing_->ConfigToBlock(routing_, config.c_str(), small.data(), &size, &progress), efi::status::kDeviceError);
+  EXPECT_EQ(routing_->ConfigToBlock(routing_, config.c_str(), small.data(), &size, &progress),
+            efi::status::kDeviceError);
   EXPECT_EQ(size, 20u);
   std::vector<uint8_t> enough(20, 0);
   size = enough.size();
@@ -127,9 +130,9 @@ TEST_F(HiiConfig, ConfigToBlockAsksForTheSizeItNeeds) {
   };
   const size_t body = header_.size();
   const Case bad[] = {
-      {header_, body},                                           // nothing to write
-      {header_ + u"&OFFSET=0&WIDTH=1&VALUE=0102", body},          // a value wider than its field
-      {header_ + u"&OFFSET=0&WIDTH=1", body},                    // no value
+      {header_, body},                                    // nothing to write
+      {header_ + u"&OFFSET=0&WIDTH=1&VALUE=0102", body},  // a value wider than its field
+      {header_ + u"&OFFSET=0&WIDTH=1", body},             // no value
       {header_ + u"&OFFSET=0&WIDTH=1&VALUE=01&NAME=00", body + 26},
   };
   for (const Case& c : bad) {
@@ -142,7 +145,7 @@ TEST_F(HiiConfig, ConfigToBlockAsksForTheSizeItNeeds) {
 
 TEST_F(HiiConfig, AlternativeConfigurationsArePickedByIdAndFilters) {
   const std::u16string other = config::Header(kOtherStore, u"Setup", Path({PciNode(1, 0)}));
-  const std::u16string response = header_ + u"&OFFSET=0&WIDTH=1&VALUE=05" +                 //
+  const std::u16string response = header_ + u"&OFFSET=0&WIDTH=1&VALUE=05" +                     //
                                   u"&" + header_ + u"&ALTCFG=0000&OFFSET=0&WIDTH=1&VALUE=01" +  //
                                   u"&" + header_ + u"&ALTCFG=0001&OFFSET=0&WIDTH=1&VALUE=02" +  //
                                   u"&" + other + u"&ALTCFG=0000&OFFSET=0&WIDTH=1&VALUE=09";
@@ -207,7 +210,8 @@ TEST(HiiRouting, RequestsReachTheDriverWhoseDevicePathTheyName) {
   EXPECT_EQ(published.Store(kStoreGuid, u"Setup")[5], 0xBE);
 
   // Nobody has the second part's path: progress stops at its header.
-  const std::u16string lost = first + u"&" + config::Header(kOtherStore, u"Data", Path({PciNode(7, 0)})) + u"&OFFSET=0&WIDTH=1";
+  const std::u16string lost =
+      first + u"&" + config::Header(kOtherStore, u"Data", Path({PciNode(7, 0)})) + u"&OFFSET=0&WIDTH=1";
   results = nullptr;
   EXPECT_EQ(routing->ExtractConfig(routing, lost.c_str(), &progress, &results), efi::status::kNotFound);
   EXPECT_EQ(progress, lost.c_str() + first.size() + 1);

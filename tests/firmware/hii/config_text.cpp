@@ -132,7 +132,8 @@ std::optional<ParsedHeader> ParseHeader(Text text) {
   const size_t nameDigits = HexRun(text.substr(at)).value_or(0);
   if (nameDigits % kDigitsPerNameChar != 0) return std::nullopt;
   const auto nameBytes = ParseBytes(text.substr(at, nameDigits));
-  for (size_t i = 0; i < nameBytes->size(); i += 2) header.name.push_back(char16_t((*nameBytes)[i] << 8 | (*nameBytes)[i + 1]));
+  for (size_t i = 0; i < nameBytes->size(); i += 2)
+    header.name.push_back(char16_t((*nameBytes)[i] << 8 | (*nameBytes)[i + 1]));
   at += nameDigits;
 
   if (!StartsWith(text.substr(at), kPathField)) return std::nullopt;
@@ -151,7 +152,8 @@ std::vector<size_t> ConfigStarts(Text multi) {
   std::vector<size_t> starts;
   if (!StartsWith(multi, kGuidField)) return starts;
   starts.push_back(0);
-  for (size_t at = multi.find(kNextHeader); at != Text::npos; at = multi.find(kNextHeader, at + 1)) starts.push_back(at + 1);
+  for (size_t at = multi.find(kNextHeader); at != Text::npos; at = multi.find(kNextHeader, at + 1))
+    starts.push_back(at + 1);
   return starts;
 }
 

@@ -86,9 +86,7 @@ PackagePtr PathPackageOf(Bytes path) {
   return package;
 }
 
-Bytes ListBytes(const efi::HiiPackageListHeader* list) {
-  return AsBytes(list, list->packageLength);
-}
+Bytes ListBytes(const efi::HiiPackageListHeader* list) { return AsBytes(list, list->packageLength); }
 
 }  // namespace
 
@@ -151,7 +149,8 @@ void HiiDatabase::Notify(efi::HiiDatabaseNotifyType kind, const HiiPackageList& 
 
 Result<efi::Handle> HiiDatabase::RegisterNotify(uint8_t type, const efi::Guid* guid, efi::HiiDatabaseNotify notify,
                                                 efi::HiiDatabaseNotifyType kind) {
-  if (notify == nullptr || kind == 0 || (type == pt::kGuid) != (guid != nullptr)) return Fail(status::kInvalidParameter);
+  if (notify == nullptr || kind == 0 || (type == pt::kGuid) != (guid != nullptr))
+    return Fail(status::kInvalidParameter);
   auto r = std::make_shared<Registration>();
   r->handle = reinterpret_cast<efi::Handle>(kNotifyHandleBase + nextNotify_++ * kHandleStep);
   r->type = type;
@@ -297,8 +296,8 @@ struct HiiDatabase::Calls {
     return Self(self).UpdatePackageList(handle, ListBytes(list)).status();
   }
 
-  static efi::Status EFIAPI ListPackageLists(const efi::HiiDatabaseProtocol* self, uint8_t type,
-                                             const efi::Guid* guid, uintptr_t* length, efi::HiiHandle* handles) {
+  static efi::Status EFIAPI ListPackageLists(const efi::HiiDatabaseProtocol* self, uint8_t type, const efi::Guid* guid,
+                                             uintptr_t* length, efi::HiiHandle* handles) {
     if (length == nullptr || (*length != 0 && handles == nullptr)) return status::kInvalidParameter;
     if ((type == pt::kGuid) != (guid != nullptr)) return status::kInvalidParameter;
     const auto found = Self(self).ListPackageLists(type, guid);

@@ -19,8 +19,8 @@ namespace vorn::testfw {
 
 struct HiiPackage {
   uint8_t type;
-  std::optional<efi::Guid> guid;        // GUID packages
-  std::vector<uint8_t> bytes;           // the whole package, header first, as exported
+  std::optional<efi::Guid> guid;         // GUID packages
+  std::vector<uint8_t> bytes;            // the whole package, header first, as exported
   std::optional<StringPackage> strings;  // string packages, parsed
   bool leaving = false;                  // its removal has begun
 

@@ -29,15 +29,18 @@ std::vector<uint8_t> FormsAndStrings(const efi::Guid& guid, Bytes ifr = kFormsV1
 
 TEST(HiiDatabase, ListsExportsAndNamesTheDriverOfEachList) {
   Machine machine;
-  const efi::HiiDatabaseProtocol* db = fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid).value();
+  const efi::HiiDatabaseProtocol* db =
+      fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid).value();
   const DevicePathBytes path = Path({PciNode(3, 0)});
   efi::Handle driver = nullptr;
-  ASSERT_EQ(machine.Install(&driver, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(path.data())), efi::status::kSuccess);
+  ASSERT_EQ(machine.Install(&driver, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(path.data())),
+            efi::status::kSuccess);
 
   const auto formsList = FormsAndStrings(kListA);
   efi::HiiHandle forms = nullptr, tagged = nullptr;
-  ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(formsList.data()), driver, &forms),
-            efi::status::kSuccess);
+  ASSERT_EQ(
+      db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(formsList.data()), driver, &forms),
+      efi::status::kSuccess);
   tagged = machine.Hii().Add(PackageListBuilder(kListB).Package(GuidPackage(kTagGuid)).Build()).value();
 
   // One driver may not add a second list of the same GUID; another driver may.
@@ -50,11 +53,9 @@ TEST(HiiDatabase, ListsExportsAndNamesTheDriverOfEachList) {
     std::vector<efi::HiiHandle> expected;
   };
   const Query queries[] = {
-      {pt::kAll, nullptr, {forms, tagged, copy}},
-      {pt::kForms, nullptr, {forms, copy}},
+      {pt::kAll, nullptr, {forms, tagged, copy}}, {pt::kForms, nullptr, {forms, copy}},
       {pt::kDevicePath, nullptr, {forms}},  // only the list given a driver with a device path
-      {pt::kGuid, &kTagGuid, {tagged}},
-      {pt::kGuid, &kVendor, {}},
+      {pt::kGuid, &kTagGuid, {tagged}},           {pt::kGuid, &kVendor, {}},
   };
   for (const Query& q : queries) {
     uintptr_t length = 0;
@@ -228,8 +229,8 @@ TEST_F(HiiNotifications, CallbacksMayAddAndRemoveListsWhileTheyAreCalled) {
   // A removal re-entered from its own callback, by a callback that also unregisters itself and
   // registers another: each package goes once, and the new registration joins in time.
   log_.seen.clear();
-  const efi::HiiHandle twoForms = database_.NewPackageList(
-      PackageListBuilder(kListA).Forms(kFormsV1).Forms(kFormsV2).Build()).value();
+  const efi::HiiHandle twoForms =
+      database_.NewPackageList(PackageListBuilder(kListA).Forms(kFormsV1).Forms(kFormsV2).Build()).value();
   log_.seen.clear();
   int removals = 0;
   log_.then = [&](const Seen& seen) {
@@ -257,14 +258,15 @@ TEST_F(HiiNotifications, ARegistrationChangedDuringACallIsHonouredFromTheNextPac
 TEST(HiiMachine, TheProtocolsComeWithTheOptionOnly) {
   {
     Machine machine;
-    for (const efi::Guid* guid : {&efi::kHiiDatabaseProtocolGuid, &efi::kHiiStringProtocolGuid, &efi::kHiiFontProtocolGuid,
-                                  &efi::kHiiConfigRoutingProtocolGuid})
+    for (const efi::Guid* guid : {&efi::kHiiDatabaseProtocolGuid, &efi::kHiiStringProtocolGuid,
+                                  &efi::kHiiFontProtocolGuid, &efi::kHiiConfigRoutingProtocolGuid})
       EXPECT_NE(machine.Find(machine.Hii().Handle(), *guid), nullptr);
   }
   Machine::Options bare;
   bare.withHii = false;
   Machine machine(bare);
-  EXPECT_EQ(fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid).status(), efi::status::kNotFound);
+  EXPECT_EQ(fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid).status(),
+            efi::status::kNotFound);
 }
 
 }  // namespace

@@ -214,8 +214,8 @@ struct HiiFonts::Calls {
     return shown;
   }
 
-  static void DrawRows(const Canvas& canvas, const std::vector<TextRow>& rows, size_t shown, uint32_t flags,
-                       uint64_t x, uint64_t y, uint32_t imageWidth, const Colors& colors) {
+  static void DrawRows(const Canvas& canvas, const std::vector<TextRow>& rows, size_t shown, uint32_t flags, uint64_t x,
+                       uint64_t y, uint32_t imageWidth, const Colors& colors) {
     for (size_t r = 0; r < shown; ++r) {
       for (const PlacedGlyph& g : rows[r].glyphs) {
         const uint64_t left = x + g.x;
@@ -319,9 +319,12 @@ struct HiiFonts::Calls {
   static bool Matches(const efi::FontDisplayInfo* info) {
     if (info == nullptr) return true;
     const uint32_t m = info->fontInfoMask;
-    const bool name = (m & (mask::kSysFont | mask::kAnyFont)) || config::Terminated(info->fontInfo.fontName) == cell_font::kName;
-    const bool size = (m & (mask::kSysSize | mask::kAnySize | mask::kResize)) || info->fontInfo.fontSize == cell_font::kHeight;
-    const bool style = (m & (mask::kSysStyle | mask::kAnyStyle | mask::kRestyle)) || info->fontInfo.fontStyle == efi::font_style::kNormal;
+    const bool name =
+        (m & (mask::kSysFont | mask::kAnyFont)) || config::Terminated(info->fontInfo.fontName) == cell_font::kName;
+    const bool size =
+        (m & (mask::kSysSize | mask::kAnySize | mask::kResize)) || info->fontInfo.fontSize == cell_font::kHeight;
+    const bool style = (m & (mask::kSysStyle | mask::kAnyStyle | mask::kRestyle)) ||
+                       info->fontInfo.fontStyle == efi::font_style::kNormal;
     return name && size && style;
   }
 

@@ -14,7 +14,7 @@ namespace vorn::testfw {
 
 // One character placed in a row.
 struct PlacedGlyph {
-  size_t index;  // in the string
+  size_t index;    // in the string
   char16_t glyph;  // the character drawn (the replacement for one the font lacks)
   uint32_t x;
   uint32_t width;

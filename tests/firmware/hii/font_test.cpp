@@ -40,7 +40,8 @@ class HiiFont : public ::testing::Test {
   using Row = std::tuple<uintptr_t, uintptr_t, uintptr_t>;  // start, end, width
 
   // Lays the text out into a caller's image of the given width, as the protocol reports it.
-  std::vector<Row> Rows(const std::u16string& text, uint32_t flags, uint16_t width, std::vector<uintptr_t>* columns = nullptr) {
+  std::vector<Row> Rows(const std::u16string& text, uint32_t flags, uint16_t width,
+                        std::vector<uintptr_t>* columns = nullptr) {
     std::vector<efi::BltPixel> pixels(size_t(width) * 200);
     efi::ImageOutput image{.width = width, .height = 200, .image = {.bitmap = pixels.data()}};
     efi::ImageOutput* target = &image;
@@ -72,10 +73,10 @@ TEST_F(HiiFont, GlyphsAreNarrowOrWideCellsAndUnknownOnesAreReplaced) {
   const Case cases[] = {
       {u'A', 8, efi::status::kSuccess},
       {u'\u00E9', 8, efi::status::kSuccess},
-      {u'\u0416', 8, efi::status::kSuccess},  // Cyrillic
-      {u'\u4E2D', 16, efi::status::kSuccess},  // CJK
-      {u'\uAC00', 16, efi::status::kSuccess},  // Hangul
-      {u'\uFF21', 16, efi::status::kSuccess},  // full-width A
+      {u'\u0416', 8, efi::status::kSuccess},           // Cyrillic
+      {u'\u4E2D', 16, efi::status::kSuccess},          // CJK
+      {u'\uAC00', 16, efi::status::kSuccess},          // Hangul
+      {u'\uFF21', 16, efi::status::kSuccess},          // full-width A
       {u'\uE000', 8, efi::status::kWarnUnknownGlyph},  // private use: the replacement's cell
       {u'\u0007', 8, efi::status::kWarnUnknownGlyph},
   };
@@ -167,8 +168,10 @@ struct Screen {
     const uintptr_t pitch = delta == 0 ? w : delta / sizeof(efi::BltPixel);
     for (uintptr_t y = 0; y < h; ++y)
       for (uintptr_t x = 0; x < w; ++x) {
-        if (op == efi::BltOperation::VideoToBltBuffer) buffer[y * pitch + x] = screen.pixels[(sy + y) * kWidth + sx + x];
-        if (op == efi::BltOperation::BufferToVideo) screen.pixels[(dy + y) * kWidth + dx + x] = buffer[(sy + y) * pitch + sx + x];
+        if (op == efi::BltOperation::VideoToBltBuffer)
+          buffer[y * pitch + x] = screen.pixels[(sy + y) * kWidth + sx + x];
+        if (op == efi::BltOperation::BufferToVideo)
+          screen.pixels[(dy + y) * kWidth + dx + x] = buffer[(sy + y) * pitch + sx + x];
       }
     return efi::status::kSuccess;
   }
@@ -179,8 +182,8 @@ TEST_F(HiiFont, TransparentTextTouchesOnlyItsInkAndCleanClippingDropsWhatDoesNot
   efi::ImageOutput target{.width = Screen::kWidth, .height = Screen::kHeight, .image = {.screen = &screen.gop}};
   efi::ImageOutput* image = &target;
   const efi::FontDisplayInfo colours = Colours();
-  ASSERT_EQ(font_->StringToImage(font_, flag::kDirectToScreen | flag::kTransparent, u"A", &colours, &image, 4, 2, nullptr,
-                                 nullptr, nullptr),
+  ASSERT_EQ(font_->StringToImage(font_, flag::kDirectToScreen | flag::kTransparent, u"A", &colours, &image, 4, 2,
+                                 nullptr, nullptr, nullptr),
             efi::status::kSuccess);
   for (uint32_t y = 0; y < Screen::kHeight; ++y)
     for (uint32_t x = 0; x < Screen::kWidth; ++x) {
@@ -195,8 +198,8 @@ TEST_F(HiiFont, TransparentTextTouchesOnlyItsInkAndCleanClippingDropsWhatDoesNot
   image = &small;
   uintptr_t count = 0;
   std::vector<uintptr_t> columns(5);
-  ASSERT_EQ(font_->StringToImage(font_, flag::kClipCleanX | flag::kClipCleanY, u"abc\nd", &colours, &image, 0, 0, nullptr,
-                                 &count, columns.data()),
+  ASSERT_EQ(font_->StringToImage(font_, flag::kClipCleanX | flag::kClipCleanY, u"abc\nd", &colours, &image, 0, 0,
+                                 nullptr, &count, columns.data()),
             efi::status::kSuccess);
   EXPECT_EQ(count, 1u) << "the second row would be cut at the bottom";
   EXPECT_TRUE(pixels[16] == kMarker) << "'c' does not fit in 20 pixels and is not drawn";

@@ -38,7 +38,9 @@ std::vector<uint8_t> GuidPackage(const efi::Guid& guid, Bytes data) {
   return RawPackage(efi::package_type::kGuid, payload);
 }
 
-std::vector<uint8_t> DevicePathPackage(Bytes devicePath) { return RawPackage(efi::package_type::kDevicePath, devicePath); }
+std::vector<uint8_t> DevicePathPackage(Bytes devicePath) {
+  return RawPackage(efi::package_type::kDevicePath, devicePath);
+}
 
 PackageListBuilder& PackageListBuilder::Package(std::vector<uint8_t> package) {
   packages_.push_back(std::move(package));

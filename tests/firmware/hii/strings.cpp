@@ -17,12 +17,10 @@ std::u16string Copy(const efi::Char16* text) { return std::u16string(text); }
 
 }  // namespace
 
-Result<const HiiPackage*> HiiStrings::Lookup(efi::HiiHandle handle, efi::StringId id,
-                                             std::string_view language) const {
+Result<const HiiPackage*> HiiStrings::Lookup(efi::HiiHandle handle, efi::StringId id, std::string_view language) const {
   const PackageListPtr list = database_.Find(handle);
   if (!list) return Fail(status::kNotFound);
-  if (const HiiPackage* package = list->StringsFor(language); package && package->strings->Text(id))
-    return package;
+  if (const HiiPackage* package = list->StringsFor(language); package && package->strings->Text(id)) return package;
   for (const HiiPackage* other : list->StringPackages())
     if (other->strings->Text(id)) return Fail(status::kInvalidLanguage);
   return Fail(status::kNotFound);
@@ -104,7 +102,7 @@ struct HiiStrings::Calls {
   static efi::Status EFIAPI NewString(const efi::HiiStringProtocol* self, efi::HiiHandle list, efi::StringId* id,
                                       const char* language, const efi::Char16*, const efi::Char16* text,
                                       const efi::FontInfo* font) {
-    if (id == nullptr || language == nullptr || text == nullptr) return status::kInvalidParameter;
+    if (id == nullptr || language == nullptr || *language == 0 || text == nullptr) return status::kInvalidParameter;
     const auto face = Face(font);
     auto added = Self(self).New(list, language, Copy(text), face ? &*face : nullptr);
     if (added.ok()) *id = *added;
@@ -154,8 +152,7 @@ struct HiiStrings::Calls {
 
   static efi::Status EFIAPI GetSecondaryLanguages(const efi::HiiStringProtocol* self, efi::HiiHandle list,
                                                   const char* primary, char* secondary, uintptr_t* size) {
-    if (primary == nullptr || size == nullptr || (secondary == nullptr && *size != 0))
-      return status::kInvalidParameter;
+    if (primary == nullptr || size == nullptr || (secondary == nullptr && *size != 0)) return status::kInvalidParameter;
     auto found = Self(self).SecondaryLanguages(list, primary);
     if (!found.ok()) return found.status();
     return CopyWithSize(AsciiBytes(*found), secondary, size);

@@ -1,5 +1,6 @@
 // HII String: the strings of the database's string packages by handle, id and language, with the
-// buffer-size protocol and the language errors of real firmware.
+// buffer-size protocol and the language errors of real firmware. A language matches a package's
+// primary language whole and exactly; there is no fallback to a similar one here.
 #pragma once
 
 #include <string>

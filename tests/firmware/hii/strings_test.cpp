@@ -35,11 +35,13 @@ TEST(HiiStrings, GetStringFollowsTheBufferSizeProtocolAndTellsLanguageFromId) {
   const uintptr_t needed = sizeof(u"Boot");
 
   uintptr_t size = 0;
-  EXPECT_EQ(s.protocol->GetString(s.protocol, "en-US", s.list, 2, nullptr, &size, nullptr), efi::status::kBufferTooSmall);
+  EXPECT_EQ(s.protocol->GetString(s.protocol, "en-US", s.list, 2, nullptr, &size, nullptr),
+            efi::status::kBufferTooSmall);
   EXPECT_EQ(size, needed);
   char16_t buffer[16] = {};
   size = needed - 2;
-  EXPECT_EQ(s.protocol->GetString(s.protocol, "en-US", s.list, 2, buffer, &size, nullptr), efi::status::kBufferTooSmall);
+  EXPECT_EQ(s.protocol->GetString(s.protocol, "en-US", s.list, 2, buffer, &size, nullptr),
+            efi::status::kBufferTooSmall);
   EXPECT_EQ(size, needed);
   EXPECT_EQ(buffer[0], 0) << "nothing is written into a buffer that is too small";
   size = sizeof buffer;
@@ -57,8 +59,7 @@ TEST(HiiStrings, GetStringFollowsTheBufferSizeProtocolAndTellsLanguageFromId) {
       {"en-US", 5, efi::status::kInvalidLanguage},  // only French has id 5
       {"en", 1, efi::status::kInvalidLanguage},     // languages match whole, not by prefix
       {"en-US", 3, efi::status::kNotFound},         // skipped in French, absent in English
-      {"en-US", 9, efi::status::kNotFound},
-      {"en-US", 0, efi::status::kNotFound},
+      {"en-US", 9, efi::status::kNotFound},        {"en-US", 0, efi::status::kNotFound},
   };
   for (const Case& c : errors) {
     size = 0;  // the engine's fallback reads a size still 0 as "no such string here"
@@ -88,7 +89,8 @@ TEST(HiiStrings, LanguagesComeInPackageOrderThroughTheSizeProtocol) {
   EXPECT_STREQ(languages.c_str(), "en-US;fr-FR");
 
   // Secondary languages follow the primary one in a package's language field.
-  const auto list = PackageListBuilder(kListGuid).Package(StringBlockWriter().Ucs2(u"x").Package("en-US;en-GB;en-AU")).Build();
+  const auto list =
+      PackageListBuilder(kListGuid).Package(StringBlockWriter().Ucs2(u"x").Package("en-US;en-GB;en-AU")).Build();
   const efi::HiiHandle english = machine.Hii().Add(list, machine.Image()).value();
   char secondary[32] = {};
   size = sizeof secondary;
@@ -118,9 +120,11 @@ TEST(HiiStrings, EveryBlockKindParsesAndSurvivesBeingWrittenBack) {
   HiiStrings& strings = machine.Hii().Strings();
 
   auto expectTexts = [&](const char* when) {
-    const std::pair<efi::StringId, std::u16string> texts[] = {
-        {1, u"one"}, {2, u"two \u00E9"}, {3, u"three"}, {4, u"four"}, {7, u"three"}, {8, u"eight"}, {9, u"nine"}, {310, u"last"}};
-    for (const auto& [id, text] : texts) EXPECT_EQ(strings.Get(list, id, "en-US").value_or(u"<none>"), text) << when << id;
+    const std::pair<efi::StringId, std::u16string> texts[] = {{1, u"one"},  {2, u"two \u00E9"}, {3, u"three"},
+                                                              {4, u"four"}, {7, u"three"},      {8, u"eight"},
+                                                              {9, u"nine"}, {310, u"last"}};
+    for (const auto& [id, text] : texts)
+      EXPECT_EQ(strings.Get(list, id, "en-US").value_or(u"<none>"), text) << when << id;
     for (efi::StringId skipped : {5, 6, 10, 309, 311})
       EXPECT_EQ(strings.Get(list, skipped, "en-US").status(), efi::status::kNotFound) << when << skipped;
   };
@@ -174,13 +178,16 @@ TEST(HiiStrings, MalformedPackagesAreRefusedWithoutChangingTheDatabase) {
   const Case cases[] = {
       {"no end block", withoutEnd(), efi::status::kInvalidParameter},
       {"a string running past the package", withBlocks(StringBlockWriter().Raw(past)), efi::status::kInvalidParameter},
-      {"a duplicate of a later id", withBlocks(StringBlockWriter().Duplicate(2).Ucs2(u"b")), efi::status::kInvalidParameter},
-      {"a duplicate of a skipped id", withBlocks(StringBlockWriter().Skip1(1).Duplicate(1)), efi::status::kInvalidParameter},
-      {"a tag byte in single-byte text", withBlocks(StringBlockWriter().Scsu("a\x05")), efi::status::kInvalidParameter},
-      {"an unknown block", withBlocks(StringBlockWriter().Raw(std::vector<uint8_t>{0x55})), efi::status::kInvalidParameter},
-      {"ids past 0xFFFF", withBlocks(StringBlockWriter().Skip2(0xFFFF).Ucs2(u"x")), efi::status::kInvalidParameter},
-      {"an extended block shorter than its header", withBlocks(StringBlockWriter().Raw(std::vector<uint8_t>{0x30, 0x01, 0x02})),
+      {"a duplicate of a later id", withBlocks(StringBlockWriter().Duplicate(2).Ucs2(u"b")),
        efi::status::kInvalidParameter},
+      {"a duplicate of a skipped id", withBlocks(StringBlockWriter().Skip1(1).Duplicate(1)),
+       efi::status::kInvalidParameter},
+      {"a tag byte in single-byte text", withBlocks(StringBlockWriter().Scsu("a\x05")), efi::status::kInvalidParameter},
+      {"an unknown block", withBlocks(StringBlockWriter().Raw(std::vector<uint8_t>{0x55})),
+       efi::status::kInvalidParameter},
+      {"ids past 0xFFFF", withBlocks(StringBlockWriter().Skip2(0xFFFF).Ucs2(u"x")), efi::status::kInvalidParameter},
+      {"an extended block shorter than its header",
+       withBlocks(StringBlockWriter().Raw(std::vector<uint8_t>{0x30, 0x01, 0x02})), efi::status::kInvalidParameter},
   };
   for (const Case& c : cases) {
     const auto list = PackageListBuilder(kListGuid).Package(c.package).Build();
@@ -218,9 +225,11 @@ TEST(HiiStrings, NewStringTakesAnIdPastEveryLanguageAndReservesItInTheOthers) {
   addLog = &log;
   efi::Handle notify = nullptr;
   const efi::HiiDatabaseProtocol* db = machine.Hii().DatabaseProtocol();
-  ASSERT_EQ(db->RegisterPackageNotify(db, efi::package_type::kStrings, nullptr, RecordAdd, efi::hii_notify::kAddPack, &notify),
+  ASSERT_EQ(db->RegisterPackageNotify(db, efi::package_type::kStrings, nullptr, RecordAdd, efi::hii_notify::kAddPack,
+                                      &notify),
             efi::status::kSuccess);
-  ASSERT_EQ(s.protocol->NewString(s.protocol, s.list, &id, "de-DE", nullptr, u"Beenden", nullptr), efi::status::kSuccess);
+  ASSERT_EQ(s.protocol->NewString(s.protocol, s.list, &id, "de-DE", nullptr, u"Beenden", nullptr),
+            efi::status::kSuccess);
   EXPECT_EQ(id, 7);
   EXPECT_EQ(log.calls, (std::vector<std::pair<uint8_t, efi::HiiDatabaseNotifyType>>{
                            {efi::package_type::kStrings, efi::hii_notify::kAddPack}}));
