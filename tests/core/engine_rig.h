@@ -163,6 +163,7 @@ class FormTables {
   };
 
   static void Put(Bytes8& area, size_t at, const void* data, size_t size) {
+    if (size == 0) return;
     if (area.size() < at + size) area.resize(at + size);
     std::memcpy(area.data() + at, data, size);
   }
