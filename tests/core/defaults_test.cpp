@@ -166,6 +166,30 @@ TEST(Defaults, ADamagedDefaultStoreIsRefusedWhileTheBootGoesOn) {
   }
 }
 
+TEST(Defaults, APageAddedAtRunTimeGivesItsDefaults) {
+  EngineRig rig;
+  FormTables forms;
+  constexpr efi::Guid kDriverStore = {0x2B3C4D5E, 0x6F70, 0x4182, {0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9, 0x0A}};
+  forms.Variable(VariableOf(kDriverStore, u"Added", 4, variable_flag::kEfiStore));
+  const uint32_t added = kFixedSetupVariables;
+  forms.Page({
+      {.variable = kSetup, .opcode = OneOfOpcode(4), .manufacturing = {7}, .standard = {3}},
+      {.variable = added, .opcode = OneOfOpcode(1), .manufacturing = {8}, .standard = {9}},
+  });
+  forms.Install();
+  ASSERT_EQ(VariableCount(), added + 1);
+  rig.Seed(kSetup, Bytes8(439, 0x11));
+  ASSERT_TRUE(VarCacheLoad().ok());
+  EngineVariables().standard = VarCacheArray::Create(VariableCount()).value();
+  EngineVariables().manufacturing = VarCacheArray::Create(VariableCount()).value();
+
+  PageDefaultsApply(*EngineSetupData().PageRecordGet(1).value(), added - 1);
+  EXPECT_EQ(Entry(EngineVariables().standard, kSetup), (Bytes8{0, 0, 0, 0, 3}));
+  EXPECT_EQ(rig.Cached(kSetup), Bytes8(439, 0x11)) << "a variable the cache had keeps its value";
+  EXPECT_EQ(Entry(EngineVariables().manufacturing, added), (Bytes8{0, 8}));
+  EXPECT_EQ(rig.Cached(added), (Bytes8{0, 9})) << "a new variable starts at its standard default";
+}
+
 // ---- User defaults ------------------------------------------------------------------------------
 
 Bytes8 UserRecord(uint32_t index, const VariableRecord& variable, Bytes8 value, std::optional<uint16_t> size = {}) {

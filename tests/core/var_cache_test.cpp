@@ -54,12 +54,26 @@ TEST(VarCache, EditsStayInTheCacheUntilSaved) {
   EXPECT_EQ(rig.Cached(kTimeout), (Bytes8{0, 0, 30, 0}));
   EXPECT_FALSE(rig.Stored(kTimeout));
 
+  EXPECT_EQ(View(VarCacheCopyOut(kSetup, 10)->View()), Bytes8(10, 0x11));
+  EXPECT_EQ(VarCacheCopyOut(kSetup)->Size(), 439u);
+  EXPECT_FALSE(VarCacheCopyOut(Index(SetupVariable::BootOrder)).ok());
+  rig.Seed(Index(SetupVariable::BootOrder), U16s({1}));
+  EXPECT_EQ(View(VarCacheOrStoreRead(Index(SetupVariable::BootOrder))->View()), U16s({1})) << "not cached: from storage";
   EXPECT_EQ(VarBufferWrite(EngineVariables().working, VariableCount(), 0, Bytes8{1}).status(), status::kInvalidParameter);
   EXPECT_FALSE(VarReadByIndex(VariableCount()).ok());
 
   ASSERT_TRUE(SaveChanges().value());
   EXPECT_EQ(rig.Stored(kSetup)->at(10), 0x55);
   EXPECT_EQ(rig.Stored(kTimeout), (Bytes8{0, 0, 30, 0}));
+}
+
+TEST(VarCache, RunningOutOfMemoryIsReportedAndTheBootGoesOn) {
+  EngineRig rig;
+  rig.Seed(kSetup, Bytes8(439, 0x11));
+  rig.machine.FailAllocation(1);
+  EXPECT_EQ(VarCacheLoad().status(), status::kOutOfResources);
+  ASSERT_TRUE(VarCacheLoad().ok());
+  EXPECT_EQ(rig.Cached(kSetup), Bytes8(439, 0x11));
 }
 
 TEST(VarCache, ThePlatformLanguageIsWrittenAtOnceAndReadAsAPosition) {
