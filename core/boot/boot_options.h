@@ -26,9 +26,9 @@ struct LegacyDeviceEntry {
 
 struct BootOptionRecord {
   uint16_t number = 0;
-  uint32_t attributes = 0;   // load_option_attribute; the other bits are kept and written back
+  uint32_t attributes = 0;  // load_option_attribute; the other bits are kept and written back
   std::u16string description;
-  std::vector<uint8_t> devicePath;     // the option's whole file path list
+  std::vector<uint8_t> devicePath;  // the option's whole file path list
   std::vector<uint8_t> optionalData;
   // BBS options only: the group's place in LegacyDevOrder and its devices.
   uint16_t legacyGroupOffset = 0;

@@ -57,7 +57,8 @@ void FillDisabledSlots(const OptionTable& table, std::vector<uint16_t>& order) {
   size_t cursor = 0;
   for (uint16_t& entry : order) {
     if (entry != table.placeholder) continue;
-    while (cursor < table.records.size() && (table.records[cursor].Active() || table.records[cursor].Hidden())) ++cursor;
+    while (cursor < table.records.size() && (table.records[cursor].Active() || table.records[cursor].Hidden()))
+      ++cursor;
     if (cursor == table.records.size()) return;
     entry = table.records[cursor++].number;
   }

@@ -34,7 +34,9 @@ Bytes8 DefaultStore(const std::vector<std::pair<const VariableRecord*, Bytes8>>&
     }
     body.insert(body.end(), {0, 0});
     body.insert(body.end(), value.begin(), value.end());
-    NvarRecordHeader header{kNvarSignature, uint16_t(sizeof header + body.size()), {0xFF, 0xFF, 0xFF},
+    NvarRecordHeader header{kNvarSignature,
+                            uint16_t(sizeof header + body.size()),
+                            {0xFF, 0xFF, 0xFF},
                             uint8_t(nvar_attribute::kValid | nvar_attribute::kInlineGuid)};
     const auto* raw = reinterpret_cast<const uint8_t*>(&header);
     image.insert(image.end(), raw, raw + sizeof header);
@@ -98,7 +100,8 @@ TEST(Defaults, StoredValuesThenControlDefaultsThenTheDefaultStores) {
   EXPECT_EQ(Entry(state.manufacturing, kEngineSetup), engineSetup);
 
   EXPECT_EQ(Entry(state.standard, kBootOrder), U16s({2, 1}));
-  for (uint32_t order : {kBootOrder, kLegacyOrder, kDriverOrder}) EXPECT_EQ(Entry(state.manufacturing, order), Bytes8{});
+  for (uint32_t order : {kBootOrder, kLegacyOrder, kDriverOrder})
+    EXPECT_EQ(Entry(state.manufacturing, order), Bytes8{});
   EXPECT_EQ(Entry(state.standard, kDriverOrder), Bytes8{});
   EXPECT_EQ(View(state.keptLanguage.View()), Text("de-DE"));
   EXPECT_EQ(HookRuns::defaultOrdersAfter, 1);
@@ -139,10 +142,22 @@ TEST(Defaults, ADamagedDefaultStoreIsRefusedWhileTheBootGoesOn) {
   const Case cases[] = {
       {"zeros", [](Bytes8 image) { return Bytes8(image.size(), 0); }},
       {"cut in its record", [](Bytes8 image) { return Bytes8(image.begin(), image.begin() + 20); }},
-      {"a size beyond the image", [](Bytes8 image) { image[4] = 0xF0, image[5] = 0x7F; return image; }},
-      {"a name without terminator", [](Bytes8 image) { std::memset(image.data() + 26, 'x', image.size() - 26); return image; }},
+      {"a size beyond the image",
+       [](Bytes8 image) {
+         image[4] = 0xF0, image[5] = 0x7F;
+         return image;
+       }},
+      {"a name without terminator",
+       [](Bytes8 image) {
+         std::memset(image.data() + 26, 'x', image.size() - 26);
+         return image;
+       }},
       {"an extended header beyond the record",
-       [](Bytes8 image) { image[9] |= nvar_attribute::kExtendedHeader; image[image.size() - 34] = 0xFF; return image; }},
+       [](Bytes8 image) {
+         image[9] |= nvar_attribute::kExtendedHeader;
+         image[image.size() - 34] = 0xFF;
+         return image;
+       }},
   };
   for (const Case& c : cases) {
     EngineRig rig;
@@ -253,7 +268,9 @@ TEST(UserDefaults, ADamagedUserDefaultsVariableIsRefused) {
   };
   const Case cases[] = {
       {"a count larger than the records",
-       [](EngineRig& rig) { return UserDefaults(0xFFFFFFFF, {UserRecord(kSetup, rig.Record(kSetup), Bytes8(439, 0x66))}); },
+       [](EngineRig& rig) {
+         return UserDefaults(0xFFFFFFFF, {UserRecord(kSetup, rig.Record(kSetup), Bytes8(439, 0x66))});
+       },
        0x66},
       {"a value size beyond the bytes that remain",
        [](EngineRig& rig) {
@@ -268,7 +285,11 @@ TEST(UserDefaults, ADamagedUserDefaultsVariableIsRefused) {
          return v;
        },
        0x11},
-      {"a cut-off count", [](EngineRig&) { return Bytes8{1, 0}; }, 0x11},
+      {"a cut-off count",
+       [](EngineRig&) {
+         return Bytes8{1, 0};
+       },
+       0x11},
       {"a record of a variable that is not there",
        [](EngineRig& rig) {
          VariableRecord stranger = rig.Record(kSetup);

@@ -129,7 +129,9 @@ inline Bytes8 OneOfOpcode(uint16_t offset, uint8_t sizeBits = 0) {
   return QuestionOpcode(efi::ifr::opcode::kOneOf, offset, 14 + 3 * (size_t{1} << sizeBits), sizeBits);
 }
 inline Bytes8 CheckboxOpcode(uint16_t offset) { return QuestionOpcode(efi::ifr::opcode::kCheckbox, offset, 14, 0); }
-inline Bytes8 OrderedListOpcode(uint16_t offset) { return QuestionOpcode(efi::ifr::opcode::kOrderedList, offset, 15, 0); }
+inline Bytes8 OrderedListOpcode(uint16_t offset) {
+  return QuestionOpcode(efi::ifr::opcode::kOrderedList, offset, 15, 0);
+}
 
 struct FormControl {
   uint32_t variable = 0;
@@ -264,7 +266,9 @@ struct HookRuns {
   static inline int defaultsAfter = 0;
   static inline int userDefaultsAfter = 0;
   static inline int defaultOrdersAfter = 0;
-  static void Reset() { variableSet = saveAfter = discardAfter = defaultsAfter = userDefaultsAfter = defaultOrdersAfter = 0; }
+  static void Reset() {
+    variableSet = saveAfter = discardAfter = defaultsAfter = userDefaultsAfter = defaultOrdersAfter = 0;
+  }
 };
 inline void CountVariableSet() { ++HookRuns::variableSet; }
 inline void CountSaveAfter() { ++HookRuns::saveAfter; }
@@ -279,9 +283,12 @@ inline constexpr HookHandler kDefaultsAfter[] = {PlainHook(CountDefaultsAfter)};
 inline constexpr HookHandler kUserDefaultsAfter[] = {PlainHook(CountUserDefaultsAfter)};
 inline constexpr HookHandler kDefaultOrdersAfter[] = {PlainHook(CountDefaultOrdersAfter)};
 inline constexpr HookEntry kCountingHooks[] = {
-    {HookId::HOOK_VARIABLE_SET_AFTER, kVariableSet},   {HookId::HOOK_SAVE_AFTER, kSaveAfter},
-    {HookId::HOOK_DISCARD_AFTER, kDiscardAfter},       {HookId::HOOK_DEFAULTS_AFTER, kDefaultsAfter},
-    {HookId::HOOK_USER_DEFAULTS_AFTER, kUserDefaultsAfter}, {HookId::HOOK_DEFAULT_ORDERS_AFTER, kDefaultOrdersAfter},
+    {HookId::HOOK_VARIABLE_SET_AFTER, kVariableSet},
+    {HookId::HOOK_SAVE_AFTER, kSaveAfter},
+    {HookId::HOOK_DISCARD_AFTER, kDiscardAfter},
+    {HookId::HOOK_DEFAULTS_AFTER, kDefaultsAfter},
+    {HookId::HOOK_USER_DEFAULTS_AFTER, kUserDefaultsAfter},
+    {HookId::HOOK_DEFAULT_ORDERS_AFTER, kDefaultOrdersAfter},
 };
 inline void CountHooks() {
   HookRuns::Reset();

@@ -53,7 +53,9 @@ Bytes8 Encode(const Record& r) {
   Bytes8 out;
   const uint16_t extended = r.extendedSize ? 4 : 0;
   const uint16_t size = uint16_t(sizeof(NvarRecordHeader) + r.body.size() + extended);
-  NvarRecordHeader header{kNvarSignature, r.size.value_or(size), {uint8_t(r.next), uint8_t(r.next >> 8), uint8_t(r.next >> 16)},
+  NvarRecordHeader header{kNvarSignature,
+                          r.size.value_or(size),
+                          {uint8_t(r.next), uint8_t(r.next >> 8), uint8_t(r.next >> 16)},
                           uint8_t(r.attributes | (r.extendedSize ? attr::kExtendedHeader : 0))};
   Append(out, &header, sizeof header);
   out.insert(out.end(), r.body.begin(), r.body.end());

@@ -11,9 +11,9 @@
 #include "core/save/legacy_order_save.h"
 #include "core/save/load_defaults.h"
 #include "core/save/save_signals.h"
+#include "platform/uefi/protocols/misc.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/device_paths.h"
-#include "platform/uefi/protocols/misc.h"
 
 namespace vorn::engine {
 namespace {
@@ -110,8 +110,8 @@ TEST(Save, BootOptionsFollowTheCachedOrder) {
   EngineRig rig;
   SignalCounter orderChanged(kBootOrderChangedSignal);
   OptionTable& boot = EngineBootOptions().boot;
-  boot.records = {Option(1, kActive), Option(2, kActive), Option(3, 0), Option(4, 0), Option(5, 0),
-                  Option(9, kActive | kHidden)};
+  boot.records = {Option(1, kActive), Option(2, kActive), Option(3, 0),
+                  Option(4, 0),       Option(5, 0),       Option(9, kActive | kHidden)};
   boot.placeholder = P;
   const char16_t* names[] = {u"Boot0001", u"Boot0002", u"Boot0003", u"Boot0005", u"Boot0009"};
   for (const char16_t* name : names)
@@ -273,15 +273,27 @@ TEST(LoadDefaults, QuestionsTakeTheirDefaultsAndOrdersFitTheOptions) {
   forms.Page({
       {.variable = kSetup, .opcode = OneOfOpcode(4), .manufacturing = {7}, .standard = {3}},
       {.variable = kSetup, .opcode = CheckboxOpcode(5), .manufacturing = {1}, .standard = {1}},
-      {.variable = kSetup, .opcode = OneOfOpcode(6), .manufacturing = {2}, .standard = {2},
+      {.variable = kSetup,
+       .opcode = OneOfOpcode(6),
+       .manufacturing = {2},
+       .standard = {2},
        .flags = control_flag::kValid | control_flag::kInteractive},
-      {.variable = kSetup, .opcode = OneOfOpcode(7), .manufacturing = {4}, .standard = {4},
+      {.variable = kSetup,
+       .opcode = OneOfOpcode(7),
+       .manufacturing = {4},
+       .standard = {4},
        .flags = control_flag::kValid | control_flag::kExpressionDefault},
       {.variable = kTimeout, .opcode = OneOfOpcode(2, 1), .manufacturing = {5, 0}, .standard = {6, 0}},
-      {.variable = kSetup, .opcode = OrderedListOpcode(8), .manufacturing = {1, 2, 3}, .standard = {3, 2, 1},
+      {.variable = kSetup,
+       .opcode = OrderedListOpcode(8),
+       .manufacturing = {1, 2, 3},
+       .standard = {3, 2, 1},
        .type = EngineControlType::OrderedList},
       {.variable = kDriveSecurity, .opcode = CheckboxOpcode(0), .manufacturing = {1}, .standard = {1}},
-      {.variable = kBootOrder, .opcode = OrderedListOpcode(0), .manufacturing = {0, 0}, .standard = {0, 0},
+      {.variable = kBootOrder,
+       .opcode = OrderedListOpcode(0),
+       .manufacturing = {0, 0},
+       .standard = {0, 0},
        .type = EngineControlType::OrderedList},
   });
   forms.Install();

@@ -58,8 +58,10 @@ TEST(VarCache, EditsStayInTheCacheUntilSaved) {
   EXPECT_EQ(VarCacheCopyOut(kSetup)->Size(), 439u);
   EXPECT_FALSE(VarCacheCopyOut(Index(SetupVariable::BootOrder)).ok());
   rig.Seed(Index(SetupVariable::BootOrder), U16s({1}));
-  EXPECT_EQ(View(VarCacheOrStoreRead(Index(SetupVariable::BootOrder))->View()), U16s({1})) << "not cached: from storage";
-  EXPECT_EQ(VarBufferWrite(EngineVariables().working, VariableCount(), 0, Bytes8{1}).status(), status::kInvalidParameter);
+  EXPECT_EQ(View(VarCacheOrStoreRead(Index(SetupVariable::BootOrder))->View()), U16s({1}))
+      << "not cached: from storage";
+  EXPECT_EQ(VarBufferWrite(EngineVariables().working, VariableCount(), 0, Bytes8{1}).status(),
+            status::kInvalidParameter);
   EXPECT_FALSE(VarReadByIndex(VariableCount()).ok());
 
   ASSERT_TRUE(SaveChanges().value());
@@ -107,8 +109,11 @@ TEST(VarCache, VariablesTheEngineKeepsForItselfMarkNoChange) {
     uint32_t index;
     bool marks;
   };
-  const Case cases[] = {{Index(SetupVariable::BootNowCount), false}, {Index(SetupVariable::EntryList), false},
-                        {Index(SetupVariable::DriverOptionCount), false}, {16, true}, {kSetup, true}};
+  const Case cases[] = {{Index(SetupVariable::BootNowCount), false},
+                        {Index(SetupVariable::EntryList), false},
+                        {Index(SetupVariable::DriverOptionCount), false},
+                        {16, true},
+                        {kSetup, true}};
   for (const Case& c : cases) {
     EngineVariables().settingChangedFlag = false;
     HookRuns::Reset();
@@ -237,8 +242,8 @@ TEST(VarCache, ReadsAndWritesADriversVariableThroughConfigAccess) {
   testfw::ConfigAccessDriver driver(rig.machine, testfw::Path({testfw::PciNode(3, 0)}));
   constexpr efi::Guid kStore = {0x6C1E0A2B, 0x4D3F, 0x4E50, {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8}};
   driver.AddStore(kStore, u"Tuning", {1, 2, 3, 4});
-  const auto list = driver.Publish(
-      testfw::PackageListBuilder(kStore).Strings("en-US", testfw::StringTable{{1, u"Tuning"}}).Build());
+  const auto list =
+      driver.Publish(testfw::PackageListBuilder(kStore).Strings("en-US", testfw::StringTable{{1, u"Tuning"}}).Build());
   ASSERT_TRUE(list.ok());
 
   FormTables forms;
@@ -268,7 +273,8 @@ TEST(VarCache, WhereAVariableIsStored) {
     uint32_t flags;
     bool nvram;
   };
-  const Case cases[] = {{14, 0, true}, {50, 0, true}, {16, 0, false}, {30, 0, false}, {16, variable_flag::kEfiStore, true}};
+  const Case cases[] = {
+      {14, 0, true}, {50, 0, true}, {16, 0, false}, {30, 0, false}, {16, variable_flag::kEfiStore, true}};
   for (const Case& c : cases) {
     VariableRecord record{};
     record.flags = c.flags;
