@@ -59,13 +59,14 @@ efi::Status DriverOptionDelete(uint16_t number) {
   return OptionDelete(OptionKind::Driver, number);
 }
 
-void OptionDeletionsSave() {
-  BootOptionTables& tables = EngineBootOptions();
-  for (const auto& gone : tables.deleted) {
-    const auto name = OptionVariableName(gone.kind, gone.record.number);
+void OptionDeletionsSave(OptionKind kind) {
+  auto& deleted = EngineBootOptions().deleted;
+  for (const auto& gone : deleted) {
+    if (gone.kind != kind) continue;
+    const auto name = OptionVariableName(kind, gone.record.number);
     fw::Runtime().SetVariable(name.c_str(), &efi::kGlobalVariableGuid, 0, 0, nullptr);
   }
-  tables.deleted.clear();
+  std::erase_if(deleted, [kind](const BootOptionTables::DeletedOption& gone) { return gone.kind == kind; });
 }
 
 void OptionDeletionsDiscard() {

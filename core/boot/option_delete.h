@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/boot/boot_options.h"
 #include "platform/base/result.h"
 
 namespace vorn::engine {
@@ -14,8 +15,9 @@ namespace vorn::engine {
 efi::Status BootOptionDelete(uint16_t number);
 efi::Status DriverOptionDelete(uint16_t number);
 
-// The save of the orders calls this: the variables of the deleted options are deleted.
-void OptionDeletionsSave();
+// The save of an order calls this: the variables of the options of that kind deleted since are
+// deleted.
+void OptionDeletionsSave(OptionKind kind);
 // Discarding the settings calls this: the deleted options are back in their tables.
 void OptionDeletionsDiscard();
 

@@ -46,6 +46,7 @@ TEST(BootNow, InBootOrderTheDisabledSlotsTakeTheUnlistedOptions) {
   auto& tables = EngineBootOptions();
   tables.boot = {Option(1, u"one"), Option(2, u"two", 0), Option(3, u"three")};
   tables.bootPlaceholder = 0xFFFD;
+  ASSERT_TRUE(WorkingCacheLoad());
   EXPECT_FALSE(BootNowEntryName(0, true));  // no cached order
   EXPECT_TRUE(BootNowEntryIsDisabled(0, true, DisabledMode::ActiveBit));
   const std::vector<uint16_t> cached = {3, 1, 0xFFFD};

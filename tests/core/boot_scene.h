@@ -19,9 +19,11 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hooks/hook_table.h"
 #include "core/post/post_flow.h"
+#include "core/variables/var_cache_state.h"
 #include "platform/services/load_option.h"
 #include "platform/uefi/protocols/misc.h"
 #include "platform/uefi/protocols/post_services.h"
+#include "tests/core/engine_rig.h"
 #include "tests/firmware/collation.h"
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/images.h"
@@ -158,7 +160,8 @@ class BootScene {
     return machine.Images().Register(name, [status](efi::Handle, efi::SystemTable*) { return status; });
   }
 
-  testfw::Machine machine;
+  rig::EngineRig rig;
+  testfw::Machine& machine = rig.machine;
   testfw::UnicodeCollation collation{machine};
   RecordedPost post;
 
@@ -172,7 +175,7 @@ class BootScene {
     EngineBootNowList() = BootNowList{};
     EngineBootState().keyOptionBootNumber = BootState::kNoKeyOption;
     InstallHookTable({});
-    static_cast<void>(WorkingCacheLoad());
+    VarCacheRelease();
   }
 };
 

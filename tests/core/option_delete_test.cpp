@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/boot/option_delete.h"
+#include "core/save/discard.h"
+#include "core/save/save_changes.h"
 #include "tests/core/boot_scene.h"
 
 namespace vorn::engine::testing {
@@ -31,18 +33,21 @@ TEST_F(OptionDelete, TakesEffectOnlyWhenSaved) {
   EXPECT_EQ(RecordedPost::boxes[0].message, u"Boot Option Deleted Successfully");
   EXPECT_TRUE(Stored(u"Boot0001"));
 
-  // Discarding puts the option back where it stood.
-  OptionDeletionsDiscard();
+  // Discarding puts the option back where it stood, and in the cached order.
+  ASSERT_TRUE(LoadPreviousValues(false));
   ASSERT_EQ(EngineBootOptions().boot.size(), 3u);
   EXPECT_EQ(EngineBootOptions().boot[0].number, 1);
+  EXPECT_EQ(CachedOrder(SetupVariable::BootOrder), (std::vector<uint16_t>{1, 3, 2}));
   EXPECT_TRUE(Stored(u"Boot0001"));
 
   EXPECT_EQ(BootOptionDelete(0x0003), efi::status::kSuccess);
   EXPECT_EQ(DriverOptionDelete(0x0001), efi::status::kSuccess);
-  OptionDeletionsSave();
+  ASSERT_TRUE(SaveAllVariables());
   EXPECT_FALSE(Stored(u"Boot0003"));
   EXPECT_FALSE(Stored(u"Driver0001"));
   EXPECT_TRUE(Stored(u"Boot0001"));
+  EXPECT_EQ(scene.Order(u"BootOrder"), (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(scene.Order(u"DriverOrder"), std::nullopt);
   // The next start does not find them again.
   ASSERT_TRUE(BootOptionsLoad());
   EXPECT_EQ(BootOptionFind(0x0003), nullptr);
@@ -61,7 +66,7 @@ TEST_F(OptionDelete, RefusesWhatItCannotDelete) {
 TEST_F(OptionDelete, TheLastOptionLeavesAnEmptyOrder) {
   for (uint16_t n : {1, 2, 3}) EXPECT_EQ(BootOptionDelete(n), efi::status::kSuccess);
   EXPECT_TRUE(EngineBootOptions().boot.empty());
-  EXPECT_EQ(CachedOrder(SetupVariable::BootOrder), std::vector<uint16_t>{});
+  EXPECT_EQ(CachedOrder(SetupVariable::BootOrder), std::nullopt);
   EXPECT_EQ(BootNowEntryCount(), 0);
 }
 
