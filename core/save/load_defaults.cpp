@@ -26,9 +26,8 @@ uint16_t DefaultWidth(const ControlRecord& control) {
 void LoadOptionOrder(OptionKind kind, uint32_t index, Bytes defaultOrder) {
   VarCacheEntry* entry = EngineVariables().working.At(index);
   if (entry == nullptr) return;
-  const std::vector<uint16_t> order = ReconcileDefaultOrder(EngineBootOptions().Of(kind), defaultOrder);
-  if (auto value = VarCacheEntry::CopyOf(AsBytes(order.data(), order.size() * sizeof(uint16_t))))
-    *entry = std::move(*value);
+  const std::vector<uint16_t> order = ReconcileDefaultOrder(OptionTableOf(kind), defaultOrder);
+  if (auto value = VarCacheEntry::CopyOf(AsBytes(order.data(), order.size() * sizeof(uint16_t)))) *entry = std::move(*value);
 }
 
 void LoadLegacyOrder(Bytes defaultOrder) {
@@ -76,23 +75,21 @@ bool KeepsValueOnDefaults(uint32_t index) {
   }
 }
 
-std::vector<uint16_t> ReconcileDefaultOrder(OptionTable& table, Bytes defaultOrder) {
+std::vector<uint16_t> ReconcileDefaultOrder(const OptionTable& table, Bytes defaultOrder) {
   std::vector<uint16_t> order;
   order.reserve(table.records.size());
-  const auto listed = [&order](uint16_t number) {
-    return std::find(order.begin(), order.end(), number) != order.end();
-  };
+  const auto listed = [&order](uint16_t number) { return std::find(order.begin(), order.end(), number) != order.end(); };
   for (size_t at = 0; at + sizeof(uint16_t) <= defaultOrder.size(); at += sizeof(uint16_t)) {
     uint16_t number;
     std::memcpy(&number, defaultOrder.data() + at, sizeof number);
     const BootOptionRecord* record = table.Find(number);
-    if (record != nullptr && !record->Hidden() && !listed(number)) order.push_back(number);
+    if (record != nullptr && !record->IsHidden() && !listed(number)) order.push_back(number);
   }
   size_t hidden = 0;
-  for (const BootOptionRecord& record : table.records) hidden += record.Hidden() ? 1 : 0;
+  for (const BootOptionRecord& record : table.records) hidden += record.IsHidden() ? 1 : 0;
   order.resize(table.records.size() - hidden, table.placeholder);
   for (const BootOptionRecord& record : table.records)
-    if (record.Hidden()) order.push_back(record.number);
+    if (record.IsHidden()) order.push_back(record.number);
   return order;
 }
 

@@ -1,5 +1,7 @@
 #include "driver/hooks/driver_hooks.h"
 
+#include "core/boot/boot_menu.h"
+#include "core/boot/boot_now.h"
 #include "core/hooks/color_scheme.h"
 
 namespace vorn::driver {
@@ -19,6 +21,8 @@ constexpr HookHandler kStubOnly[] = {kHookStub};
 constexpr HookHandler kStubTwice[] = {kHookStub, kHookStub};
 constexpr HookHandler kResetBefore[] = {kHookStub, kHookStub, kHookStub};
 constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
+constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
+constexpr HookHandler kBootMenuSelection[] = {engine::BootNowBootSelected};
 
 constexpr HookEntry kHooks[] = {
     // POST logo drawing, blank lines below 4K screens, a pending platform reset, the second logo
@@ -63,10 +67,9 @@ constexpr HookEntry kHooks[] = {
     // stub; the secure-boot state refresh.
     {HookId::HOOK_DISCARD_AFTER, kStubOnly},
     {HookId::HOOK_VARIABLE_SET_AFTER, kStubOnly},
-    // The boot menu.
-    {HookId::HOOK_BOOT_MENU, kNone},
-    // The boot-menu marker and boot.
-    {HookId::HOOK_BOOT_MENU_SELECTION, kNone},
+    {HookId::HOOK_BOOT_MENU, kBootMenu},
+    // The boot-menu marker (before the boot).
+    {HookId::HOOK_BOOT_MENU_SELECTION, kBootMenuSelection},
     // Loading the default values.
     {HookId::HOOK_LOAD_DEFAULTS, kNone},
     // The CMOS flag clear; three stubs; drive settings preservation off.
