@@ -1,5 +1,7 @@
 // The reference board's application, started at every power-on: it readies the machine, puts the
 // setup driver in place and hands over to it.
+#include <cstdio>
+
 #include "board/boot_manager.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -12,18 +14,13 @@ namespace {
 
 // One line of the board's progress: "vorn-board: <what> ok" or "... failed <status in hex>".
 void Say(const char* what, const Result<void>& outcome) {
-  board::WriteDebugConsole("vorn-board: ");
-  board::WriteDebugConsole(what);
-  if (outcome) {
-    board::WriteDebugConsole(" ok\n");
-    return;
-  }
-  char hex[2 * sizeof(uintptr_t) + 1] = {};
-  uintptr_t code = uintptr_t(outcome.status());
-  for (int i = int(sizeof hex) - 2; i >= 0; --i, code >>= 4) hex[i] = "0123456789ABCDEF"[code & 0xF];
-  board::WriteDebugConsole(" failed 0x");
-  board::WriteDebugConsole(hex);
-  board::WriteDebugConsole("\n");
+  char line[120];
+  if (outcome)
+    snprintf(line, sizeof line, "vorn-board: %s ok\n", what);
+  else
+    snprintf(line, sizeof line, "vorn-board: %s failed 0x%llX\n", what,
+             static_cast<unsigned long long>(outcome.status()));
+  board::WriteDebugConsole(line);
 }
 
 }  // namespace
