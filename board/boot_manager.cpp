@@ -11,7 +11,8 @@ namespace {
 
 constexpr size_t kPageSize = 4096;
 // The setup driver's PostServicesProtocol.
-constexpr efi::Guid kPostServicesProtocolGuid = {0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+constexpr efi::Guid kPostServicesProtocolGuid = {
+    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
 Result<efi::DxeServicesTable*> DxeServices() {
   const auto& system = fw::System();
@@ -38,7 +39,8 @@ Result<void> StopWatchdog() { return Check(fw::Boot().SetWatchdogTimer(kWatchdog
 void ConnectAllControllers() {
   uintptr_t count = 0;
   efi::Handle* handles = nullptr;
-  if (efi::IsError(fw::Boot().LocateHandleBuffer(efi::LocateSearchType::AllHandles, nullptr, nullptr, &count, &handles)))
+  if (efi::IsError(
+          fw::Boot().LocateHandleBuffer(efi::LocateSearchType::AllHandles, nullptr, nullptr, &count, &handles)))
     return;
   fw::HandleBuffer owned(handles, count);
   for (efi::Handle handle : owned) fw::Boot().ConnectController(handle, nullptr, nullptr, true);

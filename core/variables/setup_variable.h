@@ -8,12 +8,12 @@
 namespace vorn::engine {
 
 enum class SetupVariable : uint32_t {
-  Setup = 0,                // the board's main setup variable
+  Setup = 0,  // the board's main setup variable
   PlatformLanguage = 1,
-  BootTimeout = 2,          // u16 seconds
+  BootTimeout = 2,  // u16 seconds
   UserDefaults = 3,
-  EntryList = 4,            // {u16 count, entries} of a special list
-  EngineSetup = 5,          // the engine's own: passwords and the quiet-boot mode
+  EntryList = 4,    // {u16 count, entries} of a special list
+  EngineSetup = 5,  // the engine's own: passwords and the quiet-boot mode
   DriveSecurity = 6,
   BootOrder = 7,
   LegacyDeviceOrder = 8,

@@ -121,8 +121,8 @@ TEST(EngineEntry, LoadsWithoutAPackageListOfItsOwn) {
   Rig rig({Section(kSetupDataSectionGuid, ReadGenerated("setup/board.setup"))});
   ASSERT_EQ(rig.Enter(), status::kSuccess);
   EXPECT_EQ(EngineHiiHandle(), nullptr);
-  EXPECT_EQ(rig.Trace(), std::vector<std::string>{
-                             "Vorn setup: setup data with 3 pages, 55 variables; language (none) / (none)\n"});
+  EXPECT_EQ(rig.Trace(),
+            std::vector<std::string>{"Vorn setup: setup data with 3 pages, 55 variables; language (none) / (none)\n"});
 }
 
 TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
@@ -135,9 +135,13 @@ TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
     const char* trace;
   };
   const Case cases[] = {
-      {"no setup data section", {Section(kOtherSubtype, {1})}, status::kNotFound,
+      {"no setup data section",
+       {Section(kOtherSubtype, {1})},
+       status::kNotFound,
        "Vorn setup: no usable setup data (Not Found)\n"},
-      {"setup data cut short", {Section(kSetupDataSectionGuid, broken)}, status::kVolumeCorrupted,
+      {"setup data cut short",
+       {Section(kSetupDataSectionGuid, broken)},
+       status::kVolumeCorrupted,
        "Vorn setup: no usable setup data (Volume Corrupted)\n"},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t kInputSize = 256 * 1024;
 constexpr int kInflateRounds = 24;
-constexpr size_t kChunk = 4096;  // bytes of output per guarded inflate or deflate call
+constexpr size_t kChunk = 4096;           // bytes of output per guarded inflate or deflate call
 constexpr uint64_t kTickPeriod = 10'000;  // 1 ms in 100 ns units
 constexpr int kGlyphPixelSizes[] = {12, 16, 24, 32, 48};
 constexpr char32_t kFirstGlyph = U' ';
@@ -44,14 +44,15 @@ void EFIAPI OnTick(efi::Event, void*) { ticks = ticks + 1; }
 
 // Words from a small generator: compressible, but not trivially.
 std::vector<uint8_t> MakeInput() {
-  static const char* const kWords[] = {"setup ", "boot ", "volume ", "driver ", "glyph ", "inflate ", "guard ",
-                                       "timer ", "\n", "firmware ", "page ", "option "};
+  static const char* const kWords[] = {"setup ", "boot ",  "volume ", "driver ",   "glyph ", "inflate ",
+                                       "guard ", "timer ", "\n",      "firmware ", "page ",  "option "};
   std::vector<uint8_t> out;
   out.reserve(kInputSize);
   uint32_t state = 12345;
   while (out.size() < kInputSize) {
     state = state * 1103515245 + 12345;
-    for (const char* c = kWords[(state >> 16) % 12]; *c != 0 && out.size() < kInputSize; ++c) out.push_back(uint8_t(*c));
+    for (const char* c = kWords[(state >> 16) % 12]; *c != 0 && out.size() < kInputSize; ++c)
+      out.push_back(uint8_t(*c));
   }
   return out;
 }
@@ -150,7 +151,8 @@ bool GlyphRun() {
   for (int size : kGlyphPixelSizes) {
     for (char32_t c = kFirstGlyph; c <= kLastGlyph && ok; ++c) {
       LibraryGuard guard;
-      ok = FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) == FT_Err_Ok && FT_Load_Char(face, c, FT_LOAD_RENDER) == FT_Err_Ok;
+      ok =
+          FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) == FT_Err_Ok && FT_Load_Char(face, c, FT_LOAD_RENDER) == FT_Err_Ok;
       if (!ok) break;
       const FT_Bitmap& bitmap = face->glyph->bitmap;
       for (unsigned row = 0; row < bitmap.rows; ++row)
