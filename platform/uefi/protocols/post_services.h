@@ -1,0 +1,70 @@
+// The setup driver's POST services: the table through which the board's boot manager hands the
+// boot over (slot 0) and other drivers print POST messages, show popups and read the POST status.
+// None of the members takes an interface pointer. The graphical front end writes some slots while
+// it runs, so callers read a slot from the installed table each time they call it.
+#pragma once
+
+#include "platform/uefi/protocols/post_records.h"
+
+namespace efi {
+
+inline constexpr Guid kPostServicesProtocolGuid = {
+    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+// Lets other drivers say that the boot logo has left the screen.
+inline constexpr Guid kBootLogoInvalidateProtocolGuid = {
+    0x73905351, 0xEB4D, 0x4637, {0xA8, 0x3B, 0xD1, 0xBF, 0x6C, 0x1C, 0x48, 0xEB}};
+
+// PostPrintMessageEx's one accepted option: the text continues the current line.
+inline constexpr uintptr_t kPostMessageSameLine = 1;
+
+// PostShowProgressBox's operations.
+namespace post_progress_operation {
+inline constexpr uintptr_t kOpen = 1;
+inline constexpr uintptr_t kUpdate = 2;
+inline constexpr uintptr_t kClose = 3;
+}  // namespace post_progress_operation
+
+struct PostServicesProtocol {
+  // Runs the rest of POST and boots; returns only when nothing was booted.
+  Status EFIAPI (*PostRunToBoot)();
+  Status EFIAPI (*PostPrintMessage)(const Char16* text);
+  Status EFIAPI (*PostPrintMessageEx)(const Char16* text, uintptr_t option);
+  // Alignment as the logo placement names it (0-8); the pixels are BltPixel words.
+  Status EFIAPI (*PostDrawTextImage)(const Char16* text, uintptr_t x, uintptr_t y, uintptr_t alignment,
+                                     uint32_t foreground, uint32_t background);
+  Status EFIAPI (*PostShowMessageBox)(const Char16* title, const Char16* message, uint8_t type, uint8_t* answer);
+  Status EFIAPI (*PostLeaveQuietBoot)();
+  Status EFIAPI (*PostSetCursor)(uintptr_t column, uintptr_t row);
+  Status EFIAPI (*PostGetCursor)(uintptr_t* column, uintptr_t* row);
+  Status EFIAPI (*PostProgressBarSetup)(uintptr_t x, uintptr_t y, uintptr_t width, uintptr_t height, uintptr_t steps);
+  Status EFIAPI (*PostProgressBarDraw)();
+  // The POST status itself, not a status code.
+  uintptr_t EFIAPI (*PostQueryState)(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
+  Status EFIAPI (*PostShowTimedInfoBox)(const Char16* title, const Char16* message, uintptr_t seconds, Event* event);
+  Status EFIAPI (*PostSetTextAttribute)(uint8_t attribute);
+  Status EFIAPI (*PostShowMenu)(HiiHandle handle, uint16_t titleToken, uint16_t helpToken, PostMenuItem* items,
+                                uint16_t count, uint16_t* selection);
+  Status EFIAPI (*PostShowCustomMessageBox)(const Char16* title, const Char16* message, const Char16* legend,
+                                            uint32_t style, uint8_t type, const StringId* buttons, uint16_t buttonCount,
+                                            const PostHotKey* hotKeys, uint16_t hotKeyCount, uint8_t* answer,
+                                            PostHotKey* key);
+  Status EFIAPI (*PostShowProgressBox)(uintptr_t operation, const Char16* title, const Char16* message,
+                                       const Char16* legend, uintptr_t percent, void** box, PostHotKey* key);
+  Status EFIAPI (*PostGetTextAttribute)(uint8_t* attribute);
+  Status EFIAPI (*PostShowTextEntry)(HiiHandle handle, uint16_t titleToken, TextEntryField* fields, uint16_t count,
+                                     TextEntryValidate validate);
+};
+static_assert(sizeof(PostServicesProtocol) == 18 * 8);
+static_assert(offsetof(PostServicesProtocol, PostShowMessageBox) == 4 * 8);
+static_assert(offsetof(PostServicesProtocol, PostProgressBarSetup) == 8 * 8);
+static_assert(offsetof(PostServicesProtocol, PostProgressBarDraw) == 9 * 8);
+static_assert(offsetof(PostServicesProtocol, PostQueryState) == 10 * 8);
+static_assert(offsetof(PostServicesProtocol, PostShowMenu) == 13 * 8);
+static_assert(offsetof(PostServicesProtocol, PostShowProgressBox) == 15 * 8);
+static_assert(offsetof(PostServicesProtocol, PostShowTextEntry) == 17 * 8);
+
+struct BootLogoInvalidateProtocol {
+  Status EFIAPI (*BootLogoInvalidate)();
+};
+
+}  // namespace efi
