@@ -19,6 +19,11 @@ Result<void> ReportDebugText(const char* text) {
                                             nullptr, &data.header));
 }
 
+Result<void> ReportStatusCode(uint32_t type, uint32_t value) {
+  auto* statusCode = TRY(fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid));
+  return Check(statusCode->ReportStatusCode(type, value, 0, nullptr, nullptr));
+}
+
 namespace {
 
 constexpr size_t kStringPayloadSize = sizeof(efi::StatusCodeStringData) - sizeof(efi::StatusCodeData);
