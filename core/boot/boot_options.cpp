@@ -1,5 +1,7 @@
 #include "core/boot/boot_options.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cstring>
 
@@ -120,6 +122,23 @@ void WriteOrder(const efi::Char16* name, const std::vector<uint16_t>& order) {
 }
 
 }  // namespace
+
+BootOptionRecord* OptionTable::Find(uint16_t number) const {
+  for (BootOptionRecord& record : records)
+    if (record.number == number) return &record;
+  return nullptr;
+}
+
+bool OptionTable::Contains(const BootOptionRecord* record) const {
+  const std::less<const BootOptionRecord*> before;
+  return record != nullptr && !records.empty() && !before(record, records.data()) &&
+         before(record, records.data() + records.size());
+}
+
+OptionTable OptionTableOf(OptionKind kind) {
+  BootOptionTables& tables = EngineBootOptions();
+  return OptionTable{tables.Table(kind), tables.Placeholder(kind)};
+}
 
 bool BootOptionRecord::IsActive() const { return (attributes & kActive) != 0; }
 bool BootOptionRecord::IsHidden() const { return (attributes & kHidden) != 0; }

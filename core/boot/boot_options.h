@@ -57,12 +57,28 @@ struct BootOptionTables {
 
   static constexpr uint16_t kNoPlaceholder = 0xFFFF;
 
+  // The BBS option whose group the legacy-device page shows; may be left pointing at a record of
+  // tables loaded before, so it is checked against the boot table before use.
+  const BootOptionRecord* selectedLegacyGroup = nullptr;
+
   std::vector<BootOptionRecord>& Table(OptionKind kind) { return kind == OptionKind::Boot ? boot : driver; }
   std::vector<BootOptionRecord>& Deleted(OptionKind kind) { return kind == OptionKind::Boot ? deletedBoot : deletedDriver; }
   uint16_t Placeholder(OptionKind kind) const { return kind == OptionKind::Boot ? bootPlaceholder : driverPlaceholder; }
 };
 
 BootOptionTables& EngineBootOptions();
+
+// One kind's records and placeholder, as the cached-order edits see them.
+struct OptionTable {
+  std::vector<BootOptionRecord>& records;
+  uint16_t placeholder;
+
+  // The first record with that number, or null.
+  BootOptionRecord* Find(uint16_t number) const;
+  // Whether the record is one of this table's (the pointer may belong to no table at all).
+  bool Contains(const BootOptionRecord* record) const;
+};
+OptionTable OptionTableOf(OptionKind kind);
 
 // The value of "BootFlow" that asks for a fast boot.
 inline constexpr uint32_t kBootFlowFastBoot = 7;

@@ -39,4 +39,8 @@ void ForEachVariableName(Visit&& visit) {
       &visit);
 }
 
+// SetVariable with the value; an empty value deletes the variable, and deleting one that is not
+// there is no failure.
+Result<void> VariableWrite(const efi::Char16* name, const efi::Guid& vendor, uint32_t attributes, Bytes value);
+
 }  // namespace vorn::fw
