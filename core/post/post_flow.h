@@ -52,6 +52,10 @@ struct PostFlowState {
   SetupAccessLevel accessLevel = SetupAccessLevel::None;
   bool setupRunning = false;
   bool bootMenuMessageShown = false;
+  // What a platform key check that claimed a key at POST wants done for its request.
+  efi::Status (*platformKeyCallback)() = nullptr;
+  // Set by the wait's time-out.
+  volatile bool waitEnded = false;
   // The POST wait's time-out. Setup, once it starts, leaves it to be cancelled before a boot.
   fw::EventHandle waitTimer;
 };
