@@ -256,8 +256,6 @@ void DriverOrderRebuild() {
   RefreshCached(SetupVariable::DriverOrder);
 }
 
-std::u16string OptionVariableName(OptionKind kind, uint16_t number) {
-  return fw::LoadOptionName(Prefix(kind), number);
-}
+std::u16string OptionVariableName(OptionKind kind, uint16_t number) { return fw::LoadOptionName(Prefix(kind), number); }
 
 }  // namespace vorn::engine

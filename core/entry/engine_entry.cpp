@@ -7,6 +7,11 @@
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
 #include "core/post/post_flow.h"
+#include "core/post/post_neighbours.h"
+#include "core/post/post_run.h"
+#include "core/post/post_screen.h"
+#include "core/post/post_services.h"
+#include "core/screen/screen_buffer.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
@@ -95,12 +100,21 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
+  // Made once the setup data is found, so that a driver without it leaves nothing behind.
+  if (auto buffers = ScreenBufferAllocate(); !buffers) return buffers.status();
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
-  // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
-  // join the driver's table with the POST flow; the list is present and runs what it holds.
-  HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
+  HookDispatch(HookId::HOOK_ENGINE_INIT, EngineInitDefault);
   EnginePostFlow().status = PostStatus::Entry;
+  PostBootNeighboursLink();
   ReportStart();
+  // Without the POST services the board cannot hand the boot over; the engine still watches its
+  // consoles, so that another driver's SendForm finds the POST screen.
+  if (auto installed = PostServicesInstall(); !installed)
+    TraceDebugMessage(trace_level::kError, "Vorn setup: POST services not installed (%r)\n", installed.status());
+  if (auto watched = ConsoleNotificationsRegister(); !watched) {
+    PostServicesUninstall();
+    return watched.status();
+  }
   return status::kSuccess;
 }
 

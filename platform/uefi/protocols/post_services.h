@@ -9,7 +9,21 @@
 
 namespace efi {
 
-inline constexpr Guid kPostServicesProtocolGuid = {0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+inline constexpr Guid kPostServicesProtocolGuid = {
+    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+// Lets other drivers say that the boot logo has left the screen.
+inline constexpr Guid kBootLogoInvalidateProtocolGuid = {
+    0x73905351, 0xEB4D, 0x4637, {0xA8, 0x3B, 0xD1, 0xBF, 0x6C, 0x1C, 0x48, 0xEB}};
+
+// PostPrintMessageEx's one accepted option: the text continues the current line.
+inline constexpr uintptr_t kPostMessageSameLine = 1;
+
+// PostShowProgressBox's operations.
+namespace post_progress_operation {
+inline constexpr uintptr_t kOpen = 1;
+inline constexpr uintptr_t kUpdate = 2;
+inline constexpr uintptr_t kClose = 3;
+}  // namespace post_progress_operation
 
 // Box types of PostShowMessageBox and PostShowCustomMessageBox.
 namespace post_box_type {
@@ -19,6 +33,7 @@ inline constexpr uint8_t kSecurity = 5;
 }  // namespace post_box_type
 
 struct PostServicesProtocol {
+  // Runs the rest of POST and boots; returns only when nothing was booted.
   Status EFIAPI (*PostRunToBoot)();
   Status EFIAPI (*PostPrintMessage)(const Char16* text);
   Status EFIAPI (*PostPrintMessageEx)(const Char16* text, uintptr_t option);
@@ -30,15 +45,16 @@ struct PostServicesProtocol {
   Status EFIAPI (*PostGetCursor)(uintptr_t* column, uintptr_t* row);
   Status EFIAPI (*PostProgressBarSetup)(uintptr_t x, uintptr_t y, uintptr_t width, uintptr_t height, uintptr_t steps);
   Status EFIAPI (*PostProgressBarDraw)();
+  // The POST status itself, not a status code.
   uintptr_t EFIAPI (*PostQueryState)(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
   Status EFIAPI (*PostShowTimedInfoBox)(const Char16* title, const Char16* message, uintptr_t seconds, Event* event);
   Status EFIAPI (*PostSetTextAttribute)(uint8_t attribute);
   Status EFIAPI (*PostShowMenu)(HiiHandle handle, StringId title, StringId help, PostMenuItem* items, uint16_t count,
                                 uint16_t* selection);
   Status EFIAPI (*PostShowCustomMessageBox)(const Char16* title, const Char16* message, const Char16* legend,
-                                            uint32_t style, uint8_t type, const StringId* buttons,
-                                            uint16_t buttonCount, const PostHotKey* hotKeys, uint16_t hotKeyCount,
-                                            uint8_t* answer, PostHotKey* key);
+                                            uint32_t style, uint8_t type, const StringId* buttons, uint16_t buttonCount,
+                                            const PostHotKey* hotKeys, uint16_t hotKeyCount, uint8_t* answer,
+                                            PostHotKey* key);
   Status EFIAPI (*PostShowProgressBox)(uintptr_t operation, const Char16* title, const Char16* message,
                                        const Char16* legend, uintptr_t percent, void** box, PostHotKey* key);
   Status EFIAPI (*PostGetTextAttribute)(uint8_t* attribute);
@@ -46,5 +62,16 @@ struct PostServicesProtocol {
                                      TextEntryValidate validate);
 };
 static_assert(sizeof(PostServicesProtocol) == 18 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowMessageBox) == 4 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostProgressBarSetup) == 8 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostProgressBarDraw) == 9 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostQueryState) == 10 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowMenu) == 13 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowProgressBox) == 15 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowTextEntry) == 17 * sizeof(void*));
+
+struct BootLogoInvalidateProtocol {
+  Status EFIAPI (*BootLogoInvalidate)();
+};
 
 }  // namespace efi
