@@ -3,9 +3,15 @@
 #include <string>
 
 #include "core/boot/boot_device.h"
+#include "core/boot/legacy_bios.h"
+#include "core/boot/legacy_device_order.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
+#include "core/passwords/drive_security.h"
+#include "core/passwords/security_links.h"
+#include "core/passwords/setup_passwords.h"
+#include "core/platform/platform_state.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_neighbours.h"
 #include "core/post/post_run.h"
@@ -102,6 +108,10 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   }
   // Made once the setup data is found, so that a driver without it leaves nothing behind.
   if (auto buffers = ScreenBufferAllocate(); !buffers) return buffers.status();
+  // The cache, the defaults and the boot manager reach the legacy order and the drives through these.
+  LegacyOrderLink();
+  SecurityLink();
+  SetupPasswordsProtect();
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   HookDispatch(HookId::HOOK_ENGINE_INIT, EngineInitDefault);
   EnginePostFlow().status = PostStatus::Entry;
@@ -120,6 +130,9 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 
 efi::Status EngineTeardown(efi::Status status) {
   BootStateRelease();
+  DriveSecurityRelease();
+  PlatformHookStateRelease();
+  LegacyBiosForget();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();

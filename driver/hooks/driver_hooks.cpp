@@ -2,8 +2,13 @@
 
 #include "core/boot/boot_menu.h"
 #include "core/boot/boot_now.h"
+#include "core/boot/drive_names.h"
 #include "core/hooks/color_scheme.h"
 #include "core/input/action_map.h"
+#include "core/passwords/drive_security.h"
+#include "core/passwords/setup_password_checks.h"
+#include "core/passwords/setup_passwords.h"
+#include "core/platform/platform_hooks.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_run.h"
 
@@ -21,77 +26,79 @@ using engine::kHookStub;
 constexpr std::span<const HookHandler> kNone{};
 
 constexpr HookHandler kStubOnly[] = {kHookStub};
-constexpr HookHandler kStubTwice[] = {kHookStub, kHookStub};
-constexpr HookHandler kResetBefore[] = {kHookStub, kHookStub, kHookStub};
 constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
 constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
-constexpr HookHandler kBootMenuSelection[] = {engine::BootNowBootSelected};
-constexpr HookHandler kEngineInit[] = {engine::EngineInitDefault};
 constexpr HookHandler kKeyToAction[] = {engine::KeyToAction};
-constexpr HookHandler kPostKeyPoll[] = {engine::PostKeyPollHook};
-constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel};
 constexpr HookHandler kClickToAction[] = {engine::ClickToAction};
 
+constexpr HookHandler kPostLogo[] = {engine::PostTextLineBlank, engine::PlatformResetPending,
+                                     engine::ConsoleInReadySignal, engine::LargeScreenLogoBlank};
+constexpr HookHandler kPostPassword[] = {engine::PostPasswordCheck, engine::HddSecInit};
+constexpr HookHandler kSetupEnter[] = {engine::SetupEnterPasswordCheck, engine::HardDriveOptionNamesRefresh,
+                                       engine::SetupEnterPlatformCall};
+constexpr HookHandler kEngineInit[] = {engine::EngineInitDefault, engine::PostKeyServiceInstall};
+constexpr HookHandler kPostKeyPoll[] = {engine::PostKeyPollHook, engine::PlatformKeyPoll};
+constexpr HookHandler kLegacyBootBefore[] = {kHookStub, engine::LegacyRegionCleanup};
+constexpr HookHandler kLegacyBootAfter[] = {engine::LastBootClear, kHookStub, engine::LegacyBootRetry};
+constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel, engine::LegacyRegionTablesCopy,
+                                          engine::BootNotifyBefore, engine::OsLoaderRedirect};
+constexpr HookHandler kEfiBootAfter[] = {kHookStub, engine::BootNotifyAfter};
+constexpr HookHandler kSaveAfter[] = {kHookStub, engine::UpdateCountIncrement};
+constexpr HookHandler kDefaultsAfter[] = {kHookStub, engine::SecureVarStateRefresh, engine::TpmPageRefresh};
+constexpr HookHandler kPasswordEncode[] = {engine::PasswordEncode};
+constexpr HookHandler kDiscardAfter[] = {kHookStub, engine::SecureVarStateRefresh};
+constexpr HookHandler kBootMenuSelection[] = {engine::BootMenuMarkAndBoot};
+constexpr HookHandler kResetBefore[] = {engine::ResetCmosFlagClear, kHookStub, kHookStub, kHookStub,
+                                        engine::DriveSettingsPreservationOff};
+constexpr HookHandler kSetupPagesInit[] = {engine::PageFlagEdits};
+constexpr HookHandler kLogoAfter[] = {kHookStub, engine::ConsoleInReadySignal};
+constexpr HookHandler kSetupServicesInit[] = {kHookStub, kHookStub, engine::SaveFixupsRegister};
+
 constexpr HookEntry kHooks[] = {
-    // POST logo drawing, blank lines below 4K screens, a pending platform reset, the second logo
-    // step, the console-input-ready signal, large-screen logo blanking.
-    {HookId::HOOK_POST_LOGO, kNone},
-    // The setup password check at POST, the drive password check.
-    {HookId::HOOK_POST_PASSWORD, kNone},
-    // The setup-entry password check, the boot-option drive names, the platform's setup-entry call.
-    {HookId::HOOK_SETUP_ENTER, kNone},
+    // The POST logo drawing joins first and the second logo step after the pending reset.
+    {HookId::HOOK_POST_LOGO, kPostLogo},
+    {HookId::HOOK_POST_PASSWORD, kPostPassword},
+    {HookId::HOOK_SETUP_ENTER, kSetupEnter},
     {HookId::HOOK_BOOT_START, kStubOnly},
-    // The engine's own initialisation; the POST key service.
     {HookId::HOOK_ENGINE_INIT, kEngineInit},
     {HookId::HOOK_POST_START, kStubOnly},
     {HookId::HOOK_KEY_TO_ACTION, kKeyToAction},
-    // The POST key poll; the platform's key-poll call.
     {HookId::HOOK_POST_KEY_POLL, kPostKeyPoll},
-    // stub; the pre-boot screen step, legacy-region clean-up.
-    {HookId::HOOK_LEGACY_BOOT_BEFORE, kStubOnly},
-    // "LastBoot" removal; stub; legacy boot retry.
-    {HookId::HOOK_LEGACY_BOOT_AFTER, kStubOnly},
-    // The setup-timer cancel; the pre-boot screen step, the legacy-region table copy, the
-    // platform's pre-boot call, the OS loader redirect.
+    // The pre-boot screen step joins before the legacy-region clean-up.
+    {HookId::HOOK_LEGACY_BOOT_BEFORE, kLegacyBootBefore},
+    {HookId::HOOK_LEGACY_BOOT_AFTER, kLegacyBootAfter},
+    // The pre-boot screen step joins after the setup-timer cancel.
     {HookId::HOOK_EFI_BOOT_BEFORE, kEfiBootBefore},
-    // stub; the platform's post-boot call.
-    {HookId::HOOK_EFI_BOOT_AFTER, kStubOnly},
-    // stub; the update counter.
-    {HookId::HOOK_SAVE_AFTER, kStubOnly},
-    // stub; the secure-boot state refresh, the security page refresh.
-    {HookId::HOOK_DEFAULTS_AFTER, kStubOnly},
+    {HookId::HOOK_EFI_BOOT_AFTER, kEfiBootAfter},
+    {HookId::HOOK_SAVE_AFTER, kSaveAfter},
+    {HookId::HOOK_DEFAULTS_AFTER, kDefaultsAfter},
     {HookId::HOOK_POST_WAIT_IDLE, kStubOnly},
     {HookId::HOOK_SPARE_10, kStubOnly},
     {HookId::HOOK_SPARE_11, kStubOnly},
     {HookId::HOOK_SPARE_12, kStubOnly},
     {HookId::HOOK_SPARE_13, kStubOnly},
-    // Password encoding.
-    {HookId::HOOK_PASSWORD_ENCODE, kNone},
+    {HookId::HOOK_PASSWORD_ENCODE, kPasswordEncode},
     {HookId::HOOK_COLOR_SCHEME, kColorScheme},
     {HookId::HOOK_KEY_REFUSED, kStubOnly},
     {HookId::HOOK_USER_DEFAULTS_AFTER, kStubOnly},
     {HookId::HOOK_DEFAULT_ORDERS_AFTER, kStubOnly},
-    // stub; the secure-boot state refresh.
-    {HookId::HOOK_DISCARD_AFTER, kStubOnly},
+    {HookId::HOOK_DISCARD_AFTER, kDiscardAfter},
     {HookId::HOOK_VARIABLE_SET_AFTER, kStubOnly},
     {HookId::HOOK_BOOT_MENU, kBootMenu},
-    // The boot-menu marker (before the boot).
     {HookId::HOOK_BOOT_MENU_SELECTION, kBootMenuSelection},
     // Loading the default values.
     {HookId::HOOK_LOAD_DEFAULTS, kNone},
-    // The CMOS flag clear; three stubs; drive settings preservation off.
     {HookId::HOOK_RESET_BEFORE, kResetBefore},
     {HookId::HOOK_CLICK_TO_ACTION, kClickToAction},
     {HookId::HOOK_BOOT_NOW_BEFORE, kStubOnly},
     {HookId::HOOK_POST_SCREEN_READY, kStubOnly},
-    // The page flag edits, the graphical pages' handler.
-    {HookId::HOOK_SETUP_PAGES_INIT, kNone},
-    // stub; the console-input-ready signal.
-    {HookId::HOOK_LOGO_AFTER, kStubOnly},
+    // The graphical pages' handler joins after the page flag edits.
+    {HookId::HOOK_SETUP_PAGES_INIT, kSetupPagesInit},
+    {HookId::HOOK_LOGO_AFTER, kLogoAfter},
     {HookId::HOOK_SPARE_24, kStubOnly},
     {HookId::HOOK_QUIET_BOOT_EXIT, kStubOnly},
-    // Two stubs; the save-time setup fix-ups, the setup services protocol.
-    {HookId::HOOK_SETUP_SERVICES_INIT, kStubTwice},
+    // The setup services protocol joins after the save-time fix-ups.
+    {HookId::HOOK_SETUP_SERVICES_INIT, kSetupServicesInit},
     {HookId::HOOK_SPARE_27, kNone},
 };
 static_assert(engine::HookTableIsWellFormed(kHooks));

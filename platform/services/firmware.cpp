@@ -77,6 +77,13 @@ Result<EventHandle> CreateEvent(uint32_t type, efi::Tpl tpl, efi::EventNotify no
   return EventHandle(event);
 }
 
+Result<EventHandle> CreateEventInGroup(uint32_t type, efi::Tpl tpl, efi::EventNotify notify, const efi::Guid& group,
+                                       void* context) {
+  efi::Event event = nullptr;
+  TRY_STATUS(Boot().CreateEventEx(type, tpl, notify, context, &group, &event));
+  return EventHandle(event);
+}
+
 Result<EventHandle> CreateTimer(efi::TimerDelay delay, uint64_t period100ns, efi::EventNotify notify, void* context,
                                 efi::Tpl tpl) {
   const uint32_t type = efi::event_type::kTimer | (notify != nullptr ? efi::event_type::kNotifySignal : 0);

@@ -128,6 +128,9 @@ class EventHandle {
 
 Result<EventHandle> CreateEvent(uint32_t type, efi::Tpl tpl = efi::tpl::kCallback, efi::EventNotify notify = nullptr,
                                 void* context = nullptr);
+// An event of the group (CreateEventEx): signalling any event of the group runs every notify.
+Result<EventHandle> CreateEventInGroup(uint32_t type, efi::Tpl tpl, efi::EventNotify notify, const efi::Guid& group,
+                                       void* context = nullptr);
 // A timer event armed at once; `period100ns` is in the firmware's 100 ns units.
 Result<EventHandle> CreateTimer(efi::TimerDelay delay, uint64_t period100ns, efi::EventNotify notify = nullptr,
                                 void* context = nullptr, efi::Tpl tpl = efi::tpl::kCallback);
