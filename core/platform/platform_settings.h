@@ -10,7 +10,7 @@
 namespace vorn::engine::settings {
 
 // PCI configuration space through ECAM (bus x 2^20 + device x 2^15 + function x 2^12).
-inline constexpr uint64_t kEcamBase = 0xF8000000;
+inline constexpr uint64_t kEcamBase = 0xB0000000;  // the reference board: the emulator's q35 chipset
 
 // The TPM's interface register block; its first byte reads 0xFF when no TPM answers.
 inline constexpr uint64_t kTpmInterfaceAddress = 0xFED40000;
