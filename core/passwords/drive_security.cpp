@@ -395,7 +395,7 @@ void HddSecFreezeAll() {
 efi::StringId HddSecStringAdd(std::u16string_view text) {
   DriveSecurityState& state = EngineDriveSecurity();
   if (state.languages.empty()) {
-    const std::string list = HiiGetPackageLanguages(EnginePackage()).value_or(std::string());
+    const std::string list = HiiGetPackageLanguages(ResolveHiiHandle(EnginePackage())).value_or(std::string());
     for (size_t start = 0; start < list.size();) {
       const size_t end = std::min(list.find(';', start), list.size());
       if (end > start) state.languages.push_back(list.substr(start, end - start));

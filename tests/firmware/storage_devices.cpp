@@ -78,7 +78,8 @@ SecureDriveStandIn::SecureDriveStandIn(Machine& machine, uint8_t port, const Opt
       user_(options.userPassword),
       master_(options.masterPassword),
       locked_(options.locked),
-      refusesChanges_(options.refusesChanges) {
+      refusesChanges_(options.refusesChanges),
+      wrongTries_(options.wrongTries) {
   model_.assign(efi::kHddModelNameCharacters, u' ');
   std::copy_n(options.model.begin(), std::min(options.model.size(), model_.size()), model_.begin());
   face_.protocol.GetSecurityStatus = GetSecurityStatus;

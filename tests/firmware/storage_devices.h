@@ -83,6 +83,7 @@ class SecureDriveStandIn {
     std::u16string model = u"VORN SSD 1TB";
     uint32_t channel = 0;         // what Disk Info says, for the IDE bus type
     bool refusesChanges = false;  // set and disable password fail as on a drive that will not
+    unsigned wrongTries = 0;      // wrong passwords already tried since power-on
   };
 
   // A new handle with the protocol, a PCI path, and Disk Info for the IDE bus type.
