@@ -89,8 +89,8 @@ TEST_F(DrivePasswords, ThreeWrongUserPasswordsLeaveTwoMasterTries) {
   scene.typist.Line(u"q").Enter().Line(u"master");
   PromptAtPost();
   EXPECT_FALSE(drive.Locked());
-  EXPECT_EQ(drive.calls, (Strings{"unlock user X", "unlock user Y", "unlock user Z", "unlock master Q",
-                                  "unlock master MASTER"}));
+  EXPECT_EQ(drive.calls,
+            (Strings{"unlock user X", "unlock user Y", "unlock user Z", "unlock master Q", "unlock master MASTER"}));
   EXPECT_TRUE(HddSecDriveGet(0)->masterUnlocked);
   EXPECT_FALSE(Reported(kMajorError, kInvalidDrivePasswordCode));
 }
