@@ -123,22 +123,22 @@ TEST_F(DriveNames, HardDriveOptionsAreNamedWithTheirPortAndModel) {
   DiskDriver driver(scene.machine, disk, u"VORN DISK 2TB   ");
   scene.machine.Volumes().AddPartition(u"OS", diskPath, 1, BootScene::PartitionGuid(1));
   const auto present = Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(1))});
-  EXPECT_EQ(HardDriveOptionName(testfw::AsPath(present), u"Windows"), u"Windows (SATA6G_1: VORN DISK 2TB)");
+  EXPECT_EQ(HardDriveOptionName(testfw::AsPath(present), u"System"), u"System (SATA6G_1: VORN DISK 2TB)");
 
   // A partition without a file system is a drive that is not there; no partition, no name.
   scene.machine.Volumes().AddBarePartition(diskPath, 1, BootScene::PartitionGuid(2));
   const auto bare = Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(2))});
-  EXPECT_EQ(HardDriveOptionName(testfw::AsPath(bare), u"Linux"), u"Linux (Drive not present)");
+  EXPECT_EQ(HardDriveOptionName(testfw::AsPath(bare), u"Other"), u"Other (Drive not present)");
   const auto gone = Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(3))});
   EXPECT_FALSE(HardDriveOptionName(testfw::AsPath(gone), u"Gone"));
 
   // Setup entry renames the hard-drive options, once however often it is entered.
-  scene.SeedBoot(0x0001, kActive, u"Windows", present);
+  scene.SeedBoot(0x0001, kActive, u"System", present);
   scene.SeedBoot(0x0002, kActive, u"Shell", BootScene::DiskPath(5));
   ASSERT_TRUE(BootOptionsLoad());
   HardDriveOptionNamesRefresh();
   HardDriveOptionNamesRefresh();
-  EXPECT_EQ(BootOptionFind(1)->description, u"Windows (SATA6G_1: VORN DISK 2TB)");
+  EXPECT_EQ(BootOptionFind(1)->description, u"System (SATA6G_1: VORN DISK 2TB)");
   EXPECT_EQ(BootOptionFind(2)->description, u"Shell");
 }
 
