@@ -120,7 +120,7 @@ add_custom_command(
   COMMENT "Packing setup.fv"
   VERBATIM)
 add_custom_target(setup_volume ALL DEPENDS ${VORN_SETUP_VOLUME})
-add_dependencies(setup_volume vorn_setup_data)
+add_dependencies(setup_volume vorn_setup_data vorn_logos)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 

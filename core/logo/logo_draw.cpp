@@ -33,7 +33,8 @@ LogoSize ScaledSize(LogoSize image, Resolution screen) {
   const uint64_t boxWidth = uint64_t(screen.width) * kScaledShareTenths / 10;
   const uint64_t boxHeight = uint64_t(screen.height) * kScaledShareTenths / 10;
   if (uint64_t(image.width) * boxHeight < uint64_t(image.height) * boxWidth)
-    return {uint32_t(uint64_t(screen.height) * image.width * kScaledShareTenths / 10 / image.height), uint32_t(boxHeight)};
+    return {uint32_t(uint64_t(screen.height) * image.width * kScaledShareTenths / 10 / image.height),
+            uint32_t(boxHeight)};
   return {uint32_t(boxWidth), uint32_t(uint64_t(screen.width) * image.height * kScaledShareTenths / 10 / image.width)};
 }
 
@@ -110,8 +111,8 @@ void ImageScaleBilinear(const gfx::Bitmap& source, gfx::Bitmap& destination) {
       const uint32_t p01 = source.At(int32_t(left), int32_t(below)), p11 = source.At(int32_t(right), int32_t(below));
       uint32_t pixel = out[x] & gfx::kAlphaMask;
       for (uint32_t shift = 0; shift < 24; shift += 8) {
-        const uint32_t channel = Lerp(p00 >> shift & 0xFF, p10 >> shift & 0xFF, p01 >> shift & 0xFF,
-                                      p11 >> shift & 0xFF, fx, fy);
+        const uint32_t channel =
+            Lerp(p00 >> shift & 0xFF, p10 >> shift & 0xFF, p01 >> shift & 0xFF, p11 >> shift & 0xFF, fx, fy);
         pixel |= (channel & 0xFF) << shift;
       }
       out[x] = pixel;
@@ -148,8 +149,7 @@ Result<LogoSize> LogoImageShow(Bytes file, LogoAlignment alignment, int64_t x, i
         image = std::move(scaled.value());
       }
     }
-    if (alignment == LogoAlignment::TopCentre)
-      y = int64_t(screen.height) * kGoldenPerMille / 1000 - image.height() / 2;
+    if (alignment == LogoAlignment::TopCentre) y = int64_t(screen.height) * kGoldenPerMille / 1000 - image.height() / 2;
   } else if (larger(decoded)) {
     return decoded;
   }

@@ -22,7 +22,7 @@ constexpr int64_t kPromptAboveBottom = 60;
 constexpr efi::BltPixel kPromptForeground = {0x98, 0x98, 0x98, 0};
 constexpr efi::BltPixel kPromptBackground = {0, 0, 0, 0};
 constexpr uintptr_t kStandardTextAttribute = 0x07;  // light grey on black
-constexpr uint32_t kTextCellHeight = 19;             // pixels; a cell is kPixelsPerColumn wide
+constexpr uint32_t kTextCellHeight = 19;            // pixels; a cell is kPixelsPerColumn wide
 
 bool IsLargeScreen(Resolution screen) {
   return screen.width >= kLargeScreen.width || screen.height >= kLargeScreen.height;
@@ -51,8 +51,8 @@ bool ShowBadges(bool quietLogoRead) {
       const fw::PoolPtr<uint8_t> owned(image);
       const bool mayChangeMode = first && !quietLogoRead;
       first = false;
-      if (!LogoImageShow(AsBytes(image, image != nullptr ? size : 0), LogoAlignment(attribute), int64_t(x),
-                         int64_t(y), mayChangeMode))
+      if (!LogoImageShow(AsBytes(image, image != nullptr ? size : 0), LogoAlignment(attribute), int64_t(x), int64_t(y),
+                         mayChangeMode))
         allShown = false;
     }
   }
@@ -129,8 +129,8 @@ void QuietLogoShow() {
     logo.scaling = ReadLogoMode() == LogoMode::ScaledLogo;
     if (logo.scaling) GopModeFromEdid();
     logo.recorder.Start();
-    auto shown = LogoImageShow(file->bytes(), logo.scaling ? LogoAlignment::TopCentre : LogoAlignment::Golden, 0, 0,
-                               true);
+    auto shown =
+        LogoImageShow(file->bytes(), logo.scaling ? LogoAlignment::TopCentre : LogoAlignment::Golden, 0, 0, true);
     if (shown) {
       logo.lastLogo = *shown;
     } else {
@@ -187,7 +187,8 @@ efi::Status OemLogoShow() {
   if (efi::IsError(got)) return got;
   if (EngineGop() == nullptr) GopLocate();
   if (const auto bmp = PlatformBmp(image)) {
-    if (auto decoded = gfx::BmpToBlt(*bmp)) BltImageAligned(BltViewOf(*decoded), LogoAlignment::Custom, int64_t(x), int64_t(y));
+    if (auto decoded = gfx::BmpToBlt(*bmp))
+      BltImageAligned(BltViewOf(*decoded), LogoAlignment::Custom, int64_t(x), int64_t(y));
   }
   return logo->Finish(logo);
 }

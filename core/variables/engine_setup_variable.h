@@ -10,7 +10,8 @@
 namespace vorn::engine {
 
 inline constexpr efi::Char16 kEngineSetupVariableName[] = u"ZOLWVKSetup";
-inline constexpr efi::Guid kEngineSetupVariableGuid = {0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
+inline constexpr efi::Guid kEngineSetupVariableGuid = {
+    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
 
 inline constexpr size_t kPasswordFieldSize = 40;  // 20 UTF-16 characters, stored encoded
 

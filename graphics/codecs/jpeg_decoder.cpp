@@ -11,10 +11,10 @@ namespace vorn::gfx {
 namespace {
 
 // The natural (row-major) position of each coefficient in zig-zag order.
-constexpr uint8_t kNaturalOrder[kBlockSize] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr uint8_t kNaturalOrder[kBlockSize] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                               12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 constexpr int kBlockSide = 8;
 constexpr uint8_t kEndOfBlock = 0x00;
@@ -26,10 +26,10 @@ constexpr uint64_t kLeastBitsPerBlock = 2;
 
 // The transform's and the colour conversion's constants, in 14-bit fixed point.
 constexpr int kFixedShift = 14;
-constexpr int32_t kCos4 = 11585;    // cos(pi/4)
-constexpr int32_t kEven2 = 8867;    // the even part's rotation
+constexpr int32_t kCos4 = 11585;  // cos(pi/4)
+constexpr int32_t kEven2 = 8867;  // the even part's rotation
 constexpr int32_t kEven3 = 21407;
-constexpr int32_t kOdd0 = 8352;     // the odd part's output factors
+constexpr int32_t kOdd0 = 8352;  // the odd part's output factors
 constexpr int32_t kOdd1 = 9852;
 constexpr int32_t kOdd2 = 14745;
 constexpr int32_t kOdd3 = 41990;
@@ -88,7 +88,8 @@ struct ChromaTerms {
 };
 
 inline ChromaTerms TermsOf(int32_t cb, int32_t cr) {
-  return {cr * kCrToRed, -cb * kCbToGreen - cr * kCrToGreen, cb * kCbToBlue + ((cb * kCbToGreen) >> kCbToBlueFineShift)};
+  return {cr * kCrToRed, -cb * kCbToGreen - cr * kCrToGreen,
+          cb * kCbToBlue + ((cb * kCbToGreen) >> kCbToBlueFineShift)};
 }
 
 inline uint32_t RgbOf(int32_t y, const ChromaTerms& chroma) {
@@ -115,8 +116,8 @@ template <size_t N>
 inline void ConvertRow(const int16_t* luma, const ChromaPlanes<N>& chroma, uint32_t* out) {
   for (size_t i = 0; i < N; ++i) {
     const int32_t y = luma[i] * kLumaFactor;
-    out[i] = kAlphaMask | Channel(y + chroma.red[i]) << 16 | Channel(y + chroma.green[i]) << 8 |
-             Channel(y + chroma.blue[i]);
+    out[i] =
+        kAlphaMask | Channel(y + chroma.red[i]) << 16 | Channel(y + chroma.green[i]) << 8 | Channel(y + chroma.blue[i]);
   }
 }
 
@@ -246,7 +247,8 @@ class ScanDecoder {
     const uint32_t columns = std::min<uint32_t>(kBlockSide, frame_.width - x);
     ChromaPlanes<kBlockSide> chroma;
     for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < kBlockSide; ++c) chroma.Set(c, TermsOf(cb_[r * kBlockSide + c], cr_[r * kBlockSide + c]));
+      for (uint32_t c = 0; c < kBlockSide; ++c)
+        chroma.Set(c, TermsOf(cb_[r * kBlockSide + c], cr_[r * kBlockSide + c]));
       StoreRow(luma_[0] + r * kBlockSide, chroma, out_.Row(int32_t(y + r)) + x, columns);
     }
     return true;

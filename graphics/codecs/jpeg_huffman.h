@@ -34,9 +34,9 @@ class JpegHuffmanTable {
   friend Result<JpegHuffmanTable> JpegBuildHuffmanCodes(const JpegHuffmanSpec& spec);
   Match FindLong(uint32_t bits) const;
 
-  std::array<uint16_t, 1 << kFastBits> fast_{};          // (length << 8) | symbol, or 0
-  std::array<int32_t, kMaxLength + 1> maxCode_{};        // the last code of each length, -1 for none
-  std::array<int32_t, kMaxLength + 1> firstSymbol_{};    // symbol index of the length's first code
+  std::array<uint16_t, 1 << kFastBits> fast_{};        // (length << 8) | symbol, or 0
+  std::array<int32_t, kMaxLength + 1> maxCode_{};      // the last code of each length, -1 for none
+  std::array<int32_t, kMaxLength + 1> firstSymbol_{};  // symbol index of the length's first code
   std::array<int32_t, kMaxLength + 1> firstCode_{};
   std::array<uint8_t, kMaxSymbols> symbols_{};
 };
@@ -88,10 +88,10 @@ class JpegBitReader {
 
   const uint8_t* cursor_;
   const uint8_t* end_;
-  uint64_t buffer_ = 0;     // unread bits, the next one in bit 63
-  int32_t bits_ = 0;        // how many of them there are
-  int32_t padding_ = 0;     // how many of them are zeros put in past a marker or the end
-  bool stopped_ = false;    // at a marker or the end: only zeros follow
+  uint64_t buffer_ = 0;   // unread bits, the next one in bit 63
+  int32_t bits_ = 0;      // how many of them there are
+  int32_t padding_ = 0;   // how many of them are zeros put in past a marker or the end
+  bool stopped_ = false;  // at a marker or the end: only zeros follow
 };
 
 }  // namespace vorn::gfx

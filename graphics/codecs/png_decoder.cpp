@@ -31,7 +31,7 @@ ReadContext& ContextOf(png_structp png) { return *static_cast<ReadContext*>(png_
 // Every callback ends with Reassert: a pool call unmasks interrupts, and libpng is about to run
 // again on the red zone.
 png_voidp Allocate(png_structp png, png_alloc_size_t size) {
-  void* block = ::operator new(size, std::nothrow_t{});
+  void* block = ::operator new (size, std::nothrow_t{});
   if (block == nullptr) static_cast<ReadContext*>(png_get_mem_ptr(png))->outOfMemory = true;
   LibraryGuard::Reassert();
   return block;

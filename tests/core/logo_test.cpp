@@ -67,8 +67,8 @@ TEST(LogoPlacement, APictureOverTheEdgeIsClippedAndRecorded) {
   BltImageAligned(BltViewOf(*image), LogoAlignment::BottomRight, -4, 0);  // hangs over the right edge
   EngineLogo().recorder.Stop();
 
-  EXPECT_EQ(m.Pixel(0, 0), 0x100203u);    // source (3, 2)
-  EXPECT_EQ(m.Pixel(4, 3), 0x100507u);    // source (7, 5), the last one
+  EXPECT_EQ(m.Pixel(0, 0), 0x100203u);  // source (3, 2)
+  EXPECT_EQ(m.Pixel(4, 3), 0x100507u);  // source (7, 5), the last one
   EXPECT_EQ(m.Pixel(5, 0), 0u);
   EXPECT_EQ(m.Pixel(316, 194), 0x100000u);  // drawn from x 316, cut at 320
   EXPECT_EQ(m.Pixel(319, 199), 0x100503u);
@@ -140,9 +140,7 @@ std::vector<uint8_t> SceneLogo(int width, int height) {
   return gfx::testing::EncodeJpeg(gfx::testing::MakeScene(width, height), width, height);
 }
 
-uint8_t SumOf(const std::vector<uint8_t>& bytes) {
-  return uint8_t(std::accumulate(bytes.begin(), bytes.end(), 0u));
-}
+uint8_t SumOf(const std::vector<uint8_t>& bytes) { return uint8_t(std::accumulate(bytes.begin(), bytes.end(), 0u)); }
 
 TEST(QuietLogo, ScaledModeLeavesABootLogoTableWithAValidChecksum) {
   LogoMachine m;
@@ -176,7 +174,8 @@ TEST(QuietLogo, ScaledModeLeavesABootLogoTableWithAValidChecksum) {
   EXPECT_EQ(decoded->width(), 409);
   EXPECT_EQ(decoded->height(), 204);
   for (const auto& [x, y] : {std::pair{0, 0}, {408, 0}, {200, 100}, {408, 203}})
-    EXPECT_EQ(decoded->At(x, y) & 0xFFFFFF, m.Pixel(table.imageOffsetX + uint32_t(x), table.imageOffsetY + uint32_t(y)));
+    EXPECT_EQ(decoded->At(x, y) & 0xFFFFFF,
+              m.Pixel(table.imageOffsetX + uint32_t(x), table.imageOffsetY + uint32_t(y)));
 
   // The setup prompt stands 60 pixels above the bottom, below the logo.
   EXPECT_GT(m.LitPixels(0, 768 - 60 - 19, 1024, 19), 100u);

@@ -87,20 +87,21 @@ TEST(BmpDecoder, RefusesFilesThatAreNotUncompressedBitmapsOrLieOutsideThemselves
       {"16 bits a pixel", trueColour, [](auto& f) { PutU16(f, testing::kBmpDepthOffset, 16); }},
       {"zero width", trueColour, [](auto& f) { PutU32(f, testing::kBmpWidthOffset, 0); }},
       {"zero height", trueColour, [](auto& f) { PutU32(f, testing::kBmpHeightOffset, 0); }},
-      {"top-down rows (negative height)", trueColour, [](auto& f) { PutU32(f, testing::kBmpHeightOffset, uint32_t(-8)); }},
+      {"top-down rows (negative height)", trueColour,
+       [](auto& f) { PutU32(f, testing::kBmpHeightOffset, uint32_t(-8)); }},
       {"wider than a bitmap may be", trueColour, [](auto& f) { PutU32(f, testing::kBmpWidthOffset, 0x10000); }},
-      {"a product that overflows 32 bits",
-       trueColour,
+      {"a product that overflows 32 bits", trueColour,
        [](auto& f) {
          PutU32(f, testing::kBmpWidthOffset, 0x10000);
          PutU32(f, testing::kBmpHeightOffset, 0x10000);
        }},
       {"rows past the end of the file", trueColour, [](auto& f) { f.resize(f.size() - 1); }},
-      {"pixels said to start past the end", trueColour, [](auto& f) { PutU32(f, testing::kBmpPixelOffsetOffset, 0xFFFFFFF0); }},
-      {"pixels said to start inside the headers", trueColour, [](auto& f) { PutU32(f, testing::kBmpPixelOffsetOffset, 20); }},
+      {"pixels said to start past the end", trueColour,
+       [](auto& f) { PutU32(f, testing::kBmpPixelOffsetOffset, 0xFFFFFFF0); }},
+      {"pixels said to start inside the headers", trueColour,
+       [](auto& f) { PutU32(f, testing::kBmpPixelOffsetOffset, 20); }},
       {"an info header that does not fit", trueColour, [](auto& f) { f.resize(30); }},
-      {"indexes past the palette the file holds",
-       indexed,
+      {"indexes past the palette the file holds", indexed,
        [](auto& f) { PutU32(f, testing::kBmpPixelOffsetOffset, uint32_t(testing::kBmpHeaders + 4 * 4)); }},
   };
   for (const auto& c : cases) {

@@ -156,9 +156,7 @@ inline Difference Compare(const Bitmap& actual, const Pixels& expected, int far 
   return difference;
 }
 
-inline bool SamePixels(const Bitmap& actual, const Pixels& expected) {
-  return Compare(actual, expected).worst == 0;
-}
+inline bool SamePixels(const Bitmap& actual, const Pixels& expected) { return Compare(actual, expected).worst == 0; }
 
 // ---- BMP ---------------------------------------------------------------------------------------
 
@@ -280,8 +278,12 @@ class Mutator {
       switch (Next() % 5) {
         case 0: file[at] = uint8_t(Next()); break;
         case 1: file[at] ^= uint8_t(1u << (Next() % 8)); break;
-        case 2: std::fill(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1 + Next() % 8)), 0); break;
-        case 3: std::fill(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1 + Next() % 8)), 0xFF); break;
+        case 2:
+          std::fill(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1 + Next() % 8)), 0);
+          break;
+        case 3:
+          std::fill(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1 + Next() % 8)), 0xFF);
+          break;
         default: file.resize(at); break;
       }
     }

@@ -191,7 +191,8 @@ TEST(JpegDecoder, InverseTransformIsCloseToTheExactOne) {
         for (int v = 0; v < 8; ++v)
           for (int u = 0; u < 8; ++u) {
             const double cu = u == 0 ? std::sqrt(0.5) : 1, cv = v == 0 ? std::sqrt(0.5) : 1;
-            sum += cu * cv * block[v * 8 + u] * std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+            sum += cu * cv * block[v * 8 + u] * std::cos((2 * x + 1) * u * M_PI / 16) *
+                   std::cos((2 * y + 1) * v * M_PI / 16);
           }
         exact[y * 8 + x] = sum / 4;
       }

@@ -46,7 +46,10 @@ PngCase TrueColour(bool alpha, bool interlaced) {
 }
 
 PngCase Grey16() {
-  PngCase c{"grey, 16 bits", {.width = kWidth, .height = kHeight, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16}, {}, true};
+  PngCase c{"grey, 16 bits",
+            {.width = kWidth, .height = kHeight, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16},
+            {},
+            true};
   for (int y = 0; y < kHeight; ++y) {
     std::vector<uint8_t> row;
     for (int x = 0; x < kWidth; ++x) {
@@ -115,7 +118,8 @@ TEST(PngDecoder, RefusesDamagedAndOversizedFiles) {
   FixChunkCrc(huge, kIhdrType, kIhdrLength);
   auto notPng = valid;
   notPng[1] = 'J';
-  for (const auto* file : {&truncated, &badCrc, &huge, &notPng}) EXPECT_EQ(PngDecode(*file).status(), status::kUnsupported);
+  for (const auto* file : {&truncated, &badCrc, &huge, &notPng})
+    EXPECT_EQ(PngDecode(*file).status(), status::kUnsupported);
   EXPECT_FALSE(LibraryGuard::Active());
 }
 
