@@ -8,11 +8,13 @@ VORN_PYTHON=/usr/bin/python3
 VORN_RUN_PACKAGES=(
   cmake ninja-build ccache g++ binutils python3
   libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev fonts-wqy-microhei
+  librsvg2-bin imagemagick
   qemu-system-x86 ovmf mtools dosfstools gdisk
 )
 # To check the sources and run the host and QEMU tests as well.
 VORN_TEST_PACKAGES=(
   git clang-format libgtest-dev python3-pytest python3-pytest-xdist python3-pil
+  libjpeg62-turbo-dev
 )
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)
