@@ -1,6 +1,6 @@
 // After any sequence of changes to a view tree, the screen the compositor leaves equals a full
 // repaint of the same tree. Seeded random sequences move, resize, hide, fade, rotate, restack,
-// recolour, clip, create and destroy views, with passes of the main loop in between.
+// recolour, clip, shadow, cache, create and destroy views, with passes of the main loop in between.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -46,7 +46,7 @@ class RepaintRandomTest : public ScreenTest {
 
   void Step(const std::vector<CView*>& views) {
     CView* view = views[size_t(Between(0, int32_t(views.size()) - 1))];
-    switch (Between(0, 11)) {
+    switch (Between(0, 12)) {
       case 0:
         view->SetX(view->X() + Between(-30, 30));
         break;
@@ -81,6 +81,9 @@ class RepaintRandomTest : public ScreenTest {
       case 10:
         view->SetShadowSize(Between(0, 6));
         view->SetShadow(!view->Shadow());
+        break;
+      case 11:
+        view->SetCacheSubtree(!view->CacheSubtree());
         break;
       default:
         if (view->Parent() != nullptr) view->Parent()->RemoveChild(view);  // destroys its subtree
