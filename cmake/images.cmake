@@ -125,7 +125,8 @@ add_dependencies(setup_volume vorn_setup_data)
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
 # Test images, started by the QEMU tests in place of the board.
-find_file(VORN_TEST_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH REQUIRED)
+# The guard check renders with the font the driver's own is made from (Debian's fonts-wqy-microhei).
+find_file(VORN_TEST_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH REQUIRED)
 file(GLOB guardcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/guardcheck/*.cpp)
 add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)

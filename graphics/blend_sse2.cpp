@@ -12,9 +12,7 @@ namespace {
 // _mm_movemask_epi8 of a comparison that held in all sixteen bytes.
 constexpr int kAllLanes = 0xFFFF;
 
-inline __m128i Div255(__m128i t) {
-  return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
-}
+inline __m128i Div255(__m128i t) { return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257)); }
 
 // Each pixel's alpha repeated over its four 16-bit lanes.
 inline __m128i SpreadAlpha(__m128i wide) {
@@ -45,7 +43,9 @@ inline bool AllOpaque(__m128i pixels) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, mask), mask)) == kAllLanes;
 }
 
-inline bool AllZero(__m128i pixels) { return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == kAllLanes; }
+inline bool AllZero(__m128i pixels) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == kAllLanes;
+}
 
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }

@@ -25,7 +25,8 @@ BlurMask::BlurMask(float radius, BlurStyle style) : radius_(radius), style_(styl
   int lower = int(math::Floor(ideal));
   if (lower % 2 == 0) --lower;
   const int upper = lower + 2;
-  const double m = (12.0 * sigma * sigma - kPasses * lower * lower - 4.0 * kPasses * lower - 3.0 * kPasses) / (-4.0 * lower - 4.0);
+  const double m =
+      (12.0 * sigma * sigma - kPasses * lower * lower - 4.0 * kPasses * lower - 3.0 * kPasses) / (-4.0 * lower - 4.0);
   const int lowerCount = int(math::Round(m));
   for (int i = 0; i < kPasses; ++i) {
     boxRadius_[i] = ((i < lowerCount ? lower : upper) - 1) / 2;

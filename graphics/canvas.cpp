@@ -207,7 +207,8 @@ void Canvas::StrokeHairline(std::span<const PointF> points, const Paint& paint) 
     const PointF d = state_.matrix.Map(p);
     return PointF{d.x + 0.5f, d.y + 0.5f};
   };
-  for (size_t i = 0; i + 1 < points.size(); ++i) shapes::Segment(shape_, centre(points[i]), centre(points[i + 1]), 1, true);
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    shapes::Segment(shape_, centre(points[i]), centre(points[i + 1]), 1, true);
   FillShape(paint, paint.antiAlias);
 }
 

@@ -82,7 +82,8 @@ void Canvas::DrawGlyphs(std::u16string_view text, float x, float y, const Paint&
     }
     if (image != nullptr) {
       for (int32_t row = 0; row < image->height; ++row) {
-        sink.Row(gy - image->top + row, gx + image->left, image->width, image->coverage + ptrdiff_t(row) * image->width);
+        sink.Row(gy - image->top + row, gx + image->left, image->width,
+                 image->coverage + ptrdiff_t(row) * image->width);
       }
     }
     pen += glyph.advance;

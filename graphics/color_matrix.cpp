@@ -6,7 +6,9 @@
 
 namespace vorn::gfx {
 
-ColorMatrix::ColorMatrix(const float (&values)[kRows * kColumns]) { std::copy(std::begin(values), std::end(values), m_.begin()); }
+ColorMatrix::ColorMatrix(const float (&values)[kRows * kColumns]) {
+  std::copy(std::begin(values), std::end(values), m_.begin());
+}
 
 ColorMatrix ColorMatrix::Identity() {
   Values v{};

@@ -39,8 +39,12 @@ class CoverageMask {
 class MaskWriter : public CoverageSink {
  public:
   explicit MaskWriter(CoverageMask& mask) : mask_(mask) {}
-  void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override { mask_.Accumulate(y, x, count, coverage); }
-  void Run(int32_t y, int32_t x, int32_t count, uint8_t coverage) override { mask_.AccumulateRun(y, x, count, coverage); }
+  void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
+    mask_.Accumulate(y, x, count, coverage);
+  }
+  void Run(int32_t y, int32_t x, int32_t count, uint8_t coverage) override {
+    mask_.AccumulateRun(y, x, count, coverage);
+  }
 
  private:
   CoverageMask& mask_;

@@ -129,7 +129,8 @@ const GlyphImage* GlyphCache::RenderTransformed(char32_t codePoint, const Matrix
   if (FT_Activate_Size(size_) != 0) return nullptr;
   const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(codePoint));
   FT_Set_Transform(face, &linear, &shift);
-  bool drawn = FT_Load_Glyph(face, index, kLoadFlags) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
+  bool drawn = FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
+               FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
                CopyBitmap(face->glyph, transformed_.image, transformed_.pixels);
   FT_Set_Transform(face, nullptr, nullptr);
   return drawn ? &transformed_.image : nullptr;

@@ -8,7 +8,9 @@ namespace vorn::gfx {
 
 RadialGradient::RadialGradient(PointF centre, float radius, Argb inner, Argb outer) : centre_(centre), radius_(radius) {
   for (int i = 0; i < kSteps; ++i) {
-    auto mix = [i](uint32_t a, uint32_t b) { return (a * uint32_t(kSteps - 1 - i) + b * uint32_t(i) + (kSteps - 1) / 2) / (kSteps - 1); };
+    auto mix = [i](uint32_t a, uint32_t b) {
+      return (a * uint32_t(kSteps - 1 - i) + b * uint32_t(i) + (kSteps - 1) / 2) / (kSteps - 1);
+    };
     const Argb c = MakeArgb(mix(AlphaOf(inner), AlphaOf(outer)), mix(RedOf(inner), RedOf(outer)),
                             mix(GreenOf(inner), GreenOf(outer)), mix(BlueOf(inner), BlueOf(outer)));
     table_[size_t(i)] = Premultiply(c);

@@ -27,10 +27,22 @@ void SinCos(double radians, double& sine, double& cosine) {
   const double s = SinNear(rest), c = CosNear(rest);
   const int64_t quarter = int64_t(quarters) & 3;
   switch (quarter) {
-    case 0: sine = s; cosine = c; break;
-    case 1: sine = c; cosine = -s; break;
-    case 2: sine = -s; cosine = -c; break;
-    default: sine = -c; cosine = s; break;
+    case 0:
+      sine = s;
+      cosine = c;
+      break;
+    case 1:
+      sine = c;
+      cosine = -s;
+      break;
+    case 2:
+      sine = -s;
+      cosine = -c;
+      break;
+    default:
+      sine = -c;
+      cosine = s;
+      break;
   }
 }
 

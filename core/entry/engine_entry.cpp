@@ -8,6 +8,8 @@
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
+#include "core/variables/var_cache.h"
+#include "core/variables/var_cache_state.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/hii.h"
@@ -93,6 +95,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     TraceDebugMessage(kTraceError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
+  if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
   // join the driver's table with the POST flow; the list is present and runs what it holds.
   HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
@@ -102,6 +105,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();
   return status;

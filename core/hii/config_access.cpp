@@ -22,7 +22,8 @@ constexpr size_t kGuidDigits = sizeof(efi::Guid) * 2;
 // The header the form browser's data is put behind before it becomes a request.
 constexpr std::u16string_view kPlaceholderHeader = u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&";
 static_assert(kPlaceholderHeader.size() * sizeof(char16_t) == 112);
-constexpr uint32_t kNewStoreAttributes = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
+constexpr uint32_t kNewStoreAttributes =
+    efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
 // ConfigToBlock is asked again after it reports a larger block at most this often.
 constexpr int kBlockGrowthAttempts = 4;
 
@@ -40,7 +41,9 @@ Result<efi::FormBrowser2Protocol*> LibraryBrowser() {
   return state.libraryBrowser;
 }
 
-size_t HexDigitsAt(std::u16string_view text, size_t at) { return at < text.size() ? MeasureHex(text.substr(at)).digits : 0; }
+size_t HexDigitsAt(std::u16string_view text, size_t at) {
+  return at < text.size() ? MeasureHex(text.substr(at)).digits : 0;
+}
 
 // "GUID=<32 hex>&NAME=<hex name>&" at the start of a configuration string.
 struct ConfigHeader {
@@ -98,8 +101,7 @@ std::optional<std::u16string> AskAgent(efi::Handle agent, efi::Handle controller
 
 efi::Status ExtractWholeVariable(efi::HiiConfigRoutingProtocol& routing, std::u16string_view request,
                                  const fw::VariableData& variable, efi::Char16** results) {
-  const std::u16string whole =
-      std::u16string(request) + WideFormat(u"&OFFSET=0&WIDTH=%x", uint64_t(variable.size));
+  const std::u16string whole = std::u16string(request) + WideFormat(u"&OFFSET=0&WIDTH=%x", uint64_t(variable.size));
   efi::Char16* progress = nullptr;
   return routing.BlockToConfig(&routing, whole.c_str(), variable.data.get(), variable.size, results, &progress);
 }

@@ -26,7 +26,9 @@ const HiiProtocols& Hii() { return detail::Hii().protocols; }
 
 void SetEngineHiiHandle(efi::HiiHandle handle) { detail::Hii().engineHandle = handle; }
 efi::HiiHandle EngineHiiHandle() { return detail::Hii().engineHandle; }
-efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) { return handle == EnginePackage() ? EngineHiiHandle() : handle; }
+efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) {
+  return handle == EnginePackage() ? EngineHiiHandle() : handle;
+}
 
 void ResetHiiState() { detail::Hii() = detail::HiiState{}; }
 void ReleaseCachedPlatformLanguage() { std::string().swap(detail::Hii().cachedPlatformLang); }

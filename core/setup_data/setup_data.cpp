@@ -78,7 +78,8 @@ Result<void> CheckVariables(const BlobChecker& blob, uint32_t list) {
 }
 
 Result<void> CheckFormSets(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i) TRY(blob.Read<FormSetRecord>(uint64_t{list} + blob.ListEntry(list, i)));
+  for (uint32_t i = 0; i < blob.ListCount(list); ++i)
+    TRY(blob.Read<FormSetRecord>(uint64_t{list} + blob.ListEntry(list, i)));
   return Ok();
 }
 
@@ -124,15 +125,14 @@ Result<Counts> CheckLayout(const BlobChecker& blob, const SetupDataHeader& heade
   const Extent screenText =
       TRY(blob.Fits(header.screenTextOffset, sizeof(ScreenTextRecord), alignof(ScreenTextRecord)));
   TRY(Require(header.packageTableOffset <= header.specialTableOffset));
-  const Extent packageTable = TRY(blob.Fits(header.packageTableOffset,
-                                            header.specialTableOffset - header.packageTableOffset,
-                                            alignof(FormSetPackageEntry)));
+  const Extent packageTable = TRY(blob.Fits(
+      header.packageTableOffset, header.specialTableOffset - header.packageTableOffset, alignof(FormSetPackageEntry)));
   // The control area has no length of its own; it must hold at least the first record, which
   // the forms parser copies into pages that have no controls.
   TRY(CheckControl(blob, header.controlDataOffset));
 
   const Extent headerExtent{0, sizeof(SetupDataHeader)};
-  const std::array<Extent, 7> extents = {headerExtent, pageList, variableList, formSetList,
+  const std::array<Extent, 7> extents = {headerExtent, pageList,   variableList, formSetList,
                                          specialList,  screenText, packageTable};
   for (size_t i = 0; i < extents.size(); ++i)
     for (size_t j = i + 1; j < extents.size(); ++j) TRY(Require(!extents[i].Overlaps(extents[j])));
@@ -201,8 +201,8 @@ Result<PageRecord*> PageRecordGet(const EngineTables& tables, uint32_t index) {
 
 Result<void> SetupData::Locate(efi::Handle image) {
   auto* loaded = TRY(fw::HandleProtocol<efi::LoadedImageProtocol>(image, efi::kLoadedImageProtocolGuid));
-  auto* volume = TRY(
-      fw::HandleProtocol<efi::FirmwareVolume2Protocol>(loaded->deviceHandle, efi::kFirmwareVolume2ProtocolGuid));
+  auto* volume =
+      TRY(fw::HandleProtocol<efi::FirmwareVolume2Protocol>(loaded->deviceHandle, efi::kFirmwareVolume2ProtocolGuid));
   const efi::Guid file = TRY(FirmwareFileName(loaded->filePath));
   for (uintptr_t instance = 0;; ++instance) {
     void* buffer = nullptr;

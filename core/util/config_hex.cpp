@@ -117,7 +117,8 @@ std::vector<uint8_t> HexToBytes(std::u16string_view digits) {
 }
 
 void StripConfigValues(std::u16string& configuration) {
-  for (size_t at = configuration.find(kValueField); at != std::u16string::npos; at = configuration.find(kValueField, at)) {
+  for (size_t at = configuration.find(kValueField); at != std::u16string::npos;
+       at = configuration.find(kValueField, at)) {
     const size_t next = configuration.find(u'&', at + 1);
     configuration.erase(at, next == std::u16string::npos ? std::u16string::npos : next - at);
   }

@@ -31,7 +31,9 @@ size_t EscapeLength(std::u16string_view text, size_t i) {
 
 }  // namespace
 
-std::u16string_view WideView(const efi::Char16* text) { return text != nullptr ? std::u16string_view(text) : std::u16string_view(); }
+std::u16string_view WideView(const efi::Char16* text) {
+  return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
 std::string_view AsciiView(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 int WideStrCompareN(std::u16string_view a, std::u16string_view b, size_t n) {
@@ -105,8 +107,7 @@ uint64_t TextToNumber(std::u16string_view text, unsigned base) {
       value = TextToNumber(negative ? text.substr(1) : text, 10);
       return negative ? uint64_t(0) - value : value;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -17,7 +17,9 @@ using DevicePathPtr = PoolPtr<efi::DevicePathProtocol>;
 // before it is refused.
 inline constexpr size_t kMaxDevicePathSize = 64 * 1024;
 
-constexpr size_t NodeLength(const efi::DevicePathProtocol& node) { return size_t(node.length[0]) | size_t(node.length[1]) << 8; }
+constexpr size_t NodeLength(const efi::DevicePathProtocol& node) {
+  return size_t(node.length[0]) | size_t(node.length[1]) << 8;
+}
 constexpr bool IsEndNode(const efi::DevicePathProtocol& node) {
   return node.type == efi::device_path::kEnd && node.subType == efi::device_path::kEndEntire;
 }

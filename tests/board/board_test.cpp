@@ -151,11 +151,12 @@ struct DxeServices {
   static inline const void* volume = nullptr;
   static inline uintptr_t volumeSize = 0;
   static inline int dispatches = 0;
+  static inline efi::Status verdict = efi::status::kSuccess;
   static efi::Status EFIAPI Process(const void* header, uintptr_t size, efi::Handle* handle) {
     volume = header;
     volumeSize = size;
     *handle = &volume;
-    return efi::status::kSuccess;
+    return verdict;
   }
   static efi::Status EFIAPI Dispatch() {
     ++dispatches;
@@ -182,6 +183,17 @@ TEST_F(BoardTest, HandsACopyOfTheVolumeToTheDxeServicesAndDispatches) {
                                  static_cast<const uint8_t*>(DxeServices::volume) + volume.size()),
             volume);
   fw::Boot().FreePages(reinterpret_cast<uintptr_t>(DxeServices::volume), 2);
+}
+
+TEST_F(BoardTest, AVolumeTheDxeServicesRefuseIsNotDispatchedAndItsCopyIsFreed) {
+  DxeServices dxe;
+  DxeServices::verdict = efi::status::kVolumeCorrupted;
+  DxeServices::dispatches = 0;
+  ASSERT_EQ(fw::Boot().InstallConfigurationTable(&efi::kDxeServicesTableGuid, &dxe.table), efi::status::kSuccess);
+  EXPECT_EQ(DispatchVolume(std::vector<uint8_t>(100, 1)).status(), efi::status::kVolumeCorrupted);
+  EXPECT_EQ(DxeServices::dispatches, 0);
+  DxeServices::verdict = efi::status::kSuccess;
+  // The machine reports the copy's pages as leaked if they were kept.
 }
 
 }  // namespace

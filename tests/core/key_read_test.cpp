@@ -21,7 +21,9 @@ class KeyCodeInputOnConsole {
     efi::Handle console = fw::System().consoleInHandle;
     EXPECT_EQ(machine_.Install(&console, efi::kKeyCodeInputProtocolGuid, &face_.protocol), status::kSuccess);
   }
-  ~KeyCodeInputOnConsole() { machine_.Uninstall(fw::System().consoleInHandle, efi::kKeyCodeInputProtocolGuid, &face_.protocol); }
+  ~KeyCodeInputOnConsole() {
+    machine_.Uninstall(fw::System().consoleInHandle, efi::kKeyCodeInputProtocolGuid, &face_.protocol);
+  }
 
   int reads = 0;
 

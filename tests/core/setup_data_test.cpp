@@ -78,10 +78,10 @@ TEST(SetupData, BoardBlobHoldsTheFixedVariablesPagesAndFormSets) {
     const char16_t* name;
   };
   const Fixed fixed[] = {
-      {SetupVariable::PlatformLanguage, u"PlatformLang"}, {SetupVariable::EngineSetup, u"ZOLWVKSetup"},
-      {SetupVariable::DriveSecurity, u"IDESecDev"},       {SetupVariable::BootOrder, u"BootOrder"},
+      {SetupVariable::PlatformLanguage, u"PlatformLang"},    {SetupVariable::EngineSetup, u"ZOLWVKSetup"},
+      {SetupVariable::DriveSecurity, u"IDESecDev"},          {SetupVariable::BootOrder, u"BootOrder"},
       {SetupVariable::LegacyDeviceOrder, u"LegacyDevOrder"}, {SetupVariable::BootOptionCount, u"BootManager"},
-      {SetupVariable::BootNowCount, u"BootNowCount"},     {SetupVariable::DriverOptionCount, u"DriverManager"},
+      {SetupVariable::BootNowCount, u"BootNowCount"},        {SetupVariable::DriverOptionCount, u"DriverManager"},
       {SetupVariable::DriverOrder, u"DriverOrder"},
   };
   for (const Fixed& f : fixed) EXPECT_EQ(Name(*own.variables.At<VariableRecord>(Index(f.index))), f.name);

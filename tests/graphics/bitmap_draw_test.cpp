@@ -178,7 +178,7 @@ TEST(BitmapDrawTest, ColourMatrixAndAlphaApplyToEveryPixel) {
   paint.colorFilter = ColorMatrix({0.5f, 0.5f, 0, 0, 0,  //
                                    0.5f, 0.5f, 0, 0, 0,  //
                                    0.5f, 0.5f, 0, 0, 0,  //
-                                   0, 0, 0, 1, 0});
+                                   0,    0,    0, 1, 0});
   Canvas(screen).DrawBitmap(source, 0, 0, &paint);
   const Argb filtered = Premultiply(0x80C0C0C0);  // (255 + 128) / 2 = 191.5, rounded to 192
   for (int x = 0; x < 4; ++x) EXPECT_EQ(screen.At(x, 0), ScaleArgb(filtered, 0x80)) << x;

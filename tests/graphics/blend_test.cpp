@@ -13,7 +13,8 @@ namespace {
 
 TEST(BlendTest, MulDiv255RoundsToNearestForEveryPair) {
   for (uint32_t a = 0; a < 256; ++a) {
-    for (uint32_t b = 0; b < 256; ++b) ASSERT_EQ(MulDiv255(a, b), uint32_t(std::lround(a * b / 255.0))) << a << " " << b;
+    for (uint32_t b = 0; b < 256; ++b)
+      ASSERT_EQ(MulDiv255(a, b), uint32_t(std::lround(a * b / 255.0))) << a << " " << b;
   }
 }
 
@@ -31,7 +32,8 @@ TEST(BlendTest, SourceOverOfPremultipliedPixels) {
       // translucent over translucent: alpha 64 + 128 x 191/255 = 64 + 96 = 160
       {0x80008000, 0x40400000, 0xA0406000},
   };
-  for (const Case& c : cases) EXPECT_EQ(blend::SourceOver(c.dst, c.src), c.expected) << std::hex << c.dst << " " << c.src;
+  for (const Case& c : cases)
+    EXPECT_EQ(blend::SourceOver(c.dst, c.src), c.expected) << std::hex << c.dst << " " << c.src;
 }
 
 TEST(BlendTest, PremultiplyAndBack) {

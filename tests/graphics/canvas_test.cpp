@@ -157,7 +157,9 @@ TEST_F(CanvasTest, AntiAliasedShapesCoverTheirArea) {
     std::function<void(Canvas&, const Paint&)> draw;
   } cases[] = {
       {"round rect", 12.0 * 10.0 - (4 - M_PI) * 9.0,
-       [](Canvas& c, const Paint& p) { c.DrawRoundRect({2, 3, 14, 13}, 3, 3, p); }},
+       [](Canvas& c, const Paint& p) {
+         c.DrawRoundRect({2, 3, 14, 13}, 3, 3, p);
+       }},
       {"diagonal line", std::hypot(10.0, 10.0) * 2.0,
        [](Canvas& c, const Paint& p) {
          Paint stroke = p;
@@ -257,7 +259,8 @@ TEST_F(CanvasTest, RadialGradientFadesFromCentre) {
     EXPECT_NEAR(double(AlphaOf(bitmap_.At(x, 7))), 255.0 * std::max(0.0, 1 - distance / 8), 1.5) << x;
   }
   // Colour only fades: every pixel stays white, premultiplied.
-  for (int x = 0; x < 16; ++x) EXPECT_EQ(Unpremultiply(bitmap_.At(x, 7)) & 0xFFFFFF, AlphaOf(bitmap_.At(x, 7)) ? 0xFFFFFFu : 0u);
+  for (int x = 0; x < 16; ++x)
+    EXPECT_EQ(Unpremultiply(bitmap_.At(x, 7)) & 0xFFFFFF, AlphaOf(bitmap_.At(x, 7)) ? 0xFFFFFFu : 0u);
 }
 
 TEST_F(CanvasTest, GradientToTransparentBlackDarkensTowardsTheRadius) {
@@ -273,7 +276,7 @@ TEST_F(CanvasTest, GradientToTransparentBlackDarkensTowardsTheRadius) {
 TEST_F(CanvasTest, ColourMatrixFiltersPaintColour) {
   Paint paint = Solid(0xFF102030);
   // Swap red and blue, add 16 to green.
-  paint.colorFilter = ColorMatrix({0, 0, 1, 0, 0,  //
+  paint.colorFilter = ColorMatrix({0, 0, 1, 0, 0,   //
                                    0, 1, 0, 0, 16,  //
                                    1, 0, 0, 0, 0,   //
                                    0, 0, 0, 1, 0});
@@ -287,14 +290,14 @@ TEST_F(CanvasTest, OuterBlurLeavesTheShapeEmptyAndGlowsAround) {
   Paint paint = Solid(kBlack, true);
   paint.maskFilter.emplace(4.0f, BlurStyle::kOuter);
   canvas.DrawRect({10, 10, 30, 30}, paint);
-  EXPECT_EQ(big->At(20, 20), 0u);                  // inside: nothing
-  EXPECT_GT(AlphaOf(big->At(20, 8)), 40u);         // just outside: shadow
+  EXPECT_EQ(big->At(20, 20), 0u);                               // inside: nothing
+  EXPECT_GT(AlphaOf(big->At(20, 8)), 40u);                      // just outside: shadow
   EXPECT_GT(AlphaOf(big->At(20, 9)), AlphaOf(big->At(20, 6)));  // fading outwards
-  EXPECT_EQ(big->At(20, 0), 0u);                   // beyond the blur's reach
+  EXPECT_EQ(big->At(20, 0), 0u);                                // beyond the blur's reach
   paint.maskFilter.emplace(4.0f, BlurStyle::kNormal);
   big->Erase(0);
   canvas.DrawRect({10, 10, 30, 30}, paint);
-  EXPECT_EQ(AlphaOf(big->At(20, 20)), 255u);       // a uniform inside stays uniform
+  EXPECT_EQ(AlphaOf(big->At(20, 20)), 255u);                   // a uniform inside stays uniform
   EXPECT_NEAR(double(AlphaOf(big->At(10, 20))), 128.0, 20.0);  // half way at the edge
 }
 

@@ -2,8 +2,8 @@
 // images (through libpng, un-premultiplying), and comparison with a tolerance.
 #pragma once
 
-#include <png.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +64,8 @@ inline bool WritePng(const std::string& path, const Bitmap& bitmap) {
   image.format = PNG_FORMAT_BGRA;
   std::vector<uint32_t> straight(size_t(bitmap.width()) * size_t(bitmap.height()));
   for (int32_t y = 0; y < bitmap.height(); ++y) {
-    for (int32_t x = 0; x < bitmap.width(); ++x) straight[size_t(y * bitmap.width() + x)] = Unpremultiply(bitmap.At(x, y));
+    for (int32_t x = 0; x < bitmap.width(); ++x)
+      straight[size_t(y * bitmap.width() + x)] = Unpremultiply(bitmap.At(x, y));
   }
   return png_image_write_to_file(&image, path.c_str(), 0, straight.data(), 0, nullptr) != 0;
 }
@@ -112,8 +113,8 @@ inline void ExpectMatchesReference(const Bitmap& actual, const std::string& name
       if (pixelWorst > tolerance) ++differing;
     }
   }
-  EXPECT_EQ(differing, 0) << name << ": " << differing << " pixels differ by more than " << tolerance
-                          << " (worst " << worst << ")";
+  EXPECT_EQ(differing, 0) << name << ": " << differing << " pixels differ by more than " << tolerance << " (worst "
+                          << worst << ")";
 }
 
 }  // namespace vorn::gfx::testing

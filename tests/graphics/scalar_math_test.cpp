@@ -22,9 +22,8 @@ TEST(ScalarMathTest, FloorCeilAndRound) {
     float v, floor, ceil;
     int32_t round;
   } cases[] = {
-      {0, 0, 0, 0},        {2.5f, 2, 3, 3},       {-2.5f, -3, -2, -2}, {-0.25f, -1, -0, 0},
-      {7, 7, 7, 7},        {-7, -7, -7, -7},      {1e7f, 1e7f, 1e7f, 10000000},
-      {-1e9f, -1e9f, -1e9f, -1000000000},
+      {0, 0, 0, 0}, {2.5f, 2, 3, 3},  {-2.5f, -3, -2, -2},          {-0.25f, -1, -0, 0},
+      {7, 7, 7, 7}, {-7, -7, -7, -7}, {1e7f, 1e7f, 1e7f, 10000000}, {-1e9f, -1e9f, -1e9f, -1000000000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(math::Floor(c.v), c.floor) << c.v;

@@ -103,18 +103,18 @@ TEST_F(TextTest, MeasuredWidthIsTheSumOfAdvancesAndDeltas) {
 
 TEST_F(TextTest, KerningShiftRoundsTheDeltasToWholePixels) {
   EXPECT_EQ(KerningShift({0, 0, 0}, 0), 0);
-  EXPECT_EQ(KerningShift({0, 31, 0}, 0), 0);       // (31 + 32) / 64 = 0.98 -> 0
-  EXPECT_EQ(KerningShift({0, 32, 0}, 0), 65536);   // one pixel
-  EXPECT_EQ(KerningShift({0, 0, 0}, 33), -65536);  // (-33 + 32) / 64 floors to -1
+  EXPECT_EQ(KerningShift({0, 31, 0}, 0), 0);         // (31 + 32) / 64 = 0.98 -> 0
+  EXPECT_EQ(KerningShift({0, 32, 0}, 0), 65536);     // one pixel
+  EXPECT_EQ(KerningShift({0, 0, 0}, 33), -65536);    // (-33 + 32) / 64 floors to -1
   EXPECT_EQ(KerningShift({0, -40, 0}, 20), -65536);  // (-60 + 32) / 64 floors to -1
 }
 
 TEST_F(TextTest, TextSitsOnItsBaselineFromItsStart) {
   const Paint paint = TextPaint(20);
   const IRect ink = DrawAndMeasureInk(u"H", 10, 40, paint);
-  EXPECT_EQ(ink.y1, 40);                 // H stands on the baseline
-  EXPECT_NEAR(ink.y0, 40 - 14.6, 1.5);   // cap height of 0.73 em
-  EXPECT_NEAR(ink.x0, 10 + 2, 1.5);      // its left side bearing
+  EXPECT_EQ(ink.y1, 40);                // H stands on the baseline
+  EXPECT_NEAR(ink.y0, 40 - 14.6, 1.5);  // cap height of 0.73 em
+  EXPECT_NEAR(ink.x0, 10 + 2, 1.5);     // its left side bearing
   const FontMetrics metrics = MetricsOf(paint);
   EXPECT_LT(metrics.ascent, -14);
   EXPECT_GT(metrics.descent, 3);

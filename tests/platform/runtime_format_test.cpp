@@ -17,13 +17,13 @@ int Format(char* buffer, size_t size, const char* format, ...) {
 }
 
 // The runtime's formatting agrees with the host C library wherever it formats at all.
-#define EXPECT_FORMATS_LIKE_C(format, ...)                                       \
-  do {                                                                           \
-    char ours[64], theirs[64];                                                   \
-    const int n = Format(ours, sizeof ours, format, __VA_ARGS__);                \
-    const int m = std::snprintf(theirs, sizeof theirs, format, __VA_ARGS__);     \
-    EXPECT_EQ(std::string(ours), std::string(theirs)) << format;                 \
-    EXPECT_EQ(n, m) << format;                                                   \
+#define EXPECT_FORMATS_LIKE_C(format, ...)                                   \
+  do {                                                                       \
+    char ours[64], theirs[64];                                               \
+    const int n = Format(ours, sizeof ours, format, __VA_ARGS__);            \
+    const int m = std::snprintf(theirs, sizeof theirs, format, __VA_ARGS__); \
+    EXPECT_EQ(std::string(ours), std::string(theirs)) << format;             \
+    EXPECT_EQ(n, m) << format;                                               \
   } while (0)
 
 TEST(Format, AgreesWithTheCLibrary) {

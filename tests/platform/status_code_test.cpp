@@ -37,7 +37,8 @@ TEST(DebugTextOf, IgnoresEverythingElse) {
       {"progress code", efi::status_code::kProgressCode, [](efi::StatusCodeStringData&) {}},
       {"error code", efi::status_code::kErrorCode | efi::status_code::kErrorMajor, [](efi::StatusCodeStringData&) {}},
       {"other data type", efi::status_code::kDebugCode, [](efi::StatusCodeStringData& d) { d.header.type.data1 ^= 1; }},
-      {"other header size", efi::status_code::kDebugCode, [](efi::StatusCodeStringData& d) { d.header.headerSize = 24; }},
+      {"other header size", efi::status_code::kDebugCode,
+       [](efi::StatusCodeStringData& d) { d.header.headerSize = 24; }},
       {"no room for the string", efi::status_code::kDebugCode, [](efi::StatusCodeStringData& d) { d.header.size = 4; }},
       {"unicode string", efi::status_code::kDebugCode,
        [](efi::StatusCodeStringData& d) {
