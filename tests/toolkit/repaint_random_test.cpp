@@ -47,44 +47,24 @@ class RepaintRandomTest : public ScreenTest {
   void Step(const std::vector<CView*>& views) {
     CView* view = views[size_t(Between(0, int32_t(views.size()) - 1))];
     switch (Between(0, 12)) {
-      case 0:
-        view->SetX(view->X() + Between(-30, 30));
-        break;
-      case 1:
-        view->SetY(view->Y() + Between(-30, 30));
-        break;
-      case 2:
-        view->SetWidth(Between(0, 80));
-        break;
-      case 3:
-        view->SetVisible(!view->Visible());
-        break;
-      case 4:
-        view->SetAlpha(uint8_t(Between(0, 255)));
-        break;
+      case 0: view->SetX(view->X() + Between(-30, 30)); break;
+      case 1: view->SetY(view->Y() + Between(-30, 30)); break;
+      case 2: view->SetWidth(Between(0, 80)); break;
+      case 3: view->SetVisible(!view->Visible()); break;
+      case 4: view->SetAlpha(uint8_t(Between(0, 255))); break;
       case 5:
         view->SetPivotX(Between(0, view->Width()));
         view->SetRotation(Between(0, 3) == 0 ? 0 : Between(-180, 180));
         break;
-      case 6:
-        view->BringToFront();
-        break;
-      case 7:
-        view->SetBackgroundColor(RandomColor());
-        break;
-      case 8:
-        view->SetClipChildren(!view->ClipChildren());
-        break;
-      case 9:
-        Box(view, Between(-10, 40), Between(-10, 40), Between(1, 50), Between(1, 50), RandomColor());
-        break;
+      case 6: view->BringToFront(); break;
+      case 7: view->SetBackgroundColor(RandomColor()); break;
+      case 8: view->SetClipChildren(!view->ClipChildren()); break;
+      case 9: Box(view, Between(-10, 40), Between(-10, 40), Between(1, 50), Between(1, 50), RandomColor()); break;
       case 10:
         view->SetShadowSize(Between(0, 6));
         view->SetShadow(!view->Shadow());
         break;
-      case 11:
-        view->SetCacheSubtree(!view->CacheSubtree());
-        break;
+      case 11: view->SetCacheSubtree(!view->CacheSubtree()); break;
       default:
         if (view->Parent() != nullptr) view->Parent()->RemoveChild(view);  // destroys its subtree
         break;
