@@ -124,6 +124,32 @@ TEST_F(CompositorTest, AViewOffTheScreenRaisesNoComposite) {
   EXPECT_EQ(CWindowManager::Instance().Dirty().Count(), 0u);
 }
 
+TEST_F(CompositorTest, AViewScrolledOffLosesItsSurfaceAndIsRepaintedWhenItComesBack) {
+  auto* view = Box(root_.get(), 10, 10, 20, 20, 0xFFFF8000);
+  Pump();
+  view->SetX(-21);  // right edge at -1
+  Pump();
+  EXPECT_EQ(view->CachedSurface(), nullptr);
+  EXPECT_TRUE(view->IsRenderDirty());
+  view->SetX(10);
+  Pump();
+  EXPECT_NE(view->CachedSurface(), nullptr);
+  EXPECT_EQ(ScreenAt(15, 15), 0xFF8000u);
+}
+
+TEST_F(CompositorTest, ACapturedScreenIsPutBackWhole) {
+  Box(root_.get(), 0, 0, kWidth, kHeight, 0xFF102030);
+  Pump();
+  CScreenSurface& screen = CScreenSurface::Instance();
+  screen.Capture();
+  ASSERT_TRUE(screen.HasSavedScreen());
+  root_->FirstChild()->SetBackgroundColor(0xFFFFFFFF);
+  Pump();
+  EXPECT_EQ(ScreenAt(kWidth - 1, kHeight - 1), 0xFFFFFFu);
+  screen.FlushAll();
+  EXPECT_EQ(ScreenAt(kWidth - 1, kHeight - 1), 0x102030u);
+}
+
 TEST_F(CompositorTest, OnlyDirtyRectanglesReachTheScreenAndAnIdlePassSendsNothing) {
   auto* view = Box(root_.get(), 10, 10, 20, 20, 0xFF00FF00);
   Pump();
