@@ -75,13 +75,13 @@ PackageNotification* TakeOldest() {
 
 Result<void> CarryOut(PackageNotification& node) {
   switch (node.type) {
-    case notify::kNewPack: return DynamicFormSetAdd(node.handle, &node.forms);
+    case notify::kNewPack: return DynamicFormSetAdd(node.handle);
     case notify::kRemovePack: {
       auto removed = DynamicFormSetRemove(node.handle);
       ExpectFormSetBack(node.handle);
       return removed;
     }
-    case notify::kAddPack: return DynamicFormSetUpdate(node.handle, &node.forms);
+    case notify::kAddPack: return DynamicFormSetUpdate(node.handle);
     default: return Ok();
   }
 }
@@ -94,15 +94,6 @@ efi::Status EFIAPI PackageNotifyCallback(uint8_t, const efi::Guid*, const efi::H
   if (node == nullptr) return status::kOutOfResources;
   node->handle = handle;
   node->type = notifyType;
-  if (notifyType == notify::kNewPack || notifyType == notify::kAddPack) {
-    auto exported = HiiExportFormsPackage(handle);
-    if (exported) {
-      node->forms = std::move(*exported);
-    } else if (exported.status() == status::kOutOfResources) {
-      delete node;
-      return status::kOutOfResources;
-    }
-  }
   auto guard = GuardQueue();
   Queue& q = TheQueue();
   node->older = q.newest;

@@ -7,16 +7,16 @@
 
 #include <cstddef>
 
-#include "forms/parse/form_set_entry.h"
 #include "platform/base/result.h"
 #include "platform/uefi/protocols/hii.h"
 
 namespace vorn::engine {
 
+// One notification. Its forms are read when it is carried out, not when it arrives: a list that
+// changed in between is shown as it is then, and one that is gone is not shown at all.
 struct PackageNotification {
   efi::HiiHandle handle = nullptr;
   efi::HiiDatabaseNotifyType type = 0;
-  FormSetEntry forms;  // NEW_PACK and ADD_PACK: the forms as announced (none when it had none)
   PackageNotification* older = nullptr;
   PackageNotification* newer = nullptr;
 };

@@ -565,16 +565,9 @@ bool HasLivePages(efi::HiiHandle handle) {
   return false;
 }
 
-Result<void> TakePackage(FormSetEntry& entry, efi::HiiHandle handle, FormSetEntry* arrived) {
-  FormSetEntry fresh;
-  if (arrived != nullptr && arrived->HasPackage()) {
-    fresh = std::move(*arrived);
-  } else {
-    fresh = TRY(HiiExportFormsPackage(handle));
-  }
-  fresh.handle = handle;
-  entry = std::move(fresh);
-  FormSetGetClass(entry);
+// The package list's forms as the database has them now.
+Result<void> TakePackage(FormSetEntry& entry, efi::HiiHandle handle) {
+  entry = TRY(HiiExportFormsPackage(handle));
   return Ok();
 }
 
@@ -695,18 +688,18 @@ Result<void> FormSetParseOne(FormSetEntry& entry) {
 
 // ---- Run-time changes ---------------------------------------------------------------------------------
 
-Result<void> DynamicFormSetAdd(efi::HiiHandle handle, FormSetEntry* arrived) {
+Result<void> DynamicFormSetAdd(efi::HiiHandle handle) {
   ManagerState& state = State();
   if (!FormsParsed()) return Ok();
   if (FormSetEntry* known = EntryOf(handle)) {
     // The same list announced twice is parsed once; one whose forms went comes back.
     if (known->HasPackage()) return Ok();
-    return DynamicFormSetUpdate(handle, arrived);
+    return DynamicFormSetUpdate(handle);
   }
   const uint32_t previousVariables = state.tables->VariableCount();
   auto* entry = new (std::nothrow) FormSetEntry;
   if (entry == nullptr) return Fail(status::kOutOfResources);
-  if (auto taken = TakePackage(*entry, handle, arrived); !taken || !state.entries.Append(entry)) {
+  if (auto taken = TakePackage(*entry, handle); !taken || !state.entries.Append(entry)) {
     delete entry;
     return taken.ok() ? Fail(status::kOutOfResources) : Ok();
   }
@@ -766,11 +759,11 @@ Result<void> DynamicFormSetRemove(efi::HiiHandle handle) {
   return tables.RebuildQuestionIndex();
 }
 
-Result<void> DynamicFormSetUpdate(efi::HiiHandle handle, FormSetEntry* arrived) {
+Result<void> DynamicFormSetUpdate(efi::HiiHandle handle) {
   ManagerState& state = State();
   if (!FormsParsed()) return Ok();
   FormSetEntry* entry = EntryOf(handle);
-  if (entry == nullptr) return DynamicFormSetAdd(handle, arrived);
+  if (entry == nullptr) return DynamicFormSetAdd(handle);
   if (entry->HasPackage() || HasLivePages(handle)) {
     // The old pages still point into the old package: they go first, and the new forms take their
     // places.
@@ -778,7 +771,7 @@ Result<void> DynamicFormSetUpdate(efi::HiiHandle handle, FormSetEntry* arrived) 
     ExpectFormSetBack(handle);
   }
   const uint32_t previousVariables = state.tables->VariableCount();
-  if (auto taken = TakePackage(*entry, handle, arrived); taken) {
+  if (auto taken = TakePackage(*entry, handle); taken) {
     auto parsed = ParseOne(*entry, state.reparse && state.pending == handle);
     DynamicPagesAttach(handle, previousVariables);
     if (parsed) {

@@ -30,13 +30,13 @@ bool FormsParsed();
 
 // ---- Changes while setup runs ---------------------------------------------------------------
 
-// A package list with forms arrived (its first forms package, or null to export it now).
-Result<void> DynamicFormSetAdd(efi::HiiHandle handle, FormSetEntry* arrived = nullptr);
+// A package list with forms arrived; its forms are read from the database now.
+Result<void> DynamicFormSetAdd(efi::HiiHandle handle);
 // A package list's forms went away: its pages are marked removed (absent from every walk) and its
 // controls freed; its entry stays, known, so that the forms may come back under the same handle.
 Result<void> DynamicFormSetRemove(efi::HiiHandle handle);
 // The forms of a known package list came back or changed: parsed again into their old pages.
-Result<void> DynamicFormSetUpdate(efi::HiiHandle handle, FormSetEntry* arrived);
+Result<void> DynamicFormSetUpdate(efi::HiiHandle handle);
 // Finishes the changes drivers made during a callback: pages of removed form sets become plain
 // absent pages. EFI_UNSUPPORTED before the first parse.
 Result<void> DynamicPagesCommit();
