@@ -1,5 +1,6 @@
 #include "platform/ifr/ifr_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/bytes.h"
@@ -19,6 +20,7 @@ void PutHeader(Buffer& out, op::Opcode opcode, size_t length, bool opensScope) {
 
 Expression Single(op::Opcode opcode, std::span<const uint8_t> payload = {}) {
   Expression e;
+  e.bytes.reserve(kHeaderSize + payload.size());
   PutHeader(e.bytes, opcode, kHeaderSize + payload.size(), false);
   e.bytes.insert(e.bytes.end(), payload.begin(), payload.end());
   return e;
@@ -27,6 +29,7 @@ Expression Single(op::Opcode opcode, std::span<const uint8_t> payload = {}) {
 template <typename... Fields>
 Buffer Fields16(Fields... values) {
   Buffer out;
+  out.reserve(sizeof...(values) * sizeof(uint16_t));
   Writer w(out);
   (w.U16(uint16_t(values)), ...);
   return out;
@@ -122,10 +125,11 @@ void IfrBuilder::Put(op::Opcode opcode, std::span<const uint8_t> payload, bool o
 }
 
 std::vector<uint8_t> IfrBuilder::Package() const {
-  Buffer out;
-  Writer w(out);
-  w.U32(efi::PackageHeaderWord(uint32_t(sizeof(efi::HiiPackageHeader) + bytes_.size()), efi::package_type::kForms));
-  w.Raw(bytes_.data(), bytes_.size());
+  const uint32_t header =
+      efi::PackageHeaderWord(uint32_t(sizeof(efi::HiiPackageHeader) + bytes_.size()), efi::package_type::kForms);
+  Buffer out(sizeof header + bytes_.size());
+  std::memcpy(out.data(), &header, sizeof header);
+  std::copy(bytes_.begin(), bytes_.end(), out.begin() + sizeof header);
   return out;
 }
 
