@@ -122,7 +122,7 @@ Result<void> DefaultsFromStore() {
 void DefaultFromStoreApply(uint32_t index, const NvarStore& store, VarCacheEntry& entry) {
   const auto record = VariableRecordAt(index);
   if (!record) return;
-  const std::u16string name = VariableName(**record);
+  const std::u16string name(VariableName(**record));
   size_t size = 0;
   if (store.GetVariable(name, (*record)->guid, size, nullptr) != status::kBufferTooSmall) return;
   auto value = VarCacheEntry::Zeroed(size);
@@ -154,10 +154,9 @@ Result<void> DefaultsLoad() {
 }
 
 void PageDefaultsApply(const PageRecord& page, uint32_t firstNewIndex) {
-  const EngineTables& tables = EngineSetupData().Current();
   for (uint32_t i = 0; i < page.controlCount; ++i) {
-    const auto* control = reinterpret_cast<const ControlRecord*>(tables.controlBase + page.ControlOffsets()[i]);
-    ApplyControlDefaults(*control, control->variableIndex > firstNewIndex);
+    const ControlRecord* control = Forms().Control(page.pageIndex, i);
+    if (control != nullptr) ApplyControlDefaults(*control, control->variableIndex > firstNewIndex);
   }
 }
 

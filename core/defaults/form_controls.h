@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/setup_data/setup_data.h"
+#include "forms/records/form_tables.h"
 
 namespace vorn::engine {
 
@@ -17,15 +17,13 @@ inline bool IsFormPage(const PageRecord& page) {
 // Calls visit(pageIndex, control) for each such control.
 template <typename Visit>
 void ForEachFormControl(Visit visit) {
-  const SetupData& data = EngineSetupData();
-  if (!data.Ready()) return;
-  const EngineTables& tables = data.Current();
-  for (uint32_t pageIndex = 0; pageIndex < tables.pages.Count(); ++pageIndex) {
-    const PageRecord* page = tables.pages.At<PageRecord>(pageIndex);
-    if (!IsFormPage(*page)) continue;
-    for (uint32_t i = 0; i < page->controlCount; ++i) {
-      auto* control = reinterpret_cast<ControlRecord*>(tables.controlBase + page->ControlOffsets()[i]);
-      if (control->opcode != 0) visit(pageIndex, *control);
+  const FormsView& forms = Forms();
+  for (uint32_t pageIndex = 0; pageIndex < forms.PageCount(); ++pageIndex) {
+    const PageRecord* page = forms.Page(pageIndex);
+    if (page == nullptr || !IsFormPage(*page)) continue;
+    for (uint32_t i = 0; i < forms.ControlCount(pageIndex); ++i) {
+      ControlRecord* control = forms.Control(pageIndex, i);
+      if (control != nullptr && control->opcode != 0) visit(pageIndex, *control);
     }
   }
 }

@@ -85,7 +85,7 @@ Result<VarCacheEntry> ParseReply(const VariableRecord& record, std::u16string_vi
     if (!value) return Fail(status::kNotFound);
     return NumberValue(results.substr(*value), width);
   }
-  const std::u16string key = u"&" + VariableName(record) + u"=";
+  const std::u16string key = u"&" + std::u16string(VariableName(record)) + u"=";
   const auto path = After(results, kPathField, 0);
   const auto value = path ? After(results, key, *path) : std::nullopt;
   if (!value) return Fail(status::kNotFound);
@@ -119,7 +119,7 @@ Result<std::u16string> ConfigHeaderGet(const VariableRecord& record) {
   std::u16string header(kGuidField);
   header += ConfigBufferToHex(AsBytes(&record.guid, sizeof record.guid));
   header += kNameField;
-  header += ConfigNameToHex(VariableName(record));
+  header += ConfigNameToHex(std::u16string(VariableName(record)));
   header += kPathField;
   header += ConfigBufferToHex(AsBytes(path, pathSize));
   return header;
@@ -143,7 +143,7 @@ Result<VarCacheEntry> ConfigVarExtract(const VariableRecord& record, size_t offs
   if (width == 0) return Fail(status::kNotFound);
   std::u16string request = TRY(ConfigHeaderGet(record));
   if (IsNameValue(record))
-    request += u"&" + VariableName(record);
+    request += u"&" + std::u16string(VariableName(record));
   else
     request += WideFormat(u"&OFFSET=%x&WIDTH=%x", uint64_t(offset), uint64_t(width));
 
@@ -156,7 +156,7 @@ Result<void> ConfigVarRoute(const VariableRecord& record, Bytes data) {
   if (record.guid == kUndiStoreGuid && VariableName(record) == kUndiStoreName) return Ok();
   std::u16string configuration = TRY(ConfigHeaderGet(record));
   if (IsNameValue(record)) {
-    configuration += u"&" + VariableName(record) + u"=" + ConfigValueToHex(data) + u"&";
+    configuration += u"&" + std::u16string(VariableName(record)) + u"=" + ConfigValueToHex(data) + u"&";
   } else {
     configuration += WideFormat(u"&OFFSET=0&WIDTH=%x", uint64_t(data.size()));
     configuration += kValueField;

@@ -1,33 +1,34 @@
 #include "forms/ifr/question_fields.h"
 
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
-#include "core/setup_data/setup_data.h"
+#include "forms/records/form_tables.h"
 
 namespace vorn::engine {
 namespace {
 
-namespace op = efi::ifr::opcode;
+using efi::ifr::Opcode;
 
 constexpr uint16_t kCheckboxWidth = 1;
 constexpr uint16_t kDateWidth = 4;
 constexpr uint16_t kTimeWidth = 3;
 constexpr uint16_t kCharacterWidth = sizeof(char16_t);
 
-bool IsQuestion(uint8_t code) {
+bool IsQuestionOpcode(Opcode code) {
   switch (code) {
-    case op::kOneOf:
-    case op::kCheckbox:
-    case op::kNumeric:
-    case op::kPassword:
-    case op::kAction:
-    case op::kResetButton:
-    case op::kRef:
-    case op::kDate:
-    case op::kTime:
-    case op::kString:
-    case op::kOrderedList: return true;
+    case Opcode::OneOf:
+    case Opcode::Checkbox:
+    case Opcode::Numeric:
+    case Opcode::Password:
+    case Opcode::Action:
+    case Opcode::ResetButton:
+    case Opcode::Ref:
+    case Opcode::Date:
+    case Opcode::Time:
+    case Opcode::String:
+    case Opcode::OrderedList: return true;
     default: return false;
   }
 }
@@ -42,23 +43,20 @@ T Field(const efi::ifr::OpHeader* opcode, size_t at) {
 }
 
 std::optional<efi::ifr::QuestionHeader> Question(const efi::ifr::OpHeader* opcode) {
-  if (opcode == nullptr || !IsQuestion(opcode->opCode)) return std::nullopt;
-  if (opcode->Length() < efi::ifr::kQuestionHeaderAt + sizeof(efi::ifr::QuestionHeader)) return std::nullopt;
+  if (opcode == nullptr || !IsQuestionOpcode(opcode->opcode)) return std::nullopt;
+  if (opcode->Length() < sizeof(efi::ifr::OpHeader) + sizeof(efi::ifr::QuestionHeader)) return std::nullopt;
   efi::ifr::QuestionHeader header;
-  std::memcpy(&header, reinterpret_cast<const uint8_t*>(opcode) + efi::ifr::kQuestionHeaderAt, sizeof header);
+  std::memcpy(&header, reinterpret_cast<const uint8_t*>(opcode) + sizeof(efi::ifr::OpHeader), sizeof header);
   return header;
 }
 
 // The current page's store with that varstore id is a name/value store.
 bool IsNameValueStoreOfCurrentPage(efi::VarStoreId varStoreId) {
-  const SetupData& data = EngineSetupData();
-  if (!data.Ready()) return false;
-  const auto page = data.PageRecordGet(EngineCurrentPageIndex());
-  if (!page) return false;
-  const RecordTable& variables = data.Current().variables;
-  for (uint32_t i = 0; i < variables.Count(); ++i) {
-    const auto* record = variables.At<VariableRecord>(i);
-    if ((record->flags & variable_flag::kNameValue) != 0 && record->hiiHandle == (*page)->hiiHandle &&
+  const PageRecord* page = Forms().Page(EngineCurrentPageIndex());
+  if (page == nullptr) return false;
+  for (uint32_t i = 0; i < Forms().VariableCount(); ++i) {
+    const VariableRecord* record = Forms().Variable(i);
+    if ((record->flags & variable_flag::kNameValue) != 0 && record->hiiHandle == page->hiiHandle &&
         record->varStoreId == varStoreId)
       return true;
   }
@@ -74,18 +72,19 @@ uint32_t& EngineCurrentPageIndex() {
 
 uint16_t IfrGetStorageWidth(const efi::ifr::OpHeader* opcode) {
   if (!Question(opcode)) return 0;
-  switch (opcode->opCode) {
-    case op::kOneOf:
-    case op::kNumeric: {
-      if (opcode->Length() <= efi::ifr::kQuestionFlagsAt) return 0;
-      const auto flags = Field<uint8_t>(opcode, efi::ifr::kQuestionFlagsAt);
-      return uint16_t(1u << (flags & efi::ifr::kNumericSizeMask));
+  switch (opcode->opcode) {
+    case Opcode::OneOf:
+    case Opcode::Numeric: {
+      if (opcode->Length() <= efi::ifr::kNumericFlagsOffset) return 0;
+      const auto flags = Field<uint8_t>(opcode, efi::ifr::kNumericFlagsOffset);
+      return uint16_t(1u << (flags & efi::ifr::numeric_flag::kSizeMask));
     }
-    case op::kCheckbox: return kCheckboxWidth;
-    case op::kPassword: return uint16_t(Field<uint16_t>(opcode, efi::ifr::kPasswordMaxSizeAt) * kCharacterWidth);
-    case op::kString: return uint16_t(Field<uint8_t>(opcode, efi::ifr::kStringMaxSizeAt) * kCharacterWidth);
-    case op::kDate: return kDateWidth;
-    case op::kTime: return kTimeWidth;
+    case Opcode::Checkbox: return kCheckboxWidth;
+    case Opcode::Password:
+      return uint16_t(Field<uint16_t>(opcode, offsetof(efi::ifr::Password, maxSize)) * kCharacterWidth);
+    case Opcode::String: return uint16_t(Field<uint8_t>(opcode, offsetof(efi::ifr::String, maxSize)) * kCharacterWidth);
+    case Opcode::Date: return kDateWidth;
+    case Opcode::Time: return kTimeWidth;
     default: return 0;
   }
 }
