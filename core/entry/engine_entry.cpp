@@ -11,6 +11,7 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -81,6 +82,8 @@ void ReportStart() {
 // come first as they arrive; a protocol that cannot be installed leaves the entry going.
 void InstallEngineProtocols() {
   efi::Handle engineHandle = nullptr;
+  if (auto installed = FormBrowser2Install(engineHandle); !installed)
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no Form Browser2 (%r)\n", installed.status());
   (void)BootLogoInvalidateInstall(&engineHandle);
 }
 
