@@ -12,6 +12,7 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
+#include "forms/health/driver_health.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -118,6 +119,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
+  DriverHealthRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();
