@@ -15,6 +15,7 @@
 #include "core/variables/var_cache_state.h"
 #include "core/variables/variable_records.h"
 #include "forms/browser/form_display.h"
+#include "forms/browser/setup_enter.h"
 #include "forms/config/config_variable.h"
 #include "forms/ifr/question_fields.h"
 #include "forms/parse/callback_marks.h"
@@ -218,6 +219,7 @@ efi::Status SendFormRunDisplay() {
     VarCacheFreeOriginal();
     if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   }
+  VersionStringsFormat();
   ResetConsoleInput();
   return RunAtApplicationPriority();
 }

@@ -24,6 +24,8 @@ struct FormDisplayLinks {
   // values back into the cache.
   void (*formSubmit)(uint32_t pageIndex) = nullptr;
   void (*formDiscard)(uint32_t pageIndex) = nullptr;
+  // Puts the display into the front end's graphics mode.
+  void (*setVideoMode)() = nullptr;
   // A message box of one button.
   void (*messageBox)(std::u16string_view title, std::u16string_view text) = nullptr;
 };

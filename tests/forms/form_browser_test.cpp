@@ -3,13 +3,18 @@
 // priority back, the refusal of a nested run, and the driver's action requests.
 #include <gtest/gtest.h>
 
+#include "core/hii/hii_protocols.h"
+#include "core/hii/hii_strings.h"
 #include "core/variables/var_cache.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/form_display.h"
+#include "forms/browser/setup_enter.h"
 #include "forms/config/driver_context.h"
 #include "platform/services/firmware.h"
+#include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/hii/config_access_driver.h"
+#include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
 #include "tests/forms/forms_fixture.h"
 
@@ -245,6 +250,33 @@ TEST(BrowserActionRequest, EachRequestReachesItsPartOfTheFrontEnd) {
   }
   EngineDisplayLinks() = FormDisplayLinks{};
   EngineFormBrowser() = FormBrowserState{};
+}
+
+}  // namespace
+}  // namespace vorn::engine
+
+namespace vorn::engine {
+namespace {
+
+TEST(VersionStrings, EveryLanguageGetsTheVersionAndYearUntilOneLacksThem) {
+  EngineRig engine;
+  const efi::HiiHandle own =
+      engine.machine.Hii()
+          .Add(testfw::PackageListBuilder(kStore)
+                   .Strings({{"en-US",
+                              {{strings::kVersionLine, u"Version %x.%02x.%04x. Copyright (C) %04x Vorn."},
+                               {strings::kSetupTitleLine, u"Setup (C) %04x"}}},
+                             {"fr-FR", {{strings::kVersionLine, u"Version %x.%02x.%04x (C) %04x"}}},
+                             {"ja-JP", {{strings::kVersionLine, u"Version %x.%02x.%04x %04x"}}}})
+                   .Build())
+          .value();
+  SetEngineHiiHandle(own);
+  VersionStringsFormat();
+  EXPECT_EQ(HiiStringGet(own, strings::kVersionLine, u"en-US"), u"Version 2.17.1246. Copyright (C) 2018 Vorn.");
+  EXPECT_EQ(HiiStringGet(own, strings::kSetupTitleLine, u"en-US"), u"Setup (C) 2018");
+  EXPECT_EQ(HiiStringGet(own, strings::kVersionLine, u"fr-FR"), u"Version 2.17.1246 (C) 2018");
+  EXPECT_EQ(HiiStringGet(own, strings::kVersionLine, u"ja-JP"), u"Version %x.%02x.%04x %04x")
+      << "French lacks its title line, so the loop ends there";
 }
 
 }  // namespace
