@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/boot_manager.h"
+#include "board/forms/board_forms_install.h"
 #include "board/key_code_input.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -38,6 +39,7 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  Say("board forms published", board::BoardFormsInstall());
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
                                                         : "vorn-board: post services absent\n");
