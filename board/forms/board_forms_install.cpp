@@ -1,5 +1,6 @@
 #include "board/forms/board_forms_install.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "board/forms/board_forms.h"

@@ -33,11 +33,15 @@ std::vector<uint8_t> StringPackage(std::string_view language, efi::StringId lang
   out.push_back(0);
   const size_t headerSize = out.size();
 
-  std::vector<TokenText> sorted(texts.begin(), texts.end());
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const TokenText& a, const TokenText& b) { return a.token < b.token; });
+  // Sorted by token, and by place among equal tokens, so that the first of a doubled token stands.
+  std::vector<size_t> order(texts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return texts[a].token != texts[b].token ? texts[a].token < texts[b].token : a < b;
+  });
   efi::StringId next = 1;
-  for (const TokenText& entry : sorted) {
+  for (size_t at : order) {
+    const TokenText& entry = texts[at];
     if (entry.token < next) continue;  // doubled: the first one stands
     Skip(out, entry.token - next);
     out.push_back(efi::string_block::kStringUcs2);
