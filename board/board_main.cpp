@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "board/boot_manager.h"
+#include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
+#include "platform/services/firmware.h"
 
 using namespace vorn;
 
@@ -30,6 +32,9 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
   Say("variables seeded", board::SeedVariables());
+  // The pointer device lives as long as the board runs: its code is the board's own.
+  board::TabletPointerDevice pointer;
+  Say("pointer device", pointer.Install(fw::ImageHandle()));
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
                                                         : "vorn-board: post services absent\n");
