@@ -24,9 +24,9 @@ class CScreenSurface final : public Singleton<CScreenSurface> {
   // Writes the saved copy back to the whole screen, when there is one.
   void FlushAll();
   bool HasSavedScreen() const { return savedScreen_ != nullptr; }
-  // Sends each non-empty rectangle of `pixels` (a buffer of the screen's size) to the same place
-  // on the screen.
-  void FlushRects(std::span<const gfx::RectF> rects, const uint32_t* pixels);
+  // Sends each non-empty rectangle of `pixels` (a buffer of the screen's size, `stride` pixels a
+  // row) to the same place on the screen.
+  void FlushRects(std::span<const gfx::RectF> rects, const uint32_t* pixels, uint32_t stride);
 
  private:
   friend class Singleton<CScreenSurface>;

@@ -122,7 +122,7 @@ class CView : public WeakTarget {
   void RenderSubtree();
   // The composite pass: draws the subtree into the canvas within the rectangles (absolute
   // coordinates, pairwise disjoint), minus the origin.
-  void Composite(gfx::Canvas& canvas, std::span<gfx::RectF> rects, const gfx::RectF& clip, float originX,
+  void Composite(gfx::Canvas& canvas, std::span<const gfx::RectF> rects, const gfx::RectF& clip, float originX,
                  float originY);
   void DropCachedSurfaces();
   // True when the view cannot be seen; then its surfaces are dropped.
@@ -141,7 +141,7 @@ class CView : public WeakTarget {
   CViewListener* AddListener(CViewListener* listener, uint64_t mask);
   void RemoveListener(CViewListener* listener);
   void NotifyListeners(uint64_t event);
-  size_t ListenerCapacity() const { return listeners_.capacity(); }
+  size_t ListenerCapacity() const { return listeners_.size(); }
   size_t ListenerCount() const { return listenerCount_; }
 
   // ---- Controller calls -----------------------------------------------------------------------
@@ -308,7 +308,8 @@ class CView : public WeakTarget {
   void Unlink(CView* child);
   void LinkLast(CView* child);
   void LinkFirst(CView* child);
-  void RecomputeAbsolute();
+  // False when the absolute position stayed the same.
+  bool RecomputeAbsolute();
   void PropagateAbsolute();
   // The subtree's area is composited again: before and after a change that moves or hides it.
   void InvalidateSubtree();
@@ -316,19 +317,32 @@ class CView : public WeakTarget {
   void RelayoutNow();
   void Realign();
   void RealignSubtree();
-  void AfterSizeChange(int32_t CView::*field, int32_t value, uint64_t event);
-  void AfterPositionChange(bool xAxis);
+  void RunDeferredLayout();
+  enum class Axis : uint8_t { kHorizontal, kVertical };
+
+  void SetPosition(Axis axis, int32_t value);
+  void SetSize(Axis axis, int32_t value);
   void SetPainterHint(bool CView::*field, bool on);
+  void Repaint();
+  void SetFlagAndRepaint(bool CView::*field, bool on);
+  // True when the view belongs to the tree the window manager shows.
+  bool InScreenTree() const;
+  void RequestRenderIfDirty();
+  // Own alpha times the ancestors' below `stop` (all of them for null).
+  uint32_t AlphaBelow(const CView* stop) const;
+  void CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects, const gfx::RectF& clip, float originX,
+                     float originY, const CView* alphaStop);
+  void DrawCached(gfx::Canvas& canvas, const gfx::Bitmap& bitmap, std::span<const gfx::RectF> rects, const gfx::RectF& clip,
+                  float originX, float originY, const CView* alphaStop, bool withColorMatrix);
   bool RenderContent();
-  void CompositeSurface(gfx::Canvas& canvas, std::span<gfx::RectF> rects, const gfx::RectF& extent, float originX,
-                        float originY);
-  void CompositeSnapshot(gfx::Canvas& canvas, std::span<gfx::RectF> rects, const gfx::RectF& extent, float originX,
-                         float originY);
   bool RebuildSnapshot();
-  // The transform from this view's absolute coordinates to the screen: every rotation from here up.
+  // This view's own rotation about its pivot.
+  gfx::Matrix OwnRotation() const;
+  // From this view's absolute coordinates to the screen: every rotation from here up.
   gfx::Matrix ScreenTransform() const;
-  bool HasScreenTransform() const;
-  static CView* FindFocusable(CView* start, bool forward);
+  gfx::RectF ExtentUnder(const gfx::Matrix& transform, bool withShadow) const;
+  gfx::RectF SubtreeExtentUnder(const gfx::Matrix& transform) const;
+  static CView* FindFocusable(CView* start, bool forward, int depth);
 
   CView* parent_ = nullptr;
   CView* firstChild_ = nullptr;

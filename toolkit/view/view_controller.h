@@ -70,7 +70,9 @@ class CViewController : public WeakTarget {
   virtual const ClassIdentity* GetClassIdentity() const { return identity_; }
 
  protected:
-  virtual ~CViewController() = default;
+  virtual ~CViewController();
+  // Forgets the view without giving back its reference: for a controller that detaches itself.
+  void ForgetView();
 
  private:
   const ClassIdentity* identity_ = nullptr;
