@@ -364,21 +364,32 @@ void CView::PointerLeave(const PointerEvent& event) {
 
 namespace {
 
-// Linked views can point back at each other; the searches give up this deep instead of looping.
+// Linked views can point back at each other: the searches give up this deep, or after visiting
+// this many views (a ring of links would otherwise be walked over and over), instead of looping.
 constexpr int kMaxLinkDepth = 64;
+constexpr int kFocusSearchBudget = 1 << 16;
 
 }  // namespace
 
-CView* CView::FindFocusableForward(CView* start) { return FindFocusable(start, true, 0); }
-CView* CView::FindFocusableBackward(CView* start) { return FindFocusable(start, false, 0); }
+CView* CView::FindFocusableForward(CView* start) {
+  int budget = kFocusSearchBudget;
+  return FindFocusable(start, true, 0, budget);
+}
 
-CView* CView::FindFocusable(CView* start, bool forward, int depth) {
+CView* CView::FindFocusableBackward(CView* start) {
+  int budget = kFocusSearchBudget;
+  return FindFocusable(start, false, 0, budget);
+}
+
+CView* CView::FindFocusable(CView* start, bool forward, int depth, int& budget) {
   if (depth > kMaxLinkDepth) return nullptr;
   for (CView* view = start; view != nullptr; view = forward ? view->nextSibling_ : view->prevSibling_) {
+    if (--budget < 0) return nullptr;
     if (!view->visible_) continue;
     if (view->controller_ != nullptr && view->focusable_ && view->tabStop_) return view;
-    if (CView* found = FindFocusable(view->LinkedView(), forward, depth + 1)) return found;
-    if (CView* found = FindFocusable(forward ? view->firstChild_ : view->lastChild_, forward, depth + 1)) return found;
+    if (CView* found = FindFocusable(view->LinkedView(), forward, depth + 1, budget)) return found;
+    CView* children = forward ? view->firstChild_ : view->lastChild_;
+    if (CView* found = FindFocusable(children, forward, depth + 1, budget)) return found;
   }
   return nullptr;
 }

@@ -342,7 +342,7 @@ class CView : public WeakTarget {
   gfx::Matrix ScreenTransform() const;
   gfx::RectF ExtentUnder(const gfx::Matrix& transform, bool withShadow) const;
   gfx::RectF SubtreeExtentUnder(const gfx::Matrix& transform) const;
-  static CView* FindFocusable(CView* start, bool forward, int depth);
+  static CView* FindFocusable(CView* start, bool forward, int depth, int& budget);
 
   CView* parent_ = nullptr;
   CView* firstChild_ = nullptr;

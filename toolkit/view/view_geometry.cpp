@@ -177,9 +177,13 @@ CViewLayout* CView::SetLayout(CViewLayout* layout) {
 
 void CView::RunDeferredLayout() {
   RefPtr<CView> hold(this);
+  // Still marked as waiting: what the layout's own moves ask of this view is already being done.
   AutoSizeToChildren();
   if (layout_ != nullptr) layout_->Relayout(*this);
   NotifyListeners(view_event::kChildLayoutChanged);
+  layoutDeferred_ = false;
+  // Children the layout moved may ask for another size; that lays the view out once more.
+  AutoSizeToChildren();
 }
 
 LayoutBatch::LayoutBatch() { ++depth_; }
@@ -198,15 +202,12 @@ bool LayoutBatch::Defer(CView& view) {
 }
 
 void LayoutBatch::Finish() {
-  // Layouts run now may ask for more: they join the end of the list and run in this loop too.
+  // The batch stays open meanwhile: layouts run now may ask for more, which join the end of the
+  // list and run in this loop too.
   ++depth_;
   for (size_t i = 0; i < pending_.size(); ++i) {
     RefPtr<CView> view(pending_[i].get());
-    if (!view) continue;
-    view->layoutDeferred_ = false;
-    --depth_;
-    view->RunDeferredLayout();
-    ++depth_;
+    if (view) view->RunDeferredLayout();
   }
   pending_.clear();
   --depth_;
