@@ -53,7 +53,7 @@ class CAnimation : public AnimationListener {
 
   explicit CAnimation(Easing easing = EaseLinear) : easing(easing) {}
   // Leaves the manager's table.
-  ~CAnimation();
+  virtual ~CAnimation();
   CAnimation(const CAnimation&) = delete;
   CAnimation& operator=(const CAnimation&) = delete;
 

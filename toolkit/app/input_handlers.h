@@ -16,10 +16,10 @@ class CView;
 
 // Directions of KeyHandler::FindFocus.
 enum class FocusDirection : uint32_t {
-  kPrevious = 1,        // nearest focusable entry registered before the focused one
-  kNext = 2,            // nearest focusable entry registered after the focused one
-  kOldest = 3,          // the first entry, focusable or not
-  kNewest = 4,          // the last entry, focusable or not
+  kPrevious = 1,  // nearest focusable entry registered before the focused one
+  kNext = 2,      // nearest focusable entry registered after the focused one
+  kOldest = 3,    // the first entry, focusable or not
+  kNewest = 4,    // the last entry, focusable or not
   kNewestFocusable = 5,
   kOldestFocusable = 6,
   kFocused = 7,

@@ -56,14 +56,9 @@ void CWindowManager::RaiseComposite() {
 
 void CWindowManager::OnEvent(NotifyKind kind, uint32_t /*argument*/) {
   switch (kind) {
-    case NotifyKind::kRender:
-      Render();
-      break;
-    case NotifyKind::kComposite:
-      CompositeAndFlush();
-      break;
-    case NotifyKind::kAnimation:
-      break;
+    case NotifyKind::kRender: Render(); break;
+    case NotifyKind::kComposite: CompositeAndFlush(); break;
+    case NotifyKind::kAnimation: break;
   }
 }
 

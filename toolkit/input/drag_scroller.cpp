@@ -38,7 +38,8 @@ void CDragScroller::ScrollRelease() {
   const auto vx = static_cast<int32_t>(mover_.VelocityX());
   const auto vy = static_cast<int32_t>(mover_.VelocityY());
   const bool still = (flingAxis_ == DragAxis::kHorizontal && vx == 0) ||
-                     (flingAxis_ == DragAxis::kVertical && vy == 0) || (flingAxis_ == DragAxis::kBoth && vx == 0 && vy == 0);
+                     (flingAxis_ == DragAxis::kVertical && vy == 0) ||
+                     (flingAxis_ == DragAxis::kBoth && vx == 0 && vy == 0);
   RefPtr<CView> view = flingView_.get();
   if (still || !view) return;
 
@@ -63,7 +64,9 @@ void CDragScroller::ScrollRelease() {
 void CDragScroller::OnAnimationValue(uint32_t, double value) {
   RefPtr<CView> view = flingView_.get();
   if (!view) return;
-  const auto along = [value](int32_t start, int32_t stop) { return static_cast<int32_t>(start + (stop - start) * value); };
+  const auto along = [value](int32_t start, int32_t stop) {
+    return static_cast<int32_t>(start + (stop - start) * value);
+  };
   const int32_t x = Clamp(along(startX_, stopX_), flingLimits_.minX, flingLimits_.maxX);
   const int32_t y = Clamp(along(startY_, stopY_), flingLimits_.minY, flingLimits_.maxY);
   if (MovesX(flingAxis_)) view->SetX(x);

@@ -35,6 +35,13 @@ CFocusManager::Iterator CFocusManager::Find(const CView* view) {
   return std::find_if(entries_.begin(), entries_.end(), [view](const Entry& e) { return e.view.get() == view; });
 }
 
+std::vector<CView*> CFocusManager::ListedViews() const {
+  std::vector<CView*> views;
+  for (const Entry& entry : entries_)
+    if (CView* view = entry.view.get()) views.push_back(view);
+  return views;
+}
+
 CView* CFocusManager::FocusedView() const { return HasFocus() ? focused_->view.get() : nullptr; }
 
 // ---- Keys -----------------------------------------------------------------------------------------
@@ -187,9 +194,7 @@ void CFocusManager::FindFocus(FocusDirection direction, CView*& found) {
       if (hit != entries_.rend()) result = std::prev(hit.base());
       break;
     }
-    case FocusDirection::kOldestFocusable:
-      result = std::find_if(entries_.begin(), entries_.end(), focusable);
-      break;
+    case FocusDirection::kOldestFocusable: result = std::find_if(entries_.begin(), entries_.end(), focusable); break;
     case FocusDirection::kFocused: result = focused_; break;
   }
   if (result != entries_.end()) found = result->view.get();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "toolkit/app/input_handlers.h"
 #include "toolkit/base/weak_ptr.h"
@@ -41,6 +42,8 @@ class CFocusManager final : public KeyHandler {
   void FindFocus(FocusDirection direction, CView*& found) override;
   CView* FocusedView() const override;
 
+  // The listed views that are alive, oldest first.
+  std::vector<CView*> ListedViews() const;
   // Entries added by AddFocusable since the last clear.
   int32_t Count() const { return count_; }
   size_t Size() const { return entries_.size(); }

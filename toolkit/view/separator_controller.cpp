@@ -53,8 +53,7 @@ void CSeparatorController::Paint(COffscreenSurface& surface) {
   // The bars: a line through the middle as thick as the view, plain or fading.
   std::optional<gfx::RadialGradient> fade;
   switch (style) {
-    case SeparatorStyle::kBar:
-      break;
+    case SeparatorStyle::kBar: break;
     case SeparatorStyle::kFadeToLeft:
       if (w > 0) fade.emplace(gfx::PointF{float(w), float(h / 2)}, float(w), color, gfx::kTransparent);
       break;
@@ -64,8 +63,7 @@ void CSeparatorController::Paint(COffscreenSurface& surface) {
     case SeparatorStyle::kFadeToBothEnds:
       if (w / 2 > 0) fade.emplace(gfx::PointF{float(w / 2), float(h / 2)}, float(w / 2), color, gfx::kTransparent);
       break;
-    default:
-      return;  // other styles draw nothing
+    default: return;  // other styles draw nothing
   }
   const int32_t thickness = vertical_ ? w : h;
   if (thickness >= 0) paint.strokeWidth = float(thickness);

@@ -105,18 +105,17 @@ void CView::SetSize(Axis axis, int32_t value) {
 
 void CView::Realign() {
   const CView* parent = parent_;
-  auto place = [parent](Align align, int32_t margin, int32_t size, int32_t CView::*parentSize) -> std::optional<int32_t> {
+  auto place = [parent](Align align, int32_t margin, int32_t size,
+                        int32_t CView::*parentSize) -> std::optional<int32_t> {
     switch (align) {
-      case Align::kStart:
-        return margin;
+      case Align::kStart: return margin;
       case Align::kCenter:
         if (parent == nullptr) return std::nullopt;
         return (parent->*parentSize - size) / 2;
       case Align::kEnd:
         if (parent == nullptr) return std::nullopt;
         return parent->*parentSize - margin - size;
-      case Align::kNone:
-        break;
+      case Align::kNone: break;
     }
     return std::nullopt;
   };

@@ -165,8 +165,8 @@ void CView::Composite(gfx::Canvas& canvas, std::span<const gfx::RectF> rects, co
   CompositeTree(canvas, rects, clip, originX, originY, nullptr);
 }
 
-void CView::CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects, const gfx::RectF& clip,
-                          float originX, float originY, const CView* alphaStop) {
+void CView::CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects, const gfx::RectF& clip, float originX,
+                          float originY, const CView* alphaStop) {
   if (!visible_) return;
   CWindowManager& manager = CWindowManager::Instance();
   if (blurBackdrop_ && &canvas == manager.BackCanvas()) {
@@ -201,10 +201,11 @@ void CView::DrawCached(gfx::Canvas& canvas, const gfx::Bitmap& bitmap, std::span
   const uint32_t alpha = AlphaBelow(alphaStop);
   if (alpha == 0 || bitmap.empty()) return;
   const gfx::Matrix transform = canvas.matrix();
-  const gfx::RectF placed{float(absX_) - originX, float(absY_) - originY, float(absX_) - originX + float(bitmap.width()),
+  const gfx::RectF placed{float(absX_) - originX, float(absY_) - originY,
+                          float(absX_) - originX + float(bitmap.width()),
                           float(absY_) - originY + float(bitmap.height())};
-  const gfx::RectF extent = Intersection(ToRectF(gfx::RoundOut(transform.MapBounds(placed))),
-                                         Moved(clip, -originX, -originY));
+  const gfx::RectF extent =
+      Intersection(ToRectF(gfx::RoundOut(transform.MapBounds(placed))), Moved(clip, -originX, -originY));
   if (extent.IsEmpty()) return;
 
   gfx::Paint paint;
