@@ -29,6 +29,13 @@ enum class SetupVariable : uint32_t {
 
 constexpr uint32_t Index(SetupVariable variable) { return static_cast<uint32_t>(variable); }
 
+// Variables the engine keeps for itself (counts, selections, lists). Setting them is not an edit
+// of the user's: it marks nothing as changed and runs no after-set hook.
+constexpr bool IsEngineInternal(uint32_t index) {
+  return index == 4 || (index >= 9 && index <= 15) || (index >= 17 && index <= 20) || index == 22 ||
+         (index >= 24 && index <= 30);
+}
+
 // Other drivers' variable stores are appended above this many records.
 inline constexpr uint32_t kFixedSetupVariables = 55;
 

@@ -12,6 +12,7 @@
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
+#include "core/variables/var_cache_state.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/hii.h"
@@ -52,6 +53,7 @@ struct Rig {
       machine.DriverFile().AddSection(efi::section_type::kFreeformSubtypeGuid, std::move(section));
   }
   ~Rig() {
+    VarCacheRelease();
     EngineSetupData().Release();
     ResetHiiState();
   }

@@ -48,6 +48,8 @@ class ScreenTest : public ::testing::Test {
     manager.CompositeAndFlush();
   }
 
+  static const DirtyRegion& Dirty() { return CWindowManager::Instance().Dirty(); }
+
   // A view with a background colour under the parent.
   static CView* Box(CView* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb) {
     auto* view = new CView(parent);
@@ -63,6 +65,12 @@ class ScreenTest : public ::testing::Test {
 
   // The screen's pixels, with the reserved byte the compositor leaves in them.
   const std::vector<uint32_t>& ScreenPixels() { return machine_.Screen().Pixels(); }
+  // The screen as 0xRRGGBB words.
+  std::vector<uint32_t> ScreenRgb() {
+    std::vector<uint32_t> rgb = ScreenPixels();
+    for (uint32_t& pixel : rgb) pixel &= kRgb;
+    return rgb;
+  }
   // One pixel as 0xRRGGBB.
   uint32_t ScreenAt(int32_t x, int32_t y) { return ScreenPixels()[size_t(y) * kWidth + size_t(x)] & kRgb; }
 
