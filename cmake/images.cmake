@@ -139,6 +139,11 @@ add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
 vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})
 
+file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitcheck/*.cpp)
+add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
+target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
+
 # The board with a setup volume whose driver file carries no setup data: the driver must fail its
 # entry cleanly and leave the firmware running.
 vorn_volume(setup_without_data MANIFEST ${CMAKE_SOURCE_DIR}/tests/firmware-images/without-setup-data/volume.json
