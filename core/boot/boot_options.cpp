@@ -7,6 +7,7 @@
 #include "core/boot/boot_neighbours.h"
 #include "core/boot/boot_variables.h"
 #include "core/boot/key_options.h"
+#include "core/boot/option_lists.h"
 #include "core/boot/option_names.h"
 #include "core/trace/trace.h"
 #include "platform/services/load_option.h"
@@ -170,6 +171,7 @@ Result<BootOptionRecord> BootOptionRecordFrom(uint16_t number, Bytes loadOption)
 Result<void> BootOptionsLoad() {
   BootOptionTables& tables = EngineBootOptions();
   tables = BootOptionTables{};
+  OptionListNamesForget();
   TRY(fw::UnicodeCollationLocate());
   EngineKeyOptions().clear();
 
