@@ -21,8 +21,6 @@ namespace {
 
 // The languages the start-up report reads the engine's language name in.
 constexpr std::u16string_view kReportLanguages[] = {u"en-US", u"fr-FR"};
-constexpr uintptr_t kTraceInfo = 0x40;
-constexpr uintptr_t kTraceError = 0x80000000;
 
 // Registers the package list the firmware found in the image's resources. Without one the engine
 // runs with no HII handle of its own, and its string lookups find nothing.
@@ -61,10 +59,11 @@ Result<void> FindSetupData(efi::Handle image) {
 // The engine's language name in a language, printable in the ASCII trace: characters beyond ASCII
 // are written as \uXXXX.
 std::string LanguageNameFor(std::u16string_view language) {
+  constexpr char16_t kFirstBeyondAscii = 0x80;
   const auto name = HiiStringGet(EnginePackage(), strings::kLanguageName, language);
   if (!name) return "(none)";
   std::string out;
-  for (char16_t c : *name) out += c < 0x80 ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
+  for (char16_t c : *name) out += c < kFirstBeyondAscii ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
   return out;
 }
 
@@ -72,7 +71,7 @@ std::string LanguageNameFor(std::u16string_view language) {
 // strings are there.
 void ReportStart() {
   const EngineTables& tables = EngineSetupData().Own();
-  TraceDebugMessage(kTraceInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
                     tables.pages.Count(), tables.variables.Count(), LanguageNameFor(kReportLanguages[0]),
                     LanguageNameFor(kReportLanguages[1]));
 }
@@ -93,7 +92,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   RegisterOwnPackageList(image);
   if (auto located = HiiLocateProtocols(); !located) return located.status();
   if (auto found = FindSetupData(image); !found) {
-    TraceDebugMessage(kTraceError, "Vorn setup: no usable setup data (%r)\n", found.status());
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();

@@ -1,5 +1,7 @@
 #include "core/input/key_read.h"
 
+#include <iterator>
+
 #include "core/util/events.h"
 #include "platform/services/firmware.h"
 
@@ -25,7 +27,7 @@ Result<efi::KeyCodeRecord> KeyReadWithTimeout() {
         TRY(TimerEventCreate(nullptr, nullptr, efi::TimerDelay::Relative, kKeyWait100ns, efi::tpl::kCallback));
     efi::Event events[] = {input->waitForKey, timer.get()};
     uintptr_t fired = 0;
-    TRY_STATUS(fw::Boot().WaitForEvent(2, events, &fired));
+    TRY_STATUS(fw::Boot().WaitForEvent(std::size(events), events, &fired));
     if (fired == kTimerEvent) return Fail(status::kNotReady);
   }
 

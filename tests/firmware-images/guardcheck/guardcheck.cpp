@@ -187,7 +187,7 @@ bool GlyphRun() {
 }  // namespace
 
 efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
-  (void)board::RouteTraceToDebugConsole();
+  const auto trace = board::RouteTraceToDebugConsole();
   auto timer = fw::CreateTimer(efi::TimerDelay::Periodic, kTickPeriod, OnTick, nullptr, efi::tpl::kNotify);
   if (!timer) {
     Report("guardcheck: no timer\n");
