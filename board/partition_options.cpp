@@ -165,6 +165,8 @@ Result<std::vector<uint16_t>> MakePartitionBootOptions() {
   auto fileSystems = fw::LocateHandles(efi::kSimpleFileSystemProtocolGuid);
   if (!fileSystems) return made;
   for (efi::Handle handle : *fileSystems) {
+    // A medium's file system sits on its block device; others (a firmware's own) are no partitions.
+    if (!fw::HandleProtocolRaw(handle, efi::kBlockIoProtocolGuid)) continue;
     auto path = fw::HandleProtocol<efi::DevicePathProtocol>(handle, efi::kDevicePathProtocolGuid);
     if (!path) continue;
     auto view = fw::DevicePathView::Of(*path);

@@ -1,7 +1,7 @@
-// The board's boot options: one for every partition (or whole medium) with a file system, made
-// after the devices are connected and before the setup driver reads the options. The firmware
-// this board runs on makes no option for what is attached, only for its own built-in menu, which
-// the board drops: booting goes through the setup driver's boot manager alone.
+// The board's boot options: one for every partition (or whole medium) with a file system on its
+// block device, made after the devices are connected and before the setup driver reads the
+// options. The firmware this board runs on makes no option for what is attached, only for its own
+// built-in menu, which the board drops: booting goes through the setup driver's boot manager alone.
 #pragma once
 
 #include <cstdint>

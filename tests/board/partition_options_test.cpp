@@ -49,6 +49,7 @@ TEST_F(PartitionOptions, EveryFileSystemWithoutAnOptionGetsOneAfterTheUsersOrder
   machine.Volumes().AddPartition(u"VORN ESP", Disk(0), 1, Partition(0));
   machine.Volumes().AddPartition(u"DATA", Disk(0), 2, Partition(1));
   machine.Volumes().AddPartition(u"", Disk(1), 1, Partition(2));
+  machine.Volumes().AddFileSystem(u"NOT A MEDIUM");  // no block device under it
   // The user's option reaches the second partition by its short form; the third has one by path.
   Seed(0x0003, u"Loader", testfw::Path({testfw::HardDriveNode(2, Partition(1)), testfw::FilePathNode(u"\\boot.efi")}));
   const auto disk = Disk(1);

@@ -87,11 +87,11 @@ def test_boot_next_boots_once_and_is_deleted(machine, loader_path):
     assert boot_lines(machine)[0] == ("Boot0100", "4")
     assert machine.nvram.get("BootNext") is None
 
-    mark = machine.trace.mark()
+    # The next power-on (its trace starts afresh) boots by BootOrder.
     machine.power_on()
-    machine.wait_for_trace(BOOTED, since=mark)
+    machine.wait_for_trace(BOOTED)
     machine.power_off()
-    assert machine.trace.find(BOOTED, since=mark).groups()[0] == "Boot0002"
+    assert boot_lines(machine)[0][0] == "Boot0002"
 
 
 def test_boot_order_is_followed_past_an_option_that_fails(machine, loader_path):
