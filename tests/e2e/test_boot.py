@@ -106,12 +106,16 @@ def test_boot_order_is_followed_past_an_option_that_fails(machine, loader_path):
 
 
 def test_a_malformed_boot_option_is_skipped(machine, loader_path):
-    machine.nvram.set("Boot0003", GLOBAL_VARIABLE, b"\x01\x00\x00\x00\x40\x00B\x00a\x00d\x00")
+    # The host firmware deletes a malformed option named with upper-case digits at its own start,
+    # before the board runs; the setup driver takes the digits in either case, so this one reaches it.
+    # Its description has no terminator before the value ends.
+    machine.nvram.set("Boot000a", GLOBAL_VARIABLE, b"\x01\x00\x00\x00\x40\x00B\x00a\x00d\x00")
     machine.nvram.set("Boot0004", GLOBAL_VARIABLE, load_option("Loader", loader_path))
-    machine.nvram.set("BootOrder", GLOBAL_VARIABLE, u16s(0x0003, 0x0004))
+    machine.nvram.set("BootOrder", GLOBAL_VARIABLE, u16s(0x000A, 0x0004))
 
     power_on_and_wait_for_a_boot(machine)
     machine.power_off()
-    assert machine.trace.find(r"Boot0003 skipped, its load option is malformed")
+    assert machine.trace.find(r"Boot000a skipped, its load option is malformed")
     assert boot_lines(machine)[0][0] == "Boot0004"
-    assert 0x0003 not in struct.unpack(f"<{len(machine.nvram.get('BootOrder')) // 2}H", machine.nvram.get("BootOrder"))
+    order = machine.nvram.get("BootOrder")
+    assert 0x000A not in struct.unpack(f"<{len(order) // 2}H", order)
