@@ -101,7 +101,8 @@ bool SamePartition(Bytes a, Bytes b) {
 bool LeadsTo(const fw::LoadOption& option, const fw::DevicePathView& fileSystem) {
   const Bytes mine = fileSystem.Nodes();
   const Bytes theirs = option.path.Nodes();
-  if (!mine.empty() && theirs.size() >= mine.size() && std::equal(mine.begin(), mine.end(), theirs.begin())) return true;
+  if (!mine.empty() && theirs.size() >= mine.size() && std::equal(mine.begin(), mine.end(), theirs.begin()))
+    return true;
   const auto first = option.path.First();
   const auto last = fileSystem.Last();
   return first && last && first->Is(dp::kMedia, dp::kMediaHardDrive) && last->Is(dp::kMedia, dp::kMediaHardDrive) &&
@@ -132,8 +133,9 @@ std::u16string VolumeLabel(efi::Handle handle) {
 std::optional<uint16_t> FreeNumber(const std::vector<StoredOption>& options, const std::vector<uint16_t>& taken) {
   for (uint32_t n = 0; n <= 0xFFFF; ++n) {
     const auto number = uint16_t(n);
-    const bool used = std::any_of(options.begin(), options.end(), [&](const StoredOption& o) { return o.number == number; }) ||
-                      std::find(taken.begin(), taken.end(), number) != taken.end();
+    const bool used =
+        std::any_of(options.begin(), options.end(), [&](const StoredOption& o) { return o.number == number; }) ||
+        std::find(taken.begin(), taken.end(), number) != taken.end();
     if (!used) return number;
   }
   return std::nullopt;
@@ -148,7 +150,8 @@ Result<void> DropFirmwareMenuOptions() {
   for (const StoredOption& stored : StoredBootOptions()) {
     auto option = fw::ParseLoadOption(Bytes(stored.value.data(), stored.value.size()));
     if (!option || !StartsFirmwareApplication(*option)) continue;
-    if (auto deleted = fw::VariableWrite(stored.name.c_str(), efi::kGlobalVariableGuid, 0, {}); !deleted) outcome = deleted;
+    if (auto deleted = fw::VariableWrite(stored.name.c_str(), efi::kGlobalVariableGuid, 0, {}); !deleted)
+      outcome = deleted;
     std::erase(order, stored.number);
   }
   if (order.size() != listed) TRY(WriteBootOrder(order));
@@ -171,14 +174,16 @@ Result<std::vector<uint16_t>> MakePartitionBootOptions() {
     if (!path) continue;
     auto view = fw::DevicePathView::Of(*path);
     if (!view || view->Empty()) continue;
-    if (std::any_of(options.begin(), options.end(), [&](const fw::LoadOption& o) { return LeadsTo(o, *view); })) continue;
+    if (std::any_of(options.begin(), options.end(), [&](const fw::LoadOption& o) { return LeadsTo(o, *view); }))
+      continue;
     const auto number = FreeNumber(stored, made);
     if (!number) break;
     std::u16string description = VolumeLabel(handle);
     if (description.empty()) description = kUnnamedDevice;
     const auto value = fw::SerializeLoadOption(fw::load_option_attribute::kActive, description, view->WithEnd());
     const auto name = fw::LoadOptionName(kBootPrefix, *number);
-    TRY(fw::VariableWrite(name.c_str(), efi::kGlobalVariableGuid, kOptionAttributes, Bytes(value.data(), value.size())));
+    TRY(fw::VariableWrite(name.c_str(), efi::kGlobalVariableGuid, kOptionAttributes,
+                          Bytes(value.data(), value.size())));
     made.push_back(*number);
   }
   if (!made.empty()) {

@@ -44,8 +44,8 @@ constexpr uintptr_t kShellTextMode = 3;
 
 // The "Secure Boot Violation" box: the security style with one custom button.
 constexpr uint32_t kSecurityBoxStyle = 5;
-constexpr uint32_t kBootCurrentAttributes = efi::variable_attribute::kBootServiceAccess |
-                                            efi::variable_attribute::kRuntimeAccess;
+constexpr uint32_t kBootCurrentAttributes =
+    efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess;
 
 // The hard-drive media node's fields after its header.
 constexpr size_t kHardDrivePartitionNumber = 0;
@@ -121,8 +121,8 @@ struct LoadResult {
 
 LoadResult LoadBootImage(const efi::DevicePathProtocol* path) {
   efi::Handle image = nullptr;
-  const efi::Status status = fw::Boot().LoadImage(true, fw::ImageHandle(), const_cast<efi::DevicePathProtocol*>(path),
-                                                  nullptr, 0, &image);
+  const efi::Status status =
+      fw::Boot().LoadImage(true, fw::ImageHandle(), const_cast<efi::DevicePathProtocol*>(path), nullptr, 0, &image);
   // A security violation hands out an image that may not be started: it goes at once.
   if (efi::IsError(status) && image != nullptr) {
     fw::Boot().UnloadImage(image);
@@ -439,10 +439,10 @@ efi::Status BootFvFileByGuid(const efi::Guid& file) {
     efi::DevicePathProtocol header;
     efi::Guid name;
     efi::DevicePathProtocol end;
-  } __attribute__((packed)) node = {
-      {dp::kMedia, dp::kMediaFirmwareFile, {uint8_t(sizeof(efi::DevicePathProtocol) + sizeof(efi::Guid)), 0}},
-      file,
-      {dp::kEnd, dp::kEndEntire, {uint8_t(sizeof(efi::DevicePathProtocol)), 0}}};
+  } __attribute__((packed))
+  node = {{dp::kMedia, dp::kMediaFirmwareFile, {uint8_t(sizeof(efi::DevicePathProtocol) + sizeof(efi::Guid)), 0}},
+          file,
+          {dp::kEnd, dp::kEndEntire, {uint8_t(sizeof(efi::DevicePathProtocol)), 0}}};
   efi::Status status = status::kUnsupported;
   for (efi::Handle volume : *volumes) {
     auto volumePath = fw::HandleProtocol<efi::DevicePathProtocol>(volume, efi::kDevicePathProtocolGuid);

@@ -70,7 +70,9 @@ class MenuScreen {
     out_.SetCursorPosition(&out_, column, row);
     out_.OutputString(&out_, line.c_str());
   }
-  void Glyph(uint32_t column, uint32_t row, char16_t glyph) { Put(column, row, menu::kNormal, std::u16string(1, glyph)); }
+  void Glyph(uint32_t column, uint32_t row, char16_t glyph) {
+    Put(column, row, menu::kNormal, std::u16string(1, glyph));
+  }
 
   void Frame(uint32_t column, uint32_t row, uint32_t width, uint32_t height) {
     const std::u16string inner(width - 2, u'\u2500');

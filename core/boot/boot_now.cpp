@@ -20,8 +20,8 @@
 namespace vorn::engine {
 namespace {
 
-constexpr uint32_t kBootCurrentAttributes = efi::variable_attribute::kBootServiceAccess |
-                                            efi::variable_attribute::kRuntimeAccess;
+constexpr uint32_t kBootCurrentAttributes =
+    efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess;
 constexpr efi::Guid kBootFlowGuid = {0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
 // A menu item with this text is hidden by the POST menu.
 constexpr efi::StringId kHiddenMenuItem = 1;

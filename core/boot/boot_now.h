@@ -15,7 +15,8 @@ namespace vorn::engine {
 struct BootOptionRecord;
 
 // Signalled for as long as a boot-now entry boots: a null interface on a handle of its own.
-inline constexpr efi::Guid kBootNowBootingGuid = {0xC8AC3A9A, 0x3AEA, 0x4526, {0xA2, 0xA3, 0xB5, 0x7E, 0x7F, 0x68, 0xC3, 0x7E}};
+inline constexpr efi::Guid kBootNowBootingGuid = {
+    0xC8AC3A9A, 0x3AEA, 0x4526, {0xA2, 0xA3, 0xB5, 0x7E, 0x7F, 0x68, 0xC3, 0x7E}};
 
 // Which slots count for "disabled": the option's active bit, or its place among the enabled
 // slots of the cached orders (the graphical boot-priority rows).

@@ -48,7 +48,8 @@ efi::StringId AddString(efi::HiiHandle handle, std::u16string_view text) {
 efi::StringId SetStringAllLanguages(efi::HiiHandle handle, efi::StringId id, std::u16string_view text) {
   if (id == 0 || id == kNoStringToken) return AddString(handle, text);
   for (const std::string& language : HiiPackageLanguageList(handle))
-    if (HiiSetOrAddString(handle, id, AsciiToWideDuplicate(language), text) == kNoStringToken) return AddString(handle, text);
+    if (HiiSetOrAddString(handle, id, AsciiToWideDuplicate(language), text) == kNoStringToken)
+      return AddString(handle, text);
   return id;
 }
 
@@ -174,7 +175,8 @@ std::optional<LegacyDeviceOptionList> LegacyDeviceOptions(efi::HiiHandle handle,
   list.variableOffsetShift = uint16_t(group->legacyGroupOffset + kLegacyGroupEntriesAt);
   const size_t devices = std::min<size_t>(group->legacyDeviceCount, group->legacyDevices.size());
   for (size_t i = 0; i < devices; ++i)
-    list.options.push_back({AddString(handle, group->legacyDevices[i].name), group->legacyDevices[i].bbsIndex, i == slot});
+    list.options.push_back(
+        {AddString(handle, group->legacyDevices[i].name), group->legacyDevices[i].bbsIndex, i == slot});
   const auto disabled = HiiStringGet(EnginePackage(), strings::kDisabled).value_or(u"Disabled");
   list.options.push_back({AddString(handle, disabled), EngineBootOptions().bootPlaceholder, false});
   return list;

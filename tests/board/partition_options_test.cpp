@@ -20,7 +20,8 @@ efi::Guid Partition(uint8_t n) { return {0x7B000000u + n, 1, 2, {3, 4, 5, 6, 7, 
 class PartitionOptions : public ::testing::Test {
  protected:
   void Seed(uint16_t number, const std::u16string& description, const testfw::DevicePathBytes& path) {
-    const auto value = fw::SerializeLoadOption(fw::load_option_attribute::kActive, description, Bytes(path.data(), path.size()));
+    const auto value =
+        fw::SerializeLoadOption(fw::load_option_attribute::kActive, description, Bytes(path.data(), path.size()));
     machine.Variables().Seed(fw::LoadOptionName(u"Boot", number), efi::kGlobalVariableGuid, kNvBsRt, value);
   }
   void SeedOrder(const std::vector<uint16_t>& order) {
@@ -29,13 +30,16 @@ class PartitionOptions : public ::testing::Test {
     machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, bytes);
   }
   std::vector<uint16_t> Order() {
-    const auto bytes = machine.Variables().Read(u"BootOrder", efi::kGlobalVariableGuid).value_or(std::vector<uint8_t>{});
+    const auto bytes =
+        machine.Variables().Read(u"BootOrder", efi::kGlobalVariableGuid).value_or(std::vector<uint8_t>{});
     std::vector<uint16_t> order(bytes.size() / 2);
     std::memcpy(order.data(), bytes.data(), order.size() * 2);
     return order;
   }
   std::optional<fw::LoadOption> Option(uint16_t number) {
-    stash = machine.Variables().Read(fw::LoadOptionName(u"Boot", number), efi::kGlobalVariableGuid).value_or(std::vector<uint8_t>{});
+    stash = machine.Variables()
+                .Read(fw::LoadOptionName(u"Boot", number), efi::kGlobalVariableGuid)
+                .value_or(std::vector<uint8_t>{});
     auto parsed = fw::ParseLoadOption(Bytes(stash.data(), stash.size()));
     if (!parsed) return std::nullopt;
     return *parsed;
@@ -80,7 +84,8 @@ TEST_F(PartitionOptions, EveryFileSystemWithoutAnOptionGetsOneAfterTheUsersOrder
 
 TEST_F(PartitionOptions, TheFirmwaresOwnMenuOptionIsDropped) {
   constexpr efi::Guid kMenuApp = {0x462CAA21, 0x7614, 0x4503, {0x83, 0x6E, 0x8A, 0xB6, 0xF4, 0x66, 0x23, 0x31}};
-  Seed(0x0000, u"UiApp", testfw::Path({testfw::FirmwareVolumeNode({1, 2, 3, {4}}), testfw::FirmwareFileNode(kMenuApp)}));
+  Seed(0x0000, u"UiApp",
+       testfw::Path({testfw::FirmwareVolumeNode({1, 2, 3, {4}}), testfw::FirmwareFileNode(kMenuApp)}));
   Seed(0x0001, u"Disk", Disk(0));
   SeedOrder({0x0000, 0x0001});
   ASSERT_TRUE(DropFirmwareMenuOptions());

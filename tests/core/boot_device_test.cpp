@@ -99,8 +99,10 @@ TEST(BootDevice, AShortFormHardDrivePathBootsFromTheMatchingPartition) {
   scene.Partition(1, u"TWO", &second);
   first->WriteFile(kLoader, scene.Image("first"));
   second->WriteFile(kLoader, scene.Image("second"));
-  scene.SeedBoot(0x0001, kActive, u"short", Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(1)), FilePathNode(kLoader)}));
-  scene.SeedBoot(0x0002, kActive, u"gone", Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(9)), FilePathNode(kLoader)}));
+  scene.SeedBoot(0x0001, kActive, u"short",
+                 Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(1)), FilePathNode(kLoader)}));
+  scene.SeedBoot(0x0002, kActive, u"gone",
+                 Path({testfw::HardDriveNode(1, BootScene::PartitionGuid(9)), FilePathNode(kLoader)}));
   ASSERT_TRUE(BootOptionsLoad());
 
   EXPECT_EQ(BootOptionBoot(0x0001, nullptr, 0), efi::status::kSuccess);
@@ -218,7 +220,8 @@ DevicePathBytes WwidNode(uint16_t vendor, uint16_t product, const std::u16string
   const uint16_t fields[] = {0, vendor, product};
   std::memcpy(payload.data(), fields, sizeof fields);
   std::memcpy(payload.data() + 6, serial.data(), serial.size() * 2);
-  return testfw::Node(efi::device_path::kMessaging, efi::device_path::kMessagingUsbWwid, payload.data(), payload.size());
+  return testfw::Node(efi::device_path::kMessaging, efi::device_path::kMessagingUsbWwid, payload.data(),
+                      payload.size());
 }
 
 TEST(BootDevice, AUsbShortFormBootsTheSticksRemovableMediaFileAndLetsTheTrialImageGo) {
@@ -239,8 +242,8 @@ struct LegacyBios {
   static inline std::vector<DevicePathBytes> booted;
   static inline efi::Status answer = efi::status::kSecurityViolation;
   static efi::Status EFIAPI Boot(efi::LegacyBiosProtocol*, efi::DevicePathProtocol* path, uint32_t, void*) {
-    booted.push_back(DevicePathBytes(reinterpret_cast<uint8_t*>(path),
-                                     reinterpret_cast<uint8_t*>(path) + testfw::PathSize(path)));
+    booted.push_back(
+        DevicePathBytes(reinterpret_cast<uint8_t*>(path), reinterpret_cast<uint8_t*>(path) + testfw::PathSize(path)));
     return answer;
   }
   efi::LegacyBiosProtocol protocol{};
@@ -248,7 +251,8 @@ struct LegacyBios {
 
 TEST(BootDevice, ALegacyPathGoesToTheLegacyBiosWithItsHooks) {
   BootScene scene;
-  const auto bbs = Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
+  const auto bbs =
+      Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
   EXPECT_EQ(BootDevicePath(testfw::AsPath(bbs), {}, true), efi::status::kNotFound);  // no legacy BIOS
 
   LegacyBios legacy;
@@ -259,7 +263,8 @@ TEST(BootDevice, ALegacyPathGoesToTheLegacyBiosWithItsHooks) {
   static int hooks = 0;
   hooks = 0;
   static constexpr HookHandler kCount[] = {HookHandler(+[] { ++hooks; })};
-  static constexpr HookEntry kTable[] = {{HookId::HOOK_LEGACY_BOOT_BEFORE, kCount}, {HookId::HOOK_LEGACY_BOOT_AFTER, kCount}};
+  static constexpr HookEntry kTable[] = {{HookId::HOOK_LEGACY_BOOT_BEFORE, kCount},
+                                         {HookId::HOOK_LEGACY_BOOT_AFTER, kCount}};
   InstallHookTable(kTable);
   SignalCounter after(kAfterBootSignalGuid);
 

@@ -14,7 +14,9 @@ const DevicePathBytes kBbsHardDisk =
     Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
 
 BootOptionRecord Option(uint16_t number, const std::u16string& description, uint32_t attributes = kActive) {
-  return BootOptionRecord{.number = number, .attributes = attributes, .description = description,
+  return BootOptionRecord{.number = number,
+                          .attributes = attributes,
+                          .description = description,
                           .devicePath = BootScene::DiskPath(number)};
 }
 
@@ -94,7 +96,9 @@ TEST(BootNow, BootingALegacyEntryPutsItsDeviceFirst) {
   };
   EXPECT_EQ(BootNowEntryBoot(2), efi::status::kNotFound);  // no legacy BIOS to boot with
   EXPECT_EQ(firstDevice, 6u);
-  EngineBootNeighbours().bbsPrioritiesForDevice = [](const BootOptionRecord&, size_t) { return efi::status::kNotFound; };
+  EngineBootNeighbours().bbsPrioritiesForDevice = [](const BootOptionRecord&, size_t) {
+    return efi::status::kNotFound;
+  };
   EXPECT_EQ(BootNowEntryBoot(1), efi::status::kUnsupported);
 }
 
@@ -130,7 +134,8 @@ TEST(BootNow, TheSelectedEntryBootsFirstAndTheOtherEnabledOnesFollow) {
   testfw::FileSystemVolume* esp = nullptr;
   const auto partition = scene.Partition(0, u"ESP", &esp);
   for (char c : std::string("abc"))
-    esp->WriteFile(std::u16string(u"\\") + char16_t(c) + u".efi", scene.Image(std::string(1, c), efi::status::kAborted));
+    esp->WriteFile(std::u16string(u"\\") + char16_t(c) + u".efi",
+                   scene.Image(std::string(1, c), efi::status::kAborted));
   scene.SeedBoot(0x0001, kActive, u"A", BootScene::Join(partition, FilePathNode(u"\\a.efi")));
   scene.SeedBoot(0x0002, 0, u"B", BootScene::Join(partition, FilePathNode(u"\\b.efi")));
   scene.SeedBoot(0x0003, kActive, u"C", BootScene::Join(partition, FilePathNode(u"\\c.efi")));
@@ -209,9 +214,16 @@ class TextBootMenu : public ::testing::Test {
 };
 
 TEST_F(TextBootMenu, EnterChoosesTheHighlightedEntryAfterScrolling) {
-  Keys({{efi::scan::kDown, 0}, {efi::scan::kDown, 0}, {efi::scan::kDown, 0}, {efi::scan::kDown, 0},
-        {efi::scan::kDown, 0}, {efi::scan::kDown, 0}, {efi::scan::kDown, 0}, {efi::scan::kDown, 0},
-        {efi::scan::kUp, 0},   {0, u'\r'}});
+  Keys({{efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kDown, 0},
+        {efi::scan::kUp, 0},
+        {0, u'\r'}});
   BootMenuText();
   EXPECT_EQ(EngineBootMenuSelection().entry, 7);
   // The window scrolled by one: the first entry is gone from the screen, the ninth is on it.

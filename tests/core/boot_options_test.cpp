@@ -87,17 +87,17 @@ TEST(BootOptions, MalformedOptionsAreSkipped) {
     std::vector<uint8_t> value;
   } cases[] = {
       {u"Boot0001", {0x01, 0x00, 0x00}},                          // shorter than its header
-      {u"Boot0002", {0x01, 0, 0, 0, 4, 0, 'n', 0, 'o', 0}},      // description without terminator
+      {u"Boot0002", {0x01, 0, 0, 0, 4, 0, 'n', 0, 'o', 0}},       // description without terminator
       {u"Boot0003", withPathLength(uint16_t(disk.size() + 40))},  // paths longer than the value
       {u"Boot0004", withPathLength(2)},                           // a path shorter than a node header
       {u"Boot0005", fw::SerializeLoadOption(kActive, u"short node", Bytes(shortNode.data(), shortNode.size()))},
       {u"Boot0006", fw::SerializeLoadOption(kActive, u"no end", Bytes(noEnd.data(), noEnd.size()))},
-      {u"Boot0007", {}},                                          // empty
+      {u"Boot0007", {}},  // empty
   };
   for (const auto& c : cases) scene.SeedRaw(c.name, c.value);
-  scene.SeedRaw(u"BOOT000A", good);                 // any case
-  scene.SeedRaw(u"Boot000B", good, kOtherVendor);   // another vendor's variable of that name
-  scene.SeedRaw(u"Boot000", good);                  // not a load option's name
+  scene.SeedRaw(u"BOOT000A", good);                // any case
+  scene.SeedRaw(u"Boot000B", good, kOtherVendor);  // another vendor's variable of that name
+  scene.SeedRaw(u"Boot000", good);                 // not a load option's name
   scene.SeedRaw(u"Boot00G1", good);
   scene.SeedOrder(u"BootOrder", {1, 2, 3, 4, 5, 6, 7, 0xA, 0xB});
 
@@ -139,7 +139,8 @@ TEST(BootOptions, NoOptionsWriteEmptyCounts) {
 
 TEST(BootOptions, BbsOptionsCountTheirDevicesAsEntries) {
   BootScene scene;
-  const auto bbs = testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
+  const auto bbs =
+      testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
   scene.SeedBoot(0x0001, kActive, u"efi", BootScene::DiskPath(0));
   scene.SeedBoot(0x0002, kActive, u"hdd group", bbs);
   // The legacy order's rebuild gives the group its devices.

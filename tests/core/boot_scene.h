@@ -38,8 +38,10 @@ using testfw::DevicePathBytes;
 inline constexpr uint32_t kNvBsRt = 7;
 inline constexpr uint32_t kActive = fw::load_option_attribute::kActive;
 inline constexpr uint32_t kHidden = fw::load_option_attribute::kHidden;
-inline constexpr efi::Guid kBootFlowGuid = {0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
-inline constexpr efi::Guid kLegacyDevOrderGuid = {0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
+inline constexpr efi::Guid kBootFlowGuid = {
+    0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
+inline constexpr efi::Guid kLegacyDevOrderGuid = {
+    0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 
 // POST services that record the boxes and menus and answer the menu as the test says.
 struct RecordedPost {
@@ -63,7 +65,8 @@ struct RecordedPost {
   }
   static efi::Status EFIAPI ShowCustomMessageBox(const efi::Char16* title, const efi::Char16* message,
                                                  const efi::Char16*, uint32_t, uint8_t type, const efi::StringId*,
-                                                 uint16_t, const efi::PostHotKey*, uint16_t, uint8_t*, efi::PostHotKey*) {
+                                                 uint16_t, const efi::PostHotKey*, uint16_t, uint8_t*,
+                                                 efi::PostHotKey*) {
     boxes.push_back({title, message, type});
     return efi::status::kSuccess;
   }
@@ -113,7 +116,8 @@ class BootScene {
                 std::vector<uint8_t> data = {}) {
     SeedOption(OptionKind::Boot, number, attributes, description, path, std::move(data));
   }
-  void SeedRaw(const std::u16string& name, std::vector<uint8_t> value, const efi::Guid& vendor = efi::kGlobalVariableGuid) {
+  void SeedRaw(const std::u16string& name, std::vector<uint8_t> value,
+               const efi::Guid& vendor = efi::kGlobalVariableGuid) {
     machine.Variables().Seed(name, vendor, kNvBsRt, std::move(value));
   }
   void SeedOrder(const std::u16string& name, const std::vector<uint16_t>& order) {
@@ -140,7 +144,9 @@ class BootScene {
 
   // ---- Devices --------------------------------------------------------------------------------
   // The path of a disk on SATA port `port` of the controller at PCI device 0x1F.
-  static DevicePathBytes DiskPath(uint16_t port) { return testfw::Path({testfw::PciNode(0x1F, 2), testfw::SataNode(port)}); }
+  static DevicePathBytes DiskPath(uint16_t port) {
+    return testfw::Path({testfw::PciNode(0x1F, 2), testfw::SataNode(port)});
+  }
   static DevicePathBytes Join(const DevicePathBytes& path, const DevicePathBytes& node) {
     DevicePathBytes joined(path.begin(), path.end() - 4);
     joined.insert(joined.end(), node.begin(), node.end());
@@ -148,7 +154,9 @@ class BootScene {
     joined.insert(joined.end(), end.begin(), end.end());
     return joined;
   }
-  static efi::Guid PartitionGuid(uint8_t n) { return {0x6A3B0000u + n, 0x11EE, 0x4C21, {0x9E, 0x01, 0, 0, 0, 0, 0, n}}; }
+  static efi::Guid PartitionGuid(uint8_t n) {
+    return {0x6A3B0000u + n, 0x11EE, 0x4C21, {0x9E, 0x01, 0, 0, 0, 0, 0, n}};
+  }
   // A GPT partition with a file system on disk `port`; its full device path.
   DevicePathBytes Partition(uint16_t port, const std::u16string& label, testfw::FileSystemVolume** volume = nullptr) {
     auto& fs = machine.Volumes().AddPartition(label, DiskPath(port), 1, PartitionGuid(uint8_t(port)));

@@ -18,7 +18,8 @@ struct HealthDriver {
     *status = state;
     return efi::status::kSuccess;
   }
-  static efi::Status EFIAPI Repair(efi::DriverHealthProtocol*, efi::Handle, efi::Handle, efi::DriverHealthRepairNotify) {
+  static efi::Status EFIAPI Repair(efi::DriverHealthProtocol*, efi::Handle, efi::Handle,
+                                   efi::DriverHealthRepairNotify) {
     ++repairs;
     state = efi::DriverHealthStatus::Healthy;
     return efi::status::kSuccess;
@@ -32,8 +33,8 @@ class DeviceHealth : public ::testing::Test {
     HealthDriver::state = efi::DriverHealthStatus::Healthy;
     HealthDriver::repairs = 0;
     auto& protocols = scene.machine.Protocols();
-    protocols.InstallMultiple(&device, {{&efi::kDevicePathProtocolGuid, path.data()},
-                                        {&efi::kDriverHealthProtocolGuid, &driver.protocol}});
+    protocols.InstallMultiple(
+        &device, {{&efi::kDevicePathProtocolGuid, path.data()}, {&efi::kDriverHealthProtocolGuid, &driver.protocol}});
     void* interface = nullptr;
     ASSERT_EQ(protocols.Open(device, &efi::kDevicePathProtocolGuid, &interface, scene.machine.Image(), device,
                              efi::open_protocol::kByDriver),

@@ -21,13 +21,15 @@ TEST(DevicePathText, NamesEachNodeInTurn) {
   hardDrive[36] = 1;
   hardDrive[37] = 1;
   const uint8_t acpi[8] = {0xD0, 0x41, 0x03, 0x0A};
-  const auto path = Path({Node(efi::device_path::kAcpi, 1, acpi, sizeof acpi), testfw::PciNode(0x1F, 2),
-                          Node(efi::device_path::kMessaging, efi::device_path::kMessagingAtapi, atapi, sizeof atapi),
-                          Node(efi::device_path::kMedia, efi::device_path::kMediaHardDrive, hardDrive, sizeof hardDrive)});
+  const auto path =
+      Path({Node(efi::device_path::kAcpi, 1, acpi, sizeof acpi), testfw::PciNode(0x1F, 2),
+            Node(efi::device_path::kMessaging, efi::device_path::kMessagingAtapi, atapi, sizeof atapi),
+            Node(efi::device_path::kMedia, efi::device_path::kMediaHardDrive, hardDrive, sizeof hardDrive)});
   EXPECT_EQ(DevicePathToDisplayText(testfw::AsPath(path)), u"PCI(1F|2)\\ATA(Pri,Ma)\\HD(Part1,Sig1234ABCD)");
 
-  const auto others = Path({testfw::UsbNode(3, 1), testfw::FilePathNode(u"\\EFI\\BOOT\\BOOTX64.EFI"),
-                            Node(0x09, 0x02, nullptr, 0), Node(efi::device_path::kHardware, efi::device_path::kHardwarePci, nullptr, 0)});
+  const auto others =
+      Path({testfw::UsbNode(3, 1), testfw::FilePathNode(u"\\EFI\\BOOT\\BOOTX64.EFI"), Node(0x09, 0x02, nullptr, 0),
+            Node(efi::device_path::kHardware, efi::device_path::kHardwarePci, nullptr, 0)});
   EXPECT_EQ(DevicePathToDisplayText(testfw::AsPath(others)),
             u"USB(3,1)\\\\EFI\\BOOT\\BOOTX64.EFIDevicePath(Type 9, SubType 2)DevicePath(Type 1, SubType 1)");
 }

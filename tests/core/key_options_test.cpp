@@ -30,11 +30,11 @@ TEST(KeyOptions, OnlyKeysNamingTheCurrentBootOptionAreKept) {
   const uint32_t crc = testfw::Crc32(boot.data(), boot.size());
   scene.SeedRaw(u"Key0000", KeyOption(kControl | kAlt, crc, 1, {{efi::scan::kF12, 0}}));
   scene.SeedRaw(u"key0001", KeyOption(0, crc, 1, {{0, u'a'}, {0, u'b'}}));
-  scene.SeedRaw(u"Key0002", KeyOption(0, crc + 1, 1, {{efi::scan::kF11, 0}}));   // an older value of the option
-  scene.SeedRaw(u"Key0003", KeyOption(0, crc, 9, {{efi::scan::kF10, 0}}));       // no such option
+  scene.SeedRaw(u"Key0002", KeyOption(0, crc + 1, 1, {{efi::scan::kF11, 0}}));  // an older value of the option
+  scene.SeedRaw(u"Key0003", KeyOption(0, crc, 9, {{efi::scan::kF10, 0}}));      // no such option
   auto truncated = KeyOption(0, crc, 1, {{efi::scan::kF9, 0}, {0, u'x'}});
   truncated.resize(truncated.size() - 2);
-  scene.SeedRaw(u"Key0004", truncated);                                          // fewer keys than it counts
+  scene.SeedRaw(u"Key0004", truncated);  // fewer keys than it counts
   scene.SeedRaw(u"BootOptionSupport", {0x02, 0, 0, 0});
   scene.machine.Variables().Seed(u"BootOptionSupport", efi::kGlobalVariableGuid, 6, {0x02, 0, 0, 0});
 

@@ -19,7 +19,9 @@ class OptionDelete : public ::testing::Test {
     ASSERT_TRUE(BootOptionsLoad());
     ASSERT_TRUE(WorkingCacheLoad());
   }
-  bool Stored(const std::u16string& name) { return scene.machine.Variables().Read(name, efi::kGlobalVariableGuid).has_value(); }
+  bool Stored(const std::u16string& name) {
+    return scene.machine.Variables().Read(name, efi::kGlobalVariableGuid).has_value();
+  }
 
   BootScene scene;
 };
@@ -56,7 +58,8 @@ TEST_F(OptionDelete, TakesEffectOnlyWhenSaved) {
 
 TEST_F(OptionDelete, RefusesWhatItCannotDelete) {
   EXPECT_EQ(BootOptionDelete(0x0009), efi::status::kNotFound);
-  const auto bbs = testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
+  const auto bbs =
+      testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
   EngineBootOptions().boot.push_back(BootOptionRecord{.number = 0x0010, .attributes = kActive, .devicePath = bbs});
   EXPECT_TRUE(efi::IsError(BootOptionDelete(0x0010)));
   EXPECT_NE(BootOptionFind(0x0010), nullptr);

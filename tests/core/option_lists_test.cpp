@@ -20,14 +20,19 @@ class OptionLists : public ::testing::Test {
   void SetUp() override {
     OptionListNamesForget();
     EngineLanguageList().clear();
-    engine = scene.machine.Hii()
-                 .Add(testfw::PackageListBuilder(kEngineList)
-                          .Strings({{"en-US", {{strings::kLanguageName, u"English"}, {strings::kDisabled, u"Disabled"}}},
-                                    {"fr-FR", {{strings::kLanguageName, u"Fran\u00e7ais"}, {strings::kDisabled, u"D\u00e9sactiv\u00e9"}}}})
-                          .Build())
-                 .value();
+    engine =
+        scene.machine.Hii()
+            .Add(testfw::PackageListBuilder(kEngineList)
+                     .Strings(
+                         {{"en-US", {{strings::kLanguageName, u"English"}, {strings::kDisabled, u"Disabled"}}},
+                          {"fr-FR",
+                           {{strings::kLanguageName, u"Fran\u00e7ais"}, {strings::kDisabled, u"D\u00e9sactiv\u00e9"}}}})
+                     .Build())
+            .value();
     SetEngineHiiHandle(engine);
-    form = scene.machine.Hii().Add(testfw::PackageListBuilder(kFormList).Strings({{"en-US", {{1, u"Boot Option #1"}}}}).Build()).value();
+    form = scene.machine.Hii()
+               .Add(testfw::PackageListBuilder(kFormList).Strings({{"en-US", {{1, u"Boot Option #1"}}}}).Build())
+               .value();
   }
   void TearDown() override {
     OptionListNamesForget();
@@ -71,7 +76,7 @@ TEST_F(OptionLists, TheOptionsAreCopiesOfTheQuestionsOwnFirstOption) {
   const std::vector<uint8_t> pattern = {efi::ifr::opcode::kOneOfOption, 8, 0x34, 0x12, 0x00, 0x01, 0x00, 0x00};
   const RunTimeOption options[] = {{0x0101, 7, false}, {0x0102, 0xFFFD, true}};
   const auto built = OneOfOptionsBuild(Bytes(pattern.data(), pattern.size()), options).value();
-  EXPECT_EQ(built, (std::vector<uint8_t>{0x09, 8, 0x01, 0x01, 0x01, 0x01, 7, 0,     //
+  EXPECT_EQ(built, (std::vector<uint8_t>{0x09, 8, 0x01, 0x01, 0x01, 0x01, 7, 0,        //
                                          0x09, 8, 0x02, 0x01, 0x11, 0x01, 0xFD, 0xFF,  //
                                          0x29, 2}));
   const std::vector<uint8_t> tooShort = {efi::ifr::opcode::kOneOfOption, 7, 0, 0, 0, 0, 0};

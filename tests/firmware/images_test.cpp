@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/loaded_image.h"
@@ -65,8 +65,9 @@ TEST(Images, LoadFromAFileStartWithOptionsAndExitWithData) {
 TEST(Images, ARefusedImageIsHandedOutUnstartableAndALeftImageIsALeak) {
   auto refused = [] {
     Machine machine;
-    auto bytes = machine.Images().Register("unsigned", [](efi::Handle, efi::SystemTable*) { return efi::status::kSuccess; },
-                                           {.verdict = ImageSet::Verdict::SecurityViolation});
+    auto bytes =
+        machine.Images().Register("unsigned", [](efi::Handle, efi::SystemTable*) { return efi::status::kSuccess; },
+                                  {.verdict = ImageSet::Verdict::SecurityViolation});
     efi::Handle image = nullptr;
     EXPECT_EQ(fw::Boot().LoadImage(false, machine.Image(), nullptr, bytes.data(), bytes.size(), &image),
               efi::status::kSecurityViolation);
@@ -83,7 +84,8 @@ TEST(Images, ARefusedImageIsHandedOutUnstartableAndALeftImageIsALeak) {
             efi::status::kAccessDenied);
   EXPECT_EQ(image, nullptr);
   auto good = machine.Images().Register("good", [](efi::Handle, efi::SystemTable*) { return efi::status::kSuccess; });
-  ASSERT_EQ(fw::Boot().LoadImage(false, machine.Image(), nullptr, good.data(), good.size(), &image), efi::status::kSuccess);
+  ASSERT_EQ(fw::Boot().LoadImage(false, machine.Image(), nullptr, good.data(), good.size(), &image),
+            efi::status::kSuccess);
   EXPECT_EQ(fw::Boot().UnloadImage(image), efi::status::kSuccess);
   EXPECT_EQ(fw::Boot().UnloadImage(image), efi::status::kInvalidParameter);
 }

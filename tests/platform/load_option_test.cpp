@@ -10,7 +10,8 @@ namespace {
 TEST(LoadOption, RoundTripsEveryField) {
   const auto path = testfw::Path({testfw::PciNode(0x1F, 2), testfw::FilePathNode(u"\\a.efi")});
   const std::vector<uint8_t> data = {9, 8, 7};
-  const auto value = SerializeLoadOption(0x109, u"Disk", Bytes(path.data(), path.size()), Bytes(data.data(), data.size()));
+  const auto value =
+      SerializeLoadOption(0x109, u"Disk", Bytes(path.data(), path.size()), Bytes(data.data(), data.size()));
   auto option = ParseLoadOption(Bytes(value.data(), value.size()));
   ASSERT_TRUE(option);
   EXPECT_EQ(option->attributes, 0x109u);

@@ -9,7 +9,8 @@
 
 namespace efi {
 
-inline constexpr Guid kPostServicesProtocolGuid = {0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+inline constexpr Guid kPostServicesProtocolGuid = {
+    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
 // Box types of PostShowMessageBox and PostShowCustomMessageBox.
 namespace post_box_type {
@@ -36,9 +37,9 @@ struct PostServicesProtocol {
   Status EFIAPI (*PostShowMenu)(HiiHandle handle, StringId title, StringId help, PostMenuItem* items, uint16_t count,
                                 uint16_t* selection);
   Status EFIAPI (*PostShowCustomMessageBox)(const Char16* title, const Char16* message, const Char16* legend,
-                                            uint32_t style, uint8_t type, const StringId* buttons,
-                                            uint16_t buttonCount, const PostHotKey* hotKeys, uint16_t hotKeyCount,
-                                            uint8_t* answer, PostHotKey* key);
+                                            uint32_t style, uint8_t type, const StringId* buttons, uint16_t buttonCount,
+                                            const PostHotKey* hotKeys, uint16_t hotKeyCount, uint8_t* answer,
+                                            PostHotKey* key);
   Status EFIAPI (*PostShowProgressBox)(uintptr_t operation, const Char16* title, const Char16* message,
                                        const Char16* legend, uintptr_t percent, void** box, PostHotKey* key);
   Status EFIAPI (*PostGetTextAttribute)(uint8_t* attribute);
