@@ -127,7 +127,7 @@ endfunction()
 # The setup volume: the driver's file and, as later parts add them, the files it reads by name.
 set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
 vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
-add_dependencies(setup_volume vorn_setup_data)
+add_dependencies(setup_volume vorn_setup_data vorn_logos)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
@@ -153,6 +153,11 @@ file(GLOB guardcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmwar
 add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
 vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})
+
+file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitcheck/*.cpp)
+add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
+target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
 
 # The board with a setup volume whose driver file carries no setup data: the driver must fail its
 # entry cleanly and leave the firmware running.
