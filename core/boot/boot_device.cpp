@@ -303,7 +303,8 @@ std::u16string UsbSerialNumber(efi::UsbIoProtocol& usb, uint8_t serialIndex) {
       languagesSize < sizeof(uint16_t))
     return {};
   efi::Char16* serial = nullptr;
-  if (efi::IsError(usb.UsbGetStringDescriptor(&usb, languages[0], serialIndex, &serial)) || serial == nullptr) return {};
+  if (efi::IsError(usb.UsbGetStringDescriptor(&usb, languages[0], serialIndex, &serial)) || serial == nullptr)
+    return {};
   fw::PoolPtr<efi::Char16> owned(serial);
   return std::u16string(serial);
 }
