@@ -37,10 +37,12 @@ std::vector<uint8_t> FormSetOf(int questions) {
     for (int f = 0; f < forms; ++f) {
       ifr.Form({.id = uint16_t(f + 1), .title = 2}, [&] {
         if (f == 0)
-          for (int target = 2; target <= forms; ++target) ifr.Ref({.prompt = 3, .id = uint16_t(0x8000 + target)}, uint16_t(target));
+          for (int target = 2; target <= forms; ++target)
+            ifr.Ref({.prompt = 3, .id = uint16_t(0x8000 + target)}, uint16_t(target));
         for (int i = 0; i < kQuestionsPerForm; ++i) {
           const auto id = uint16_t(f * kQuestionsPerForm + i + 1);
-          const build::Question q{.prompt = 4, .help = 5, .id = id, .varStore = 1, .offset = uint16_t((id * 2) % 0xFFF0)};
+          const build::Question q{
+              .prompt = 4, .help = 5, .id = id, .varStore = 1, .offset = uint16_t((id * 2) % 0xFFF0)};
           switch (i % 3) {
             case 0:
               ifr.OneOf(q, build::Width::U8, [&] {
@@ -49,7 +51,8 @@ std::vector<uint8_t> FormSetOf(int questions) {
               });
               break;
             case 1:
-              ifr.SuppressIf(build::EqIdVal(uint16_t(id - 1), 1), [&] { ifr.Checkbox(q, op::checkbox_flag::kDefault); });
+              ifr.SuppressIf(build::EqIdVal(uint16_t(id - 1), 1),
+                             [&] { ifr.Checkbox(q, op::checkbox_flag::kDefault); });
               break;
             default:
               ifr.Numeric(q, {.width = build::Width::U16, .max = 100, .step = 1},
@@ -70,7 +73,8 @@ double BestParse(int questions) {
   double best = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     const auto start = Clock::now();
-    const bool parsed = vorn::engine::HiiParseAll().ok() && vorn::engine::Forms().PageCount() > uint32_t(questions / kQuestionsPerForm);
+    const bool parsed =
+        vorn::engine::HiiParseAll().ok() && vorn::engine::Forms().PageCount() > uint32_t(questions / kQuestionsPerForm);
     vorn::engine::HiiParseRelease();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     if (!parsed) return -1;

@@ -105,7 +105,8 @@ Result<void> CheckContents(IfrOp op) {
       const size_t count = op.Read<uint16_t>(offsetof(ifr::EqIdValList, listLength));
       return Require(op.Length() >= sizeof(ifr::EqIdValList) + count * sizeof(uint16_t));
     }
-    case Opcode::Password: return Require(op.Read<uint16_t>(offsetof(ifr::Password, maxSize)) <= kMaxPasswordCharacters);
+    case Opcode::Password:
+      return Require(op.Read<uint16_t>(offsetof(ifr::Password, maxSize)) <= kMaxPasswordCharacters);
     case Opcode::VarStore: return Require(NameTerminated(op, sizeof(ifr::VarStore)));
     case Opcode::VarStoreEfi: return Require(NameTerminated(op, sizeof(ifr::VarStoreEfi)));
     default: return Ok();

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/hii/hii_protocols.h"
-#include "forms/parse/callback_marks.h"
 #include "platform/services/firmware.h"
 
 namespace vorn::engine {
@@ -25,11 +24,6 @@ efi::DevicePathToTextProtocol*& DevicePathText() {
 }
 
 }  // namespace
-
-CallbackMarks& EngineCallbackMarks() {
-  static CallbackMarks marks;
-  return marks;
-}
 
 void ConfigContextPush(efi::HiiHandle handle, uint32_t variableIndex) {
   if (handle == nullptr) {

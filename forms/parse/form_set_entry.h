@@ -18,7 +18,7 @@ struct FormSetEntry {
   efi::HiiHandle handle = nullptr;
   uint16_t formSetClass = 0;
   uint16_t subclass = 0;
-  uint64_t listSize = 0;         // the package list's size when it was exported
+  uint64_t listSize = 0;  // the package list's size when it was exported
   bool parsed = false;
   // The form set's entry on the root page and the spacer entries placed before it.
   ControlRecord* rootEntry = nullptr;

@@ -84,7 +84,7 @@ class FormSetWalker {
   Opcode scopes_[kMaxScopeDepth] = {};
   int depth_ = 0;
 
-  fw::PoolArray<Page*> pages_;     // this form set's pages so far
+  fw::PoolArray<Page*> pages_;  // this form set's pages so far
   ControlRecord* rootEntry_ = nullptr;
   Status result_ = status::kSuccess;
 };

@@ -154,7 +154,8 @@ efi::Status PackageNotifyQueueProcess() {
           Remove(n);
           break;
         }
-        if (FindOlder(n, [&](const PackageNotification& o) { return o.type == notify::kNewPack && o.handle == handle; })) {
+        if (FindOlder(n,
+                      [&](const PackageNotification& o) { return o.type == notify::kNewPack && o.handle == handle; })) {
           // Added and removed again before anything was shown: neither happens.
           RemoveWhere(nullptr, [&](const PackageNotification& o) { return o.handle == handle; });
           older = q.newest;

@@ -33,9 +33,9 @@ size_t PackageNotifyQueueCount();
 const PackageNotification* PackageNotifyQueueOldest();
 
 enum class QueueDropMode {
-  Node = 0,                  // the node itself
-  OthersOfHandle = 1,        // every other node of the handle
-  OthersOfHandleAndType = 3, // every other node of the node's handle and type
+  Node = 0,                   // the node itself
+  OthersOfHandle = 1,         // every other node of the handle
+  OthersOfHandleAndType = 3,  // every other node of the node's handle and type
 };
 // EFI_NOT_FOUND when nothing went, EFI_INVALID_PARAMETER without a queue.
 efi::Status PackageNotifyQueueDrop(QueueDropMode mode, efi::HiiHandle handle, PackageNotification* node);

@@ -33,7 +33,7 @@ constexpr size_t kScratchFirstSlot = kScratchFormSetOffset + sizeof(ifr::FormSet
 constexpr uint32_t kRootEntriesBeforeGap = 7;
 
 constexpr efi::HiiDatabaseNotifyType kWatchedNotifications[] = {efi::hii_notify::kNewPack, efi::hii_notify::kRemovePack,
-                                                                 efi::hii_notify::kAddPack};
+                                                                efi::hii_notify::kAddPack};
 
 // The setup data's pages of the board's own form set that the root page offers as tabs.
 struct RootEntryRow {
@@ -84,7 +84,7 @@ Result<fw::PoolPtr<uint8_t>> ExportList(efi::HiiHandle handle, uintptr_t& size) 
   for (int attempt = 0; attempt < 2 && exported == status::kBufferTooSmall; ++attempt) {
     auto buffer = TRY(fw::PoolNew<uint8_t>(size));
     exported = database->ExportPackageLists(database, handle, &size,
-                                             reinterpret_cast<efi::HiiPackageListHeader*>(buffer.get()));
+                                            reinterpret_cast<efi::HiiPackageListHeader*>(buffer.get()));
     if (!efi::IsError(exported)) return buffer;
   }
   return Fail(efi::IsError(exported) ? exported : status::kNotFound);
@@ -94,7 +94,8 @@ Result<fw::PoolPtr<uint8_t>> ExportList(efi::HiiHandle handle, uintptr_t& size) 
 Result<Bytes> FirstFormsPackage(Bytes list) {
   ByteReader in(list);
   const auto header = TRY(in.Struct<efi::HiiPackageListHeader>());
-  if (header.packageLength < kPackageListHeaderSize || header.packageLength > list.size()) return Fail(status::kNotFound);
+  if (header.packageLength < kPackageListHeaderSize || header.packageLength > list.size())
+    return Fail(status::kNotFound);
   ByteReader packages(list.subspan(kPackageListHeaderSize, header.packageLength - kPackageListHeaderSize));
   while (packages.Remaining() >= kPackageHeaderSize) {
     const Bytes rest = packages.Peek();
@@ -198,9 +199,9 @@ struct ProvidedSlot {
   efi::HiiHandle handle;
 };
 
-class Build {
+class FullBuild {
  public:
-  Build(ManagerState& state, FormTables& tables, const SendFormRun* sendForm)
+  FullBuild(ManagerState& state, FormTables& tables, const SendFormRun* sendForm)
       : state_(state), tables_(tables), env_{tables, state.refreshEvents, {}, sendForm, state.otherFormSetsPage, 0} {}
 
   Result<void> Run();
@@ -225,7 +226,7 @@ class Build {
   uint32_t parsedCount_ = 0;
 };
 
-uint64_t Build::NextSlot(efi::StringId prompt, efi::StringId help) {
+uint64_t FullBuild::NextSlot(efi::StringId prompt, efi::StringId help) {
   FormSetEntry& scratch = state_.setupEntry;
   if (nextSlot_ + kRootRefLength > scratch.packageSize) return 0;
   uint8_t* at = scratch.package.get() + nextSlot_;
@@ -240,7 +241,7 @@ uint64_t Build::NextSlot(efi::StringId prompt, efi::StringId help) {
 
 // A package of the engine's own for the setup data: a FORM_SET of its GUID and room for one REF a
 // page, which the root page's entries point at.
-Result<void> Build::MakeSetupEntry() {
+Result<void> FullBuild::MakeSetupEntry() {
   const uint32_t pages = setup_ != nullptr ? setup_->own.pages.Count() : 0;
   const size_t size = kScratchFirstSlot + size_t{pages} * kRootRefLength;
   FormSetEntry& entry = state_.setupEntry;
@@ -257,7 +258,7 @@ Result<void> Build::MakeSetupEntry() {
 
 // Each top page of the setup data that a live form set provides gets a REF with that form set's
 // title and help.
-Result<void> Build::OfferTopPages() {
+Result<void> FullBuild::OfferTopPages() {
   state_.setupEntry.handle = state_.entries.empty() ? nullptr : state_.entries[0]->handle;
   if (setup_ == nullptr) return Ok();
   const EngineTables& own = setup_->own;
@@ -276,10 +277,11 @@ Result<void> Build::OfferTopPages() {
   return Ok();
 }
 
-Result<void> Build::CopySetupRecords() {
+Result<void> FullBuild::CopySetupRecords() {
   if (setup_ == nullptr) return Ok();
   const EngineTables& own = setup_->own;
-  for (uint32_t i = 0; i < own.variables.Count(); ++i) TRY(tables_.AppendVariable(*own.variables.At<VariableRecord>(i)));
+  for (uint32_t i = 0; i < own.variables.Count(); ++i)
+    TRY(tables_.AppendVariable(*own.variables.At<VariableRecord>(i)));
   for (uint32_t i = 0; i < own.formSets.Count(); ++i) TRY(tables_.AppendFormSet(*own.formSets.At<FormSetRecord>(i)));
   for (uint32_t i = 0; i < own.pages.Count(); ++i) {
     const FormSetRecord* record = own.formSets.At<FormSetRecord>(own.pages.At<PageRecord>(i)->formSetIndex);
@@ -302,7 +304,8 @@ bool HasRefreshId(IfrOp op) {
   return false;
 }
 
-Result<void> Build::CopyControls(const PageRecord& source, Page& page, const FormSetEntry* entry, efi::HiiHandle handle) {
+Result<void> FullBuild::CopyControls(const PageRecord& source, Page& page, const FormSetEntry* entry,
+                                     efi::HiiHandle handle) {
   const EngineTables& own = setup_->own;
   const bool root = source.pageIndex == 0 && &page == tables_.PageAt(0);
   OpcodeStarts starts;
@@ -349,11 +352,12 @@ Result<void> Build::CopyControls(const PageRecord& source, Page& page, const For
   return Ok();
 }
 
-Result<void> Build::AddRootEntryFor(const Page& page) {
+Result<void> FullBuild::AddRootEntryFor(const Page& page) {
   const FormSetRecord* record = tables_.FormSetAt(page.record.formSetIndex);
   if (record == nullptr) return Ok();
   bool listed = false;
-  for (const RootEntryRow& row : kRootEntryTable) listed = listed || (row.formSet == record->guid && row.formId == page.record.formId);
+  for (const RootEntryRow& row : kRootEntryTable)
+    listed = listed || (row.formSet == record->guid && row.formId == page.record.formId);
   if (!listed) return Ok();
   Page* root = tables_.PageAt(0);
   const uint8_t spacers = env_.rootEntries == kRootEntriesBeforeGap ? 2 : 1;
@@ -370,7 +374,7 @@ Result<void> Build::AddRootEntryFor(const Page& page) {
   return Ok();
 }
 
-Result<void> Build::CopySetupPage(uint32_t index) {
+Result<void> FullBuild::CopySetupPage(uint32_t index) {
   const EngineTables& own = setup_->own;
   const PageRecord& source = *own.pages.At<PageRecord>(index);
   FormSetEntry* entry = nullptr;
@@ -408,7 +412,7 @@ Result<void> Build::CopySetupPage(uint32_t index) {
   return Ok();
 }
 
-Result<void> Build::CopySetupPages() {
+Result<void> FullBuild::CopySetupPages() {
   PageRecord root{};
   root.hiiHandle = state_.setupEntry.handle;
   TRY(tables_.AppendPage(root));  // the root page, index 0
@@ -423,7 +427,7 @@ Result<void> Build::CopySetupPages() {
   return Ok();
 }
 
-Result<void> Build::ParseTheRest() {
+Result<void> FullBuild::ParseTheRest() {
   for (FormSetEntry* entry : state_.entries) {
     if (entry->parsed || !entry->HasPackage()) continue;
     auto parsed = FormSetParse(env_, *entry);
@@ -433,7 +437,7 @@ Result<void> Build::ParseTheRest() {
   return Ok();
 }
 
-Result<void> Build::Run() {
+Result<void> FullBuild::Run() {
   TRY(MakeSetupEntry());
   TRY(OfferTopPages());
   TRY(CopySetupRecords());
@@ -518,8 +522,8 @@ Result<void> Commit(uint32_t previousVariables) {
 
 Result<void> ParseOne(FormSetEntry& entry, bool returning) {
   ManagerState& state = State();
-  ParseEnvironment env{*state.tables, state.refreshEvents, state.setupFormSets.Span(), nullptr, state.otherFormSetsPage,
-                       state.rootEntries};
+  ParseEnvironment env{*state.tables, state.refreshEvents,     state.setupFormSets.Span(),
+                       nullptr,       state.otherFormSetsPage, state.rootEntries};
   SendFormRun run;
   if (state.inSendForm) {
     run.formSet = state.sendFormSet;
@@ -542,7 +546,8 @@ void DynamicPagesAttach(efi::HiiHandle handle, uint32_t previousVariables) {
   for (uint32_t i = 1; i < tables.PageCount(); ++i) {
     PageRecord& page = tables.PageAt(i)->record;
     if (page.hiiHandle != handle) continue;
-    if ((page.flags & page_flag::kOtherFormSets) != 0 && page.parentIndex == 0) page.parentIndex = state.otherFormSetsPage;
+    if ((page.flags & page_flag::kOtherFormSets) != 0 && page.parentIndex == 0)
+      page.parentIndex = state.otherFormSetsPage;
     NotifyFormsObservers([&](FormsObserver& o) { o.PageAttached(i, previousVariables); });
   }
   if (!state.showAgain) return;
@@ -645,7 +650,7 @@ Result<void> HiiParseAll(const SendFormRun* sendForm) {
   }
   state.tables = tables;
   const uint32_t previousVariables = Forms().VariableCount();
-  Build build(state, *tables, sendForm);
+  FullBuild build(state, *tables, sendForm);
   if (auto built = build.Run(); !built) {
     HiiParseRelease();
     return built;

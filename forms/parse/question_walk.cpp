@@ -32,8 +32,8 @@ void SetRefresh(uint32_t& flags, uint32_t count) { flags = (flags & ~flag::kRefr
 // What an opcode of a form becomes.
 enum class WalkKind {
   Ignored,
-  Record,          // a statement, question or check: a control record
-  Condition,       // SUPPRESS_IF, GRAY_OUT_IF, DISABLE_IF: tracked, no record
+  Record,     // a statement, question or check: a control record
+  Condition,  // SUPPRESS_IF, GRAY_OUT_IF, DISABLE_IF: tracked, no record
 };
 
 struct Classified {
@@ -140,7 +140,10 @@ uint16_t IfrDefaultValueCopy(uint8_t type, Bytes value, uint16_t presetSize, Mut
   switch (type) {
     case ifr::value_type::kBuffer:
     case ifr::value_type::kRef: size = presetSize; break;
-    case ifr::value_type::kOther: source = ValueScopeConstant(defaultOp); size = uint16_t(source.size()); break;
+    case ifr::value_type::kOther:
+      source = ValueScopeConstant(defaultOp);
+      size = uint16_t(source.size());
+      break;
     default: size = uint16_t(IfrValueSize(type)); break;
   }
   if (type != ifr::value_type::kOther && size == 0) return 0;
@@ -152,7 +155,8 @@ uint16_t IfrDefaultValueCopy(uint8_t type, Bytes value, uint16_t presetSize, Mut
 EngineControlType CheckboxControlType(IfrOp checkbox) {
   bool isSwitch = false;
   ForEachOwnOpcode(checkbox, [&](IfrOp op) {
-    if (op.Is(Opcode::Guid) && op.Read<efi::Guid>(offsetof(ifr::GuidOp, guid)) == ifr::kSwitchCheckboxGuid) isSwitch = true;
+    if (op.Is(Opcode::Guid) && op.Read<efi::Guid>(offsetof(ifr::GuidOp, guid)) == ifr::kSwitchCheckboxGuid)
+      isSwitch = true;
   });
   return isSwitch ? EngineControlType::SwitchCheckbox : EngineControlType::Checkbox;
 }
@@ -398,7 +402,8 @@ void QuestionWalker::FillDefault(const DefaultSource& source, IfrOp question, Mu
   }
   const IfrOp op = source.op;
   if (op.Is(Opcode::OneOfOption)) {
-    IfrDefaultValueCopy(op.Read<uint8_t>(offsetof(ifr::OneOfOption, type)), op.Tail(sizeof(ifr::OneOfOption)), 0, out, {});
+    IfrDefaultValueCopy(op.Read<uint8_t>(offsetof(ifr::OneOfOption, type)), op.Tail(sizeof(ifr::OneOfOption)), 0, out,
+                        {});
     return;
   }
   const uint8_t type = op.Read<uint8_t>(offsetof(ifr::Default, type));
@@ -435,7 +440,8 @@ void QuestionWalker::FillDefaults(ControlRecord& record, const QuestionScan& sca
 efi::StringId FindVarStoreDevice(IfrOp op) {
   efi::StringId found = 0;
   ForEachOwnOpcode(op, [&](IfrOp inner) {
-    if (found == 0 && inner.Is(Opcode::VarStoreDevice)) found = inner.Read<uint16_t>(offsetof(ifr::VarStoreDevice, devicePath));
+    if (found == 0 && inner.Is(Opcode::VarStoreDevice))
+      found = inner.Read<uint16_t>(offsetof(ifr::VarStoreDevice, devicePath));
   });
   return found;
 }
@@ -470,7 +476,8 @@ Result<void> QuestionWalker::MakeRecord(IfrOp op, EngineControlType type) {
   if (code == Opcode::Rule) record->questionId = op.Read<uint8_t>(offsetof(ifr::Rule, ruleId));
   if (op.OpensScope()) record->devicePathToken = FindVarStoreDevice(op);
   record->extraDefaultCount = extraCount;
-  if (code == Opcode::Ref && op.Length() > sizeof(ifr::Ref) + 1) record->refQuestionId = op.Read<uint16_t>(ifr::kRefQuestionIdOffset);
+  if (code == Opcode::Ref && op.Length() > sizeof(ifr::Ref) + 1)
+    record->refQuestionId = op.Read<uint16_t>(ifr::kRefQuestionIdOffset);
   record->type = uint16_t(type);
   record->pageIndex = context_.page.record.pageIndex;
   record->refPageIndex = kNotARefPage;
@@ -489,7 +496,8 @@ Result<void> QuestionWalker::MakeRecord(IfrOp op, EngineControlType type) {
 
   const bool standardMap = (context_.page.record.flags & page_flag::kStandardMap) != 0;
   const bool scoped = op.OpensScope() && (code != Opcode::Subtitle || ScopeIsEmpty(op));
-  if (standardMap && type != EngineControlType::None && scoped && HoldsMapExpressions(op)) record->flags |= flag::kMapExpressions;
+  if (standardMap && type != EngineControlType::None && scoped && HoldsMapExpressions(op))
+    record->flags |= flag::kMapExpressions;
 
   FillDefaults(*record, scan, op);
   if (IsQuestion(code) && scan.variableIndex != 0) {

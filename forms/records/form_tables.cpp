@@ -100,7 +100,9 @@ Result<void> FormTables::RebuildQuestionIndex() {
     if (!PageIsLive(page->record)) continue;
     for (uint32_t position = 0; position < page->controls.size(); ++position) {
       ControlRecord* control = page->controls[position];
-      if (control->hiiHandle == nullptr || !(control->opcode != 0 && IsQuestion(IfrOp::FromAddress(control->opcode).Code()))) continue;
+      if (control->hiiHandle == nullptr ||
+          !(control->opcode != 0 && IsQuestion(IfrOp::FromAddress(control->opcode).Code())))
+        continue;
       TRY(questions_.Append({control->hiiHandle, control->questionId, page->record.pageIndex, position, control}));
     }
   }
@@ -110,10 +112,11 @@ Result<void> FormTables::RebuildQuestionIndex() {
 
 std::span<const QuestionEntry> FormTables::Questions(efi::HiiHandle handle, efi::QuestionId questionId) const {
   const QuestionEntry key{handle, questionId, 0, 0, nullptr};
-  auto [first, last] = std::equal_range(questions_.begin(), questions_.end(), key, [](const QuestionEntry& a, const QuestionEntry& b) {
-    if (a.handle != b.handle) return uintptr_t(a.handle) < uintptr_t(b.handle);
-    return a.questionId < b.questionId;
-  });
+  auto [first, last] =
+      std::equal_range(questions_.begin(), questions_.end(), key, [](const QuestionEntry& a, const QuestionEntry& b) {
+        if (a.handle != b.handle) return uintptr_t(a.handle) < uintptr_t(b.handle);
+        return a.questionId < b.questionId;
+      });
   return {first, size_t(last - first)};
 }
 

@@ -59,7 +59,7 @@ OptionValueSize SizeOfOption(IfrOp option) {
 // `visit` returns false to stop.
 template <typename Visit>
 void ForEachOption(const ControlRecord* control, IfrOp question, Visit&& visit) {
-  IfrOp suppress;        // the outermost SUPPRESS_IF met inside the question's scope
+  IfrOp suppress;         // the outermost SUPPRESS_IF met inside the question's scope
   int suppressDepth = 0;  // the depth its scope's contents are at
   for (ScopeCursor cursor(question); !cursor.Done(); cursor.Next()) {
     const IfrOp op = cursor.Current();
@@ -115,7 +115,8 @@ uint16_t IfrGetStorageWidth(IfrOp op) {
   if (!op) return 0;
   switch (op.Code()) {
     case Opcode::OneOf:
-    case Opcode::Numeric: return uint16_t(1u << (op.Read<uint8_t>(ifr::kNumericFlagsOffset) & ifr::numeric_flag::kSizeMask));
+    case Opcode::Numeric:
+      return uint16_t(1u << (op.Read<uint8_t>(ifr::kNumericFlagsOffset) & ifr::numeric_flag::kSizeMask));
     case Opcode::Checkbox: return 1;
     case Opcode::Password: return uint16_t(op.Read<uint16_t>(offsetof(ifr::Password, maxSize)) * sizeof(char16_t));
     case Opcode::String: return uint16_t(op.Read<uint8_t>(offsetof(ifr::String, maxSize)) * sizeof(char16_t));
@@ -144,7 +145,8 @@ Result<OptionList> IfrGetOptionList(const ControlRecord& control) {
   const IfrOp op = ControlOpcode(control);
   OptionList list;
   list.stringsHandle = control.hiiHandle;
-  if (op && IsQuestion(op.Code()) && (op.Read<uint8_t>(ifr::kQuestionFlagsOffset) & ifr::question_flag::kCallback) != 0) {
+  if (op && IsQuestion(op.Code()) &&
+      (op.Read<uint8_t>(ifr::kQuestionFlagsOffset) & ifr::question_flag::kCallback) != 0) {
     list.interactive = true;
     list.questionId = op.Read<uint16_t>(ifr::kQuestionIdOffset);
   }

@@ -35,7 +35,9 @@ Buffer Fields16(Fields... values) {
   return out;
 }
 
-void Append(Expression& to, const Expression& from) { to.bytes.insert(to.bytes.end(), from.bytes.begin(), from.bytes.end()); }
+void Append(Expression& to, const Expression& from) {
+  to.bytes.insert(to.bytes.end(), from.bytes.begin(), from.bytes.end());
+}
 
 void PutQuestion(Writer& w, const Question& q) {
   w.U16(q.prompt);
@@ -63,7 +65,9 @@ constexpr uint8_t TypeOf(Width width) { return uint8_t(width); }  // the value t
 
 // ---- Expressions -----------------------------------------------------------------------------
 
-Expression EqIdVal(efi::QuestionId question, uint16_t value) { return Single(op::Opcode::EqIdVal, Fields16(question, value)); }
+Expression EqIdVal(efi::QuestionId question, uint16_t value) {
+  return Single(op::Opcode::EqIdVal, Fields16(question, value));
+}
 Expression EqIdId(efi::QuestionId first, efi::QuestionId second) {
   return Single(op::Opcode::EqIdId, Fields16(first, second));
 }
@@ -84,7 +88,9 @@ Expression True() { return Single(op::Opcode::True); }
 Expression False() { return Single(op::Opcode::False); }
 Expression This() { return Single(op::Opcode::This); }
 Expression Not(Expression operand) { return Apply(op::Opcode::Not, {std::move(operand)}); }
-Expression And(Expression left, Expression right) { return Apply(op::Opcode::And, {std::move(left), std::move(right)}); }
+Expression And(Expression left, Expression right) {
+  return Apply(op::Opcode::And, {std::move(left), std::move(right)});
+}
 Expression Or(Expression left, Expression right) { return Apply(op::Opcode::Or, {std::move(left), std::move(right)}); }
 
 Expression Apply(op::Opcode opcode, std::initializer_list<Expression> operands) {
@@ -110,7 +116,9 @@ Value Value::Time(uint8_t hour, uint8_t minute, uint8_t second) {
 Value Value::Date(uint16_t year, uint8_t month, uint8_t day) {
   return Value{.type = op::value_type::kDate, .bytes = {uint8_t(year), uint8_t(year >> 8), month, day}};
 }
-Value Value::Buffer(std::vector<uint8_t> bytes) { return Value{.type = op::value_type::kBuffer, .bytes = std::move(bytes)}; }
+Value Value::Buffer(std::vector<uint8_t> bytes) {
+  return Value{.type = op::value_type::kBuffer, .bytes = std::move(bytes)};
+}
 
 // ---- Writing ---------------------------------------------------------------------------------------
 
@@ -193,7 +201,9 @@ void IfrBuilder::Label(uint16_t number) {
 
 void IfrBuilder::SwitchMark() { GuidOp(op::kSwitchCheckboxGuid); }
 
-void IfrBuilder::DefaultStore(efi::StringId name, efi::DefaultId id) { Put(op::Opcode::DefaultStore, Fields16(name, id), false); }
+void IfrBuilder::DefaultStore(efi::StringId name, efi::DefaultId id) {
+  Put(op::Opcode::DefaultStore, Fields16(name, id), false);
+}
 
 void IfrBuilder::VarStore(const VarStoreInfo& store) {
   Buffer payload;
@@ -232,7 +242,9 @@ void IfrBuilder::OpenSubtitle(efi::StringId prompt, efi::StringId help, uint8_t 
   Put(op::Opcode::Subtitle, payload, scope);
 }
 
-void IfrBuilder::Subtitle(efi::StringId prompt, efi::StringId help, uint8_t flags) { OpenSubtitle(prompt, help, flags, false); }
+void IfrBuilder::Subtitle(efi::StringId prompt, efi::StringId help, uint8_t flags) {
+  OpenSubtitle(prompt, help, flags, false);
+}
 
 void IfrBuilder::Text(efi::StringId prompt, efi::StringId help, efi::StringId textTwo) {
   Put(op::Opcode::Text, Fields16(prompt, help, textTwo), false);
@@ -268,7 +280,9 @@ void IfrBuilder::OneOf(const Question& q, Width width, const NumericRange& range
   OpenNumeric(op::Opcode::OneOf, q, sized, false);
 }
 
-void IfrBuilder::Numeric(const Question& q, const NumericRange& range) { OpenNumeric(op::Opcode::Numeric, q, range, false); }
+void IfrBuilder::Numeric(const Question& q, const NumericRange& range) {
+  OpenNumeric(op::Opcode::Numeric, q, range, false);
+}
 
 void IfrBuilder::OpenCheckbox(const Question& q, uint8_t flags, bool scope) {
   Buffer payload;
@@ -289,7 +303,9 @@ void IfrBuilder::OpenPassword(const Question& q, uint16_t minSize, uint16_t maxS
   Put(op::Opcode::Password, payload, scope);
 }
 
-void IfrBuilder::Password(const Question& q, uint16_t minSize, uint16_t maxSize) { OpenPassword(q, minSize, maxSize, false); }
+void IfrBuilder::Password(const Question& q, uint16_t minSize, uint16_t maxSize) {
+  OpenPassword(q, minSize, maxSize, false);
+}
 
 void IfrBuilder::OpenString(const Question& q, uint8_t minSize, uint8_t maxSize, uint8_t flags, bool scope) {
   Buffer payload;
@@ -410,7 +426,9 @@ void IfrBuilder::RefreshId(const efi::Guid& group) {
 
 void IfrBuilder::Locked() { Put(op::Opcode::Locked, {}, false); }
 void IfrBuilder::ModalTag() { Put(op::Opcode::ModalTag, {}, false); }
-void IfrBuilder::VarStoreDevice(efi::StringId devicePath) { Put(op::Opcode::VarStoreDevice, Fields16(devicePath), false); }
+void IfrBuilder::VarStoreDevice(efi::StringId devicePath) {
+  Put(op::Opcode::VarStoreDevice, Fields16(devicePath), false);
+}
 
 void IfrBuilder::Read(const Expression& expression) {
   Put(op::Opcode::Read, {}, true);
@@ -437,7 +455,9 @@ void IfrBuilder::Check(std::span<const uint8_t> payload, op::Opcode opcode, cons
   End();
 }
 
-void IfrBuilder::NoSubmitIf(efi::StringId error, const Expression& e) { Check(Fields16(error), op::Opcode::NoSubmitIf, e); }
+void IfrBuilder::NoSubmitIf(efi::StringId error, const Expression& e) {
+  Check(Fields16(error), op::Opcode::NoSubmitIf, e);
+}
 
 void IfrBuilder::InconsistentIf(efi::StringId error, const Expression& e) {
   Check(Fields16(error), op::Opcode::InconsistentIf, e);

@@ -77,7 +77,12 @@ struct Value {
 };
 
 // The width of a ONE_OF or NUMERIC value.
-enum class Width : uint8_t { U8 = op::numeric_flag::kSize1, U16 = op::numeric_flag::kSize2, U32 = op::numeric_flag::kSize4, U64 = op::numeric_flag::kSize8 };
+enum class Width : uint8_t {
+  U8 = op::numeric_flag::kSize1,
+  U16 = op::numeric_flag::kSize2,
+  U32 = op::numeric_flag::kSize4,
+  U64 = op::numeric_flag::kSize8
+};
 constexpr size_t WidthBytes(Width width) { return size_t{1} << uint8_t(width); }
 
 // ---- Opcode fields -------------------------------------------------------------------------------
@@ -154,9 +159,20 @@ class IfrBuilder {
   void BeginFormMap(efi::FormId id, std::initializer_list<FormMapMethod> methods);
   void End();
 
-  template <typename Body> void FormSet(const FormSetInfo& info, Body&& body) { BeginFormSet(info); body(); End(); }
-  template <typename Body> void Form(const FormInfo& info, Body&& body) { BeginForm(info); body(); End(); }
-  template <typename Body> void FormMap(efi::FormId id, std::initializer_list<FormMapMethod> methods, Body&& body) {
+  template <typename Body>
+  void FormSet(const FormSetInfo& info, Body&& body) {
+    BeginFormSet(info);
+    body();
+    End();
+  }
+  template <typename Body>
+  void Form(const FormInfo& info, Body&& body) {
+    BeginForm(info);
+    body();
+    End();
+  }
+  template <typename Body>
+  void FormMap(efi::FormId id, std::initializer_list<FormMapMethod> methods, Body&& body) {
     BeginFormMap(id, methods);
     body();
     End();
@@ -174,7 +190,8 @@ class IfrBuilder {
 
   // ---- Statements.
   void Subtitle(efi::StringId prompt, efi::StringId help = 0, uint8_t flags = 0);
-  template <typename Body> void Subtitle(efi::StringId prompt, efi::StringId help, uint8_t flags, Body&& body) {
+  template <typename Body>
+  void Subtitle(efi::StringId prompt, efi::StringId help, uint8_t flags, Body&& body) {
     OpenSubtitle(prompt, help, flags, true);
     body();
     End();
@@ -184,56 +201,65 @@ class IfrBuilder {
 
   // ---- Questions: without a body they open no scope.
   void OneOf(const Question& q, Width width, const NumericRange& range = {});
-  template <typename Body> void OneOf(const Question& q, Width width, Body&& body) {
+  template <typename Body>
+  void OneOf(const Question& q, Width width, Body&& body) {
     OpenNumeric(op::Opcode::OneOf, q, {.width = width}, true);
     body();
     CloseValueScope();
   }
   void Numeric(const Question& q, const NumericRange& range);
-  template <typename Body> void Numeric(const Question& q, const NumericRange& range, Body&& body) {
+  template <typename Body>
+  void Numeric(const Question& q, const NumericRange& range, Body&& body) {
     OpenNumeric(op::Opcode::Numeric, q, range, true);
     body();
     CloseValueScope();
   }
   void Checkbox(const Question& q, uint8_t flags);
-  template <typename Body> void Checkbox(const Question& q, uint8_t flags, Body&& body) {
+  template <typename Body>
+  void Checkbox(const Question& q, uint8_t flags, Body&& body) {
     OpenCheckbox(q, flags, true);
     body();
     End();
   }
   void Password(const Question& q, uint16_t minSize, uint16_t maxSize);
-  template <typename Body> void Password(const Question& q, uint16_t minSize, uint16_t maxSize, Body&& body) {
+  template <typename Body>
+  void Password(const Question& q, uint16_t minSize, uint16_t maxSize, Body&& body) {
     OpenPassword(q, minSize, maxSize, true);
     body();
     End();
   }
   void String(const Question& q, uint8_t minSize, uint8_t maxSize, uint8_t flags = 0);
-  template <typename Body> void String(const Question& q, uint8_t minSize, uint8_t maxSize, uint8_t flags, Body&& body) {
+  template <typename Body>
+  void String(const Question& q, uint8_t minSize, uint8_t maxSize, uint8_t flags, Body&& body) {
     OpenString(q, minSize, maxSize, flags, true);
     body();
     End();
   }
   void Date(const Question& q, uint8_t flags = 0);
-  template <typename Body> void Date(const Question& q, uint8_t flags, Body&& body) {
+  template <typename Body>
+  void Date(const Question& q, uint8_t flags, Body&& body) {
     OpenDateTime(op::Opcode::Date, q, flags, true);
     body();
     End();
   }
   void Time(const Question& q, uint8_t flags = 0);
-  template <typename Body> void Time(const Question& q, uint8_t flags, Body&& body) {
+  template <typename Body>
+  void Time(const Question& q, uint8_t flags, Body&& body) {
     OpenDateTime(op::Opcode::Time, q, flags, true);
     body();
     End();
   }
   // An ordered list of maxContainers elements, each of the options' width.
-  template <typename Body> void OrderedList(const Question& q, uint8_t maxContainers, uint8_t flags, Width element, Body&& body) {
+  template <typename Body>
+  void OrderedList(const Question& q, uint8_t maxContainers, uint8_t flags, Width element, Body&& body) {
     OpenOrderedList(q, maxContainers, flags, element);
     body();
     CloseValueScope();
   }
   void Action(const Question& q);
   void Action(const Question& q, efi::StringId questionConfig);
-  template <typename Body> void Action(const Question& q, efi::StringId questionConfig, Body&& body) {
+  template <typename Body>
+  void Action(const Question& q, efi::StringId questionConfig, Body&& body) {
     OpenAction(q, questionConfig, true);
     body();
     End();
@@ -242,7 +268,8 @@ class IfrBuilder {
   void Ref(const Question& q, efi::FormId form);
   void Ref(const Question& q, const RefTarget& target);
   void RefByValue(const Question& q);
-  template <typename Body> void Ref(const Question& q, efi::FormId form, Body&& body) {
+  template <typename Body>
+  void Ref(const Question& q, efi::FormId form, Body&& body) {
     OpenRef(q, {.form = form}, false, true);
     body();
     End();
@@ -265,9 +292,18 @@ class IfrBuilder {
   void Write(const Expression& expression);
 
   // ---- Conditions and checks.
-  template <typename Body> void SuppressIf(const Expression& e, Body&& body) { Condition(op::Opcode::SuppressIf, e, body); }
-  template <typename Body> void GrayOutIf(const Expression& e, Body&& body) { Condition(op::Opcode::GrayOutIf, e, body); }
-  template <typename Body> void DisableIf(const Expression& e, Body&& body) { Condition(op::Opcode::DisableIf, e, body); }
+  template <typename Body>
+  void SuppressIf(const Expression& e, Body&& body) {
+    Condition(op::Opcode::SuppressIf, e, body);
+  }
+  template <typename Body>
+  void GrayOutIf(const Expression& e, Body&& body) {
+    Condition(op::Opcode::GrayOutIf, e, body);
+  }
+  template <typename Body>
+  void DisableIf(const Expression& e, Body&& body) {
+    Condition(op::Opcode::DisableIf, e, body);
+  }
   void NoSubmitIf(efi::StringId error, const Expression& e);
   void InconsistentIf(efi::StringId error, const Expression& e);
   void WarningIf(efi::StringId warning, uint8_t timeOut, const Expression& e);
@@ -279,7 +315,8 @@ class IfrBuilder {
   void Raw(std::span<const uint8_t> bytes);
 
  private:
-  template <typename Body> void Condition(op::Opcode opcode, const Expression& e, Body&& body) {
+  template <typename Body>
+  void Condition(op::Opcode opcode, const Expression& e, Body&& body) {
     BeginCondition(opcode, e);
     body();
     End();

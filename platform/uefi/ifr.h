@@ -363,9 +363,9 @@ inline constexpr uint8_t kSuppressFirst = 0x01;   // year or hour
 inline constexpr uint8_t kSuppressSecond = 0x02;  // month or minute
 inline constexpr uint8_t kSuppressThird = 0x04;   // day or second
 inline constexpr uint8_t kStorageMask = 0x30;
-inline constexpr uint8_t kStorageNormal = 0x00;   // in the question's variable
-inline constexpr uint8_t kStorageTime = 0x10;     // the real-time clock
-inline constexpr uint8_t kStorageWakeup = 0x20;   // the wake-up timer
+inline constexpr uint8_t kStorageNormal = 0x00;  // in the question's variable
+inline constexpr uint8_t kStorageTime = 0x10;    // the real-time clock
+inline constexpr uint8_t kStorageWakeup = 0x20;  // the wake-up timer
 }  // namespace date_time_flag
 
 struct __attribute__((packed)) Date {
@@ -587,13 +587,18 @@ inline constexpr Guid kExtensionGuid = {0x0F0B1735, 0x87A0, 0x4193, {0xB2, 0x66,
 // ---- Well-known GUIDs ------------------------------------------------------------------------
 
 // Class GUIDs a form set names to say who shows it.
-inline constexpr Guid kPlatformSetupFormSetGuid = {0x93039971, 0x8545, 0x4B04, {0xB4, 0x5E, 0x32, 0xEB, 0x83, 0x26, 0x04, 0x0E}};
-inline constexpr Guid kDriverHealthFormSetGuid = {0xF22FC20C, 0x8CF4, 0x45EB, {0x8E, 0x06, 0xAD, 0x4E, 0x50, 0xB9, 0x5D, 0xD3}};
-inline constexpr Guid kUserCredentialFormSetGuid = {0x337F4407, 0x5AEE, 0x4B83, {0xB2, 0xA7, 0x4E, 0xAD, 0xCA, 0x30, 0x88, 0xCD}};
+inline constexpr Guid kPlatformSetupFormSetGuid = {
+    0x93039971, 0x8545, 0x4B04, {0xB4, 0x5E, 0x32, 0xEB, 0x83, 0x26, 0x04, 0x0E}};
+inline constexpr Guid kDriverHealthFormSetGuid = {
+    0xF22FC20C, 0x8CF4, 0x45EB, {0x8E, 0x06, 0xAD, 0x4E, 0x50, 0xB9, 0x5D, 0xD3}};
+inline constexpr Guid kUserCredentialFormSetGuid = {
+    0x337F4407, 0x5AEE, 0x4B83, {0xB2, 0xA7, 0x4E, 0xAD, 0xCA, 0x30, 0x88, 0xCD}};
 // The method of a FORM_MAP that a browser shows as an ordinary form.
-inline constexpr Guid kStandardFormGuid = {0x3BD2F4EC, 0xE524, 0x46E4, {0xA9, 0xD8, 0x51, 0x01, 0x17, 0x42, 0x55, 0x62}};
+inline constexpr Guid kStandardFormGuid = {
+    0x3BD2F4EC, 0xE524, 0x46E4, {0xA9, 0xD8, 0x51, 0x01, 0x17, 0x42, 0x55, 0x62}};
 // A GUID opcode with this GUID inside a CHECKBOX asks the setup front end to draw a switch; the
 // board's forms and the driver agree on it.
-inline constexpr Guid kSwitchCheckboxGuid = {0x7FDE1BF0, 0xD936, 0x4E50, {0xAE, 0xF6, 0x56, 0xA1, 0x6D, 0x46, 0x1C, 0xB6}};
+inline constexpr Guid kSwitchCheckboxGuid = {
+    0x7FDE1BF0, 0xD936, 0x4E50, {0xAE, 0xF6, 0x56, 0xA1, 0x6D, 0x46, 0x1C, 0xB6}};
 
 }  // namespace efi::ifr

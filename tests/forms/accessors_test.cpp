@@ -83,9 +83,8 @@ TEST(IfrAccessors, OptionListsSkipSuppressedOptionsByTheOutermostCondition) {
       for (uint16_t i = 0; i < 25; ++i) ifr.Option(uint16_t(100 + i), uint64_t(i) * 3);
       ifr.SuppressIf(build::EqIdVal(0x10, 1), [&] { ifr.Option(200, 1000); });
       // Inside a condition that holds, a nested one that would not suppress still follows it.
-      ifr.SuppressIf(build::EqIdVal(0x10, 1), [&] {
-        ifr.SuppressIf(build::EqIdVal(0x10, 2), [&] { ifr.Option(201, 1001); });
-      });
+      ifr.SuppressIf(build::EqIdVal(0x10, 1),
+                     [&] { ifr.SuppressIf(build::EqIdVal(0x10, 2), [&] { ifr.Option(201, 1001); }); });
       ifr.SuppressIf(build::EqIdVal(0x10, 2), [&] { ifr.Option(202, 1002); });
     });
     ifr.Checkbox({.prompt = 3, .id = 0x11, .varStore = 1}, 0);
@@ -119,9 +118,8 @@ TEST(IfrAccessors, OptionListsSkipSuppressedOptionsByTheOutermostCondition) {
 
 TEST(IfrAccessors, TheComparedValueOfASuppressIf) {
   ParsedForm form([](IfrBuilder& ifr) {
-    ifr.SuppressIf(build::Or(build::EqIdVal(0x20, 11), build::EqIdVal(0x20, 12)), [&] {
-      ifr.Action({.prompt = 3, .id = 0x10});
-    });
+    ifr.SuppressIf(build::Or(build::EqIdVal(0x20, 11), build::EqIdVal(0x20, 12)),
+                   [&] { ifr.Action({.prompt = 3, .id = 0x10}); });
     ifr.Action({.prompt = 3, .id = 0x11});
     ifr.GrayOutIf(build::EqIdVal(0x20, 11), [&] { ifr.Action({.prompt = 3, .id = 0x12}); });
   });

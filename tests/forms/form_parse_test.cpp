@@ -27,10 +27,10 @@ Bytes8 TinyFormSetBytes() {
   Put(b, kPlatformSetup);
   Put(b, {0x26, 0x1C, 0x01, 0x00});  // VARSTORE_EFI, 28 bytes, id 1
   Put(b, kTinyStore);
-  Put(b, {0x07, 0x00, 0x00, 0x00, 0x04, 0x00, 'S', 0x00});  // attributes, size, "S"
-  Put(b, {0x01, 0x86, 0x01, 0x00, 0x03, 0x00});              // FORM 1, title 3
+  Put(b, {0x07, 0x00, 0x00, 0x00, 0x04, 0x00, 'S', 0x00});                               // attributes, size, "S"
+  Put(b, {0x01, 0x86, 0x01, 0x00, 0x03, 0x00});                                          // FORM 1, title 3
   Put(b, {0x05, 0x94, 0x04, 0x00, 0x05, 0x00, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,  // ONE_OF
-                    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+          0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
   Put(b, {0x09, 0x08, 0x06, 0x00, 0x10, 0x01, 0x05, 0x00});  // option 5, default
   Put(b, {0x29, 0x02});
   Put(b, {0x06, 0x0E, 0x07, 0x00, 0x00, 0x00, 0x11, 0x00, 0x01, 0x00, 0x02, 0x00, 0x04, 0x02});
@@ -78,25 +78,27 @@ TEST(FormParse, SampleFormSetBecomesPagesControlsAndVariables) {
   // The form set is another driver's: its first page hangs under the page of other form sets,
   // hidden from the menu pages, with the form set's title.
   EXPECT_EQ(DescribePage(1), "form=1 parent=0 title=1 flags=21");
-  EXPECT_EQ(PageControls(1), (std::vector<std::string>{
-                                 "Subtitle prompt=5",
-                                 "OneOf q=100 var=1 prompt=6 help=7 mfg=01 std=00",
-                                 "Checkbox q=101 var=1 prompt=10 ord=3 if=SuppressIf mfg=00 std=01",
-                                 "Numeric q=102 var=1 flags=20 prompt=11 ord=3 if=SuppressIf mfg=0000 std=2400 [0]=2400",
-                                 "NoSubmitIf var=1 if=NoSubmitIf",
-                                 "Ref q=103 prompt=21 to=2 ord=8",
-                             }));
-  EXPECT_EQ(DescribePage(2), "form=2 parent=1 title=4");
-  EXPECT_EQ(PageControls(2),
+  EXPECT_EQ(PageControls(1),
             (std::vector<std::string>{
-                "String q=200 var=1 prompt=12 mfg=00000000000000000000000000000000 std=56006f0072006e000000000000000000 "
-                "[0]=56006f0072006e000000000000000000",
-                "Password q=201 var=1 prompt=14 ord=2",
-                "Date q=202 var=1 prompt=15 ord=2",
-                "Time q=203 var=2 flags=500 prompt=16 ord=2",
-                "OrderedList q=204 var=1 prompt=17 ord=2 mfg=00000000 std=02000100 [0]=02000100",
-                "Action q=205 flags=20 prompt=20 ord=6",
+                "Subtitle prompt=5",
+                "OneOf q=100 var=1 prompt=6 help=7 mfg=01 std=00",
+                "Checkbox q=101 var=1 prompt=10 ord=3 if=SuppressIf mfg=00 std=01",
+                "Numeric q=102 var=1 flags=20 prompt=11 ord=3 if=SuppressIf mfg=0000 std=2400 [0]=2400",
+                "NoSubmitIf var=1 if=NoSubmitIf",
+                "Ref q=103 prompt=21 to=2 ord=8",
             }));
+  EXPECT_EQ(DescribePage(2), "form=2 parent=1 title=4");
+  EXPECT_EQ(
+      PageControls(2),
+      (std::vector<std::string>{
+          "String q=200 var=1 prompt=12 mfg=00000000000000000000000000000000 std=56006f0072006e000000000000000000 "
+          "[0]=56006f0072006e000000000000000000",
+          "Password q=201 var=1 prompt=14 ord=2",
+          "Date q=202 var=1 prompt=15 ord=2",
+          "Time q=203 var=2 flags=500 prompt=16 ord=2",
+          "OrderedList q=204 var=1 prompt=17 ord=2 mfg=00000000 std=02000100 [0]=02000100",
+          "Action q=205 flags=20 prompt=20 ord=6",
+      }));
   for (uint32_t p = 1; p < 3; ++p)
     for (uint32_t i = 0; i < Forms().ControlCount(p); ++i) {
       EXPECT_EQ(Forms().Control(p, i)->hiiHandle, handle);

@@ -171,14 +171,16 @@ inline std::string Describe(const ControlRecord& c) {
 // The controls of a page, described.
 inline std::vector<std::string> PageControls(uint32_t pageIndex) {
   std::vector<std::string> out;
-  for (uint32_t i = 0; i < Forms().ControlCount(pageIndex); ++i) out.push_back(Describe(*Forms().Control(pageIndex, i)));
+  for (uint32_t i = 0; i < Forms().ControlCount(pageIndex); ++i)
+    out.push_back(Describe(*Forms().Control(pageIndex, i)));
   return out;
 }
 
 // A page's place: form id, parent, title and flags.
 inline std::string DescribePage(uint32_t pageIndex) {
   const PageRecord& p = *Forms().Page(pageIndex);
-  std::string out = AsciiFormat("form=%u parent=%u title=%u", unsigned(p.formId), unsigned(p.parentIndex), unsigned(p.titleToken));
+  std::string out =
+      AsciiFormat("form=%u parent=%u title=%u", unsigned(p.formId), unsigned(p.parentIndex), unsigned(p.titleToken));
   if (p.flags != 0) out += AsciiFormat(" flags=%x", p.flags);
   if (IsRemovedHandle(p.hiiHandle)) out += " removed";
   if (p.hiiHandle == nullptr) out += " absent";
@@ -191,19 +193,56 @@ inline std::u16string NameOf(const VariableRecord& v) { return std::u16string(Va
 
 // Token numbers of the sample form set's strings.
 enum SampleToken : efi::StringId {
-  kTitle = 1, kHelp, kMainForm, kAdvancedForm, kSubtitle, kMode, kModeHelp, kOff, kOn,
-  kTurbo, kRatio, kOwner, kOwnerDefault, kSecret, kToday, kNow, kBootList, kFirst, kSecond,
-  kApply, kGoAdvanced, kModeError, kSaveError,
+  kTitle = 1,
+  kHelp,
+  kMainForm,
+  kAdvancedForm,
+  kSubtitle,
+  kMode,
+  kModeHelp,
+  kOff,
+  kOn,
+  kTurbo,
+  kRatio,
+  kOwner,
+  kOwnerDefault,
+  kSecret,
+  kToday,
+  kNow,
+  kBootList,
+  kFirst,
+  kSecond,
+  kApply,
+  kGoAdvanced,
+  kModeError,
+  kSaveError,
 };
 
 inline const testfw::StringTable& SampleStrings() {
   static const testfw::StringTable strings = {
-      {kTitle, u"Tuning"},         {kHelp, u"Clock settings"},  {kMainForm, u"Main"},      {kAdvancedForm, u"Advanced"},
-      {kSubtitle, u"Processor"},   {kMode, u"Mode"},            {kModeHelp, u"How fast"},  {kOff, u"Off"},
-      {kOn, u"On"},                {kTurbo, u"Turbo"},          {kRatio, u"Ratio"},        {kOwner, u"Owner"},
-      {kOwnerDefault, u"Vorn"},    {kSecret, u"Password"},      {kToday, u"Date"},         {kNow, u"Time"},
-      {kBootList, u"Order"},       {kFirst, u"First"},          {kSecond, u"Second"},      {kApply, u"Apply"},
-      {kGoAdvanced, u"Advanced"},  {kModeError, u"Bad mode"},   {kSaveError, u"Not now"},
+      {kTitle, u"Tuning"},
+      {kHelp, u"Clock settings"},
+      {kMainForm, u"Main"},
+      {kAdvancedForm, u"Advanced"},
+      {kSubtitle, u"Processor"},
+      {kMode, u"Mode"},
+      {kModeHelp, u"How fast"},
+      {kOff, u"Off"},
+      {kOn, u"On"},
+      {kTurbo, u"Turbo"},
+      {kRatio, u"Ratio"},
+      {kOwner, u"Owner"},
+      {kOwnerDefault, u"Vorn"},
+      {kSecret, u"Password"},
+      {kToday, u"Date"},
+      {kNow, u"Time"},
+      {kBootList, u"Order"},
+      {kFirst, u"First"},
+      {kSecond, u"Second"},
+      {kApply, u"Apply"},
+      {kGoAdvanced, u"Advanced"},
+      {kModeError, u"Bad mode"},
+      {kSaveError, u"Not now"},
   };
   return strings;
 }
@@ -222,14 +261,20 @@ inline IfrBuilder SampleFormSet(const efi::Guid& formSet = kTuningFormSet) {
     ifr.VarStoreEfi({.id = kTuningStoreId, .guid = kTuningStore, .name = "Tuning", .size = 64, .attributes = 7});
     ifr.Form({.id = kMainFormId, .title = kMainForm}, [&] {
       ifr.Subtitle(kSubtitle);
-      ifr.OneOf({.prompt = kMode, .help = kModeHelp, .id = 0x100, .varStore = kTuningStoreId, .offset = 0}, Width::U8, [&] {
-        ifr.Option(kOff, 0, op::option_flag::kDefault);
-        ifr.Option(kOn, 1, op::option_flag::kDefaultManufacturing);
-      });
+      ifr.OneOf({.prompt = kMode, .help = kModeHelp, .id = 0x100, .varStore = kTuningStoreId, .offset = 0}, Width::U8,
+                [&] {
+                  ifr.Option(kOff, 0, op::option_flag::kDefault);
+                  ifr.Option(kOn, 1, op::option_flag::kDefaultManufacturing);
+                });
       ifr.SuppressIf(build::EqIdVal(0x100, 0), [&] {
-        ifr.Checkbox({.prompt = kTurbo, .id = 0x101, .varStore = kTuningStoreId, .offset = 1}, op::checkbox_flag::kDefault);
+        ifr.Checkbox({.prompt = kTurbo, .id = 0x101, .varStore = kTuningStoreId, .offset = 1},
+                     op::checkbox_flag::kDefault);
         ifr.GrayOutIf(build::True(), [&] {
-          ifr.Numeric({.prompt = kRatio, .id = 0x102, .varStore = kTuningStoreId, .offset = 2, .flags = op::question_flag::kCallback},
+          ifr.Numeric({.prompt = kRatio,
+                       .id = 0x102,
+                       .varStore = kTuningStoreId,
+                       .offset = 2,
+                       .flags = op::question_flag::kCallback},
                       {.width = Width::U16, .min = 8, .max = 60, .step = 1}, [&] {
                         ifr.Default(op::default_id::kStandard, build::Value::U16(36));
                         ifr.NoSubmitIf(kSaveError, build::EqIdVal(0x102, 9));
@@ -244,11 +289,12 @@ inline IfrBuilder SampleFormSet(const efi::Guid& formSet = kTuningFormSet) {
       ifr.Password({.prompt = kSecret, .id = 0x201, .varStore = kTuningStoreId, .offset = 24}, 0, 8);
       ifr.Date({.prompt = kToday, .id = 0x202, .varStore = kTuningStoreId, .offset = 40});
       ifr.Time({.prompt = kNow, .id = 0x203, .flags = 0}, op::date_time_flag::kStorageTime);
-      ifr.OrderedList({.prompt = kBootList, .id = 0x204, .varStore = kTuningStoreId, .offset = 48}, 2, 0, Width::U16, [&] {
-        ifr.Option(kFirst, 1);
-        ifr.Option(kSecond, 2);
-        ifr.Default(op::default_id::kStandard, build::Value::Buffer({2, 0, 1, 0}));
-      });
+      ifr.OrderedList({.prompt = kBootList, .id = 0x204, .varStore = kTuningStoreId, .offset = 48}, 2, 0, Width::U16,
+                      [&] {
+                        ifr.Option(kFirst, 1);
+                        ifr.Option(kSecond, 2);
+                        ifr.Default(op::default_id::kStandard, build::Value::Buffer({2, 0, 1, 0}));
+                      });
       ifr.Action({.prompt = kApply, .id = 0x205, .flags = op::question_flag::kCallback}, kApply);
     });
   });

@@ -61,15 +61,15 @@ HostileCase Cases[] = {
        b.resize(b.size() - 2);
        return b;
      }()},
-    {"QuestionShorterThanItsFields",
-     FormHolding(Concat({{uint8_t(op::Opcode::OneOf), 13}, QuestionHeader(0x10)}))},
+    {"QuestionShorterThanItsFields", FormHolding(Concat({{uint8_t(op::Opcode::OneOf), 13}, QuestionHeader(0x10)}))},
     {"WidthAboveEightBytes",
      FormHolding(Concat({{uint8_t(op::Opcode::Numeric), 17}, QuestionHeader(0x10), {0x05, 0, 0, 0}}))},
     {"WidthBitsBeyondTheSize",
      FormHolding(Concat({{uint8_t(op::Opcode::OneOf), 17}, QuestionHeader(0x10), {0x0C, 0, 0, 0}}))},
     {"OptionValueShorterThanItsType",
      FormHolding({uint8_t(op::Opcode::OneOfOption), 7, 4, 0, 0, op::value_type::kUint64, 1})},
-    {"DefaultValueShorterThanItsType", FormHolding({uint8_t(op::Opcode::Default), 6, 0, 0, op::value_type::kUint32, 1})},
+    {"DefaultValueShorterThanItsType",
+     FormHolding({uint8_t(op::Opcode::Default), 6, 0, 0, op::value_type::kUint32, 1})},
     {"ListCountBeyondTheOpcode",
      [] {
        IfrBuilder ifr;

@@ -2,6 +2,7 @@
 // that come and go when the queue is drained.
 #include <utility>
 
+#include "forms/parse/callback_marks.h"
 #include "forms/parse/forms_observer.h"
 #include "forms/parse/package_queue.h"
 #include "tests/forms/forms_fixture.h"
@@ -31,9 +32,8 @@ IfrBuilder DriverForms(efi::QuestionId question, bool withRefresh = false) {
 
 IfrBuilder TriggerForms(efi::FormId form) {
   IfrBuilder ifr;
-  ifr.FormSet({.guid = {0x70000000u + form, 0, 0, {}}, .title = 1}, [&] {
-    ifr.Form({.id = form, .title = 2}, [&] { ifr.Text(3); });
-  });
+  ifr.FormSet({.guid = {0x70000000u + form, 0, 0, {}}, .title = 1},
+              [&] { ifr.Form({.id = form, .title = 2}, [&] { ifr.Text(3); }); });
   return ifr;
 }
 
@@ -43,17 +43,19 @@ struct ChangingDriver {
   FormsRig& rig;
   efi::HiiHandle trigger = nullptr;  // the list whose arrival it answered
   efi::HiiHandle own = nullptr;
-  int phase = 0;                     // what it does at the next arrival; 0 nothing
+  int phase = 0;  // what it does at the next arrival; 0 nothing
 
   void Answer() {
     auto& database = rig.machine.Hii().Database();
     const int now = std::exchange(phase, 0);  // its own changes notify it too
     if (now == 1) {
       own = rig.Publish(ListGuid(9), DriverForms(0x301));
-      ASSERT_TRUE(database.UpdatePackageList(own, FormsRig::PackageList(ListGuid(9), DriverForms(0x302).Package(), {})).ok());
+      ASSERT_TRUE(
+          database.UpdatePackageList(own, FormsRig::PackageList(ListGuid(9), DriverForms(0x302).Package(), {})).ok());
       ASSERT_TRUE(database.RemovePackageList(trigger).ok());
     } else if (now == 2) {
-      ASSERT_TRUE(database.UpdatePackageList(own, FormsRig::PackageList(ListGuid(9), DriverForms(0x303).Package(), {})).ok());
+      ASSERT_TRUE(
+          database.UpdatePackageList(own, FormsRig::PackageList(ListGuid(9), DriverForms(0x303).Package(), {})).ok());
       ASSERT_TRUE(database.RemovePackageList(own).ok());
     }
   }
@@ -72,7 +74,10 @@ ChangingDriver* ChangingDriver::current = nullptr;
 std::vector<std::string> Queue() {
   std::vector<std::string> out;
   for (const PackageNotification* n = PackageNotifyQueueOldest(); n != nullptr; n = n->newer)
-    out.push_back(AsciiFormat("%a %x", n->type == notify::kNewPack ? "new" : n->type == notify::kRemovePack ? "remove" : "add",
+    out.push_back(AsciiFormat("%a %x",
+                              n->type == notify::kNewPack      ? "new"
+                              : n->type == notify::kRemovePack ? "remove"
+                                                               : "add",
                               unsigned(uintptr_t(n->handle) & 0xFFFF)));
   return out;
 }
@@ -91,8 +96,10 @@ TEST(PackageNotify, ADriverAddsUpdatesAndRemovesItsFormsInsideANotification) {
   FormsRig rig;
   ChangingDriver driver{rig};
   ChangingDriver::current = &driver;
-  ASSERT_TRUE(rig.machine.Hii().Database().RegisterNotify(efi::package_type::kForms, nullptr, ChangingDriver::Notify,
-                                                           notify::kNewPack).ok());
+  ASSERT_TRUE(rig.machine.Hii()
+                  .Database()
+                  .RegisterNotify(efi::package_type::kForms, nullptr, ChangingDriver::Notify, notify::kNewPack)
+                  .ok());
   rig.Publish(ListGuid(1), SampleFormSet(), SampleStrings());
   ASSERT_TRUE(HiiParseAll().ok());
 
@@ -145,8 +152,9 @@ void EFIAPI Ignore(efi::Event, void*) {}
 
 void SignalGroup(const efi::Guid& group) {
   efi::Event event = nullptr;
-  ASSERT_EQ(fw::Boot().CreateEventEx(efi::event_type::kNotifySignal, efi::tpl::kCallback, Ignore, nullptr, &group, &event),
-            efi::status::kSuccess);
+  ASSERT_EQ(
+      fw::Boot().CreateEventEx(efi::event_type::kNotifySignal, efi::tpl::kCallback, Ignore, nullptr, &group, &event),
+      efi::status::kSuccess);
   fw::Boot().SignalEvent(event);
   fw::Boot().CloseEvent(event);
 }
@@ -165,7 +173,8 @@ TEST(PackageNotify, AnUpdatedFormSetTakesItsOldPagesAndThePageOnScreenShowsAgain
   EXPECT_EQ(frontEnd.refreshes, 1);
 
   frontEnd.current = page;
-  ASSERT_TRUE(rig.machine.Hii().Database()
+  ASSERT_TRUE(rig.machine.Hii()
+                  .Database()
                   .UpdatePackageList(driver, FormsRig::PackageList(ListGuid(2), DriverForms(0x302).Package(), {}))
                   .ok());
   EXPECT_EQ(Queue(), (std::vector<std::string>{"remove " + AsciiFormat("%x", unsigned(uintptr_t(driver) & 0xFFFF)),
@@ -185,6 +194,22 @@ TEST(PackageNotify, AnUpdatedFormSetTakesItsOldPagesAndThePageOnScreenShowsAgain
   RemoveFormsObserver(&frontEnd);
 }
 
+TEST(PackageNotify, TheQueueWaitsWhileDriverCallbacksRun) {
+  FormsRig rig;
+  rig.Publish(ListGuid(1), SampleFormSet(), SampleStrings());
+  ASSERT_TRUE(HiiParseAll().ok());
+  const efi::HiiHandle later = rig.Publish(ListGuid(2), DriverForms(0x301));
+  EngineCallbackMarks().callbacksRunning = true;
+  ASSERT_TRUE(PackageNotifyQueueDrain().ok());
+  EXPECT_TRUE(PackageNotifyPending());
+  EXPECT_TRUE(LivePagesOf(later).empty());
+  EngineCallbackMarks().callbacksRunning = false;
+  ASSERT_TRUE(PackageNotifyQueueDrain().ok());
+  EXPECT_FALSE(PackageNotifyPending());
+  EXPECT_EQ(LivePagesOf(later), std::vector<std::string>{"Checkbox q=301 var=4 prompt=3"});
+  EXPECT_EQ(DynamicPageCount(), 2u);
+}
+
 // ---- Pruning ------------------------------------------------------------------------------------
 
 struct PruneCase {
@@ -198,17 +223,27 @@ struct PruneCase {
 const PruneCase kPruneCases[] = {
     {"UnknownRemovalGoes", {{notify::kRemovePack, 'u'}}, {}, status::kNotFound},
     {"UnknownUpdateGoes", {{notify::kAddPack, 'u'}, {notify::kNewPack, 'u'}}, {"new u"}, status::kNotFound},
-    {"AddedThenRemovedLeavesNothing", {{notify::kNewPack, 'a'}, {notify::kRemovePack, 'a'}, {notify::kNewPack, 'b'}},
-     {"new b"}, status::kSuccess},
+    {"AddedThenRemovedLeavesNothing",
+     {{notify::kNewPack, 'a'}, {notify::kRemovePack, 'a'}, {notify::kNewPack, 'b'}},
+     {"new b"},
+     status::kSuccess},
     {"RemovalTakesTheListsOtherNotifications",
      {{notify::kAddPack, 'a'}, {notify::kAddPack, 'b'}, {notify::kRemovePack, 'a'}},
-     {"add b", "remove a"}, status::kSuccess},
-    {"UpdateAfterRemovalKeepsBoth", {{notify::kRemovePack, 'a'}, {notify::kAddPack, 'a'}}, {"remove a", "add a"},
+     {"add b", "remove a"},
      status::kSuccess},
-    {"RepeatedUpdatesCountOnce", {{notify::kAddPack, 'b'}, {notify::kAddPack, 'b'}, {notify::kAddPack, 'b'}}, {"add b"},
+    {"UpdateAfterRemovalKeepsBoth",
+     {{notify::kRemovePack, 'a'}, {notify::kAddPack, 'a'}},
+     {"remove a", "add a"},
      status::kSuccess},
-    {"UpdateOfTheListExpectedBackDropsItsOthers", {{notify::kNewPack, 'a'}, {notify::kAddPack, 'a'}}, {"add a"},
-     status::kSuccess, true},
+    {"RepeatedUpdatesCountOnce",
+     {{notify::kAddPack, 'b'}, {notify::kAddPack, 'b'}, {notify::kAddPack, 'b'}},
+     {"add b"},
+     status::kSuccess},
+    {"UpdateOfTheListExpectedBackDropsItsOthers",
+     {{notify::kNewPack, 'a'}, {notify::kAddPack, 'a'}},
+     {"add a"},
+     status::kSuccess,
+     true},
 };
 
 class QueuePruning : public testing::TestWithParam<PruneCase> {};
@@ -222,13 +257,17 @@ TEST_P(QueuePruning, LeavesWhatMustStillBeDone) {
   auto handleOf = [&](char c) { return c == 'a' ? a : c == 'b' ? b : unknown; };
   if (GetParam().expectA) ExpectFormSetBack(a);
   for (const auto& [type, list] : GetParam().queued)
-    ASSERT_EQ(PackageNotifyCallback(efi::package_type::kForms, nullptr, nullptr, handleOf(list), type), efi::status::kSuccess);
+    ASSERT_EQ(PackageNotifyCallback(efi::package_type::kForms, nullptr, nullptr, handleOf(list), type),
+              efi::status::kSuccess);
 
   EXPECT_EQ(PackageNotifyQueueProcess(), GetParam().status);
   std::vector<std::string> left;
   for (const PackageNotification* n = PackageNotifyQueueOldest(); n != nullptr; n = n->newer) {
     const char name = n->handle == a ? 'a' : n->handle == b ? 'b' : 'u';
-    left.push_back(std::string(n->type == notify::kNewPack ? "new " : n->type == notify::kRemovePack ? "remove " : "add ") + name);
+    left.push_back(std::string(n->type == notify::kNewPack      ? "new "
+                               : n->type == notify::kRemovePack ? "remove "
+                                                                : "add ") +
+                   name);
   }
   EXPECT_EQ(left, GetParam().left);
 }

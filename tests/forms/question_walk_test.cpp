@@ -50,8 +50,7 @@ const WalkCase kWalkCases[] = {
          ifr.Numeric(Q(0x11, 2), {.width = Width::U32, .max = 9});
        });
      },
-     {"page form=1 parent=0 title=1 flags=21",
-      "OneOf q=10 var=1 prompt=2 help=3 mfg=c800 std=6400 [0]=6400 [20]=c800",
+     {"page form=1 parent=0 title=1 flags=21", "OneOf q=10 var=1 prompt=2 help=3 mfg=c800 std=6400 [0]=6400 [20]=c800",
       "Numeric q=11 var=1 prompt=2 help=3 ord=5"}},
 
     {"CheckboxDefaultFlags",
@@ -87,9 +86,7 @@ const WalkCase kWalkCases[] = {
      // RULE's condition is its own expression and leaves none behind.
      [](IfrBuilder& ifr) {
        ifr.Form({.id = 1, .title = 4}, [&] {
-         ifr.SuppressIf(build::EqIdVal(0x10, 1), [&] {
-           ifr.GrayOutIf(build::True(), [&] { ifr.Text(5); });
-         });
+         ifr.SuppressIf(build::EqIdVal(0x10, 1), [&] { ifr.GrayOutIf(build::True(), [&] { ifr.Text(5); }); });
          ifr.Rule(7, build::EqIdVal(0x10, 2));
          ifr.Numeric(Q(0x10), {.max = 9}, [&] {
            ifr.InconsistentIf(8, build::EqIdVal(0x10, 3));
@@ -119,7 +116,8 @@ const WalkCase kWalkCases[] = {
      // a date in the real-time clock refreshes; an ACTION hidden while a question is 11 is polled.
      [](IfrBuilder& ifr) {
        ifr.Form({.id = 1, .title = 4}, [&] {
-         ifr.Numeric(Q(0x10, 0, op::question_flag::kReadOnly | op::question_flag::kCallback | op::question_flag::kResetRequired),
+         ifr.Numeric(Q(0x10, 0,
+                       op::question_flag::kReadOnly | op::question_flag::kCallback | op::question_flag::kResetRequired),
                      {.max = 9}, [&] { ifr.Refresh(60); });
          ifr.Checkbox(Q(0x11, 1), 0, [&] { ifr.Refresh(2); });
          ifr.Date(Q(0x12, 4), op::date_time_flag::kStorageTime);
@@ -161,12 +159,10 @@ const WalkCase kWalkCases[] = {
            ifr.Default(0, build::Value::Buffer({8, 0, 0, 0, 7, 0, 0, 0}));
          });
          ifr.String(Q(0x11, 12), 0, 2, 0, [&] { ifr.Default(0, build::Value::String(9)); });
-         ifr.Numeric(Q(0x12, 16), {.width = Width::U16, .max = 9}, [&] {
-           ifr.DefaultValue(0, op::value_type::kUint16, build::Uint8(5));
-         });
-         ifr.Numeric(Q(0x13, 18), {.max = 9}, [&] {
-           ifr.DefaultValue(0, op::value_type::kUint8, build::QuestionRef(0x12));
-         });
+         ifr.Numeric(Q(0x12, 16), {.width = Width::U16, .max = 9},
+                     [&] { ifr.DefaultValue(0, op::value_type::kUint16, build::Uint8(5)); });
+         ifr.Numeric(Q(0x13, 18), {.max = 9},
+                     [&] { ifr.DefaultValue(0, op::value_type::kUint8, build::QuestionRef(0x12)); });
        });
      },
      {"page form=1 parent=0 title=1 flags=21",
