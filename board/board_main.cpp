@@ -1,37 +1,42 @@
 // The reference board's application, started at every power-on: it readies the machine, puts the
-// setup driver in place and hands over to it.
+// setup driver in place and hands over to it. What the board installs for the driver lives in this
+// function's scope: the firmware unloads the application when it returns.
+#include <cstdio>
+
 #include "board/boot_manager.h"
+#include "board/key_code_input.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
 
-using namespace vorn;
+namespace board = vorn::board;
+namespace runtime = vorn::runtime;
+using vorn::Result;
 
 namespace {
 
 // One line of the board's progress: "vorn-board: <what> ok" or "... failed <status in hex>".
-void Say(const char* what, const Result<void>& outcome) {
-  board::WriteDebugConsole("vorn-board: ");
-  board::WriteDebugConsole(what);
-  if (outcome) {
-    board::WriteDebugConsole(" ok\n");
-    return;
-  }
-  char hex[2 * sizeof(uintptr_t) + 1] = {};
-  uintptr_t code = uintptr_t(outcome.status());
-  for (int i = int(sizeof hex) - 2; i >= 0; --i, code >>= 4) hex[i] = "0123456789ABCDEF"[code & 0xF];
-  board::WriteDebugConsole(" failed 0x");
-  board::WriteDebugConsole(hex);
-  board::WriteDebugConsole("\n");
+template <typename T>
+void Say(const char* what, const Result<T>& outcome) {
+  char line[120];
+  if (outcome)
+    snprintf(line, sizeof line, "vorn-board: %s ok\n", what);
+  else
+    snprintf(line, sizeof line, "vorn-board: %s failed 0x%llX\n", what,
+             static_cast<unsigned long long>(outcome.status()));
+  board::WriteDebugConsole(line);
 }
 
 }  // namespace
 
 efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
-  Say("trace route", board::RouteTraceToDebugConsole());
+  const auto trace = board::RouteTraceToDebugConsole();
+  Say("trace route", trace);
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
+  const auto keys = board::KeyCodeInput::Install();
+  Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"

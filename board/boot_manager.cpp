@@ -11,7 +11,8 @@ namespace {
 
 constexpr size_t kPageSize = 4096;
 // The setup driver's PostServicesProtocol.
-constexpr efi::Guid kPostServicesProtocolGuid = {0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
+constexpr efi::Guid kPostServicesProtocolGuid = {
+    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
 Result<efi::DxeServicesTable*> DxeServices() {
   const auto& system = fw::System();
@@ -22,10 +23,12 @@ Result<efi::DxeServicesTable*> DxeServices() {
   return Fail(status::kNotFound);
 }
 
+uintptr_t PagesFor(size_t bytes) { return (bytes + kPageSize - 1) / kPageSize; }
+
 Result<void*> CopyToOwnPages(Bytes data) {
   efi::PhysicalAddress pages = 0;
   TRY_STATUS(fw::Boot().AllocatePages(efi::AllocateType::AnyPages, efi::MemoryType::BootServicesData,
-                                      (data.size() + kPageSize - 1) / kPageSize, &pages));
+                                      PagesFor(data.size()), &pages));
   auto* copy = reinterpret_cast<void*>(uintptr_t(pages));
   std::memcpy(copy, data.data(), data.size());
   return copy;
@@ -38,7 +41,8 @@ Result<void> StopWatchdog() { return Check(fw::Boot().SetWatchdogTimer(kWatchdog
 void ConnectAllControllers() {
   uintptr_t count = 0;
   efi::Handle* handles = nullptr;
-  if (efi::IsError(fw::Boot().LocateHandleBuffer(efi::LocateSearchType::AllHandles, nullptr, nullptr, &count, &handles)))
+  if (efi::IsError(
+          fw::Boot().LocateHandleBuffer(efi::LocateSearchType::AllHandles, nullptr, nullptr, &count, &handles)))
     return;
   fw::HandleBuffer owned(handles, count);
   for (efi::Handle handle : owned) fw::Boot().ConnectController(handle, nullptr, nullptr, true);
@@ -49,7 +53,12 @@ Result<void> DispatchVolume(Bytes volume) {
   auto* dxe = TRY(DxeServices());
   void* copy = TRY(CopyToOwnPages(volume));
   efi::Handle volumeHandle = nullptr;
-  TRY_STATUS(dxe->ProcessFirmwareVolume(copy, volume.size(), &volumeHandle));
+  const efi::Status processed = dxe->ProcessFirmwareVolume(copy, volume.size(), &volumeHandle);
+  if (efi::IsError(processed)) {
+    // Refused: nobody holds the copy.
+    fw::Boot().FreePages(reinterpret_cast<uintptr_t>(copy), PagesFor(volume.size()));
+    return Fail(processed);
+  }
   return Check(dxe->Dispatch());
 }
 

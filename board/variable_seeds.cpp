@@ -21,7 +21,8 @@ bool Exists(const VariableSeed& seed) {
 Result<void> SeedVariables(std::span<const VariableSeed> seeds) {
   for (const auto& seed : seeds) {
     if (Exists(seed)) continue;
-    TRY_STATUS(fw::Runtime().SetVariable(seed.name, &seed.vendor, seed.attributes, seed.value.size(), seed.value.data()));
+    TRY_STATUS(
+        fw::Runtime().SetVariable(seed.name, &seed.vendor, seed.attributes, seed.value.size(), seed.value.data()));
   }
   return Ok();
 }

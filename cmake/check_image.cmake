@@ -1,15 +1,27 @@
-# Fails the link of a firmware image whose relocations the image cannot apply itself: it handles
-# R_X86_64_RELATIVE alone, and the code pages must need none (the loader may protect them).
-execute_process(COMMAND ${READELF} -W -r -d ${IMAGE} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+# Fails the link of a firmware image whose relocations the image cannot apply itself. At entry it
+# applies R_X86_64_RELATIVE alone, and only to .data: the loader may protect the other sections.
+execute_process(COMMAND ${READELF} -W -r -S ${IMAGE} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "readelf failed on ${IMAGE}")
 endif()
+
 string(REGEX MATCHALL "R_X86_64_[A-Z0-9_]+" kinds "${listing}")
 list(REMOVE_DUPLICATES kinds)
 list(REMOVE_ITEM kinds R_X86_64_RELATIVE)
 if(kinds)
   message(FATAL_ERROR "${IMAGE}: relocations the image cannot apply: ${kinds}")
 endif()
-if(listing MATCHES "TEXTREL")
-  message(FATAL_ERROR "${IMAGE}: relocations in code")
+
+if(NOT listing MATCHES "\\.data +PROGBITS +([0-9a-f]+) +[0-9a-f]+ +([0-9a-f]+)")
+  message(FATAL_ERROR "${IMAGE}: no .data section")
 endif()
+math(EXPR data_start "0x${CMAKE_MATCH_1}")
+math(EXPR data_end "0x${CMAKE_MATCH_1} + 0x${CMAKE_MATCH_2}")
+string(REGEX MATCHALL "\n([0-9a-f]+) +[0-9a-f]+ +R_X86_64_RELATIVE" relocations "${listing}")
+foreach(entry IN LISTS relocations)
+  string(REGEX MATCH "([0-9a-f]+) +[0-9a-f]+ +R_X86_64" ignored "${entry}")
+  math(EXPR offset "0x${CMAKE_MATCH_1}")
+  if(offset LESS data_start OR offset GREATER_EQUAL data_end)
+    message(FATAL_ERROR "${IMAGE}: a relocation at 0x${CMAKE_MATCH_1} lies outside .data")
+  endif()
+endforeach()

@@ -5,9 +5,13 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
+#include "core/logo/bgrt.h"
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
+#include "core/variables/var_cache.h"
+#include "core/variables/var_cache_state.h"
+#include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -19,8 +23,6 @@ namespace {
 
 // The languages the start-up report reads the engine's language name in.
 constexpr std::u16string_view kReportLanguages[] = {u"en-US", u"fr-FR"};
-constexpr uintptr_t kTraceInfo = 0x40;
-constexpr uintptr_t kTraceError = 0x80000000;
 
 // Registers the package list the firmware found in the image's resources. Without one the engine
 // runs with no HII handle of its own, and its string lookups find nothing.
@@ -59,10 +61,11 @@ Result<void> FindSetupData(efi::Handle image) {
 // The engine's language name in a language, printable in the ASCII trace: characters beyond ASCII
 // are written as \uXXXX.
 std::string LanguageNameFor(std::u16string_view language) {
+  constexpr char16_t kFirstBeyondAscii = 0x80;
   const auto name = HiiStringGet(EnginePackage(), strings::kLanguageName, language);
   if (!name) return "(none)";
   std::string out;
-  for (char16_t c : *name) out += c < 0x80 ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
+  for (char16_t c : *name) out += c < kFirstBeyondAscii ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
   return out;
 }
 
@@ -70,9 +73,16 @@ std::string LanguageNameFor(std::u16string_view language) {
 // strings are there.
 void ReportStart() {
   const EngineTables& tables = EngineSetupData().Own();
-  TraceDebugMessage(kTraceInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
                     tables.pages.Count(), tables.variables.Count(), LanguageNameFor(kReportLanguages[0]),
                     LanguageNameFor(kReportLanguages[1]));
+}
+
+// The engine's protocols, all on one new handle. The POST services and the engine's Form Browser2
+// come first as they arrive; a protocol that cannot be installed leaves the entry going.
+void InstallEngineProtocols() {
+  efi::Handle engineHandle = nullptr;
+  (void)BootLogoInvalidateInstall(&engineHandle);
 }
 
 // Leaves the console as a cleared screen without a cursor.
@@ -91,19 +101,23 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   RegisterOwnPackageList(image);
   if (auto located = HiiLocateProtocols(); !located) return located.status();
   if (auto found = FindSetupData(image); !found) {
-    TraceDebugMessage(kTraceError, "Vorn setup: no usable setup data (%r)\n", found.status());
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
+  FormsParserInstall();
+  if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
   // join the driver's table with the POST flow; the list is present and runs what it holds.
   HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
   EnginePostFlow().status = PostStatus::Entry;
+  InstallEngineProtocols();
   ReportStart();
   return status::kSuccess;
 }
 
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
+  VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();
   return status;

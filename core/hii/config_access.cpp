@@ -22,25 +22,22 @@ constexpr size_t kGuidDigits = sizeof(efi::Guid) * 2;
 // The header the form browser's data is put behind before it becomes a request.
 constexpr std::u16string_view kPlaceholderHeader = u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&";
 static_assert(kPlaceholderHeader.size() * sizeof(char16_t) == 112);
-constexpr uint32_t kNewStoreAttributes = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
+constexpr uint32_t kNewStoreAttributes =
+    efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
 // ConfigToBlock is asked again after it reports a larger block at most this often.
 constexpr int kBlockGrowthAttempts = 4;
 
 Result<efi::HiiConfigRoutingProtocol*> LibraryRouting() {
-  auto& state = detail::Hii();
-  if (state.libraryRouting == nullptr)
-    state.libraryRouting = TRY(fw::LocateProtocol<efi::HiiConfigRoutingProtocol>(efi::kHiiConfigRoutingProtocolGuid));
-  return state.libraryRouting;
+  return detail::LocateOnce(detail::Hii().libraryRouting, efi::kHiiConfigRoutingProtocolGuid);
 }
 
 Result<efi::FormBrowser2Protocol*> LibraryBrowser() {
-  auto& state = detail::Hii();
-  if (state.libraryBrowser == nullptr)
-    state.libraryBrowser = TRY(fw::LocateProtocol<efi::FormBrowser2Protocol>(efi::kFormBrowser2ProtocolGuid));
-  return state.libraryBrowser;
+  return detail::LocateOnce(detail::Hii().libraryBrowser, efi::kFormBrowser2ProtocolGuid);
 }
 
-size_t HexDigitsAt(std::u16string_view text, size_t at) { return at < text.size() ? MeasureHex(text.substr(at)).digits : 0; }
+size_t HexDigitsAt(std::u16string_view text, size_t at) {
+  return at < text.size() ? MeasureHex(text.substr(at)).digits : 0;
+}
 
 // "GUID=<32 hex>&NAME=<hex name>&" at the start of a configuration string.
 struct ConfigHeader {
@@ -67,7 +64,7 @@ std::optional<ConfigHeader> ParseConfigHeader(std::u16string_view text, HeaderEr
   const auto guidBytes = HexToBytes(text.substr(kGuidField.size(), kGuidDigits));
   std::memcpy(&header.guid, guidBytes.data(), sizeof header.guid);
   const std::u16string_view nameHex = text.substr(nameStart, nameEnd - nameStart);
-  header.name = HexToNameChars(nameHex, nameHex.size() / 4 + 1);
+  header.name = HexToNameChars(nameHex, nameHex.size() / kHexDigitsPerCharacter + 1);
   header.nameEnd = nameEnd;
   return header;
 }
@@ -98,8 +95,7 @@ std::optional<std::u16string> AskAgent(efi::Handle agent, efi::Handle controller
 
 efi::Status ExtractWholeVariable(efi::HiiConfigRoutingProtocol& routing, std::u16string_view request,
                                  const fw::VariableData& variable, efi::Char16** results) {
-  const std::u16string whole =
-      std::u16string(request) + WideFormat(u"&OFFSET=0&WIDTH=%x", uint64_t(variable.size));
+  const std::u16string whole = std::u16string(request) + WideFormat(u"&OFFSET=0&WIDTH=%x", uint64_t(variable.size));
   efi::Char16* progress = nullptr;
   return routing.BlockToConfig(&routing, whole.c_str(), variable.data.get(), variable.size, results, &progress);
 }
@@ -118,19 +114,12 @@ Result<efi::Handle> ConfigPathToHandle(std::u16string_view configuration) {
   const auto bytes = HexToBytes(digits.substr(0, MeasureHex(digits).digits));
 
   // The path comes from another driver's text: it must be whole before the firmware walks it.
-  constexpr size_t kNodeHeader = sizeof(efi::DevicePathProtocol);
-  if (bytes.size() < kNodeHeader) return Fail(status::kNotFound);
-  const uint8_t firstType = bytes[0];
+  if (bytes.size() < sizeof(efi::DevicePathProtocol) || !fw::DevicePathSize(Bytes(bytes)))
+    return Fail(status::kNotFound);
+  const uint8_t firstType = reinterpret_cast<const efi::DevicePathProtocol*>(bytes.data())->type;
   const bool knownType = (firstType >= efi::device_path::kHardware && firstType <= efi::device_path::kBbs) ||
                          firstType == efi::device_path::kEnd;
   if (!knownType) return Fail(status::kNotFound);
-  for (size_t offset = 0;;) {
-    if (offset + kNodeHeader > bytes.size()) return Fail(status::kNotFound);
-    const size_t length = size_t(bytes[offset + 2]) | size_t(bytes[offset + 3]) << 8;
-    if (length < kNodeHeader || offset + length > bytes.size()) return Fail(status::kNotFound);
-    if (bytes[offset] == efi::device_path::kEnd && bytes[offset + 1] == efi::device_path::kEndEntire) break;
-    offset += length;
-  }
 
   auto path = TRY(fw::PoolNew<efi::DevicePathProtocol>(bytes.size()));
   std::memcpy(path.get(), bytes.data(), bytes.size());

@@ -16,9 +16,8 @@ Result<void> HiiLocateProtocols() {
   p.font = TRY(fw::LocateProtocol<efi::HiiFontProtocol>(efi::kHiiFontProtocolGuid));
   p.database = TRY(fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid));
   p.string = TRY(fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid));
-  if (detail::Hii().configRoutingFound) return Ok();
-  p.configRouting = TRY(fw::LocateProtocol<efi::HiiConfigRoutingProtocol>(efi::kHiiConfigRoutingProtocolGuid));
-  detail::Hii().configRoutingFound = true;
+  // Config Routing, once found, is not asked for again.
+  TRY(detail::LocateOnce(p.configRouting, efi::kHiiConfigRoutingProtocolGuid));
   return Ok();
 }
 
@@ -26,7 +25,9 @@ const HiiProtocols& Hii() { return detail::Hii().protocols; }
 
 void SetEngineHiiHandle(efi::HiiHandle handle) { detail::Hii().engineHandle = handle; }
 efi::HiiHandle EngineHiiHandle() { return detail::Hii().engineHandle; }
-efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) { return handle == EnginePackage() ? EngineHiiHandle() : handle; }
+efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) {
+  return handle == EnginePackage() ? EngineHiiHandle() : handle;
+}
 
 void ResetHiiState() { detail::Hii() = detail::HiiState{}; }
 void ReleaseCachedPlatformLanguage() { std::string().swap(detail::Hii().cachedPlatformLang); }

@@ -14,10 +14,7 @@ constexpr char kListSeparator = ';';
 constexpr size_t kMaxCandidates = 8;
 
 Result<efi::HiiStringProtocol*> LibraryString() {
-  auto& state = detail::Hii();
-  if (state.libraryString == nullptr)
-    state.libraryString = TRY(fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid));
-  return state.libraryString;
+  return detail::LocateOnce(detail::Hii().libraryString, efi::kHiiStringProtocolGuid);
 }
 
 // A candidate ends at its first ';'.
@@ -62,7 +59,8 @@ efi::Status ReadInBestLanguage(efi::HiiHandle handle, efi::StringId token, std::
   // The package's own list is the last candidate, so that its first language is the final fallback.
   std::array<std::string_view, kMaxCandidates> candidates{};
   size_t count = 0;
-  for (std::string_view language : preferred.first(std::min(preferred.size(), kMaxCandidates - 1))) candidates[count++] = language;
+  for (std::string_view language : preferred.first(std::min(preferred.size(), kMaxCandidates - 1)))
+    candidates[count++] = language;
   candidates[count++] = *packageLanguages;
   const auto language = GetBestSupportedLanguage(*packageLanguages, std::span(candidates.data(), count));
   if (!language) return status::kNotFound;
@@ -79,8 +77,8 @@ std::string GetPlatformLanguage(bool refresh) {
   if (!state.platformLanguageRead || refresh) {
     state.platformLanguage.clear();
     auto value = fw::VariableReadAlloc(u"PlatformLang", efi::kGlobalVariableGuid);
-    state.platformLanguage = value ? std::string(reinterpret_cast<const char*>(value->data.get()))
-                                   : std::string(kFallbackLanguage);
+    state.platformLanguage =
+        value ? std::string(reinterpret_cast<const char*>(value->data.get())) : std::string(kFallbackLanguage);
     state.platformLanguageRead = true;
   }
   return state.platformLanguage;

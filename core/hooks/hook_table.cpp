@@ -95,7 +95,9 @@ uint32_t HookMapKeyToAction(const efi::KeyCodeRecord& key, KeyToActionHook fallb
   return action;
 }
 
-uint64_t HookGetColorScheme(const ColorSchemeRequest& colors) { return HookGetColorScheme(colors, ColorSchemeDefaults); }
+uint64_t HookGetColorScheme(const ColorSchemeRequest& colors) {
+  return HookGetColorScheme(colors, ColorSchemeDefaults);
+}
 
 uint64_t HookGetColorScheme(const ColorSchemeRequest& colors, ColorSchemeHook fallback) {
   const auto handlers = HookLookup(HookId::HOOK_COLOR_SCHEME);

@@ -137,7 +137,9 @@ class HookHandler {
   constexpr bool IsStub() const { return stub_; }
   constexpr HookForm Form() const { return form_; }
   // True when the handler can sit in a hook of the given form.
-  constexpr bool Fits(HookForm form) const { return stub_ || form_ == form || (IsPlainForm(form_) && IsPlainForm(form)); }
+  constexpr bool Fits(HookForm form) const {
+    return stub_ || form_ == form || (IsPlainForm(form_) && IsPlainForm(form));
+  }
   static constexpr bool IsPlainForm(HookForm form) {
     return form == HookForm::Plain || form == HookForm::TwoArgs || form == HookForm::OneArg;
   }

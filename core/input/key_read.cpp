@@ -1,5 +1,7 @@
 #include "core/input/key_read.h"
 
+#include <iterator>
+
 #include "core/util/events.h"
 #include "platform/services/firmware.h"
 
@@ -18,14 +20,14 @@ enum WaitIndex : uintptr_t { kKeyEvent = 0, kTimerEvent = 1 };
 }  // namespace
 
 Result<efi::KeyCodeRecord> KeyReadWithTimeout() {
-  auto* input = TRY(fw::HandleProtocol<efi::KeyCodeInputProtocol>(fw::System().consoleInHandle,
-                                                                  efi::kKeyCodeInputProtocolGuid));
+  auto* input =
+      TRY(fw::HandleProtocol<efi::KeyCodeInputProtocol>(fw::System().consoleInHandle, efi::kKeyCodeInputProtocolGuid));
   {
-    fw::EventHandle timer = TRY(TimerEventCreate(nullptr, nullptr, efi::TimerDelay::Relative, kKeyWait100ns,
-                                                 efi::tpl::kCallback));
+    fw::EventHandle timer =
+        TRY(TimerEventCreate(nullptr, nullptr, efi::TimerDelay::Relative, kKeyWait100ns, efi::tpl::kCallback));
     efi::Event events[] = {input->waitForKey, timer.get()};
     uintptr_t fired = 0;
-    TRY_STATUS(fw::Boot().WaitForEvent(2, events, &fired));
+    TRY_STATUS(fw::Boot().WaitForEvent(std::size(events), events, &fired));
     if (fired == kTimerEvent) return Fail(status::kNotReady);
   }
 
@@ -52,7 +54,8 @@ bool ShiftStateMatches(uint32_t actual, uint32_t wanted) {
     actual &= ~pair;
     wanted &= ~pair;
   }
-  if ((wanted & kLogoPair) == kLogoPair) return (actual & kLogoPair) != 0 && (actual & ~kLogoPair) == (wanted & ~kLogoPair);
+  if ((wanted & kLogoPair) == kLogoPair)
+    return (actual & kLogoPair) != 0 && (actual & ~kLogoPair) == (wanted & ~kLogoPair);
   return actual == wanted;
 }
 

@@ -13,7 +13,7 @@ enum class PostStatus : uint64_t {
   BootOptionsRead = 3,
   InSetup = 4,
   FrontEndRunning = 5,
-  BootMenuRequested = 6,   // asked for at POST; kept while setup runs
+  BootMenuRequested = 6,  // asked for at POST; kept while setup runs
   Booting = 7,
 };
 

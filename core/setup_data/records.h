@@ -12,7 +12,8 @@
 namespace vorn::engine {
 
 // The sub-type GUID of the freeform section that carries the setup data; the data follows it.
-inline constexpr efi::Guid kSetupDataSectionGuid = {0xFE612B72, 0x203C, 0x47B1, {0x85, 0x60, 0xA6, 0x6D, 0x94, 0x6E, 0xB3, 0x71}};
+inline constexpr efi::Guid kSetupDataSectionGuid = {
+    0xFE612B72, 0x203C, 0x47B1, {0x85, 0x60, 0xA6, 0x6D, 0x94, 0x6E, 0xB3, 0x71}};
 
 // Records in the setup data start on this boundary; the tables point at them directly.
 inline constexpr size_t kRecordAlignment = 8;
@@ -32,10 +33,10 @@ struct SetupDataHeader {
   uint8_t reserved[20];
   uint32_t screenTextOffset;
   uint32_t pageListOffset;
-  uint32_t controlDataOffset;    // base of every ControlRecord; pages hold offsets from here
+  uint32_t controlDataOffset;  // base of every ControlRecord; pages hold offsets from here
   uint32_t variableListOffset;
   uint32_t packageTableOffset;
-  uint32_t specialTableOffset;   // also where the package table ends
+  uint32_t specialTableOffset;  // also where the package table ends
   uint32_t formSetListOffset;
 };
 static_assert(sizeof(SetupDataHeader) == 0x44);
@@ -83,14 +84,14 @@ static_assert(sizeof(FormSetPackageEntry) == 8);
 // ---- Pages -----------------------------------------------------------------------------------
 
 namespace page_flag {
-inline constexpr uint32_t kHidden = 0x01;          // an outside form set's entry page, not offered as a menu page
-inline constexpr uint32_t kModalTag = 0x10;        // the form holds a MODAL_TAG
-inline constexpr uint32_t kOtherFormSets = 0x20;   // hung under the page of other drivers' form sets
-inline constexpr uint32_t kStandardMap = 0x40;     // a FORM_MAP with the standard method
+inline constexpr uint32_t kHidden = 0x01;         // an outside form set's entry page, not offered as a menu page
+inline constexpr uint32_t kModalTag = 0x10;       // the form holds a MODAL_TAG
+inline constexpr uint32_t kOtherFormSets = 0x20;  // hung under the page of other drivers' form sets
+inline constexpr uint32_t kStandardMap = 0x40;    // a FORM_MAP with the standard method
 }  // namespace page_flag
 
 // HII handle values with a meaning of their own, compared as `uintptr_t(record.hiiHandle)`.
-inline constexpr uintptr_t kRemovedFormSetHandle = 0xFFFF;   // removed at run time, not yet committed
+inline constexpr uintptr_t kRemovedFormSetHandle = 0xFFFF;    // removed at run time, not yet committed
 inline constexpr uintptr_t kEngineOwnHandle = ~uintptr_t{0};  // a record of the engine itself
 
 // A page record; `controlCount` u32 control offsets (into the control area) follow it.
@@ -101,8 +102,8 @@ struct PageRecord {
   uint16_t reserved1;
   efi::StringId titleToken;
   uint16_t pageIndex;
-  uint16_t parentIndex;   // 0 = none
-  uint32_t flags;         // page_flag
+  uint16_t parentIndex;  // 0 = none
+  uint32_t flags;        // page_flag
   uint32_t reserved2;
   uint32_t controlCount;
 
@@ -122,8 +123,8 @@ constexpr size_t PageRecordSize(uint32_t controlCount) { return sizeof(PageRecor
 
 // What a control record stands for, by the IFR opcode it was made from.
 enum class EngineControlType : uint16_t {
-  None = 0,              // LOCKED, MODAL_TAG outside a question, or a placeholder
-  Submenu = 1,           // REF
+  None = 0,     // LOCKED, MODAL_TAG outside a question, or a placeholder
+  Submenu = 1,  // REF
   Label = 2,
   Text = 3,
   Date = 4,
@@ -142,13 +143,13 @@ enum class EngineControlType : uint16_t {
   ResetButton = 28,
   Rule = 29,
   PageLink = 30,
-  SwitchCheckbox = 31,   // a CHECKBOX marked by the switch GUID opcode
+  SwitchCheckbox = 31,  // a CHECKBOX marked by the switch GUID opcode
 };
 inline constexpr uint16_t kControlTypeMask = 0x0FFF;
 
 namespace control_flag {
 inline constexpr uint32_t kValid = 0x01;
-inline constexpr uint32_t kAccessLevelMask = 0x06;   // user access level 0-3
+inline constexpr uint32_t kAccessLevelMask = 0x06;  // user access level 0-3
 inline constexpr uint32_t kAccessLevelShift = 1;
 inline constexpr uint32_t kResetRequired = 0x08;
 inline constexpr uint32_t kReadOnly = 0x10;
@@ -168,18 +169,18 @@ inline constexpr uint16_t kNotARefPage = 0xFFFF;
 // (0 = none; the condition counts from the opcode when there is one), and addresses once the
 // forms are loaded.
 struct ControlRecord {
-  efi::HiiHandle hiiHandle;     // kEngineOwnHandle: strings from the engine's package; null: a free slot
+  efi::HiiHandle hiiHandle;  // kEngineOwnHandle: strings from the engine's package; null: a free slot
   uint32_t variableIndex;
-  efi::QuestionId questionId;   // a RULE's rule id
+  efi::QuestionId questionId;  // a RULE's rule id
   efi::StringId devicePathToken;
   uint8_t extraDefaultCount;
   uint8_t reserved1;
   efi::QuestionId refQuestionId;
-  uint16_t type;                // EngineControlType in the low 12 bits
+  uint16_t type;  // EngineControlType in the low 12 bits
   uint16_t pageIndex;
-  uint16_t refPageIndex;        // kNotARefPage for records that are not REFs
+  uint16_t refPageIndex;  // kNotARefPage for records that are not REFs
   uint16_t reserved2;
-  uint32_t flags;               // control_flag
+  uint32_t flags;  // control_flag
   efi::StringId helpToken;
   uint16_t reserved3;
   uint16_t scopeOrdinal;
@@ -219,20 +220,20 @@ static_assert(ControlRecordSize(3, 1) == 80);
 // ---- Variables -------------------------------------------------------------------------------
 
 namespace variable_flag {
-inline constexpr uint32_t kReadOnly = 0x0002;     // never written to storage
-inline constexpr uint32_t kCacheOnly = 0x0004;    // lives in the working cache alone
-inline constexpr uint32_t kEfiStore = 0x1000;     // read and written by the engine with the variable services
-inline constexpr uint32_t kNameValue = 0x2000;    // read and written through Config Routing by name
+inline constexpr uint32_t kReadOnly = 0x0002;   // never written to storage
+inline constexpr uint32_t kCacheOnly = 0x0004;  // lives in the working cache alone
+inline constexpr uint32_t kEfiStore = 0x1000;   // read and written by the engine with the variable services
+inline constexpr uint32_t kNameValue = 0x2000;  // read and written through Config Routing by name
 }  // namespace variable_flag
 
-inline constexpr size_t kVariableNameCapacity = 40;   // UTF-16 units, the terminator included
+inline constexpr size_t kVariableNameCapacity = 40;  // UTF-16 units, the terminator included
 
 struct VariableRecord {
   efi::Guid guid;
   char16_t name[kVariableNameCapacity];
-  uint32_t attributes;       // 0 means non-volatile, boot-service and runtime access
+  uint32_t attributes;  // 0 means non-volatile, boot-service and runtime access
   uint32_t varStoreId;
-  uint32_t flags;            // variable_flag
+  uint32_t flags;  // variable_flag
   efi::StringId nameValueInfo;
   uint16_t reserved1;
   efi::HiiHandle hiiHandle;  // null = not bound yet
@@ -253,8 +254,8 @@ static_assert(offsetof(VariableRecord, size) == 120);
 // Keyed by the GUID of the variable that a special control's hidden condition tests.
 namespace special_flag {
 inline constexpr uint8_t kActionByKind = 0x01;
-inline constexpr uint8_t kBootVolumeFile = 0x02;   // boot the volume file named by the key GUID
-inline constexpr uint8_t kBootFilePath = 0x04;     // boot one of the '|'-separated paths
+inline constexpr uint8_t kBootVolumeFile = 0x02;  // boot the volume file named by the key GUID
+inline constexpr uint8_t kBootFilePath = 0x04;    // boot one of the '|'-separated paths
 }  // namespace special_flag
 
 enum class SpecialKind : uint32_t {
@@ -271,13 +272,13 @@ enum class SpecialKind : uint32_t {
   DriverOptions = 18,
 };
 
-inline constexpr size_t kSpecialPathCapacity = 40;   // UTF-16 units, the terminator included
+inline constexpr size_t kSpecialPathCapacity = 40;  // UTF-16 units, the terminator included
 inline constexpr char16_t kSpecialPathSeparator = u'|';
 
 struct SpecialControlRecord {
   efi::Guid key;
   char16_t paths[kSpecialPathCapacity];
-  uint8_t flags;   // special_flag
+  uint8_t flags;  // special_flag
   uint8_t reserved[3];
   SpecialKind kind;
 };

@@ -46,9 +46,11 @@ class BlobChecker {
     const auto header = TRY(Read<TableHeader>(offset));
     return Fits(offset, kTableEntrySize * (uint64_t{header.count} + 1), alignof(TableHeader));
   }
-  uint32_t ListCount(uint64_t offset) const { return Read<TableHeader>(offset).value().count; }
+  // For lists List() accepted; anything else reads as empty, and an entry outside as offset 0,
+  // which no record may take.
+  uint32_t ListCount(uint64_t offset) const { return Read<TableHeader>(offset).value_or(TableHeader{0}).count; }
   uint32_t ListEntry(uint64_t offset, uint32_t index) const {
-    return Read<uint32_t>(offset + kTableEntrySize * (uint64_t{index} + 1)).value();
+    return Read<uint32_t>(offset + kTableEntrySize * (uint64_t{index} + 1)).value_or(0);
   }
 
  private:
@@ -69,26 +71,20 @@ struct Counts {
   uint32_t formSets;
 };
 
-Result<void> CheckVariables(const BlobChecker& blob, uint32_t list) {
+// Every record of a {count, offset[count]} list whose offsets count from the list: inside the blob,
+// and sound by `sound` (its texts ended, say).
+template <typename Record>
+Result<void> CheckRecords(const BlobChecker& blob, uint32_t list, bool (*sound)(const Record&)) {
   for (uint32_t i = 0; i < blob.ListCount(list); ++i) {
-    const auto record = TRY(blob.Read<VariableRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-    TRY(Require(Terminated(record.name)));
+    const auto record = TRY(blob.Read<Record>(uint64_t{list} + blob.ListEntry(list, i)));
+    TRY(Require(sound(record)));
   }
   return Ok();
 }
 
-Result<void> CheckFormSets(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i) TRY(blob.Read<FormSetRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-  return Ok();
-}
-
-Result<void> CheckSpecialControls(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i) {
-    const auto record = TRY(blob.Read<SpecialControlRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-    TRY(Require(Terminated(record.paths)));
-  }
-  return Ok();
-}
+bool NameEnded(const VariableRecord& record) { return Terminated(record.name); }
+bool PathsEnded(const SpecialControlRecord& record) { return Terminated(record.paths); }
+bool AnyFormSet(const FormSetRecord&) { return true; }
 
 Result<ControlRecord> CheckControl(const BlobChecker& blob, uint64_t offset) {
   const auto control = TRY(blob.Read<ControlRecord>(offset));
@@ -124,15 +120,14 @@ Result<Counts> CheckLayout(const BlobChecker& blob, const SetupDataHeader& heade
   const Extent screenText =
       TRY(blob.Fits(header.screenTextOffset, sizeof(ScreenTextRecord), alignof(ScreenTextRecord)));
   TRY(Require(header.packageTableOffset <= header.specialTableOffset));
-  const Extent packageTable = TRY(blob.Fits(header.packageTableOffset,
-                                            header.specialTableOffset - header.packageTableOffset,
-                                            alignof(FormSetPackageEntry)));
+  const Extent packageTable = TRY(blob.Fits(
+      header.packageTableOffset, header.specialTableOffset - header.packageTableOffset, alignof(FormSetPackageEntry)));
   // The control area has no length of its own; it must hold at least the first record, which
   // the forms parser copies into pages that have no controls.
   TRY(CheckControl(blob, header.controlDataOffset));
 
   const Extent headerExtent{0, sizeof(SetupDataHeader)};
-  const std::array<Extent, 7> extents = {headerExtent, pageList, variableList, formSetList,
+  const std::array<Extent, 7> extents = {headerExtent, pageList,   variableList, formSetList,
                                          specialList,  screenText, packageTable};
   for (size_t i = 0; i < extents.size(); ++i)
     for (size_t j = i + 1; j < extents.size(); ++j) TRY(Require(!extents[i].Overlaps(extents[j])));
@@ -172,9 +167,9 @@ Result<SetupDataTables> SetupDataHeaderRead(MutableBytes blob) {
   ByteReader in(blob);
   const auto header = TRY(in.Struct<SetupDataHeader>());
   const Counts counts = TRY(CheckLayout(checker, header));
-  TRY(CheckFormSets(checker, header.formSetListOffset));
-  TRY(CheckVariables(checker, header.variableListOffset));
-  TRY(CheckSpecialControls(checker, header.specialTableOffset));
+  TRY(CheckRecords(checker, header.formSetListOffset, AnyFormSet));
+  TRY(CheckRecords(checker, header.variableListOffset, NameEnded));
+  TRY(CheckRecords(checker, header.specialTableOffset, PathsEnded));
   TRY(CheckPages(checker, header, counts));
 
   uint8_t* base = blob.data();
@@ -201,8 +196,8 @@ Result<PageRecord*> PageRecordGet(const EngineTables& tables, uint32_t index) {
 
 Result<void> SetupData::Locate(efi::Handle image) {
   auto* loaded = TRY(fw::HandleProtocol<efi::LoadedImageProtocol>(image, efi::kLoadedImageProtocolGuid));
-  auto* volume = TRY(
-      fw::HandleProtocol<efi::FirmwareVolume2Protocol>(loaded->deviceHandle, efi::kFirmwareVolume2ProtocolGuid));
+  auto* volume =
+      TRY(fw::HandleProtocol<efi::FirmwareVolume2Protocol>(loaded->deviceHandle, efi::kFirmwareVolume2ProtocolGuid));
   const efi::Guid file = TRY(FirmwareFileName(loaded->filePath));
   for (uintptr_t instance = 0;; ++instance) {
     void* buffer = nullptr;

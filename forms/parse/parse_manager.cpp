@@ -9,7 +9,7 @@
 #include "core/trace/trace.h"
 #include "core/variables/setup_variable.h"
 #include "forms/ifr/ifr_check.h"
-#include "forms/parse/config_context.h"
+#include "forms/parse/device_path_text.h"
 #include "forms/parse/forms_observer.h"
 #include "forms/parse/forms_parser.h"
 #include "forms/parse/package_queue.h"
@@ -47,7 +47,7 @@ constexpr RootEntryRow kRootEntryTable[] = {
 };
 
 struct ManagerState {
-  FormTables* tables = nullptr;
+  ParsedTables* tables = nullptr;
   fw::PoolArray<FormSetEntry*> entries;  // the package lists found, in order
   FormSetEntry setupEntry;               // stands for the setup data itself
   fw::PoolArray<efi::Guid> setupFormSets;
@@ -201,7 +201,7 @@ struct ProvidedSlot {
 
 class FullBuild {
  public:
-  FullBuild(ManagerState& state, FormTables& tables, const SendFormRun* sendForm)
+  FullBuild(ManagerState& state, ParsedTables& tables, const SendFormRun* sendForm)
       : state_(state), tables_(tables), env_{tables, state.refreshEvents, {}, sendForm, state.otherFormSetsPage, 0} {}
 
   Result<void> Run();
@@ -218,7 +218,7 @@ class FullBuild {
   uint64_t NextSlot(efi::StringId prompt, efi::StringId help);
 
   ManagerState& state_;
-  FormTables& tables_;
+  ParsedTables& tables_;
   ParseEnvironment env_;
   const SetupDataTables* setup_ = SetupTables();
   size_t nextSlot_ = kScratchFirstSlot;
@@ -512,7 +512,7 @@ std::optional<uint32_t> FrontEndPage() {
 
 // Puts what changed in the tables in view of the rest of the engine.
 Result<void> Commit(uint32_t previousVariables) {
-  FormTables& tables = *State().tables;
+  ParsedTables& tables = *State().tables;
   TRY(tables.RebuildQuestionIndex());
   if (tables.VariableCount() != previousVariables)
     NotifyFormsObservers([&](FormsObserver& o) { o.VariablesResized(tables.VariableCount()); });
@@ -540,7 +540,7 @@ Result<void> ParseOne(FormSetEntry& entry, bool returning) {
 
 void DynamicPagesAttach(efi::HiiHandle handle, uint32_t previousVariables) {
   ManagerState& state = State();
-  FormTables& tables = *state.tables;
+  ParsedTables& tables = *state.tables;
   if (tables.VariableCount() > previousVariables)
     NotifyFormsObservers([&](FormsObserver& o) { o.VariablesAdded(previousVariables); });
   for (uint32_t i = 1; i < tables.PageCount(); ++i) {
@@ -564,7 +564,7 @@ void DynamicPagesAttach(efi::HiiHandle handle, uint32_t previousVariables) {
 }
 
 bool HasLivePages(efi::HiiHandle handle) {
-  const FormTables& tables = *State().tables;
+  const ParsedTables& tables = *State().tables;
   for (uint32_t i = 1; i < tables.PageCount(); ++i)
     if (tables.PageAt(i)->record.hiiHandle == handle) return true;
   return false;
@@ -643,7 +643,7 @@ Result<void> HiiParseAll(const SendFormRun* sendForm) {
 
   state.inSendForm = sendForm != nullptr;
   state.sendFormSet = sendForm != nullptr ? sendForm->formSet : std::nullopt;
-  auto* tables = new (std::nothrow) FormTables;
+  auto* tables = new (std::nothrow) ParsedTables;
   if (tables == nullptr) {
     HiiParseRelease();
     return Fail(status::kOutOfResources);
@@ -720,7 +720,7 @@ Result<void> DynamicFormSetAdd(efi::HiiHandle handle) {
 Result<void> DynamicFormSetRemove(efi::HiiHandle handle) {
   ManagerState& state = State();
   if (!FormsParsed()) return Ok();
-  FormTables& tables = *state.tables;
+  ParsedTables& tables = *state.tables;
   const std::optional<uint32_t> shown = FrontEndPage();
   for (uint32_t i = 1; i < tables.PageCount(); ++i) {
     Page& page = *tables.PageAt(i);

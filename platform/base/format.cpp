@@ -27,19 +27,52 @@ uint64_t FormatArg::AsUnsigned() const {
 std::string_view StatusName(efi::Status status) {
   // Indexed by the code without the error bit.
   static constexpr std::array<std::string_view, 36> kErrors = {
-      "Success",           "Load Error",        "Invalid Parameter",   "Unsupported",
-      "Bad Buffer Size",   "Buffer Too Small",  "Not Ready",           "Device Error",
-      "Write Protected",   "Out of Resources",  "Volume Corrupted",    "Volume Full",
-      "No Media",          "Media Changed",     "Not Found",           "Access Denied",
-      "No Response",       "No Mapping",        "Timeout",             "Not Started",
-      "Already Started",   "Aborted",           "ICMP Error",          "TFTP Error",
-      "Protocol Error",    "Incompatible Version", "Security Violation", "CRC Error",
-      "End of Media",      "",                  "",                    "End of File",
-      "Invalid Language",  "Compromised Data",  "IP Address Conflict", "HTTP Error",
+      "Success",
+      "Load Error",
+      "Invalid Parameter",
+      "Unsupported",
+      "Bad Buffer Size",
+      "Buffer Too Small",
+      "Not Ready",
+      "Device Error",
+      "Write Protected",
+      "Out of Resources",
+      "Volume Corrupted",
+      "Volume Full",
+      "No Media",
+      "Media Changed",
+      "Not Found",
+      "Access Denied",
+      "No Response",
+      "No Mapping",
+      "Timeout",
+      "Not Started",
+      "Already Started",
+      "Aborted",
+      "ICMP Error",
+      "TFTP Error",
+      "Protocol Error",
+      "Incompatible Version",
+      "Security Violation",
+      "CRC Error",
+      "End of Media",
+      "",
+      "",
+      "End of File",
+      "Invalid Language",
+      "Compromised Data",
+      "IP Address Conflict",
+      "HTTP Error",
   };
   static constexpr std::array<std::string_view, 8> kWarnings = {
-      "Success",          "Warning Unknown Glyph",    "Warning Delete Failure", "Warning Write Failure",
-      "Warning Buffer Too Small", "Warning Stale Data", "Warning File System",  "Warning Reset Required",
+      "Success",
+      "Warning Unknown Glyph",
+      "Warning Delete Failure",
+      "Warning Write Failure",
+      "Warning Buffer Too Small",
+      "Warning Stale Data",
+      "Warning File System",
+      "Warning Reset Required",
   };
   const uintptr_t code = efi::Code(status);
   if (efi::IsError(status)) return code < kErrors.size() && code != 0 ? kErrors[code] : std::string_view();
@@ -88,7 +121,8 @@ class Printer {
     if (spec.hasPrecision && spec.precision < length) length = spec.precision;
     const size_t pad = spec.width > length ? spec.width - length : 0;
     if (!spec.leftJustify) Pad(pad, u' ');
-    for (size_t i = 0; i < length; ++i) Put(char16_t(static_cast<std::make_unsigned_t<typename View::value_type>>(text[i])));
+    for (size_t i = 0; i < length; ++i)
+      Put(char16_t(static_cast<std::make_unsigned_t<typename View::value_type>>(text[i])));
     if (spec.leftJustify) Pad(pad, u' ');
   }
   void Argument(const FormatArg& arg, const Spec& spec);
@@ -136,7 +170,8 @@ void Printer::Guid(const efi::Guid& guid, const Spec& spec) {
   std::array<char16_t, 36> line{};
   size_t n = 0;
   auto hex = [&](uint64_t value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) line[n++] = char16_t("0123456789ABCDEF"[(value >> shift) & 0xF]);
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+      line[n++] = char16_t("0123456789ABCDEF"[(value >> shift) & 0xF]);
   };
   hex(guid.data1, 8);
   line[n++] = u'-';
@@ -245,11 +280,19 @@ void Printer::Convert(char16_t conversion, const Spec& spec) {
 
 bool IsConversion(char16_t c) {
   switch (c) {
-    case u'd': case u'i': case u'u': case u'x': case u'X': case u'c':
-    case u's': case u'S': case u'a': case u'g': case u'r': case u'p':
-      return true;
-    default:
-      return false;
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'c':
+    case u's':
+    case u'S':
+    case u'a':
+    case u'g':
+    case u'r':
+    case u'p': return true;
+    default: return false;
   }
 }
 
@@ -286,12 +329,18 @@ size_t Run(FormatOutput& out, std::basic_string_view<Char> format, FormatArgs ar
     Spec spec;
     for (;; ++i) {
       const char16_t flag = at(i);
-      if (flag == u'-') spec.leftJustify = true;
-      else if (flag == u'0') spec.zeroPad = true;
-      else if (flag == u'+') spec.plusSign = true;
-      else if (flag == u' ') spec.spaceSign = true;
-      else if (flag == u',') spec.thousands = true;
-      else break;
+      if (flag == u'-')
+        spec.leftJustify = true;
+      else if (flag == u'0')
+        spec.zeroPad = true;
+      else if (flag == u'+')
+        spec.plusSign = true;
+      else if (flag == u' ')
+        spec.spaceSign = true;
+      else if (flag == u',')
+        spec.thousands = true;
+      else
+        break;
     }
     readNumber(spec.width);
     if (at(i) == u'.') {

@@ -22,8 +22,9 @@ class FormatArg {
   enum class Kind : uint8_t { Signed, Unsigned, Wide, Ascii, Guid, Status, Character, Pointer };
 
   template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, char16_t>)
-  constexpr FormatArg(T value) : kind_(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned), bits_(sizeof(T) * 8) {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, char> &&
+           !std::is_same_v<T, char16_t>) constexpr FormatArg(T value)
+      : kind_(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned), bits_(sizeof(T) * 8) {
     if constexpr (std::is_signed_v<T>)
       signed_ = value;
     else
@@ -38,7 +39,8 @@ class FormatArg {
   FormatArg(char16_t* text) : FormatArg(static_cast<const char16_t*>(text)) {}
   constexpr FormatArg(std::string_view text) : kind_(Kind::Ascii), ascii_(text) {}
   FormatArg(const std::string& text) : kind_(Kind::Ascii), ascii_(text) {}
-  FormatArg(const char* text) : kind_(Kind::Ascii), ascii_(text ? std::string_view(text) : std::string_view()), null_(text == nullptr) {}
+  FormatArg(const char* text)
+      : kind_(Kind::Ascii), ascii_(text ? std::string_view(text) : std::string_view()), null_(text == nullptr) {}
   FormatArg(char* text) : FormatArg(static_cast<const char*>(text)) {}
   constexpr FormatArg(const efi::Guid& guid) : kind_(Kind::Guid), guid_(&guid) {}
   constexpr FormatArg(efi::Status status) : kind_(Kind::Status), unsigned_(uintptr_t(status)) {}

@@ -24,9 +24,9 @@ class [[nodiscard]] Result {
  public:
   Result(const T& value) : ok_(true) { new (&value_) T(value); }
   Result(T&& value) : ok_(true) { new (&value_) T(std::move(value)); }
-  template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
-                                                    !std::is_same_v<std::decay_t<U>, Failure> &&
-                                                    !std::is_same_v<std::decay_t<U>, Result>>>
+  template <typename U, typename = std::enable_if_t<
+                            std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
+                            !std::is_same_v<std::decay_t<U>, Failure> && !std::is_same_v<std::decay_t<U>, Result>>>
   Result(U&& value) : ok_(true) {
     new (&value_) T(std::forward<U>(value));
   }
@@ -97,23 +97,25 @@ inline Result<void> Check(Status s) { return Result<void>::FromStatus(s); }
 
 namespace detail {
 template <typename T>
-inline T&& TakeValue(Result<T>&& r) { return std::move(r).value(); }
+inline T&& TakeValue(Result<T>&& r) {
+  return std::move(r).value();
+}
 inline void TakeValue(Result<void>&&) {}
 }  // namespace detail
 
 }  // namespace vorn
 
 // Evaluates a Result; on failure returns its status from the enclosing function, else yields the value.
-#define TRY(expression)                                                          \
-  ({                                                                             \
-    auto vorn_try_result_ = (expression);                                        \
+#define TRY(expression)                                                         \
+  ({                                                                            \
+    auto vorn_try_result_ = (expression);                                       \
     if (!vorn_try_result_.ok()) return ::vorn::Fail(vorn_try_result_.status()); \
-    ::vorn::detail::TakeValue(std::move(vorn_try_result_));                      \
+    ::vorn::detail::TakeValue(std::move(vorn_try_result_));                     \
   })
 
 // For a raw firmware status: returns it as a failure when it is an error.
-#define TRY_STATUS(expression)                                   \
-  do {                                                           \
-    const ::efi::Status vorn_try_status_ = (expression);         \
+#define TRY_STATUS(expression)                                                   \
+  do {                                                                           \
+    const ::efi::Status vorn_try_status_ = (expression);                         \
     if (::efi::IsError(vorn_try_status_)) return ::vorn::Fail(vorn_try_status_); \
   } while (0)

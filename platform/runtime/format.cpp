@@ -84,9 +84,12 @@ uint64_t UnsignedArgument(const Spec& spec, va_list& args) {
 Spec ReadSpec(const char*& p, va_list& args) {
   Spec spec;
   for (;; ++p) {
-    if (*p == '-') spec.left = true;
-    else if (*p == '0') spec.zero = true;
-    else if (*p != '+' && *p != ' ' && *p != '#') break;
+    if (*p == '-')
+      spec.left = true;
+    else if (*p == '0')
+      spec.zero = true;
+    else if (*p != '+' && *p != ' ' && *p != '#')
+      break;
   }
   if (*p == '*') {
     spec.width = va_arg(args, int);
@@ -104,10 +107,14 @@ Spec ReadSpec(const char*& p, va_list& args) {
     }
   }
   for (;; ++p) {
-    if (*p == 'h') spec.size = spec.size == -1 ? -2 : -1;
-    else if (*p == 'l') spec.size = spec.size == 1 ? 2 : 1;
-    else if (*p == 'z' || *p == 'j' || *p == 't') spec.size = 2;
-    else break;
+    if (*p == 'h')
+      spec.size = spec.size == -1 ? -2 : -1;
+    else if (*p == 'l')
+      spec.size = spec.size == 1 ? 2 : 1;
+    else if (*p == 'z' || *p == 'j' || *p == 't')
+      spec.size = 2;
+    else
+      break;
   }
   return spec;
 }
@@ -146,13 +153,23 @@ int Format(char* buffer, size_t size, const char* format, va_list& args) {
         Pad(out, spec, text, length, 0);
         break;
       }
-      case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
         (void)va_arg(args, double);
         out.Put('?');
         break;
       case '%': out.Put('%'); break;
       case 0: return out.Finish();
-      default: out.Put('%'); out.Put(*p); break;
+      default:
+        out.Put('%');
+        out.Put(*p);
+        break;
     }
   }
   return out.Finish();

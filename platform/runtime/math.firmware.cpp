@@ -24,7 +24,7 @@ int Exponent(double x) { return int((Bits(x) & kExponentMask) >> kMantissaBits) 
 // x truncated towards zero, for any finite or infinite x.
 double Truncate(double x) {
   const int e = Exponent(x);
-  if (e >= kMantissaBits) return x;  // already whole, or infinite, or NaN
+  if (e >= kMantissaBits) return x;                                        // already whole, or infinite, or NaN
   if (e < 0) return FromBits(Bits(x) & ~(kExponentMask | kMantissaMask));  // ±0
   return FromBits(Bits(x) & ~(kMantissaMask >> e));
 }

@@ -119,8 +119,8 @@ double strtod(const char* text, char** end) {
     if (end != nullptr) *end = const_cast<char*>(text);
     return 0;
   }
-  if ((*p == 'e' || *p == 'E') && ((p[1] >= '0' && p[1] <= '9') ||
-                                   ((p[1] == '-' || p[1] == '+') && p[2] >= '0' && p[2] <= '9'))) {
+  if ((*p == 'e' || *p == 'E') &&
+      ((p[1] >= '0' && p[1] <= '9') || ((p[1] == '-' || p[1] == '+') && p[2] >= '0' && p[2] <= '9'))) {
     ++p;
     const bool down = *p == '-';
     if (*p == '-' || *p == '+') ++p;
@@ -144,7 +144,9 @@ void qsort(void* base, size_t count, size_t size, Compare compare) {
   }
 }
 
-struct tm* gmtime(const time_t*) { return nullptr; }
+struct tm* gmtime(const time_t*) {
+  return nullptr;
+}
 
 // FreeType's access to files by path (its stream of a named file) finds none.
 int open(const char*, int, ...) {

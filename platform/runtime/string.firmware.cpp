@@ -16,10 +16,9 @@ void* memmove(void* destination, const void* source, size_t count) {
   auto* d = static_cast<uint8_t*>(destination);
   const auto* s = static_cast<const uint8_t*>(source);
   if (d <= s || d >= s + count) return memcpy(destination, source, count);
-  // Overlapping with the destination above: copy backwards.
-  d += count - 1;
-  s += count - 1;
-  asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(count) : : "memory");
+  // Overlapping with the destination above: copy backwards. (Not with the direction flag, which an
+  // interrupt handler may expect clear.)
+  while (count-- > 0) d[count] = s[count];
   return destination;
 }
 

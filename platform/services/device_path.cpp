@@ -1,5 +1,6 @@
 #include "platform/services/device_path.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn::fw {
@@ -14,20 +15,29 @@ void SetNode(efi::DevicePathProtocol& node, uint8_t type, uint8_t subType, size_
   node.length[1] = uint8_t(length >> 8);
 }
 
-}  // namespace
-
-Result<size_t> DevicePathSize(const efi::DevicePathProtocol* path) {
-  if (path == nullptr) return size_t{0};
-  const auto* bytes = reinterpret_cast<const uint8_t*>(path);
+// Walks the nodes from `bytes` on; no node may reach beyond `limit` bytes.
+Result<size_t> WalkToEnd(const uint8_t* bytes, size_t limit) {
   size_t offset = 0;
   for (;;) {
-    if (offset + kHeaderSize > kMaxDevicePathSize) return Fail(status::kBadBufferSize);
+    if (offset + kHeaderSize > limit) return Fail(status::kBadBufferSize);
     const auto& node = *reinterpret_cast<const efi::DevicePathProtocol*>(bytes + offset);
     if (IsEndNode(node)) return offset;
     const size_t length = NodeLength(node);
     if (length < kHeaderSize) return Fail(status::kInvalidParameter);
+    if (length > limit - offset) return Fail(status::kBadBufferSize);
     offset += length;
   }
+}
+
+}  // namespace
+
+Result<size_t> DevicePathSize(const efi::DevicePathProtocol* path) {
+  if (path == nullptr) return size_t{0};
+  return WalkToEnd(reinterpret_cast<const uint8_t*>(path), kMaxDevicePathSize);
+}
+
+Result<size_t> DevicePathSize(Bytes bytes) {
+  return WalkToEnd(bytes.data(), std::min(bytes.size(), kMaxDevicePathSize));
 }
 
 Result<DevicePathPtr> DevicePathAppend(const efi::DevicePathProtocol* path, const efi::DevicePathProtocol* node) {

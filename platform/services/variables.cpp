@@ -14,4 +14,10 @@ Result<VariableData> VariableReadAlloc(const efi::Char16* name, const efi::Guid&
   return variable;
 }
 
+Result<void> VariableWrite(const efi::Char16* name, const efi::Guid& vendor, uint32_t attributes, Bytes value) {
+  const efi::Status written = Runtime().SetVariable(name, &vendor, attributes, value.size(), value.data());
+  if (value.empty() && written == status::kNotFound) return Ok();
+  return Check(written);
+}
+
 }  // namespace vorn::fw

@@ -22,4 +22,8 @@ struct VariableData {
 // freed on every failure.
 Result<VariableData> VariableReadAlloc(const efi::Char16* name, const efi::Guid& vendor);
 
+// SetVariable with the value; an empty value deletes the variable, and deleting one that is not
+// there is no failure.
+Result<void> VariableWrite(const efi::Char16* name, const efi::Guid& vendor, uint32_t attributes, Bytes value);
+
 }  // namespace vorn::fw

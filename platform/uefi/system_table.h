@@ -62,8 +62,10 @@ inline constexpr uint32_t kSignalVirtualAddressChange = 0x60000202;
 }  // namespace event_type
 
 // Event groups that CreateEventEx names instead of the two signal types above.
-inline constexpr Guid kEventGroupExitBootServicesGuid = {0x27ABF055, 0xB1B8, 0x4C26, {0x80, 0x48, 0x74, 0x8F, 0x37, 0xBA, 0xA2, 0xDF}};
-inline constexpr Guid kEventGroupVirtualAddressChangeGuid = {0x13FA7698, 0xC831, 0x49C7, {0x87, 0xEA, 0x8F, 0x43, 0xFC, 0xC2, 0x51, 0x96}};
+inline constexpr Guid kEventGroupExitBootServicesGuid = {
+    0x27ABF055, 0xB1B8, 0x4C26, {0x80, 0x48, 0x74, 0x8F, 0x37, 0xBA, 0xA2, 0xDF}};
+inline constexpr Guid kEventGroupVirtualAddressChangeGuid = {
+    0x13FA7698, 0xC831, 0x49C7, {0x87, 0xEA, 0x8F, 0x43, 0xFC, 0xC2, 0x51, 0x96}};
 
 namespace open_protocol {
 inline constexpr uint32_t kByHandleProtocol = 0x01;
@@ -98,24 +100,21 @@ struct BootServices {
   Tpl EFIAPI (*RaiseTpl)(Tpl newTpl);
   void EFIAPI (*RestoreTpl)(Tpl oldTpl);
 
-  Status EFIAPI (*AllocatePages)(AllocateType type, MemoryType memoryType, uintptr_t pages,
-                                 PhysicalAddress* memory);
+  Status EFIAPI (*AllocatePages)(AllocateType type, MemoryType memoryType, uintptr_t pages, PhysicalAddress* memory);
   Status EFIAPI (*FreePages)(PhysicalAddress memory, uintptr_t pages);
-  Status EFIAPI (*GetMemoryMap)(uintptr_t* mapSize, MemoryDescriptor* map, uintptr_t* mapKey,
-                                uintptr_t* descriptorSize, uint32_t* descriptorVersion);
+  Status EFIAPI (*GetMemoryMap)(uintptr_t* mapSize, MemoryDescriptor* map, uintptr_t* mapKey, uintptr_t* descriptorSize,
+                                uint32_t* descriptorVersion);
   Status EFIAPI (*AllocatePool)(MemoryType poolType, uintptr_t size, void** buffer);
   Status EFIAPI (*FreePool)(void* buffer);
 
-  Status EFIAPI (*CreateEvent)(uint32_t type, Tpl notifyTpl, EventNotify notify, void* context,
-                               Event* event);
+  Status EFIAPI (*CreateEvent)(uint32_t type, Tpl notifyTpl, EventNotify notify, void* context, Event* event);
   Status EFIAPI (*SetTimer)(Event event, TimerDelay type, uint64_t triggerTime);
   Status EFIAPI (*WaitForEvent)(uintptr_t count, Event* events, uintptr_t* index);
   Status EFIAPI (*SignalEvent)(Event event);
   Status EFIAPI (*CloseEvent)(Event event);
   Status EFIAPI (*CheckEvent)(Event event);
 
-  Status EFIAPI (*InstallProtocolInterface)(Handle* handle, const Guid* protocol, InterfaceType type,
-                                            void* interface);
+  Status EFIAPI (*InstallProtocolInterface)(Handle* handle, const Guid* protocol, InterfaceType type, void* interface);
   Status EFIAPI (*ReinstallProtocolInterface)(Handle handle, const Guid* protocol, void* oldInterface,
                                               void* newInterface);
   Status EFIAPI (*UninstallProtocolInterface)(Handle handle, const Guid* protocol, void* interface);
@@ -127,8 +126,8 @@ struct BootServices {
   Status EFIAPI (*LocateDevicePath)(const Guid* protocol, DevicePathProtocol** devicePath, Handle* device);
   Status EFIAPI (*InstallConfigurationTable)(const Guid* guid, void* table);
 
-  Status EFIAPI (*LoadImage)(Boolean bootPolicy, Handle parentImage, DevicePathProtocol* devicePath,
-                             void* sourceBuffer, uintptr_t sourceSize, Handle* imageHandle);
+  Status EFIAPI (*LoadImage)(Boolean bootPolicy, Handle parentImage, DevicePathProtocol* devicePath, void* sourceBuffer,
+                             uintptr_t sourceSize, Handle* imageHandle);
   Status EFIAPI (*StartImage)(Handle imageHandle, uintptr_t* exitDataSize, Char16** exitData);
   Status EFIAPI (*Exit)(Handle imageHandle, Status exitStatus, uintptr_t exitDataSize, Char16* exitData);
   Status EFIAPI (*UnloadImage)(Handle imageHandle);
@@ -136,18 +135,17 @@ struct BootServices {
 
   Status EFIAPI (*GetNextMonotonicCount)(uint64_t* count);
   Status EFIAPI (*Stall)(uintptr_t microseconds);
-  Status EFIAPI (*SetWatchdogTimer)(uintptr_t timeout, uint64_t watchdogCode, uintptr_t dataSize,
-                                    Char16* watchdogData);
+  Status EFIAPI (*SetWatchdogTimer)(uintptr_t timeout, uint64_t watchdogCode, uintptr_t dataSize, Char16* watchdogData);
 
-  Status EFIAPI (*ConnectController)(Handle controller, Handle* driverImage,
-                                     DevicePathProtocol* remainingDevicePath, Boolean recursive);
+  Status EFIAPI (*ConnectController)(Handle controller, Handle* driverImage, DevicePathProtocol* remainingDevicePath,
+                                     Boolean recursive);
   Status EFIAPI (*DisconnectController)(Handle controller, Handle driverImage, Handle childHandle);
 
-  Status EFIAPI (*OpenProtocol)(Handle handle, const Guid* protocol, void** interface, Handle agent,
-                                Handle controller, uint32_t attributes);
+  Status EFIAPI (*OpenProtocol)(Handle handle, const Guid* protocol, void** interface, Handle agent, Handle controller,
+                                uint32_t attributes);
   Status EFIAPI (*CloseProtocol)(Handle handle, const Guid* protocol, Handle agent, Handle controller);
-  Status EFIAPI (*OpenProtocolInformation)(Handle handle, const Guid* protocol,
-                                           OpenProtocolInformationEntry** entries, uintptr_t* count);
+  Status EFIAPI (*OpenProtocolInformation)(Handle handle, const Guid* protocol, OpenProtocolInformationEntry** entries,
+                                           uintptr_t* count);
 
   Status EFIAPI (*ProtocolsPerHandle)(Handle handle, Guid*** protocols, uintptr_t* count);
   Status EFIAPI (*LocateHandleBuffer)(LocateSearchType searchType, const Guid* protocol, void* searchKey,
@@ -175,22 +173,22 @@ struct RuntimeServices {
   Status EFIAPI (*GetWakeupTime)(Boolean* enabled, Boolean* pending, Time* time);
   Status EFIAPI (*SetWakeupTime)(Boolean enable, const Time* time);
 
-  Status EFIAPI (*SetVirtualAddressMap)(uintptr_t mapSize, uintptr_t descriptorSize,
-                                        uint32_t descriptorVersion, MemoryDescriptor* map);
+  Status EFIAPI (*SetVirtualAddressMap)(uintptr_t mapSize, uintptr_t descriptorSize, uint32_t descriptorVersion,
+                                        MemoryDescriptor* map);
   Status EFIAPI (*ConvertPointer)(uintptr_t debugDisposition, void** address);
 
-  Status EFIAPI (*GetVariable)(const Char16* name, const Guid* vendor, uint32_t* attributes,
-                               uintptr_t* dataSize, void* data);
+  Status EFIAPI (*GetVariable)(const Char16* name, const Guid* vendor, uint32_t* attributes, uintptr_t* dataSize,
+                               void* data);
   Status EFIAPI (*GetNextVariableName)(uintptr_t* nameSize, Char16* name, Guid* vendor);
-  Status EFIAPI (*SetVariable)(const Char16* name, const Guid* vendor, uint32_t attributes,
-                               uintptr_t dataSize, const void* data);
+  Status EFIAPI (*SetVariable)(const Char16* name, const Guid* vendor, uint32_t attributes, uintptr_t dataSize,
+                               const void* data);
 
   Status EFIAPI (*GetNextHighMonotonicCount)(uint32_t* highCount);
   void EFIAPI (*ResetSystem)(ResetType type, Status resetStatus, uintptr_t dataSize, const void* data);
 
   Status EFIAPI (*UpdateCapsule)(CapsuleHeader** capsules, uintptr_t count, PhysicalAddress scatterGather);
-  Status EFIAPI (*QueryCapsuleCapabilities)(CapsuleHeader** capsules, uintptr_t count,
-                                            uint64_t* maximumSize, ResetType* resetType);
+  Status EFIAPI (*QueryCapsuleCapabilities)(CapsuleHeader** capsules, uintptr_t count, uint64_t* maximumSize,
+                                            ResetType* resetType);
   Status EFIAPI (*QueryVariableInfo)(uint32_t attributes, uint64_t* maximumStorage, uint64_t* remaining,
                                      uint64_t* maximumVariableSize);
 };

@@ -13,7 +13,8 @@ namespace vorn::engine {
 namespace {
 
 constexpr efi::Guid kStoreGuid = {0x5D6E7F80, 0x91A2, 0x43B4, {0xC5, 0xD6, 0xE7, 0xF8, 0x09, 0x1A, 0x2B, 0x3C}};
-constexpr uint32_t kStoreAttributes = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess |
+constexpr uint32_t kStoreAttributes = efi::variable_attribute::kNonVolatile |
+                                      efi::variable_attribute::kBootServiceAccess |
                                       efi::variable_attribute::kRuntimeAccess;
 
 class VarStoreTest : public ::testing::Test {
@@ -25,7 +26,9 @@ class VarStoreTest : public ::testing::Test {
   }
   void TearDown() override { ResetHiiState(); }
 
-  std::u16string Header(std::u16string_view name = u"Store") const { return testfw::config::Header(kStoreGuid, name, path); }
+  std::u16string Header(std::u16string_view name = u"Store") const {
+    return testfw::config::Header(kStoreGuid, name, path);
+  }
   std::vector<uint8_t> Stored(std::u16string_view name = u"Store") {
     return machine.Variables().Read(std::u16string(name), kStoreGuid).value_or(std::vector<uint8_t>{});
   }

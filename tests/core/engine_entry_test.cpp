@@ -12,6 +12,7 @@
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
+#include "core/variables/var_cache_state.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/hii.h"
@@ -52,6 +53,7 @@ struct Rig {
       machine.DriverFile().AddSection(efi::section_type::kFreeformSubtypeGuid, std::move(section));
   }
   ~Rig() {
+    VarCacheRelease();
     EngineSetupData().Release();
     ResetHiiState();
   }
@@ -121,8 +123,8 @@ TEST(EngineEntry, LoadsWithoutAPackageListOfItsOwn) {
   Rig rig({Section(kSetupDataSectionGuid, ReadGenerated("setup/board.setup"))});
   ASSERT_EQ(rig.Enter(), status::kSuccess);
   EXPECT_EQ(EngineHiiHandle(), nullptr);
-  EXPECT_EQ(rig.Trace(), std::vector<std::string>{
-                             "Vorn setup: setup data with 3 pages, 55 variables; language (none) / (none)\n"});
+  EXPECT_EQ(rig.Trace(),
+            std::vector<std::string>{"Vorn setup: setup data with 3 pages, 55 variables; language (none) / (none)\n"});
 }
 
 TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
@@ -135,9 +137,13 @@ TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
     const char* trace;
   };
   const Case cases[] = {
-      {"no setup data section", {Section(kOtherSubtype, {1})}, status::kNotFound,
+      {"no setup data section",
+       {Section(kOtherSubtype, {1})},
+       status::kNotFound,
        "Vorn setup: no usable setup data (Not Found)\n"},
-      {"setup data cut short", {Section(kSetupDataSectionGuid, broken)}, status::kVolumeCorrupted,
+      {"setup data cut short",
+       {Section(kSetupDataSectionGuid, broken)},
+       status::kVolumeCorrupted,
        "Vorn setup: no usable setup data (Volume Corrupted)\n"},
   };
   for (const Case& c : cases) {

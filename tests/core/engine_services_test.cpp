@@ -53,8 +53,9 @@ TEST(Trace, AnOverlongMessageEndsWithTheOverflowNotice) {
   testfw::Machine machine;
   auto* builtIn = fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid).value();
   efi::StatusCodeRuntimeProtocol capture{CaptureReport};
-  ASSERT_EQ(fw::Boot().ReinstallProtocolInterface(RouterHandle(), &efi::kStatusCodeRuntimeProtocolGuid, builtIn, &capture),
-            status::kSuccess);
+  ASSERT_EQ(
+      fw::Boot().ReinstallProtocolInterface(RouterHandle(), &efi::kStatusCodeRuntimeProtocolGuid, builtIn, &capture),
+      status::kSuccess);
 
   const std::string longText(3000, 'x');
   TraceDebugMessage(0, "%a", longText.c_str());
@@ -79,8 +80,8 @@ TEST(Events, TimerSetsItsFlagAndSignalledGuidsReachTheirListeners) {
   testfw::Machine machine;
   bool expired = false;
   {
-    auto timer = TimerEventCreate(FlagSetNotify, &expired, efi::TimerDelay::Relative, fw::Milliseconds(30),
-                                  efi::tpl::kCallback);
+    auto timer =
+        TimerEventCreate(FlagSetNotify, &expired, efi::TimerDelay::Relative, fw::Milliseconds(30), efi::tpl::kCallback);
     ASSERT_TRUE(timer);
     machine.Advance(fw::Milliseconds(29));
     EXPECT_FALSE(expired);
@@ -116,8 +117,8 @@ TEST(Text, PasswordCopiesAreFreedAndForgotten) {
 
 // Two drivers on one controller: a file system on its Disk I/O, and the bus driver by driver.
 struct NamedDriver {
-  static efi::Status EFIAPI Name(efi::ComponentName2Protocol* self, efi::Handle, efi::Handle child, const char* language,
-                                 efi::Char16** name) {
+  static efi::Status EFIAPI Name(efi::ComponentName2Protocol* self, efi::Handle, efi::Handle child,
+                                 const char* language, efi::Char16** name) {
     auto* driver = reinterpret_cast<NamedDriver*>(self);
     if (std::string(language) != driver->language) return status::kUnsupported;
     *name = const_cast<efi::Char16*>(child != nullptr ? driver->childName : driver->name);
@@ -140,7 +141,8 @@ TEST(ControllerName, AsksTheDriversThatOpenedTheController) {
   NamedDriver fileSystem{.language = "en-US", .name = u"File system", .childName = u"File system child"};
   NamedDriver bus{.language = "eng", .name = u"SATA controller", .childName = u"Port 0 disk"};
   efi::Handle fileSystemImage = nullptr, busImage = nullptr, child = nullptr;
-  ASSERT_EQ(machine.Install(&fileSystemImage, efi::kComponentName2ProtocolGuid, &fileSystem.protocol), status::kSuccess);
+  ASSERT_EQ(machine.Install(&fileSystemImage, efi::kComponentName2ProtocolGuid, &fileSystem.protocol),
+            status::kSuccess);
   ASSERT_EQ(machine.Install(&busImage, efi::kComponentNameProtocolGuid, &bus.protocol), status::kSuccess);
   int childMarker = 0;
   ASSERT_EQ(machine.Install(&child, kBusIo, &childMarker), status::kSuccess);
@@ -149,11 +151,12 @@ TEST(ControllerName, AsksTheDriversThatOpenedTheController) {
   ASSERT_EQ(fw::Boot().OpenProtocol(controller, &efi::kDiskIoProtocolGuid, &interface, fileSystemImage, controller,
                                     efi::open_protocol::kByDriver),
             status::kSuccess);
-  ASSERT_EQ(fw::Boot().OpenProtocol(controller, &kBusIo, &interface, busImage, controller, efi::open_protocol::kByDriver),
-            status::kSuccess);
-  ASSERT_EQ(fw::Boot().OpenProtocol(controller, &kBusIo, &interface, busImage, child,
-                                    efi::open_protocol::kByChildController),
-            status::kSuccess);
+  ASSERT_EQ(
+      fw::Boot().OpenProtocol(controller, &kBusIo, &interface, busImage, controller, efi::open_protocol::kByDriver),
+      status::kSuccess);
+  ASSERT_EQ(
+      fw::Boot().OpenProtocol(controller, &kBusIo, &interface, busImage, child, efi::open_protocol::kByChildController),
+      status::kSuccess);
 
   // The file system on Disk I/O is passed over; the bus driver answers through the first generation.
   auto name = ControllerNameGet(controller, nullptr);
@@ -173,7 +176,8 @@ TEST(ConfigPath, NamesTheHandleOfAWholeDevicePath) {
   testfw::Machine machine;
   const auto path = testfw::Path({testfw::PciNode(3, 1)});
   efi::Handle device = nullptr;
-  ASSERT_EQ(machine.Install(&device, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(path.data())), status::kSuccess);
+  ASSERT_EQ(machine.Install(&device, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(path.data())),
+            status::kSuccess);
   std::u16string hex;
   for (uint8_t b : path) hex += WideFormat(u"%02x", b);
 

@@ -17,7 +17,8 @@ namespace {
 constexpr efi::Guid kListGuid = {0x4A3B2C1D, 0x0E0F, 0x4011, {0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7, 0x08, 0x19}};
 constexpr efi::StringId kTitle = 1;
 constexpr efi::StringId kOnlyEnglish = 2;
-constexpr uint32_t kLangAttributes = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
+constexpr uint32_t kLangAttributes =
+    efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
 
 class HiiStringsTest : public ::testing::Test {
  protected:
@@ -38,7 +39,8 @@ class HiiStringsTest : public ::testing::Test {
 
 TEST_F(HiiStringsTest, FetchFollowsTheLanguageFallbacks) {
   SetPlatformLang("fr-FR");
-  const efi::HiiHandle list = AddList({{"en-US", {{kTitle, u"Main"}, {kOnlyEnglish, u"Exit"}}}, {"fr-FR", {{kTitle, u"Principal"}}}});
+  const efi::HiiHandle list =
+      AddList({{"en-US", {{kTitle, u"Main"}, {kOnlyEnglish, u"Exit"}}}, {"fr-FR", {{kTitle, u"Principal"}}}});
   SetEngineHiiHandle(list);
 
   EXPECT_EQ(HiiStringGet(list, kTitle), u"Principal");

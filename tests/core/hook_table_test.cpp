@@ -55,14 +55,10 @@ constexpr HookHandler kClicks[] = {ClickMarker, ClickReader};
 constexpr HookHandler kColors[] = {ColorSchemeDefaults};
 
 constexpr HookEntry kTable[] = {
-    {HookId::HOOK_POST_LOGO, kInOrder},
-    {HookId::HOOK_POST_KEY_POLL, kTwoArgHandlers},
-    {HookId::HOOK_SPARE_10, kResults},
-    {HookId::HOOK_POST_PASSWORD, kPasswords},
-    {HookId::HOOK_KEY_TO_ACTION, kKeys},
-    {HookId::HOOK_CLICK_TO_ACTION, kClicks},
-    {HookId::HOOK_COLOR_SCHEME, kColors},
-    {HookId::HOOK_SPARE_27, {}},
+    {HookId::HOOK_POST_LOGO, kInOrder},   {HookId::HOOK_POST_KEY_POLL, kTwoArgHandlers},
+    {HookId::HOOK_SPARE_10, kResults},    {HookId::HOOK_POST_PASSWORD, kPasswords},
+    {HookId::HOOK_KEY_TO_ACTION, kKeys},  {HookId::HOOK_CLICK_TO_ACTION, kClicks},
+    {HookId::HOOK_COLOR_SCHEME, kColors}, {HookId::HOOK_SPARE_27, {}},
 };
 static_assert(HookTableIsWellFormed(kTable));
 

@@ -16,10 +16,10 @@ TEST(Languages, BestSupportedLanguage) {
   const Case cases[] = {
       {"en-US;fr-FR", {"fr-CA"}, "fr-FR"},
       {"de-DE;fr-FR", {"en-US"}, std::nullopt},
-      {"en-GB;en-US;fr-FR", {"en-US"}, "en-US"},     // exact wins over an earlier partial match
-      {"en-GB;en-AU;fr-FR", {"en-US"}, "en-AU"},     // among partial matches the last is kept
-      {"en-US;en-GB", {"en"}, "en-US"},              // "en" picks the first entry beginning with it
-      {"fr;de", {"fr-FR"}, "fr"},                    // the entry ends where the candidate has its '-'
+      {"en-GB;en-US;fr-FR", {"en-US"}, "en-US"},                 // exact wins over an earlier partial match
+      {"en-GB;en-AU;fr-FR", {"en-US"}, "en-AU"},                 // among partial matches the last is kept
+      {"en-US;en-GB", {"en"}, "en-US"},                          // "en" picks the first entry beginning with it
+      {"fr;de", {"fr-FR"}, "fr"},                                // the entry ends where the candidate has its '-'
       {"zh-Hans;en-US", {"ja-JP", "zh-Hans;en-US"}, "zh-Hans"},  // a whole list: its first language
       {"fr-FR", {"", "fr-FR"}, "fr-FR"},
       {"", {"en-US"}, std::nullopt},
@@ -43,7 +43,8 @@ TEST(KeyRead, ShiftStatesMatchPairsAsEitherKey) {
       {s::kRightLogo | s::kMenu, s::kLeftLogo | s::kRightLogo | s::kMenu, true},
       {s::kRightLogo, s::kLeftLogo | s::kRightLogo | s::kMenu, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShiftStateMatches(c.actual, c.wanted), c.matches) << std::hex << c.actual << " " << c.wanted;
+  for (const Case& c : cases)
+    EXPECT_EQ(ShiftStateMatches(c.actual, c.wanted), c.matches) << std::hex << c.actual << " " << c.wanted;
 }
 
 }  // namespace

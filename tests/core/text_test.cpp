@@ -14,11 +14,18 @@ TEST(Text, NumbersFromText) {
     uint64_t value;
   };
   const Case cases[] = {
-      {u"1234x", 10, 1234},       {u"-12", kSignedDecimal, uint64_t(-12)}, {u"77", kSignedDecimal, 77},
-      {u"1g", 16, 1},             {u"aBcD", 16, 0xABCD},                   {u"12", 8, 0},
-      {u"", 10, 0},               {u"-", kSignedDecimal, 0},               {u"x12", 16, 0},
+      {u"1234x", 10, 1234},
+      {u"-12", kSignedDecimal, uint64_t(-12)},
+      {u"77", kSignedDecimal, 77},
+      {u"1g", 16, 1},
+      {u"aBcD", 16, 0xABCD},
+      {u"12", 8, 0},
+      {u"", 10, 0},
+      {u"-", kSignedDecimal, 0},
+      {u"x12", 16, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text, c.base), c.value) << std::string(c.text.begin(), c.text.end());
+  for (const Case& c : cases)
+    EXPECT_EQ(TextToNumber(c.text, c.base), c.value) << std::string(c.text.begin(), c.text.end());
 }
 
 TEST(Text, CompareFindAndTwoDigits) {
@@ -35,8 +42,8 @@ TEST(Text, CompareFindAndTwoDigits) {
 TEST(Text, ColorEscapesAreStrippedOrExtracted) {
   EXPECT_EQ(StripColorEscapes(u"\x1b[1;31mRed\x1b[0m text"), u"Red text");
   EXPECT_EQ(StripColorEscapes(u"a\\x1b[32mb"), u"ab");
-  EXPECT_EQ(StripColorEscapes(u"keep \x1b[31"), u"keep ");  // open at the end: dropped to the end
-  EXPECT_EQ(StripColorEscapes(u"\x1bplain"), u"\x1bplain");   // ESC without '[' is no escape
+  EXPECT_EQ(StripColorEscapes(u"keep \x1b[31"), u"keep ");   // open at the end: dropped to the end
+  EXPECT_EQ(StripColorEscapes(u"\x1bplain"), u"\x1bplain");  // ESC without '[' is no escape
 
   EXPECT_EQ(ColorEscapeExtract(u"x\x1b[1mA\x1b[31mB"), u"\x1b[1m\x1b[31m");
   // The output holds 11 characters: a sequence that would overflow it is left out.

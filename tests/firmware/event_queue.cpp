@@ -19,14 +19,11 @@ constexpr uint32_t kKnownTypeBits = event_type::kTimer | event_type::kRuntime | 
 
 bool ValidSignalBits(uint32_t type) {
   switch (type & kSignalTypeBits) {
-    case 0:
-      return true;
-    case event_type::kSignalExitBootServices& kSignalTypeBits:
-      return type == event_type::kSignalExitBootServices;
+    case 0: return true;
+    case event_type::kSignalExitBootServices& kSignalTypeBits: return type == event_type::kSignalExitBootServices;
     case event_type::kSignalVirtualAddressChange& kSignalTypeBits:
       return type == event_type::kSignalVirtualAddressChange;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -254,17 +251,10 @@ efi::Status EventQueue::SetTimer(efi::Event event, efi::TimerDelay type, uint64_
   if (record == nullptr || (record->type & event_type::kTimer) == 0) return efi::status::kInvalidParameter;
   const uint64_t delay = triggerTime == 0 ? kTimerTick100ns : triggerTime;
   switch (type) {
-    case efi::TimerDelay::Cancel:
-      record->armed = false;
-      return efi::status::kSuccess;
-    case efi::TimerDelay::Relative:
-      record->period = 0;
-      break;
-    case efi::TimerDelay::Periodic:
-      record->period = delay;
-      break;
-    default:
-      return efi::status::kInvalidParameter;
+    case efi::TimerDelay::Cancel: record->armed = false; return efi::status::kSuccess;
+    case efi::TimerDelay::Relative: record->period = 0; break;
+    case efi::TimerDelay::Periodic: record->period = delay; break;
+    default: return efi::status::kInvalidParameter;
   }
   record->armed = true;
   record->deadline = now_ + delay;

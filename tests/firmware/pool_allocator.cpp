@@ -51,8 +51,7 @@ bool PoolAllocator::IsPoolType(efi::MemoryType type) {
     case MemoryType::RuntimeServicesCode:
     case MemoryType::RuntimeServicesData:
     case MemoryType::AcpiReclaim:
-    case MemoryType::AcpiNvs:
-      return true;
+    case MemoryType::AcpiNvs: return true;
     default:
       // OEM and OS types live at the top of the range.
       return uint32_t(type) >= 0x70000000;

@@ -229,8 +229,7 @@ std::vector<efi::Handle> ProtocolDatabase::Search(efi::LocateSearchType type, co
                                                   void* searchKey, bool& valid) {
   valid = true;
   switch (type) {
-    case efi::LocateSearchType::AllHandles:
-      return order_;
+    case efi::LocateSearchType::AllHandles: return order_;
     case efi::LocateSearchType::ByProtocol:
       if (protocol == nullptr) break;
       return HandlesWith(*protocol);
@@ -353,8 +352,7 @@ efi::Status ProtocolDatabase::Open(efi::Handle handle, const efi::Guid* protocol
   switch (attributes) {
     case open::kByHandleProtocol:
     case open::kGetProtocol:
-    case open::kTestProtocol:
-      break;
+    case open::kTestProtocol: break;
     case open::kByChildController:
       if (!IsHandle(agent) || !IsHandle(controller) || controller == handle) return kInvalidParameter;
       break;
@@ -365,8 +363,7 @@ efi::Status ProtocolDatabase::Open(efi::Handle handle, const efi::Guid* protocol
     case open::kExclusive:
       if (!IsHandle(agent)) return kInvalidParameter;
       break;
-    default:
-      return kInvalidParameter;
+    default: return kInvalidParameter;
   }
   Interface* found = FindInterface(*record, *protocol);
   if (found == nullptr) return kUnsupported;

@@ -63,17 +63,12 @@ void TextScreen::NewLine() {
 
 void TextScreen::Put(char16_t character) {
   switch (character) {
-    case u'\r':
-      mode_.cursorColumn = 0;
-      return;
-    case u'\n':
-      NewLine();
-      return;
+    case u'\r': mode_.cursorColumn = 0; return;
+    case u'\n': NewLine(); return;
     case u'\b':
       if (mode_.cursorColumn > 0) --mode_.cursorColumn;
       return;
-    default:
-      break;
+    default: break;
   }
   cells_[size_t(mode_.cursorRow) * columns_ + size_t(mode_.cursorColumn)] = Cell{character, uint8_t(mode_.attribute)};
   if (size_t(++mode_.cursorColumn) == columns_) {

@@ -2,7 +2,7 @@
 // that come and go when the queue is drained.
 #include <utility>
 
-#include "forms/parse/callback_marks.h"
+#include "forms/config/driver_context.h"
 #include "forms/parse/forms_observer.h"
 #include "forms/parse/package_queue.h"
 #include "tests/forms/forms_fixture.h"
@@ -199,11 +199,11 @@ TEST(PackageNotify, TheQueueWaitsWhileDriverCallbacksRun) {
   rig.Publish(ListGuid(1), SampleFormSet(), SampleStrings());
   ASSERT_TRUE(HiiParseAll().ok());
   const efi::HiiHandle later = rig.Publish(ListGuid(2), DriverForms(0x301));
-  EngineCallbackMarks().callbacksRunning = true;
+  EngineDriverCalls().callbackSweep = true;
   ASSERT_TRUE(PackageNotifyQueueDrain().ok());
   EXPECT_TRUE(PackageNotifyPending());
   EXPECT_TRUE(LivePagesOf(later).empty());
-  EngineCallbackMarks().callbacksRunning = false;
+  EngineDriverCalls().callbackSweep = false;
   ASSERT_TRUE(PackageNotifyQueueDrain().ok());
   EXPECT_FALSE(PackageNotifyPending());
   EXPECT_EQ(LivePagesOf(later), std::vector<std::string>{"Checkbox q=301 var=4 prompt=3"});

@@ -1,6 +1,5 @@
 // The parse manager: the setup data's pages against the live forms, and the tables going back.
 #include "core/variables/setup_variable.h"
-#include "forms/parse/config_context.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace vorn::engine::test {
@@ -99,22 +98,6 @@ TEST(ParseManager, CompiledPagesOfUnchangedFormsAreKept) {
   EXPECT_EQ(DescribePage(2), "form=1 parent=0 title=8");
   EXPECT_EQ(PageControls(2), std::vector<std::string>{"Text prompt=7"});
   EXPECT_EQ(DynamicPageCount(), 2u);
-}
-
-TEST(ConfigContext, TheLastPushIsCurrentEvenOnAFullStack) {
-  auto handle = [](uintptr_t n) { return reinterpret_cast<efi::HiiHandle>(n); };
-  ConfigContextPush(handle(1), 10);
-  ConfigContextPush(handle(2), 20);
-  EXPECT_EQ(CurrentConfigContext().handle, handle(2));
-  ConfigContextPush(nullptr, 0);  // a null handle pops
-  EXPECT_EQ(CurrentConfigContext().variableIndex, 10u);
-  ConfigContextPop();
-  EXPECT_EQ(CurrentConfigContext().handle, nullptr);
-  ConfigContextPop();  // nothing to pop
-  for (uintptr_t n = 1; n <= kConfigContextDepth + 2; ++n) ConfigContextPush(handle(n), uint32_t(n));
-  EXPECT_EQ(CurrentConfigContext().variableIndex, kConfigContextDepth + 2);
-  for (size_t n = 0; n < kConfigContextDepth; ++n) ConfigContextPop();
-  EXPECT_EQ(CurrentConfigContext().handle, nullptr);
 }
 
 }  // namespace

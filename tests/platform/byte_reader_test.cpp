@@ -25,8 +25,8 @@ TEST(ByteReader, ReadsFieldsAndRefusesWhatIsNotThere) {
     Status expected;
   };
   const Case bad[] = {
-      {{}, status::kBadBufferSize},                        // no tag
-      {{0x5A, 0x02}, status::kBadBufferSize},              // half a length
+      {{}, status::kBadBufferSize},                              // no tag
+      {{0x5A, 0x02}, status::kBadBufferSize},                    // half a length
       {{0x5A, 0x03, 0x00, 0xAA, 0xBB}, status::kBadBufferSize},  // body shorter than declared
       {{0x11, 0x00, 0x00}, status::kUnsupported},
   };

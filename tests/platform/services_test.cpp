@@ -57,7 +57,8 @@ TEST(DevicePaths, AppendAndFilePath) {
   }
 
   efi::Handle disk = nullptr;
-  ASSERT_EQ(machine.Install(&disk, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(pci.data())), efi::status::kSuccess);
+  ASSERT_EQ(machine.Install(&disk, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(pci.data())),
+            efi::status::kSuccess);
   auto file = FilePathDevicePath(disk, u"\\EFI\\BOOT\\BOOTX64.EFI").value();
   const auto* node = reinterpret_cast<const efi::DevicePathProtocol*>(reinterpret_cast<const uint8_t*>(file.get()) +
                                                                       testfw::InstanceSize(testfw::AsPath(pci)));
@@ -69,6 +70,10 @@ TEST(DevicePaths, AppendAndFilePath) {
   // A node shorter than its header would have the walk spin in place.
   std::vector<uint8_t> broken = {efi::device_path::kHardware, 1, 2, 0};
   EXPECT_FALSE(DevicePathSize(reinterpret_cast<const efi::DevicePathProtocol*>(broken.data())));
+  // Held in bytes, the path is walked no further than they go.
+  EXPECT_EQ(DevicePathSize(Bytes(pci)).value(), testfw::InstanceSize(testfw::AsPath(pci)));
+  EXPECT_FALSE(DevicePathSize(Bytes(pci).first(pci.size() - 1)));
+  EXPECT_FALSE(DevicePathSize(Bytes(pci).first(testfw::InstanceSize(testfw::AsPath(pci)) - 1)));
 }
 
 }  // namespace
@@ -87,7 +92,10 @@ constexpr efi::Guid kDataFile = {0x6C5D4E3F, 0x2A1B, 0x4C0D, {0x9E, 0x8F, 0x70, 
 TEST(FirmwareVolumes, RawSectionFromTheVolumeThatHoldsTheFile) {
   testfw::Machine machine;
   machine.Volumes().AddFirmwareVolume({0x11111111, 0, 0, {1}});
-  machine.Volumes().AddFirmwareVolume({0x22222222, 0, 0, {2}}).AddFile(kDataFile).AddSection(efi::section_type::kRaw, {1, 2, 3});
+  machine.Volumes()
+      .AddFirmwareVolume({0x22222222, 0, 0, {2}})
+      .AddFile(kDataFile)
+      .AddSection(efi::section_type::kRaw, {1, 2, 3});
   {
     auto section = FvReadRawSection(kDataFile, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value());
     ASSERT_TRUE(section);
@@ -95,12 +103,14 @@ TEST(FirmwareVolumes, RawSectionFromTheVolumeThatHoldsTheFile) {
 
     uint8_t small[2];
     size_t size = sizeof small;
-    EXPECT_EQ(FvReadRawSectionInto(kDataFile, small, size, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value()).status(),
-              efi::status::kBufferTooSmall);
+    EXPECT_EQ(
+        FvReadRawSectionInto(kDataFile, small, size, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value()).status(),
+        efi::status::kBufferTooSmall);
   }
   // The handle buffer is freed also when no volume has the file: the machine's leak report says so.
-  EXPECT_EQ(FvReadRawSection({0x33333333, 0, 0, {3}}, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value()).status(),
-            efi::status::kNotFound);
+  EXPECT_EQ(
+      FvReadRawSection({0x33333333, 0, 0, {3}}, LocateHandles(efi::kFirmwareVolume2ProtocolGuid).value()).status(),
+      efi::status::kNotFound);
   EXPECT_EQ(UnicodeCollationLocate().status(), efi::status::kNotFound);
 }
 

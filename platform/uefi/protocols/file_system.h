@@ -5,10 +5,13 @@
 
 namespace efi {
 
-inline constexpr Guid kSimpleFileSystemProtocolGuid = {0x964E5B22, 0x6459, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+inline constexpr Guid kSimpleFileSystemProtocolGuid = {
+    0x964E5B22, 0x6459, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
 inline constexpr Guid kFileInfoGuid = {0x09576E92, 0x6D3F, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
-inline constexpr Guid kFileSystemInfoGuid = {0x09576E93, 0x6D3F, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
-inline constexpr Guid kFileSystemVolumeLabelGuid = {0xDB47D7D3, 0xFE81, 0x11D3, {0x9A, 0x35, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
+inline constexpr Guid kFileSystemInfoGuid = {
+    0x09576E93, 0x6D3F, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+inline constexpr Guid kFileSystemVolumeLabelGuid = {
+    0xDB47D7D3, 0xFE81, 0x11D3, {0x9A, 0x35, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
 
 namespace file_mode {
 inline constexpr uint64_t kRead = 0x0000000000000001;
@@ -35,8 +38,7 @@ struct FileProtocol {
   Status EFIAPI (*GetPosition)(FileProtocol* self, uint64_t* position);
   Status EFIAPI (*SetPosition)(FileProtocol* self, uint64_t position);
   Status EFIAPI (*GetInfo)(FileProtocol* self, const Guid* informationType, uintptr_t* bufferSize, void* buffer);
-  Status EFIAPI (*SetInfo)(FileProtocol* self, const Guid* informationType, uintptr_t bufferSize,
-                           const void* buffer);
+  Status EFIAPI (*SetInfo)(FileProtocol* self, const Guid* informationType, uintptr_t bufferSize, const void* buffer);
   Status EFIAPI (*Flush)(FileProtocol* self);
 };
 

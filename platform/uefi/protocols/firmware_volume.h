@@ -5,7 +5,8 @@
 
 namespace efi {
 
-inline constexpr Guid kFirmwareVolume2ProtocolGuid = {0x220E73B6, 0x6BDB, 0x4413, {0x84, 0x05, 0xB9, 0x74, 0xB1, 0x08, 0x61, 0x9A}};
+inline constexpr Guid kFirmwareVolume2ProtocolGuid = {
+    0x220E73B6, 0x6BDB, 0x4413, {0x84, 0x05, 0xB9, 0x74, 0xB1, 0x08, 0x61, 0x9A}};
 
 using FvFileType = uint8_t;
 using FvFileAttributes = uint32_t;
@@ -35,9 +36,8 @@ inline constexpr SectionType kRaw = 0x19;
 struct FirmwareVolume2Protocol {
   Status EFIAPI (*GetVolumeAttributes)(const FirmwareVolume2Protocol* self, FvAttributes* attributes);
   Status EFIAPI (*SetVolumeAttributes)(const FirmwareVolume2Protocol* self, FvAttributes* attributes);
-  Status EFIAPI (*ReadFile)(const FirmwareVolume2Protocol* self, const Guid* name, void** buffer,
-                            uintptr_t* bufferSize, FvFileType* foundType, FvFileAttributes* fileAttributes,
-                            uint32_t* authenticationStatus);
+  Status EFIAPI (*ReadFile)(const FirmwareVolume2Protocol* self, const Guid* name, void** buffer, uintptr_t* bufferSize,
+                            FvFileType* foundType, FvFileAttributes* fileAttributes, uint32_t* authenticationStatus);
   Status EFIAPI (*ReadSection)(const FirmwareVolume2Protocol* self, const Guid* name, SectionType sectionType,
                                uintptr_t sectionInstance, void** buffer, uintptr_t* bufferSize,
                                uint32_t* authenticationStatus);

@@ -15,14 +15,22 @@ using FormId = uint16_t;
 using VarStoreId = uint16_t;
 using DefaultId = uint16_t;
 
-inline constexpr Guid kHiiDatabaseProtocolGuid = {0xEF9FC172, 0xA1B2, 0x4693, {0xB3, 0x27, 0x6D, 0x32, 0xFC, 0x41, 0x60, 0x42}};
-inline constexpr Guid kHiiStringProtocolGuid = {0x0FD96974, 0x23AA, 0x4CDC, {0xB9, 0xCB, 0x98, 0xD1, 0x77, 0x50, 0x32, 0x2A}};
-inline constexpr Guid kHiiFontProtocolGuid = {0xE9CA4775, 0x8657, 0x47FC, {0x97, 0xE7, 0x7E, 0xD6, 0x5A, 0x08, 0x43, 0x24}};
-inline constexpr Guid kHiiImageProtocolGuid = {0x31A6406A, 0x6BDF, 0x4E46, {0xB2, 0xA2, 0xEB, 0xAA, 0x89, 0xC4, 0x09, 0x20}};
-inline constexpr Guid kHiiConfigRoutingProtocolGuid = {0x587E72D7, 0xCC50, 0x4F79, {0x82, 0x09, 0xCA, 0x29, 0x1F, 0xC1, 0xA1, 0x0F}};
-inline constexpr Guid kHiiConfigAccessProtocolGuid = {0x330D4706, 0xF2A0, 0x4E4F, {0xA3, 0x69, 0xB6, 0x6F, 0xA8, 0xD5, 0x43, 0x85}};
-inline constexpr Guid kHiiPackageListProtocolGuid = {0x6A1EE763, 0xD47A, 0x43B4, {0xAA, 0xBE, 0xEF, 0x1D, 0xE2, 0xAB, 0x56, 0xFC}};
-inline constexpr Guid kFormBrowser2ProtocolGuid = {0xB9D4C360, 0xBCFB, 0x4F9B, {0x92, 0x98, 0x53, 0xC1, 0x36, 0x98, 0x22, 0x58}};
+inline constexpr Guid kHiiDatabaseProtocolGuid = {
+    0xEF9FC172, 0xA1B2, 0x4693, {0xB3, 0x27, 0x6D, 0x32, 0xFC, 0x41, 0x60, 0x42}};
+inline constexpr Guid kHiiStringProtocolGuid = {
+    0x0FD96974, 0x23AA, 0x4CDC, {0xB9, 0xCB, 0x98, 0xD1, 0x77, 0x50, 0x32, 0x2A}};
+inline constexpr Guid kHiiFontProtocolGuid = {
+    0xE9CA4775, 0x8657, 0x47FC, {0x97, 0xE7, 0x7E, 0xD6, 0x5A, 0x08, 0x43, 0x24}};
+inline constexpr Guid kHiiImageProtocolGuid = {
+    0x31A6406A, 0x6BDF, 0x4E46, {0xB2, 0xA2, 0xEB, 0xAA, 0x89, 0xC4, 0x09, 0x20}};
+inline constexpr Guid kHiiConfigRoutingProtocolGuid = {
+    0x587E72D7, 0xCC50, 0x4F79, {0x82, 0x09, 0xCA, 0x29, 0x1F, 0xC1, 0xA1, 0x0F}};
+inline constexpr Guid kHiiConfigAccessProtocolGuid = {
+    0x330D4706, 0xF2A0, 0x4E4F, {0xA3, 0x69, 0xB6, 0x6F, 0xA8, 0xD5, 0x43, 0x85}};
+inline constexpr Guid kHiiPackageListProtocolGuid = {
+    0x6A1EE763, 0xD47A, 0x43B4, {0xAA, 0xBE, 0xEF, 0x1D, 0xE2, 0xAB, 0x56, 0xFC}};
+inline constexpr Guid kFormBrowser2ProtocolGuid = {
+    0xB9D4C360, 0xBCFB, 0x4F9B, {0x92, 0x98, 0x53, 0xC1, 0x36, 0x98, 0x22, 0x58}};
 
 // ---- Packages -------------------------------------------------------------------------------
 
@@ -40,7 +48,9 @@ struct HiiPackageHeader {
 };
 static_assert(sizeof(HiiPackageHeader) == 4);
 
-constexpr uint32_t PackageHeaderWord(uint32_t length, uint8_t type) { return (length & 0xFFFFFF) | (uint32_t(type) << 24); }
+constexpr uint32_t PackageHeaderWord(uint32_t length, uint8_t type) {
+  return (length & 0xFFFFFF) | (uint32_t(type) << 24);
+}
 
 // A GUID package: its header, then the GUID that names what follows.
 struct HiiGuidPackageHeader {
@@ -118,9 +128,9 @@ struct HiiDatabaseProtocol {
                                     uintptr_t* handleBufferLength, HiiHandle* handles);
   Status EFIAPI (*ExportPackageLists)(const HiiDatabaseProtocol* self, HiiHandle handle, uintptr_t* bufferSize,
                                       HiiPackageListHeader* buffer);
-  Status EFIAPI (*RegisterPackageNotify)(const HiiDatabaseProtocol* self, uint8_t packageType,
-                                         const Guid* packageGuid, HiiDatabaseNotify notify,
-                                         HiiDatabaseNotifyType notifyType, Handle* notifyHandle);
+  Status EFIAPI (*RegisterPackageNotify)(const HiiDatabaseProtocol* self, uint8_t packageType, const Guid* packageGuid,
+                                         HiiDatabaseNotify notify, HiiDatabaseNotifyType notifyType,
+                                         Handle* notifyHandle);
   Status EFIAPI (*UnregisterPackageNotify)(const HiiDatabaseProtocol* self, Handle notificationHandle);
   Status EFIAPI (*FindKeyboardLayouts)(const HiiDatabaseProtocol* self, uint16_t* keyGuidBufferLength,
                                        Guid* keyGuidBuffer);
@@ -229,9 +239,8 @@ inline constexpr uint32_t kDirectToScreen = 0x80;
 
 struct HiiFontProtocol {
   Status EFIAPI (*StringToImage)(const HiiFontProtocol* self, uint32_t flags, const Char16* string,
-                                 const FontDisplayInfo* stringInfo, ImageOutput** blt, uintptr_t bltX,
-                                 uintptr_t bltY, RowInfo** rowInfoArray, uintptr_t* rowInfoArraySize,
-                                 uintptr_t* columnInfoArray);
+                                 const FontDisplayInfo* stringInfo, ImageOutput** blt, uintptr_t bltX, uintptr_t bltY,
+                                 RowInfo** rowInfoArray, uintptr_t* rowInfoArraySize, uintptr_t* columnInfoArray);
   Status EFIAPI (*StringIdToImage)(const HiiFontProtocol* self, uint32_t flags, HiiHandle packageList,
                                    StringId stringId, const char* language, const FontDisplayInfo* stringInfo,
                                    ImageOutput** blt, uintptr_t bltX, uintptr_t bltY, RowInfo** rowInfoArray,
@@ -252,8 +261,7 @@ struct HiiConfigRoutingProtocol {
   Status EFIAPI (*ExtractConfig)(const HiiConfigRoutingProtocol* self, const Char16* request, Char16** progress,
                                  Char16** results);
   Status EFIAPI (*ExportConfig)(const HiiConfigRoutingProtocol* self, Char16** results);
-  Status EFIAPI (*RouteConfig)(const HiiConfigRoutingProtocol* self, const Char16* configuration,
-                               Char16** progress);
+  Status EFIAPI (*RouteConfig)(const HiiConfigRoutingProtocol* self, const Char16* configuration, Char16** progress);
   Status EFIAPI (*BlockToConfig)(const HiiConfigRoutingProtocol* self, const Char16* configRequest,
                                  const uint8_t* block, uintptr_t blockSize, Char16** config, Char16** progress);
   Status EFIAPI (*ConfigToBlock)(const HiiConfigRoutingProtocol* self, const Char16* configResp, uint8_t* block,
@@ -321,8 +329,7 @@ static_assert(sizeof(IfrTypeValue) == 22);
 struct HiiConfigAccessProtocol {
   Status EFIAPI (*ExtractConfig)(const HiiConfigAccessProtocol* self, const Char16* request, Char16** progress,
                                  Char16** results);
-  Status EFIAPI (*RouteConfig)(const HiiConfigAccessProtocol* self, const Char16* configuration,
-                               Char16** progress);
+  Status EFIAPI (*RouteConfig)(const HiiConfigAccessProtocol* self, const Char16* configuration, Char16** progress);
   Status EFIAPI (*Callback)(const HiiConfigAccessProtocol* self, BrowserAction action, QuestionId questionId,
                             uint8_t type, IfrTypeValue* value, BrowserActionRequest* actionRequest);
 };
@@ -341,9 +348,8 @@ struct FormBrowser2Protocol {
   Status EFIAPI (*SendForm)(const FormBrowser2Protocol* self, HiiHandle* handles, uintptr_t handleCount,
                             const Guid* formSetGuid, FormId formId, const ScreenDescriptor* screenDimensions,
                             BrowserActionRequest* actionRequest);
-  Status EFIAPI (*BrowserCallback)(const FormBrowser2Protocol* self, uintptr_t* resultsDataSize,
-                                   Char16* resultsData, Boolean retrieveData, const Guid* variableGuid,
-                                   const Char16* variableName);
+  Status EFIAPI (*BrowserCallback)(const FormBrowser2Protocol* self, uintptr_t* resultsDataSize, Char16* resultsData,
+                                   Boolean retrieveData, const Guid* variableGuid, const Char16* variableName);
 };
 
 }  // namespace efi

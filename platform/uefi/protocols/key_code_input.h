@@ -7,7 +7,8 @@
 
 namespace efi {
 
-inline constexpr Guid kKeyCodeInputProtocolGuid = {0x0ADFB62D, 0xFF74, 0x484C, {0x89, 0x44, 0xF8, 0x5C, 0x4B, 0xEA, 0x87, 0xA8}};
+inline constexpr Guid kKeyCodeInputProtocolGuid = {
+    0x0ADFB62D, 0xFF74, 0x484C, {0x89, 0x44, 0xF8, 0x5C, 0x4B, 0xEA, 0x87, 0xA8}};
 
 // EFI_KEY: the physical key, as the keyboard layout names positions.
 using KeyPosition = uint32_t;
@@ -15,8 +16,8 @@ using KeyPosition = uint32_t;
 // One key as the protocol reports it (20 bytes; the reserved bytes belong to the console driver).
 struct KeyCodeRecord {
   InputKey key;
-  uint32_t shiftState;   // shift_state bits
-  uint8_t toggleState;   // toggle_state bits
+  uint32_t shiftState;  // shift_state bits
+  uint8_t toggleState;  // toggle_state bits
   uint8_t reserved1[3];
   KeyPosition keyCode;
   uint8_t reserved2[4];

@@ -7,7 +7,8 @@
 
 namespace efi {
 
-inline constexpr Guid kPostOverrideProtocolGuid = {0x113FD31A, 0xBE8B, 0x418B, {0xB0, 0x34, 0x7E, 0xAF, 0xE5, 0xC6, 0x0C, 0x99}};
+inline constexpr Guid kPostOverrideProtocolGuid = {
+    0x113FD31A, 0xBE8B, 0x418B, {0xB0, 0x34, 0x7E, 0xAF, 0xE5, 0xC6, 0x0C, 0x99}};
 
 // The engine values handed to ReceiveEngineValue, by index.
 namespace post_override_value {
@@ -48,8 +49,7 @@ struct PostOverrideProtocol {
                                  TextEntryValidate validate);
   Status EFIAPI (*PasswordEntryRead)(Char16* buffer, uint64_t maximumCharacters, uintptr_t column, uintptr_t row);
   Status EFIAPI (*PasswordBoxDraw)(uint16_t titleToken, uint64_t fieldWidth, uintptr_t* column, uintptr_t* row);
-  Status EFIAPI (*PasswordMessageShow)(uint64_t width, uint16_t token, uintptr_t column, uintptr_t row,
-                                       uint8_t wait);
+  Status EFIAPI (*PasswordMessageShow)(uint64_t width, uint16_t token, uintptr_t column, uintptr_t row, uint8_t wait);
   Status EFIAPI (*Initialize)(Handle imageHandle, SystemTable* systemTable);
   void* reserved13;
   Status EFIAPI (*ReceiveEngineValue)(uintptr_t index, Boolean set, void* pointerA, void* pointerB);

@@ -1,0 +1,17 @@
+#include "core/boot/legacy_groups.h"
+
+namespace vorn::engine {
+
+std::optional<LegacyGroupView> LegacyGroupAt(Bytes order, size_t offset) {
+  if (offset > order.size() || order.size() - offset < kLegacyGroupHeaderSize) return std::nullopt;
+  ByteReader in(order.subspan(offset));
+  LegacyGroupView group;
+  group.offset = offset;
+  group.type = in.U32().value();
+  group.length = in.U16().value();
+  if (group.length < kLegacyGroupLengthSize) return std::nullopt;
+  if (group.length - kLegacyGroupLengthSize > in.Remaining()) return std::nullopt;
+  return group;
+}
+
+}  // namespace vorn::engine

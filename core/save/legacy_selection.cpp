@@ -1,0 +1,25 @@
+#include "core/save/legacy_selection.h"
+
+#include "core/boot/boot_options.h"
+#include "core/variables/setup_variable.h"
+#include "core/variables/var_cache.h"
+
+namespace vorn::engine {
+
+std::optional<uint16_t> SelectedLegacyGroupNumber() {
+  const BootOptionTables& options = EngineBootOptions();
+  if (!options.boot.Contains(options.selectedLegacyGroup)) return std::nullopt;
+  return options.selectedLegacyGroup->number;
+}
+
+void LegacyGroupReselect(std::optional<uint16_t> number) {
+  BootOptionTables& options = EngineBootOptions();
+  const BootOptionRecord* record = number ? options.boot.Find(*number) : nullptr;
+  options.selectedLegacyGroup = record;
+  if (record == nullptr) return;
+  const uint16_t devices = record->legacyDeviceCount;
+  static_cast<void>(
+      VarCacheSetValue(Index(SetupVariable::LegacyGroupDeviceCount), 0, AsBytes(&devices, sizeof devices)));
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,91 @@
+#include "core/save/option_order_save.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/save/save_signals.h"
+#include "core/util/events.h"
+#include "platform/base/format.h"
+#include "platform/services/variables.h"
+#include "platform/uefi/protocols/misc.h"
+
+namespace vorn::engine {
+namespace {
+
+constexpr uint32_t kOptionAttributes = 7;  // non-volatile, boot-service and runtime access
+
+struct OrderNames {
+  std::u16string_view optionFormat;
+  const char16_t* order;
+};
+OrderNames NamesOf(OptionKind kind) {
+  return kind == OptionKind::Boot ? OrderNames{u"Boot%04X", u"BootOrder"} : OrderNames{u"Driver%04X", u"DriverOrder"};
+}
+
+// Keeps the first failure of several writes.
+void Note(Result<void>& outcome, Result<void> step) {
+  if (outcome && !step) outcome = step;
+}
+
+// Slots the cached order lacks count as disabled.
+std::vector<uint16_t> OrderCopy(Bytes cached, size_t count, uint16_t placeholder) {
+  std::vector<uint16_t> order(count, placeholder);
+  if (!cached.empty()) std::memcpy(order.data(), cached.data(), std::min(cached.size(), count * sizeof(uint16_t)));
+  return order;
+}
+
+void SetActiveFromOrder(OptionTable& table, const std::vector<uint16_t>& order) {
+  for (BootOptionRecord& record : table.records)
+    if (!record.Hidden()) record.attributes &= ~load_option_attribute::kActive;
+  for (uint16_t number : order) {
+    BootOptionRecord* record = table.Find(number);
+    if (record != nullptr && !record->Hidden()) record->attributes |= load_option_attribute::kActive;
+  }
+}
+
+// The load option's first u32 is its attributes; an option variable that cannot be read is left.
+Result<void> WriteOptionAttributes(std::u16string_view format, const BootOptionRecord& record) {
+  const std::u16string name = WideFormat(format, uint64_t(record.number));
+  auto option = fw::VariableReadAlloc(name.c_str(), efi::kGlobalVariableGuid);
+  if (!option || option->size < sizeof record.attributes) return Ok();
+  std::memcpy(option->data.get(), &record.attributes, sizeof record.attributes);
+  return fw::VariableWrite(name.c_str(), efi::kGlobalVariableGuid, kOptionAttributes, option->bytes());
+}
+
+void FillDisabledSlots(const OptionTable& table, std::vector<uint16_t>& order) {
+  size_t cursor = 0;
+  for (uint16_t& entry : order) {
+    if (entry != table.placeholder) continue;
+    while (cursor < table.records.size() && (table.records[cursor].Active() || table.records[cursor].Hidden()))
+      ++cursor;
+    if (cursor == table.records.size()) return;
+    entry = table.records[cursor++].number;
+  }
+}
+
+bool DiffersFromStored(const char16_t* name, Bytes order) {
+  auto stored = fw::VariableReadAlloc(name, efi::kGlobalVariableGuid);
+  if (!stored) return true;
+  return stored->size != order.size() || std::memcmp(stored->data.get(), order.data(), order.size()) != 0;
+}
+
+}  // namespace
+
+Result<void> SaveOptionOrder(OptionKind kind, Bytes cachedOrder) {
+  OptionTable& table = EngineBootOptions().Of(kind);
+  const OrderNames names = NamesOf(kind);
+  std::vector<uint16_t> order = OrderCopy(cachedOrder, table.records.size(), table.placeholder);
+  SetActiveFromOrder(table, order);
+
+  Result<void> outcome = Ok();
+  for (const BootOptionRecord& record : table.records) Note(outcome, WriteOptionAttributes(names.optionFormat, record));
+  FillDisabledSlots(table, order);
+
+  const Bytes bytes = AsBytes(order.data(), order.size() * sizeof(uint16_t));
+  if (kind == OptionKind::Boot && DiffersFromStored(names.order, bytes)) SignalProtocolGuid(kBootOrderChangedSignal);
+  Note(outcome, fw::VariableWrite(names.order, efi::kGlobalVariableGuid, kOptionAttributes, bytes));
+  return outcome;
+}
+
+}  // namespace vorn::engine
