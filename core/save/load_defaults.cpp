@@ -26,7 +26,7 @@ uint16_t DefaultWidth(const ControlRecord& control) {
 void LoadOptionOrder(OptionKind kind, uint32_t index, Bytes defaultOrder) {
   VarCacheEntry* entry = EngineVariables().working.At(index);
   if (entry == nullptr) return;
-  const std::vector<uint16_t> order = ReconcileDefaultOrder(EngineBootOptions().Of(kind), defaultOrder);
+  const std::vector<uint16_t> order = ReconcileDefaultOrder(OptionTableOf(kind), defaultOrder);
   if (auto value = VarCacheEntry::CopyOf(AsBytes(order.data(), order.size() * sizeof(uint16_t))))
     *entry = std::move(*value);
 }
@@ -76,7 +76,7 @@ bool KeepsValueOnDefaults(uint32_t index) {
   }
 }
 
-std::vector<uint16_t> ReconcileDefaultOrder(OptionTable& table, Bytes defaultOrder) {
+std::vector<uint16_t> ReconcileDefaultOrder(const OptionTable& table, Bytes defaultOrder) {
   std::vector<uint16_t> order;
   order.reserve(table.records.size());
   const auto listed = [&order](uint16_t number) {
@@ -86,13 +86,13 @@ std::vector<uint16_t> ReconcileDefaultOrder(OptionTable& table, Bytes defaultOrd
     uint16_t number;
     std::memcpy(&number, defaultOrder.data() + at, sizeof number);
     const BootOptionRecord* record = table.Find(number);
-    if (record != nullptr && !record->Hidden() && !listed(number)) order.push_back(number);
+    if (record != nullptr && !record->IsHidden() && !listed(number)) order.push_back(number);
   }
   size_t hidden = 0;
-  for (const BootOptionRecord& record : table.records) hidden += record.Hidden() ? 1 : 0;
+  for (const BootOptionRecord& record : table.records) hidden += record.IsHidden() ? 1 : 0;
   order.resize(table.records.size() - hidden, table.placeholder);
   for (const BootOptionRecord& record : table.records)
-    if (record.Hidden()) order.push_back(record.number);
+    if (record.IsHidden()) order.push_back(record.number);
   return order;
 }
 

@@ -27,6 +27,7 @@
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "platform/services/firmware.h"
+#include "platform/services/load_option.h"
 #include "platform/uefi/ifr.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "tests/firmware/machine.h"
@@ -258,8 +259,8 @@ inline BootOptionRecord Option(uint16_t number, uint32_t attributes) {
   record.description = u"Option";
   return record;
 }
-constexpr uint32_t kActive = load_option_attribute::kActive;
-constexpr uint32_t kHidden = load_option_attribute::kHidden;
+constexpr uint32_t kActive = fw::load_option_attribute::kActive;
+constexpr uint32_t kHidden = fw::load_option_attribute::kHidden;
 
 // How often each hook of the save flow ran.
 struct HookRuns {
