@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/boot/boot_device.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
@@ -13,6 +14,7 @@
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
 #include "forms/health/driver_health.h"
+#include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -107,6 +109,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
+  FormsParserInstall();
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
   // join the driver's table with the POST flow; the list is present and runs what it holds.
@@ -120,6 +123,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
   DriverHealthRelease();
+  BootStateRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();

@@ -17,10 +17,10 @@
 #include "forms/browser/form_display.h"
 #include "forms/browser/setup_enter.h"
 #include "forms/config/config_variable.h"
-#include "forms/ifr/question_fields.h"
-#include "forms/parse/callback_marks.h"
-#include "forms/parse/config_context.h"
+#include "forms/config/driver_context.h"
 #include "forms/parse/parse_manager.h"
+#include "forms/records/form_tables.h"
+#include "forms/records/variable_naming.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -46,7 +46,7 @@ bool IsBufferStore(const VariableRecord& record) {
 Result<uint32_t> VariableByName(const efi::Guid& guid, const efi::Char16* name) {
   if (name == nullptr) return Fail(status::kNotFound);
   const std::u16string_view wanted = WideView(name);
-  const efi::HiiHandle context = CurrentConfigContext().handle;
+  const efi::HiiHandle context = ConfigContextCurrent().handle;
   std::optional<uint32_t> found;
   for (uint32_t i = 0; i < VariableCount(); ++i) {
     const VariableRecord& record = *VariableRecordAt(i).value();
@@ -62,7 +62,7 @@ Result<uint32_t> VariableByName(const efi::Guid& guid, const efi::Char16* name) 
 Result<uint32_t> CallbackVariable(const efi::Guid* guid, const efi::Char16* name) {
   if (VariableCount() == 0) return Fail(status::kNotFound);
   if (guid != nullptr) return VariableByName(*guid, name);
-  const uint32_t index = CurrentConfigContext().variableIndex;
+  const uint32_t index = ConfigContextCurrent().variableIndex;
   auto record = VariableRecordAt(index);
   if (!record) return Fail(status::kNotFound);
   if (((*record)->flags & variable_flag::kEfiStore) != 0) return Fail(status::kInvalidParameter);
@@ -159,8 +159,8 @@ Result<void> SetValue(uint32_t index, std::u16string_view response, VarCacheEntr
 
 Result<void> Callback(uintptr_t* resultsSize, efi::Char16* results, bool retrieve, const efi::Guid* guid,
                       const efi::Char16* name) {
-  const CallbackMarks& marks = EngineCallbackMarks();
-  if (!marks.insideDriverCallback && !marks.callbacksRunning) return Fail(status::kUnsupported);
+  const DriverCallState& calls = EngineDriverCalls();
+  if (!calls.insideDriverCallback && !calls.callbackSweep) return Fail(status::kUnsupported);
   if (resultsSize == nullptr || (*resultsSize != 0 && results == nullptr)) return Fail(status::kInvalidParameter);
 
   const uint32_t index = TRY(CallbackVariable(guid, name));

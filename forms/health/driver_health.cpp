@@ -7,7 +7,7 @@
 #include "core/links/form_engine.h"
 #include "core/util/text.h"
 #include "forms/browser/form_display.h"
-#include "forms/parse/config_context.h"
+#include "forms/parse/device_path_text.h"
 #include "forms/records/form_tables.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
@@ -37,7 +37,9 @@ struct Health {
 Result<Health> AskHealth(efi::DriverHealthProtocol* protocol, efi::Handle controller, efi::Handle child) {
   DriverHealthStatus status = DriverHealthStatus::Healthy;
   Health health;
-  TRY_STATUS(protocol->GetHealthStatus(protocol, controller, child, &status, &health.messages, &health.form));
+  void* form = nullptr;
+  TRY_STATUS(protocol->GetHealthStatus(protocol, controller, child, &status, &health.messages, &form));
+  health.form = static_cast<efi::HiiHandle>(form);
   health.status = uint32_t(status);
   return health;
 }

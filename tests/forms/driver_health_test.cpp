@@ -42,7 +42,7 @@ struct HealthDriver {
   static HealthDriver& Of(efi::DriverHealthProtocol* self) { return *reinterpret_cast<HealthDriver*>(self); }
   static efi::Status EFIAPI GetHealthStatus(efi::DriverHealthProtocol* self, efi::Handle controller, efi::Handle child,
                                             efi::DriverHealthStatus* status, efi::DriverHealthHiiMessage** messages,
-                                            efi::HiiHandle* form) {
+                                            void** form) {
     HealthDriver& driver = Of(self);
     *messages = nullptr;
     *form = driver.form;
@@ -56,7 +56,7 @@ struct HealthDriver {
     return status::kSuccess;
   }
   static efi::Status EFIAPI Repair(efi::DriverHealthProtocol* self, efi::Handle, efi::Handle,
-                                   efi::DriverHealthRepairProgress) {
+                                   efi::DriverHealthRepairNotify) {
     ++Of(self).repairs;
     return status::kSuccess;
   }

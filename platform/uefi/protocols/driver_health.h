@@ -1,5 +1,4 @@
-// The Driver Health protocol: drivers report the health of the controllers they manage and can be
-// asked to repair them.
+// A driver's report on the health of the controllers it manages, and its repair operation.
 #pragma once
 
 #include "platform/uefi/base.h"
@@ -20,6 +19,7 @@ enum class DriverHealthStatus : uint32_t {
 };
 inline constexpr uint32_t kDriverHealthStatusCount = 6;
 
+// One message of a driver's list, which ends with an entry whose HII handle is null.
 struct DriverHealthHiiMessage {
   HiiHandle hiiHandle;
   StringId stringId;
@@ -27,14 +27,13 @@ struct DriverHealthHiiMessage {
 };
 static_assert(sizeof(DriverHealthHiiMessage) == 24);
 
-using DriverHealthRepairProgress = Status EFIAPI (*)(uintptr_t value, uintptr_t limit);
+using DriverHealthRepairNotify = Status EFIAPI (*)(uintptr_t value, uintptr_t limit);
 
 struct DriverHealthProtocol {
   Status EFIAPI (*GetHealthStatus)(DriverHealthProtocol* self, Handle controller, Handle child,
-                                   DriverHealthStatus* healthStatus, DriverHealthHiiMessage** messageList,
-                                   HiiHandle* formHiiHandle);
+                                   DriverHealthStatus* status, DriverHealthHiiMessage** messages, void** formHiiHandle);
   Status EFIAPI (*Repair)(DriverHealthProtocol* self, Handle controller, Handle child,
-                          DriverHealthRepairProgress progress);
+                          DriverHealthRepairNotify progress);
 };
 
 }  // namespace efi

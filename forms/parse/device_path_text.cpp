@@ -1,23 +1,10 @@
-#include "forms/parse/config_context.h"
-
-#include <array>
+#include "forms/parse/device_path_text.h"
 
 #include "core/hii/hii_protocols.h"
-#include "forms/parse/callback_marks.h"
 #include "platform/services/firmware.h"
 
 namespace vorn::engine {
 namespace {
-
-struct ContextStack {
-  std::array<ConfigContext, kConfigContextDepth> entries{};
-  size_t depth = 0;
-};
-
-ContextStack& Contexts() {
-  static ContextStack stack;
-  return stack;
-}
 
 efi::DevicePathToTextProtocol*& DevicePathText() {
   static efi::DevicePathToTextProtocol* protocol = nullptr;
@@ -25,34 +12,6 @@ efi::DevicePathToTextProtocol*& DevicePathText() {
 }
 
 }  // namespace
-
-CallbackMarks& EngineCallbackMarks() {
-  static CallbackMarks marks;
-  return marks;
-}
-
-void ConfigContextPush(efi::HiiHandle handle, uint32_t variableIndex) {
-  if (handle == nullptr) {
-    ConfigContextPop();
-    return;
-  }
-  ContextStack& stack = Contexts();
-  if (stack.depth == kConfigContextDepth) {
-    std::copy(stack.entries.begin() + 1, stack.entries.end(), stack.entries.begin());
-    --stack.depth;
-  }
-  stack.entries[stack.depth++] = {handle, variableIndex};
-}
-
-void ConfigContextPop() {
-  ContextStack& stack = Contexts();
-  if (stack.depth > 0) --stack.depth;
-}
-
-ConfigContext CurrentConfigContext() {
-  const ContextStack& stack = Contexts();
-  return stack.depth == 0 ? ConfigContext{} : stack.entries[stack.depth - 1];
-}
 
 Result<const efi::DevicePathProtocol*> HiiHandleDevicePath(efi::HiiHandle handle) {
   efi::HiiDatabaseProtocol* database = Hii().database;

@@ -1,5 +1,5 @@
-// Reading and naming variable records: the UTF-16 name within its fixed field, and who reads and
-// writes a variable (the engine through the variable services, or its driver through Config Access).
+// Naming the variable records the forms parser makes: the UTF-16 name within its fixed field, and
+// the kinds of store a record stands for.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@ namespace vorn::engine {
 // Names longer than the field holds are cut.
 inline constexpr size_t kVariableNameLength = kVariableNameCapacity - 1;
 
-std::u16string_view VariableName(const VariableRecord& record);
 void SetVariableName(VariableRecord& record, std::u16string_view name);
 // An ASCII name from an IFR varstore, widened.
 void SetVariableNameAscii(VariableRecord& record, std::string_view name);
@@ -25,9 +24,5 @@ inline bool IsPrivateValue(const VariableRecord& record) {
 }
 
 inline bool IsNameValueStore(const VariableRecord& record) { return (record.flags & variable_flag::kNameValue) != 0; }
-
-// True when the engine itself reads and writes the variable with the runtime variable services:
-// an EFI varstore, or one of the engine's fixed variables that live in NVRAM.
-bool VarIsNvramBacked(uint32_t index, const VariableRecord& record);
 
 }  // namespace vorn::engine
