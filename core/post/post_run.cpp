@@ -308,8 +308,9 @@ efi::Status SetupEnter() {
 
 // ---- Booting ----------------------------------------------------------------------------------
 
-// Where the boot path goes next.
-enum class BootStep { Setup, SetupAfterFailedBoots, Return };
+// Where the boot path goes next: back to the setup decision once every option failed, or out of
+// the run.
+enum class BootStep { Setup, Return };
 struct BootOutcome {
   BootStep step;
   efi::Status status;
@@ -429,9 +430,9 @@ BootOutcome BootPath() {
   if (decided) return *decided;
 
   TraceDebugMessage(kTraceInfo, "Vorn setup: no boot option could be booted\n");
-  if (flow.accessLevel != SetupAccessLevel::User) return {BootStep::SetupAfterFailedBoots, status::kNotFound};
+  if (flow.accessLevel != SetupAccessLevel::User) return {BootStep::Setup, status::kNotFound};
   LegacyBootTry();
-  return {flow.enterSetupRequested ? BootStep::SetupAfterFailedBoots : BootStep::Return, status::kNotFound};
+  return {flow.enterSetupRequested ? BootStep::Setup : BootStep::Return, status::kNotFound};
 }
 
 efi::Status PostRunLeave(efi::Status status) {
@@ -466,7 +467,7 @@ efi::Status SetupOrBoot(bool enter, efi::Status result) {
     const BootOutcome outcome = BootPath();
     result = outcome.status;
     if (outcome.step == BootStep::Return) return PostRunLeave(outcome.status);
-    afterFailedBoots = outcome.step == BootStep::SetupAfterFailedBoots;
+    afterFailedBoots = true;
     enter = true;
   }
 }
