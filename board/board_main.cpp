@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/boot_manager.h"
+#include "board/console_control.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/runtime/embedded_file.h"
@@ -29,9 +30,11 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("trace route", board::RouteTraceToDebugConsole());
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
+  Say("console control installed", board::ConsoleControlInstall());
   Say("variables seeded", board::SeedVariables());
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
-  board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
-                                                        : "vorn-board: post services absent\n");
+  const bool present = board::PostServicesPresent();
+  board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");
+  if (present) Say("boot hand-over", board::PostHandOver());
   return efi::status::kSuccess;
 }

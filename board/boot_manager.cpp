@@ -5,6 +5,7 @@
 #include "board/board_settings.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/protocols/post_services.h"
 
 namespace vorn::board {
 namespace {
@@ -55,6 +56,11 @@ Result<void> DispatchVolume(Bytes volume) {
   return Check(dxe->Dispatch());
 }
 
-bool PostServicesPresent() { return fw::LocateProtocolRaw(kPostServicesProtocolGuid).ok(); }
+bool PostServicesPresent() { return fw::LocateProtocolRaw(efi::kPostServicesProtocolGuid).ok(); }
+
+Result<void> PostHandOver() {
+  auto* services = TRY(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+  return Check(services->PostRunToBoot());
+}
 
 }  // namespace vorn::board

@@ -20,4 +20,8 @@ Result<void> DispatchVolume(Bytes volume);
 // True once the setup driver has published its POST services.
 bool PostServicesPresent();
 
+// Hands the boot over to the setup driver (slot 0 of its POST services). Returns only when the
+// driver booted nothing, with its reason.
+Result<void> PostHandOver();
+
 }  // namespace vorn::board
