@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/boot_manager.h"
+#include "board/boot_options.h"
 #include "board/console_control.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -32,6 +33,7 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   board::ConnectAllControllers();
   Say("console control installed", board::ConsoleControlInstall());
   Say("variables seeded", board::SeedVariables());
+  Say("boot options prepared", board::BootOptionsPrepare());
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   const bool present = board::PostServicesPresent();
   board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");

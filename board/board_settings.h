@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/uefi/base.h"
 
@@ -17,6 +18,17 @@ inline constexpr uint16_t kDebugConsolePort = 0x402;
 
 // The watchdog the firmware arms before it starts a boot application; zero stops it.
 inline constexpr uintptr_t kWatchdogOff = 0;
+
+// ---- Boot options -------------------------------------------------------------------------------
+
+// The boot target on the system partition of the default disk (a test program that says it was
+// booted), and the option number and name the board gives it.
+inline constexpr std::u16string_view kBootTargetFile = u"\\EFI\\VORN\\TARGET.EFI";
+inline constexpr uint16_t kBootTargetOption = 0x0100;
+inline constexpr std::u16string_view kBootTargetDescription = u"Vorn boot target";
+// The host firmware's own menu application, which the board keeps out of the boot order.
+inline constexpr efi::Guid kFirmwareMenuFileGuid = {
+    0x462CAA21, 0x7614, 0x4503, {0x83, 0x6E, 0x8A, 0xB6, 0xF4, 0x66, 0x23, 0x31}};
 
 // ---- What the setup driver reads of the board ----------------------------------------------------
 

@@ -130,3 +130,18 @@ file(GLOB guardcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmwar
 add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
 vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})
+
+# The boot target, copied onto the default disk's system partition where the board's first boot
+# option names it.
+file(GLOB boot_target_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/boot_target/*.cpp)
+add_library(vorn_boot_target STATIC ${boot_target_sources})
+target_link_libraries(vorn_boot_target PRIVATE vorn_board)
+vorn_image(boot_target SUBSYSTEM application LAYERS boot_target board platform)
+set(VORN_ESP_TARGET ${CMAKE_BINARY_DIR}/esp/EFI/VORN/TARGET.EFI)
+add_custom_command(
+  OUTPUT ${VORN_ESP_TARGET}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/boot_target.efi ${VORN_ESP_TARGET}
+  DEPENDS ${CMAKE_BINARY_DIR}/boot_target.efi
+  COMMENT "Putting the boot target on the system partition"
+  VERBATIM)
+add_custom_target(esp_boot_target ALL DEPENDS ${VORN_ESP_TARGET})

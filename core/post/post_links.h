@@ -14,11 +14,13 @@ namespace vorn::engine {
 
 // The status of entering setup while no setup display is linked in.
 inline constexpr efi::Status kNoSetupDisplay = efi::status::kNotFound;
+// The display of a board without one: it says so in the trace and fails.
+efi::Status NoSetupDisplay();
 
 struct PostFlowLinks {
   // ---- Setup -----------------------------------------------------------------------------------
   // Runs the setup display until the user leaves it.
-  efi::Status (*formDisplayRun)() = [] { return kNoSetupDisplay; };
+  efi::Status (*formDisplayRun)() = NoSetupDisplay;
   // Fills the version numbers and the year into the title and version lines.
   void (*versionStringsFormat)() = [] {};
   // Bit 0: a user password is installed; bit 1: an administrator password.

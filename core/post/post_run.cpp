@@ -211,6 +211,11 @@ void EFIAPI WaitEnded(efi::Event, void*) { EnginePostFlow().waitEnded = true; }
 // Polls the keys until the time-out ends the wait or a key or request decides it.
 void PostWait(WaitTenths wait) {
   PostFlowState& flow = EnginePostFlow();
+  if (wait)
+    TraceDebugMessage(kTraceInfo, "Vorn setup: POST wait %u.%u s\n", *wait / kTenthsPerSecond,
+                      *wait % kTenthsPerSecond);
+  else
+    TraceDebugMessage(kTraceInfo, "Vorn setup: POST wait without limit\n");
   flow.waitEnded = false;
   if (wait && *wait == 0) {
     flow.waitEnded = true;

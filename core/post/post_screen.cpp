@@ -14,6 +14,7 @@
 #include "core/post/post_services.h"
 #include "core/screen/post_messages.h"
 #include "core/screen/screen_buffer.h"
+#include "core/trace/trace.h"
 #include "core/util/events.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kFallbackRows = 24;
 constexpr uintptr_t kFallbackTextMode = 0;
 
 constexpr uint64_t kKeyPollPeriod100ns = 5'000'000;  // 0.5 s
+constexpr uintptr_t kTraceInfo = 0x40;
 
 // Byte 80 of the engine's own variable holds the quiet-boot mode; the variable has 81 bytes.
 constexpr size_t kQuietBootModeOffset = 80;
@@ -251,6 +253,8 @@ void PostScreenSetup() {
   TextModeFit(screen.quietBootLogo != 0);
 
   const bool graphics = (screen.presence & console_presence::kGraphics) != 0 && screen.graphics != nullptr;
+  TraceDebugMessage(kTraceInfo, "Vorn setup: POST screen: %a\n",
+                    graphics && screen.quietBootLogo != 0 ? "quiet-boot logo" : "text");
   if (graphics && screen.quietBootLogo != 0) {
     EnginePostFlow().status = PostStatus::QuietBootLogo;
     ConsoleScreenModeSet(efi::ConsoleControlScreenMode::Graphics);

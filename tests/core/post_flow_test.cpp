@@ -289,6 +289,7 @@ TEST(PostFlow, WithoutASetupDisplayEnteringSetupFailsAndTheBootGoesOn) {
   ASSERT_EQ(rig.Enter(), status::kSuccess);
   rig.machine.Schedule(kSecond, [&] { rig.machine.PressKey(efi::scan::kF2, 0); });
   EXPECT_EQ(rig.RunToBoot(), kNoSetupDisplay);
+  EXPECT_TRUE(rig.Traced("Vorn setup: no setup display is available\n"));
   EXPECT_TRUE(rig.Traced("Vorn setup: setup did not run (Not Found)\n"));
   EXPECT_EQ(rig.machine.Images().StartedNames(), std::vector<std::string>{"target"});
 }
@@ -329,6 +330,23 @@ TEST(PostFlow, TheOsRequestForSetupEntersItWithoutAKeyAndIsCleared) {
   const auto page = EngineSetupData().PageRecordGet(EnginePostFlow().setupStartPage);
   ASSERT_TRUE(page);
   EXPECT_EQ((*page)->formId, 10004);
+}
+
+// A firmware that advertises the request itself keeps "OsIndicationsSupported" locked; the engine
+// answers the request then, and leaves it alone when the firmware says it cannot be answered.
+TEST(PostFlow, TheOsRequestIsAnsweredUnderALockedSupportVariableThatAdvertisesIt) {
+  for (uint8_t advertised : {1, 0}) {
+    PostRig rig;
+    rig.machine.Variables().Seed(u"OsIndicationsSupported", efi::kGlobalVariableGuid,
+                                 efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess,
+                                 {advertised, 0, 0, 0, 0, 0, 0, 0});
+    rig.machine.Variables().WriteProtect(u"OsIndicationsSupported", efi::kGlobalVariableGuid);
+    rig.machine.Variables().Seed(u"OsIndications", efi::kGlobalVariableGuid, kNvBsRt, {1, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(rig.Enter(), status::kSuccess);
+    const Bytes8 left = advertised ? Bytes8{0, 0, 0, 0, 0, 0, 0, 0} : Bytes8{1, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(rig.machine.Variables().Read(u"OsIndications", efi::kGlobalVariableGuid), left) << int(advertised);
+    EXPECT_EQ(BootFlowValue(), advertised ? boot_flow::kFirmwareSetup : boot_flow::kNone) << int(advertised);
+  }
 }
 
 TEST(PostFlow, QuietBootShowsTheLogoAndItsPromptInGraphics) {
