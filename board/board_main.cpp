@@ -1,21 +1,27 @@
 // The reference board's application, started at every power-on: it readies the machine, puts the
-// setup driver in place and hands over to it.
+// setup driver in place and hands over to it. What the board installs for the driver lives in this
+// function's scope: the firmware unloads the application when it returns.
 #include <cstdio>
 
 #include "board/boot_manager.h"
-#include "board/boot_options.h"
 #include "board/console_control.h"
+#include "board/key_code_input.h"
+#include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
+#include "platform/services/firmware.h"
 
-using namespace vorn;
+namespace board = vorn::board;
+namespace runtime = vorn::runtime;
+using vorn::Result;
 
 namespace {
 
 // One line of the board's progress: "vorn-board: <what> ok" or "... failed <status in hex>".
-void Say(const char* what, const Result<void>& outcome) {
+template <typename T>
+void Say(const char* what, const Result<T>& outcome) {
   char line[120];
   if (outcome)
     snprintf(line, sizeof line, "vorn-board: %s ok\n", what);
@@ -28,12 +34,17 @@ void Say(const char* what, const Result<void>& outcome) {
 }  // namespace
 
 efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
-  Say("trace route", board::RouteTraceToDebugConsole());
+  const auto trace = board::RouteTraceToDebugConsole();
+  Say("trace route", trace);
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
   Say("console control installed", board::ConsoleControlInstall());
+  const auto keys = board::KeyCodeInput::Install();
+  Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
-  Say("boot options prepared", board::BootOptionsPrepare());
+  // The pointer device lives as long as the board runs: its code is the board's own.
+  board::TabletPointerDevice pointer;
+  Say("pointer device", pointer.Install(vorn::fw::ImageHandle()));
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   const bool present = board::PostServicesPresent();
   board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");

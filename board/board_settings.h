@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "platform/uefi/base.h"
 
@@ -19,16 +18,16 @@ inline constexpr uint16_t kDebugConsolePort = 0x402;
 // The watchdog the firmware arms before it starts a boot application; zero stops it.
 inline constexpr uintptr_t kWatchdogOff = 0;
 
-// ---- Boot options -------------------------------------------------------------------------------
+// The emulator's USB tablet: a HID interface without boot protocol from this vendor, whose report
+// is {u8 buttons, u16 x, u16 y, i8 wheel}, both axes 0 to kTabletAxisMax.
+inline constexpr uint16_t kTabletVendorId = 0x0627;
+inline constexpr uint16_t kTabletAxisMax = 0x7FFF;
+// How often the USB bus driver asks the tablet for a report.
+inline constexpr uintptr_t kTabletPollingMs = 10;
 
-// The boot target on the system partition of the default disk (a test program that says it was
-// booted), and the option number and name the board gives it.
-inline constexpr std::u16string_view kBootTargetFile = u"\\EFI\\VORN\\TARGET.EFI";
-inline constexpr uint16_t kBootTargetOption = 0x0100;
-inline constexpr std::u16string_view kBootTargetDescription = u"Vorn boot target";
-// The host firmware's own menu application, which the board keeps out of the boot order.
-inline constexpr efi::Guid kFirmwareMenuFileGuid = {
-    0x462CAA21, 0x7614, 0x4503, {0x83, 0x6E, 0x8A, 0xB6, 0xF4, 0x66, 0x23, 0x31}};
+// The screen range of the pointer device until its reader sets one: the setup's own mode.
+inline constexpr uint32_t kPointerRangeWidth = 1024;
+inline constexpr uint32_t kPointerRangeHeight = 768;
 
 // ---- What the setup driver reads of the board ----------------------------------------------------
 

@@ -24,10 +24,12 @@ Result<efi::DxeServicesTable*> DxeServices() {
   return Fail(status::kNotFound);
 }
 
+uintptr_t PagesFor(size_t bytes) { return (bytes + kPageSize - 1) / kPageSize; }
+
 Result<void*> CopyToOwnPages(Bytes data) {
   efi::PhysicalAddress pages = 0;
   TRY_STATUS(fw::Boot().AllocatePages(efi::AllocateType::AnyPages, efi::MemoryType::BootServicesData,
-                                      (data.size() + kPageSize - 1) / kPageSize, &pages));
+                                      PagesFor(data.size()), &pages));
   auto* copy = reinterpret_cast<void*>(uintptr_t(pages));
   std::memcpy(copy, data.data(), data.size());
   return copy;
@@ -52,7 +54,12 @@ Result<void> DispatchVolume(Bytes volume) {
   auto* dxe = TRY(DxeServices());
   void* copy = TRY(CopyToOwnPages(volume));
   efi::Handle volumeHandle = nullptr;
-  TRY_STATUS(dxe->ProcessFirmwareVolume(copy, volume.size(), &volumeHandle));
+  const efi::Status processed = dxe->ProcessFirmwareVolume(copy, volume.size(), &volumeHandle);
+  if (efi::IsError(processed)) {
+    // Refused: nobody holds the copy.
+    fw::Boot().FreePages(reinterpret_cast<uintptr_t>(copy), PagesFor(volume.size()));
+    return Fail(processed);
+  }
   return Check(dxe->Dispatch());
 }
 

@@ -1,5 +1,7 @@
 #include "board/trace_route.h"
 
+#include <utility>
+
 #include "board/board_settings.h"
 #include "platform/hw/hardware.h"
 #include "platform/services/firmware.h"
@@ -26,17 +28,28 @@ void WriteDebugConsole(std::string_view text) {
   for (char c : text) hardware.Out8(kDebugConsolePort, uint8_t(c));
 }
 
-Result<void> RouteTraceToDebugConsole() {
+Result<TraceRoute> RouteTraceToDebugConsole() {
   if (auto router = fw::LocateProtocol<efi::RscHandlerProtocol>(efi::kRscHandlerProtocolGuid)) {
     // At the highest priority the router calls back at once, while the reporter's text still lives.
     WriteDebugConsole("vorn-board: trace through the status code router\n");
-    return Check((*router)->Register(OnStatusCode, efi::tpl::kHighLevel));
+    TRY_STATUS((*router)->Register(OnStatusCode, efi::tpl::kHighLevel));
+    return TraceRoute(*router, nullptr);
   }
   if (fw::LocateProtocolRaw(efi::kStatusCodeRuntimeProtocolGuid)) return Fail(status::kAlreadyStarted);
   WriteDebugConsole("vorn-board: trace through the board's status code protocol\n");
   efi::Handle handle = nullptr;
-  return Check(fw::Boot().InstallProtocolInterface(&handle, &efi::kStatusCodeRuntimeProtocolGuid,
-                                                   efi::InterfaceType::Native, &ownStatusCode));
+  TRY_STATUS(fw::Boot().InstallProtocolInterface(&handle, &efi::kStatusCodeRuntimeProtocolGuid,
+                                                 efi::InterfaceType::Native, &ownStatusCode));
+  return TraceRoute(nullptr, handle);
+}
+
+TraceRoute::TraceRoute(TraceRoute&& other) noexcept
+    : router_(std::exchange(other.router_, nullptr)), ownProtocol_(std::exchange(other.ownProtocol_, nullptr)) {}
+
+TraceRoute::~TraceRoute() {
+  if (router_ != nullptr) router_->Unregister(OnStatusCode);
+  if (ownProtocol_ != nullptr)
+    fw::Boot().UninstallProtocolInterface(ownProtocol_, &efi::kStatusCodeRuntimeProtocolGuid, &ownStatusCode);
 }
 
 }  // namespace vorn::board

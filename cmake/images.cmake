@@ -107,41 +107,46 @@ endfunction()
 vorn_image(setup SUBSYSTEM driver RESOURCES
   LAYERS driver netupdate features pages engine toolkit graphics resources platform)
 
+# vorn_volume(NAME MANIFEST file [DEPENDS file...]) packs build/firmware/NAME.fv from a volume
+# manifest (tools/make_fv.py); DEPENDS names the built files the manifest packs.
+function(vorn_volume name)
+  cmake_parse_arguments(FV "" "MANIFEST" "DEPENDS" ${ARGN})
+  set(volume ${CMAKE_BINARY_DIR}/${name}.fv)
+  set(depfile ${CMAKE_BINARY_DIR}/images/${name}.fv.d)
+  add_custom_command(
+    OUTPUT ${volume}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${FV_MANIFEST}
+            -o ${volume} --set build=${CMAKE_BINARY_DIR} --set source=${CMAKE_SOURCE_DIR} --depfile ${depfile}
+    DEPFILE ${depfile}
+    DEPENDS ${FV_MANIFEST} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${FV_DEPENDS}
+    COMMENT "Packing ${name}.fv"
+    VERBATIM)
+  add_custom_target(${name}_volume ALL DEPENDS ${volume})
+endfunction()
+
 # The setup volume: the driver's file and, as later parts add them, the files it reads by name.
-set(VORN_SETUP_VOLUME_MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json)
 set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
-add_custom_command(
-  OUTPUT ${VORN_SETUP_VOLUME}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${VORN_SETUP_VOLUME_MANIFEST}
-          -o ${VORN_SETUP_VOLUME} --set build=${CMAKE_BINARY_DIR} --set source=${CMAKE_SOURCE_DIR}
-          --depfile ${CMAKE_BINARY_DIR}/images/setup.fv.d
-  DEPFILE ${CMAKE_BINARY_DIR}/images/setup.fv.d
-  DEPENDS ${VORN_SETUP_VOLUME_MANIFEST} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${CMAKE_BINARY_DIR}/setup.efi
-  COMMENT "Packing setup.fv"
-  VERBATIM)
-add_custom_target(setup_volume ALL DEPENDS ${VORN_SETUP_VOLUME})
-add_dependencies(setup_volume vorn_setup_data)
+vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
+add_dependencies(setup_volume vorn_setup_data vorn_logos)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
 # Test images, started by the QEMU tests in place of the board.
-find_file(VORN_TEST_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH REQUIRED)
+# The guard check renders with the font the driver's own is made from (Debian's fonts-wqy-microhei).
+find_file(VORN_TEST_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH REQUIRED)
 file(GLOB guardcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/guardcheck/*.cpp)
 add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
 vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})
 
-# The boot target, copied onto the default disk's system partition where the board's first boot
-# option names it.
-file(GLOB boot_target_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/boot_target/*.cpp)
-add_library(vorn_boot_target STATIC ${boot_target_sources})
-target_link_libraries(vorn_boot_target PRIVATE vorn_board)
-vorn_image(boot_target SUBSYSTEM application LAYERS boot_target board platform)
-set(VORN_ESP_TARGET ${CMAKE_BINARY_DIR}/esp/EFI/VORN/TARGET.EFI)
-add_custom_command(
-  OUTPUT ${VORN_ESP_TARGET}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/boot_target.efi ${VORN_ESP_TARGET}
-  DEPENDS ${CMAKE_BINARY_DIR}/boot_target.efi
-  COMMENT "Putting the boot target on the system partition"
-  VERBATIM)
-add_custom_target(esp_boot_target ALL DEPENDS ${VORN_ESP_TARGET})
+file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitcheck/*.cpp)
+add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
+target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
+
+# The board with a setup volume whose driver file carries no setup data: the driver must fail its
+# entry cleanly and leave the firmware running.
+vorn_volume(setup_without_data MANIFEST ${CMAKE_SOURCE_DIR}/tests/firmware-images/without-setup-data/volume.json
+            DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
+vorn_image(board_without_setup_data SUBSYSTEM application LAYERS board platform
+           EMBED ${CMAKE_BINARY_DIR}/setup_without_data.fv)

@@ -44,8 +44,8 @@ constexpr uintptr_t kShellTextMode = 3;
 
 // The "Secure Boot Violation" box: the security style with one custom button.
 constexpr uint32_t kSecurityBoxStyle = 5;
-constexpr uint32_t kBootCurrentAttributes = efi::variable_attribute::kBootServiceAccess |
-                                            efi::variable_attribute::kRuntimeAccess;
+constexpr uint32_t kBootCurrentAttributes =
+    efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess;
 
 // The hard-drive media node's fields after its header.
 constexpr size_t kHardDrivePartitionNumber = 0;
@@ -121,8 +121,8 @@ struct LoadResult {
 
 LoadResult LoadBootImage(const efi::DevicePathProtocol* path) {
   efi::Handle image = nullptr;
-  const efi::Status status = fw::Boot().LoadImage(true, fw::ImageHandle(), const_cast<efi::DevicePathProtocol*>(path),
-                                                  nullptr, 0, &image);
+  const efi::Status status =
+      fw::Boot().LoadImage(true, fw::ImageHandle(), const_cast<efi::DevicePathProtocol*>(path), nullptr, 0, &image);
   // A security violation hands out an image that may not be started: it goes at once.
   if (efi::IsError(status) && image != nullptr) {
     fw::Boot().UnloadImage(image);
@@ -299,11 +299,12 @@ std::u16string UsbSerialNumber(efi::UsbIoProtocol& usb, uint8_t serialIndex) {
   if (serialIndex == 0) return {};
   uint16_t* languages = nullptr;
   uint16_t languagesSize = 0;
-  if (efi::IsError(usb.GetSupportedLanguages(&usb, &languages, &languagesSize)) || languages == nullptr ||
+  if (efi::IsError(usb.UsbGetSupportedLanguages(&usb, &languages, &languagesSize)) || languages == nullptr ||
       languagesSize < sizeof(uint16_t))
     return {};
   efi::Char16* serial = nullptr;
-  if (efi::IsError(usb.GetStringDescriptor(&usb, languages[0], serialIndex, &serial)) || serial == nullptr) return {};
+  if (efi::IsError(usb.UsbGetStringDescriptor(&usb, languages[0], serialIndex, &serial)) || serial == nullptr)
+    return {};
   fw::PoolPtr<efi::Char16> owned(serial);
   return std::u16string(serial);
 }
@@ -320,7 +321,7 @@ bool UsbWwidMatches(efi::UsbIoProtocol& usb, const efi::UsbDeviceDescriptor& dev
     if (c == 0) break;
     wanted.push_back(c);
   }
-  return UsbSerialNumber(usb, device.strSerialNumber) == wanted;
+  return UsbSerialNumber(usb, device.serialNumberString) == wanted;
 }
 
 bool UsbClassMatches(const efi::UsbDeviceDescriptor& device, Bytes node) {
@@ -439,10 +440,10 @@ efi::Status BootFvFileByGuid(const efi::Guid& file) {
     efi::DevicePathProtocol header;
     efi::Guid name;
     efi::DevicePathProtocol end;
-  } __attribute__((packed)) node = {
-      {dp::kMedia, dp::kMediaFirmwareFile, {uint8_t(sizeof(efi::DevicePathProtocol) + sizeof(efi::Guid)), 0}},
-      file,
-      {dp::kEnd, dp::kEndEntire, {uint8_t(sizeof(efi::DevicePathProtocol)), 0}}};
+  } __attribute__((packed))
+  node = {{dp::kMedia, dp::kMediaFirmwareFile, {uint8_t(sizeof(efi::DevicePathProtocol) + sizeof(efi::Guid)), 0}},
+          file,
+          {dp::kEnd, dp::kEndEntire, {uint8_t(sizeof(efi::DevicePathProtocol)), 0}}};
   efi::Status status = status::kUnsupported;
   for (efi::Handle volume : *volumes) {
     auto volumePath = fw::HandleProtocol<efi::DevicePathProtocol>(volume, efi::kDevicePathProtocolGuid);
@@ -513,7 +514,7 @@ efi::Handle UsbShortPathFindFileSystem(const efi::DevicePathProtocol* shortPath)
     auto usb = fw::HandleProtocol<efi::UsbIoProtocol>(device, efi::kUsbIoProtocolGuid);
     if (!usb) continue;
     efi::UsbDeviceDescriptor descriptor{};
-    if (efi::IsError((*usb)->GetDeviceDescriptor(*usb, &descriptor))) continue;
+    if (efi::IsError((*usb)->UsbGetDeviceDescriptor(*usb, &descriptor))) continue;
     const bool matches =
         wwid ? UsbWwidMatches(**usb, descriptor, first->payload) : UsbClassMatches(descriptor, first->payload);
     if (!matches) continue;

@@ -62,7 +62,9 @@ struct BootOptionTables {
   const BootOptionRecord* selectedLegacyGroup = nullptr;
 
   std::vector<BootOptionRecord>& Table(OptionKind kind) { return kind == OptionKind::Boot ? boot : driver; }
-  std::vector<BootOptionRecord>& Deleted(OptionKind kind) { return kind == OptionKind::Boot ? deletedBoot : deletedDriver; }
+  std::vector<BootOptionRecord>& Deleted(OptionKind kind) {
+    return kind == OptionKind::Boot ? deletedBoot : deletedDriver;
+  }
   uint16_t Placeholder(OptionKind kind) const { return kind == OptionKind::Boot ? bootPlaceholder : driverPlaceholder; }
 };
 

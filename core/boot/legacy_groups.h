@@ -40,6 +40,8 @@ inline uint16_t LoadU16(Bytes bytes, size_t at) {
   std::memcpy(&value, bytes.data() + at, sizeof value);
   return value;
 }
-inline void StoreU16(MutableBytes bytes, size_t at, uint16_t value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
+inline void StoreU16(MutableBytes bytes, size_t at, uint16_t value) {
+  std::memcpy(bytes.data() + at, &value, sizeof value);
+}
 
 }  // namespace vorn::engine

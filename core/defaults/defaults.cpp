@@ -90,7 +90,8 @@ void ClearOrderEntries(VarCacheArray& array) {
 
 void DefaultOrderFrom(const char16_t* name, const efi::Guid& guid, VarCacheEntry* entry) {
   if (entry == nullptr) return;
-  if (auto value = fw::VariableReadAlloc(name, guid)) *entry = VarCacheEntry::Adopt(std::move(value->data), value->size);
+  if (auto value = fw::VariableReadAlloc(name, guid))
+    *entry = VarCacheEntry::Adopt(std::move(value->data), value->size);
 }
 
 void DefaultLegacyOrder(VarCacheEntry* entry) {
@@ -145,7 +146,8 @@ Result<void> DefaultsLoad() {
   if (auto language = VarReadByIndex(Index(SetupVariable::PlatformLanguage))) state.keptLanguage = std::move(*language);
 
   DefaultOrderFrom(u"DefaultBootOrder", kDefaultBootOrderGuid, state.standard.At(Index(SetupVariable::BootOrder)));
-  DefaultOrderFrom(u"DefaultDriverOrder", kDefaultDriverOrderGuid, state.standard.At(Index(SetupVariable::DriverOrder)));
+  DefaultOrderFrom(u"DefaultDriverOrder", kDefaultDriverOrderGuid,
+                   state.standard.At(Index(SetupVariable::DriverOrder)));
   DefaultLegacyOrder(state.standard.At(Index(SetupVariable::LegacyDeviceOrder)));
   HookDispatch(HookId::HOOK_DEFAULT_ORDERS_AFTER, HookStub);
   return status;

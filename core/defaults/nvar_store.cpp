@@ -46,8 +46,8 @@ struct NvarStore::Parsed {
   size_t at = 0;
   NvarRecordHeader header{};
   uint32_t next = kNvarNoNext;
-  efi::Guid guid{};      // name-bearing records only
-  Bytes name;            // terminator included; empty in data-only records
+  efi::Guid guid{};  // name-bearing records only
+  Bytes name;        // terminator included; empty in data-only records
   Bytes data;
 };
 

@@ -72,7 +72,7 @@ class NvarStore {
   bool NameBearing(const Parsed& record) const;
 
   Bytes image_;
-  size_t end_ = 0;    // where records stop
+  size_t end_ = 0;  // where records stop
   size_t first_ = 0;
 };
 

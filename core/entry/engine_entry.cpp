@@ -5,6 +5,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
+#include "core/logo/bgrt.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_neighbours.h"
 #include "core/post/post_run.h"
@@ -25,8 +26,6 @@ namespace {
 
 // The languages the start-up report reads the engine's language name in.
 constexpr std::u16string_view kReportLanguages[] = {u"en-US", u"fr-FR"};
-constexpr uintptr_t kTraceInfo = 0x40;
-constexpr uintptr_t kTraceError = 0x80000000;
 
 // Registers the package list the firmware found in the image's resources. Without one the engine
 // runs with no HII handle of its own, and its string lookups find nothing.
@@ -65,10 +64,11 @@ Result<void> FindSetupData(efi::Handle image) {
 // The engine's language name in a language, printable in the ASCII trace: characters beyond ASCII
 // are written as \uXXXX.
 std::string LanguageNameFor(std::u16string_view language) {
+  constexpr char16_t kFirstBeyondAscii = 0x80;
   const auto name = HiiStringGet(EnginePackage(), strings::kLanguageName, language);
   if (!name) return "(none)";
   std::string out;
-  for (char16_t c : *name) out += c < 0x80 ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
+  for (char16_t c : *name) out += c < kFirstBeyondAscii ? std::string(1, char(c)) : AsciiFormat("\\u%04x", unsigned(c));
   return out;
 }
 
@@ -76,9 +76,21 @@ std::string LanguageNameFor(std::u16string_view language) {
 // strings are there.
 void ReportStart() {
   const EngineTables& tables = EngineSetupData().Own();
-  TraceDebugMessage(kTraceInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: setup data with %u pages, %u variables; language %a / %a\n",
                     tables.pages.Count(), tables.variables.Count(), LanguageNameFor(kReportLanguages[0]),
                     LanguageNameFor(kReportLanguages[1]));
+}
+
+// The engine's protocols, all on one new handle: the POST services first, then the engine's Form
+// Browser2 as it arrives and the boot-logo invalidation. Without the POST services the board
+// cannot hand the boot over, and the others are not installed; the entry goes on, watching its
+// consoles, so that another driver's SendForm still finds the POST screen.
+void InstallEngineProtocols() {
+  if (auto installed = PostServicesInstall(); !installed) {
+    TraceDebugMessage(trace_level::kError, "Vorn setup: POST services not installed (%r)\n", installed.status());
+    return;
+  }
+  (void)BootLogoInvalidateInstall(&EnginePostServices().handle);
 }
 
 // Leaves the console as a cleared screen without a cursor.
@@ -97,7 +109,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   RegisterOwnPackageList(image);
   if (auto located = HiiLocateProtocols(); !located) return located.status();
   if (auto found = FindSetupData(image); !found) {
-    TraceDebugMessage(kTraceError, "Vorn setup: no usable setup data (%r)\n", found.status());
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
   // Made once the setup data is found, so that a driver without it leaves nothing behind.
@@ -107,10 +119,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   EnginePostFlow().status = PostStatus::Entry;
   PostBootNeighboursLink();
   ReportStart();
-  // Without the POST services the board cannot hand the boot over; the engine still watches its
-  // consoles, so that another driver's SendForm finds the POST screen.
-  if (auto installed = PostServicesInstall(); !installed)
-    TraceDebugMessage(kTraceError, "Vorn setup: POST services not installed (%r)\n", installed.status());
+  InstallEngineProtocols();
   if (auto watched = ConsoleNotificationsRegister(); !watched) {
     PostServicesUninstall();
     return watched.status();

@@ -28,17 +28,11 @@ constexpr uint32_t kNewStoreAttributes =
 constexpr int kBlockGrowthAttempts = 4;
 
 Result<efi::HiiConfigRoutingProtocol*> LibraryRouting() {
-  auto& state = detail::Hii();
-  if (state.libraryRouting == nullptr)
-    state.libraryRouting = TRY(fw::LocateProtocol<efi::HiiConfigRoutingProtocol>(efi::kHiiConfigRoutingProtocolGuid));
-  return state.libraryRouting;
+  return detail::LocateOnce(detail::Hii().libraryRouting, efi::kHiiConfigRoutingProtocolGuid);
 }
 
 Result<efi::FormBrowser2Protocol*> LibraryBrowser() {
-  auto& state = detail::Hii();
-  if (state.libraryBrowser == nullptr)
-    state.libraryBrowser = TRY(fw::LocateProtocol<efi::FormBrowser2Protocol>(efi::kFormBrowser2ProtocolGuid));
-  return state.libraryBrowser;
+  return detail::LocateOnce(detail::Hii().libraryBrowser, efi::kFormBrowser2ProtocolGuid);
 }
 
 size_t HexDigitsAt(std::u16string_view text, size_t at) {
@@ -70,7 +64,7 @@ std::optional<ConfigHeader> ParseConfigHeader(std::u16string_view text, HeaderEr
   const auto guidBytes = HexToBytes(text.substr(kGuidField.size(), kGuidDigits));
   std::memcpy(&header.guid, guidBytes.data(), sizeof header.guid);
   const std::u16string_view nameHex = text.substr(nameStart, nameEnd - nameStart);
-  header.name = HexToNameChars(nameHex, nameHex.size() / 4 + 1);
+  header.name = HexToNameChars(nameHex, nameHex.size() / kHexDigitsPerCharacter + 1);
   header.nameEnd = nameEnd;
   return header;
 }
@@ -120,19 +114,12 @@ Result<efi::Handle> ConfigPathToHandle(std::u16string_view configuration) {
   const auto bytes = HexToBytes(digits.substr(0, MeasureHex(digits).digits));
 
   // The path comes from another driver's text: it must be whole before the firmware walks it.
-  constexpr size_t kNodeHeader = sizeof(efi::DevicePathProtocol);
-  if (bytes.size() < kNodeHeader) return Fail(status::kNotFound);
-  const uint8_t firstType = bytes[0];
+  if (bytes.size() < sizeof(efi::DevicePathProtocol) || !fw::DevicePathSize(Bytes(bytes)))
+    return Fail(status::kNotFound);
+  const uint8_t firstType = reinterpret_cast<const efi::DevicePathProtocol*>(bytes.data())->type;
   const bool knownType = (firstType >= efi::device_path::kHardware && firstType <= efi::device_path::kBbs) ||
                          firstType == efi::device_path::kEnd;
   if (!knownType) return Fail(status::kNotFound);
-  for (size_t offset = 0;;) {
-    if (offset + kNodeHeader > bytes.size()) return Fail(status::kNotFound);
-    const size_t length = size_t(bytes[offset + 2]) | size_t(bytes[offset + 3]) << 8;
-    if (length < kNodeHeader || offset + length > bytes.size()) return Fail(status::kNotFound);
-    if (bytes[offset] == efi::device_path::kEnd && bytes[offset + 1] == efi::device_path::kEndEntire) break;
-    offset += length;
-  }
 
   auto path = TRY(fw::PoolNew<efi::DevicePathProtocol>(bytes.size()));
   std::memcpy(path.get(), bytes.data(), bytes.size());

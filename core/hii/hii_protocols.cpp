@@ -16,9 +16,8 @@ Result<void> HiiLocateProtocols() {
   p.font = TRY(fw::LocateProtocol<efi::HiiFontProtocol>(efi::kHiiFontProtocolGuid));
   p.database = TRY(fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid));
   p.string = TRY(fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid));
-  if (detail::Hii().configRoutingFound) return Ok();
-  p.configRouting = TRY(fw::LocateProtocol<efi::HiiConfigRoutingProtocol>(efi::kHiiConfigRoutingProtocolGuid));
-  detail::Hii().configRoutingFound = true;
+  // Config Routing, once found, is not asked for again.
+  TRY(detail::LocateOnce(p.configRouting, efi::kHiiConfigRoutingProtocolGuid));
   return Ok();
 }
 

@@ -10,7 +10,6 @@ namespace vorn::engine::detail {
 
 struct HiiState {
   HiiProtocols protocols;
-  bool configRoutingFound = false;
   efi::HiiHandle engineHandle = nullptr;
 
   // The platform language as HiiStringGet first read it (empty until then).
@@ -29,5 +28,12 @@ struct HiiState {
 };
 
 HiiState& Hii();
+
+// The protocol behind `cached`, located the first time it is asked for.
+template <typename Protocol>
+Result<Protocol*> LocateOnce(Protocol*& cached, const efi::Guid& guid) {
+  if (cached == nullptr) cached = TRY(fw::LocateProtocol<Protocol>(guid));
+  return cached;
+}
 
 }  // namespace vorn::engine::detail

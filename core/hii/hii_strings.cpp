@@ -58,40 +58,40 @@ std::optional<std::string> PackageLanguages(efi::HiiStringProtocol& strings, efi
 }  // namespace
 
 std::optional<std::u16string> HiiStringGet(efi::HiiHandle handle, efi::StringId token,
-                                           std::optional<std::u16string_view> asked) {
+                                           std::optional<std::u16string_view> language) {
   if (!HiiLocateProtocols()) return std::nullopt;
-  auto language = LanguageFor(asked);
-  if (!language) return std::nullopt;
+  auto used = LanguageFor(language);
+  if (!used) return std::nullopt;
   handle = ResolveHiiHandle(handle);
 
   uintptr_t size = 0;
   fw::PoolPtr<efi::Char16> probe;
-  efi::Status s = HiiGetStringInLanguage(handle, token, *language, size, nullptr);
+  efi::Status s = HiiGetStringInLanguage(handle, token, *used, size, nullptr);
   if (s == status::kInvalidParameter) {
     // Some string stores want a buffer before they tell the size.
     auto block = fw::PoolNew<efi::Char16>(kSizeProbeBytes);
     if (!block) return std::nullopt;
     probe = std::move(*block);
-    s = HiiGetStringInLanguage(handle, token, *language, size, probe.get());
+    s = HiiGetStringInLanguage(handle, token, *used, size, probe.get());
   }
 
   if (efi::IsError(s) && size == 0) {
     // Not in that language: the default code, then English, asked of the store directly.
     auto& strings = *Hii().string;
-    const std::string askedLanguage = *language;
-    language = std::string(kDefaultLanguageCode);
-    s = strings.GetString(&strings, language->c_str(), handle, token, probe.get(), &size, nullptr);
+    const std::string tried = *used;
+    used = std::string(kDefaultLanguageCode);
+    s = strings.GetString(&strings, used->c_str(), handle, token, probe.get(), &size, nullptr);
     if (efi::IsError(s) && size == 0) {
-      if (askedLanguage == kFallbackLanguage) return probe ? std::optional<std::u16string>(u"") : std::nullopt;
-      language = std::string(kFallbackLanguage);
-      s = strings.GetString(&strings, language->c_str(), handle, token, probe.get(), &size, nullptr);
+      if (tried == kFallbackLanguage) return probe ? std::optional<std::u16string>(u"") : std::nullopt;
+      used = std::string(kFallbackLanguage);
+      s = strings.GetString(&strings, used->c_str(), handle, token, probe.get(), &size, nullptr);
       if (efi::IsError(s) && size == 0) return probe ? std::optional<std::u16string>(u"") : std::nullopt;
     }
   }
 
   auto buffer = fw::PoolNew<efi::Char16>(size);
   if (!buffer) return std::nullopt;
-  if (efi::IsError(HiiGetStringInLanguage(handle, token, *language, size, buffer->get()))) return std::nullopt;
+  if (efi::IsError(HiiGetStringInLanguage(handle, token, *used, size, buffer->get()))) return std::nullopt;
   return TextOf(buffer->get(), size);
 }
 

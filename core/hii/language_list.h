@@ -13,10 +13,10 @@
 namespace vorn::engine {
 
 struct LanguageRecord {
-  std::string code;            // "en-US"
+  std::string code;  // "en-US"
   std::u16string wideCode;
-  std::u16string name;         // the language's own name, from the engine's strings
-  efi::StringId nameToken = 0; // that name in the engine's package, in every language
+  std::u16string name;          // the language's own name, from the engine's strings
+  efi::StringId nameToken = 0;  // that name in the engine's package, in every language
 };
 
 std::vector<LanguageRecord>& EngineLanguageList();

@@ -14,10 +14,7 @@ constexpr char kListSeparator = ';';
 constexpr size_t kMaxCandidates = 8;
 
 Result<efi::HiiStringProtocol*> LibraryString() {
-  auto& state = detail::Hii();
-  if (state.libraryString == nullptr)
-    state.libraryString = TRY(fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid));
-  return state.libraryString;
+  return detail::LocateOnce(detail::Hii().libraryString, efi::kHiiStringProtocolGuid);
 }
 
 // A candidate ends at its first ';'.

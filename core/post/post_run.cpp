@@ -14,6 +14,8 @@
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/key_read.h"
+#include "core/logo/bgrt.h"
+#include "core/logo/post_logos.h"
 #include "core/post/boot_flow.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_flow.h"
@@ -178,7 +180,7 @@ void PlatformNoticeCheck() {
                             ByteAt(*setup, kSetupPlatformState) == kPlatformStateNotice);
   if (!setupWanted) return;
   GopClearScreen();
-  EnginePostLinks().bgrtStatusClear();
+  BgrtStatusClear();
   uint8_t answer = 0;
   if ((*check)->Query(&answer) == kNoticeAsksForSetup || answer == 1) {
     PostFlowState& flow = EnginePostFlow();

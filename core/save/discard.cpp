@@ -14,7 +14,9 @@ namespace vorn::engine {
 namespace {
 
 // A reset stays due only for changes that were saved.
-void ForgetUnsavedChanges(VariableCacheState& state) { state.setupChangedFlag = state.setupChangedFlag && state.changesSavedFlag; }
+void ForgetUnsavedChanges(VariableCacheState& state) {
+  state.setupChangedFlag = state.setupChangedFlag && state.changesSavedFlag;
+}
 
 }  // namespace
 

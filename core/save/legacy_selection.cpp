@@ -18,7 +18,8 @@ void LegacyGroupReselect(std::optional<uint16_t> number) {
   options.selectedLegacyGroup = record;
   if (record == nullptr) return;
   const uint16_t devices = record->legacyDeviceCount;
-  static_cast<void>(VarCacheSetValue(Index(SetupVariable::LegacyGroupDeviceCount), 0, AsBytes(&devices, sizeof devices)));
+  static_cast<void>(
+      VarCacheSetValue(Index(SetupVariable::LegacyGroupDeviceCount), 0, AsBytes(&devices, sizeof devices)));
 }
 
 }  // namespace vorn::engine

@@ -27,7 +27,8 @@ void LoadOptionOrder(OptionKind kind, uint32_t index, Bytes defaultOrder) {
   VarCacheEntry* entry = EngineVariables().working.At(index);
   if (entry == nullptr) return;
   const std::vector<uint16_t> order = ReconcileDefaultOrder(OptionTableOf(kind), defaultOrder);
-  if (auto value = VarCacheEntry::CopyOf(AsBytes(order.data(), order.size() * sizeof(uint16_t)))) *entry = std::move(*value);
+  if (auto value = VarCacheEntry::CopyOf(AsBytes(order.data(), order.size() * sizeof(uint16_t))))
+    *entry = std::move(*value);
 }
 
 void LoadLegacyOrder(Bytes defaultOrder) {
@@ -78,7 +79,9 @@ bool KeepsValueOnDefaults(uint32_t index) {
 std::vector<uint16_t> ReconcileDefaultOrder(const OptionTable& table, Bytes defaultOrder) {
   std::vector<uint16_t> order;
   order.reserve(table.records.size());
-  const auto listed = [&order](uint16_t number) { return std::find(order.begin(), order.end(), number) != order.end(); };
+  const auto listed = [&order](uint16_t number) {
+    return std::find(order.begin(), order.end(), number) != order.end();
+  };
   for (size_t at = 0; at + sizeof(uint16_t) <= defaultOrder.size(); at += sizeof(uint16_t)) {
     uint16_t number;
     std::memcpy(&number, defaultOrder.data() + at, sizeof number);

@@ -58,7 +58,8 @@ void FillDisabledSlots(const OptionTable& table, std::vector<uint16_t>& order) {
   size_t cursor = 0;
   for (uint16_t& entry : order) {
     if (entry != table.placeholder) continue;
-    while (cursor < table.records.size() && (table.records[cursor].IsActive() || table.records[cursor].IsHidden())) ++cursor;
+    while (cursor < table.records.size() && (table.records[cursor].IsActive() || table.records[cursor].IsHidden()))
+      ++cursor;
     if (cursor == table.records.size()) return;
     entry = table.records[cursor++].number;
   }

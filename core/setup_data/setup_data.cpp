@@ -46,9 +46,11 @@ class BlobChecker {
     const auto header = TRY(Read<TableHeader>(offset));
     return Fits(offset, kTableEntrySize * (uint64_t{header.count} + 1), alignof(TableHeader));
   }
-  uint32_t ListCount(uint64_t offset) const { return Read<TableHeader>(offset).value().count; }
+  // For lists List() accepted; anything else reads as empty, and an entry outside as offset 0,
+  // which no record may take.
+  uint32_t ListCount(uint64_t offset) const { return Read<TableHeader>(offset).value_or(TableHeader{0}).count; }
   uint32_t ListEntry(uint64_t offset, uint32_t index) const {
-    return Read<uint32_t>(offset + kTableEntrySize * (uint64_t{index} + 1)).value();
+    return Read<uint32_t>(offset + kTableEntrySize * (uint64_t{index} + 1)).value_or(0);
   }
 
  private:
@@ -69,27 +71,20 @@ struct Counts {
   uint32_t formSets;
 };
 
-Result<void> CheckVariables(const BlobChecker& blob, uint32_t list) {
+// Every record of a {count, offset[count]} list whose offsets count from the list: inside the blob,
+// and sound by `sound` (its texts ended, say).
+template <typename Record>
+Result<void> CheckRecords(const BlobChecker& blob, uint32_t list, bool (*sound)(const Record&)) {
   for (uint32_t i = 0; i < blob.ListCount(list); ++i) {
-    const auto record = TRY(blob.Read<VariableRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-    TRY(Require(Terminated(record.name)));
+    const auto record = TRY(blob.Read<Record>(uint64_t{list} + blob.ListEntry(list, i)));
+    TRY(Require(sound(record)));
   }
   return Ok();
 }
 
-Result<void> CheckFormSets(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i)
-    TRY(blob.Read<FormSetRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-  return Ok();
-}
-
-Result<void> CheckSpecialControls(const BlobChecker& blob, uint32_t list) {
-  for (uint32_t i = 0; i < blob.ListCount(list); ++i) {
-    const auto record = TRY(blob.Read<SpecialControlRecord>(uint64_t{list} + blob.ListEntry(list, i)));
-    TRY(Require(Terminated(record.paths)));
-  }
-  return Ok();
-}
+bool NameEnded(const VariableRecord& record) { return Terminated(record.name); }
+bool PathsEnded(const SpecialControlRecord& record) { return Terminated(record.paths); }
+bool AnyFormSet(const FormSetRecord&) { return true; }
 
 Result<ControlRecord> CheckControl(const BlobChecker& blob, uint64_t offset) {
   const auto control = TRY(blob.Read<ControlRecord>(offset));
@@ -172,9 +167,9 @@ Result<SetupDataTables> SetupDataHeaderRead(MutableBytes blob) {
   ByteReader in(blob);
   const auto header = TRY(in.Struct<SetupDataHeader>());
   const Counts counts = TRY(CheckLayout(checker, header));
-  TRY(CheckFormSets(checker, header.formSetListOffset));
-  TRY(CheckVariables(checker, header.variableListOffset));
-  TRY(CheckSpecialControls(checker, header.specialTableOffset));
+  TRY(CheckRecords(checker, header.formSetListOffset, AnyFormSet));
+  TRY(CheckRecords(checker, header.variableListOffset, NameEnded));
+  TRY(CheckRecords(checker, header.specialTableOffset, PathsEnded));
   TRY(CheckPages(checker, header, counts));
 
   uint8_t* base = blob.data();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/services/firmware.h"
+#include "platform/services/status_code.h"
 
 namespace vorn::engine {
 
@@ -17,16 +18,9 @@ efi::Status TraceDebugMessageArgs(uintptr_t, std::string_view format, FormatArgs
     record.message[kTraceBufferSize - 1] = 0;
   }
 
-  auto protocol = fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid);
-  if (!protocol) return protocol.status();
-
-  record.data.header.headerSize = sizeof(efi::StatusCodeData);
-  record.data.header.size = kTraceDataSize;
-  record.data.header.type = efi::kStatusCodeDataTypeStringGuid;
-  record.data.stringType = efi::StringType::Ascii;
-  record.data.string.ascii = record.message;
-  return (*protocol)->ReportStatusCode(efi::status_code::kDebugCode, efi::status_code::kSoftwareUnspecified, 0, nullptr,
-                                       &record.data.header);
+  record.data = DebugStringData(record.message, kTraceDataSize);
+  const auto reported = ReportDebugData(record.data.header);
+  return reported ? status::kSuccess : reported.status();
 }
 
 }  // namespace vorn::engine

@@ -11,6 +11,12 @@
 
 namespace vorn::engine {
 
+// Error levels callers give their messages, as the firmware's debug library names them.
+namespace trace_level {
+inline constexpr uintptr_t kInfo = 0x00000040;
+inline constexpr uintptr_t kError = 0x80000000;
+}  // namespace trace_level
+
 // The message buffer: at most this many bytes, the terminator included.
 inline constexpr size_t kTraceBufferSize = 2008;
 // A message that fills the buffer ends with this notice, terminator included, from kTraceOverflowAt on.

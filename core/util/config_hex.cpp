@@ -2,31 +2,35 @@
 
 #include <algorithm>
 
+#include "core/util/text.h"
+
 namespace vorn::engine {
 namespace {
 
 constexpr std::u16string_view kUpperDigits = u"0123456789ABCDEF";
 constexpr std::u16string_view kLowerDigits = u"0123456789abcdef";
 constexpr std::u16string_view kValueField = u"&VALUE=";
-constexpr size_t kDigitsPerCharacter = 4;
 constexpr size_t kMaxNumberBytes = 8;
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+constexpr unsigned kBitsPerDigit = 4;
+constexpr unsigned kDigitMask = 0xF;
 
 void AppendCharacterHex(std::u16string& out, char16_t c, std::u16string_view digits) {
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(c >> shift) & 0xF]);
+  for (size_t i = kHexDigitsPerCharacter; i-- > 0;) out.push_back(digits[(c >> (i * kBitsPerDigit)) & kDigitMask]);
 }
+
+void AppendByteHex(std::u16string& out, uint8_t b, std::u16string_view digits) {
+  out.push_back(digits[b >> kBitsPerDigit]);
+  out.push_back(digits[b & kDigitMask]);
+}
+
+// Appends one digit to a character built most significant digit first.
+char16_t ShiftInDigit(char16_t c, int digit) { return char16_t(c << kBitsPerDigit | digit); }
 
 }  // namespace
 
 HexSpan MeasureHex(std::u16string_view text) {
   HexSpan span;
-  while (span.digits < text.size() && HexDigit(text[span.digits]) >= 0) ++span.digits;
+  while (span.digits < text.size() && HexDigitValue(text[span.digits]) >= 0) ++span.digits;
   span.bytes = (span.digits + 1) / 2;
   return span;
 }
@@ -37,8 +41,8 @@ Result<HexSpan> HexTextToNumberBytes(std::u16string_view text, MutableBytes out)
   for (size_t i = 0; i < span.bytes; ++i) out[i] = 0;
   // Walk from the last digit, which is the low nibble of byte 0.
   for (size_t k = 0; k < span.digits; ++k) {
-    const auto digit = uint8_t(HexDigit(text[span.digits - 1 - k]));
-    out[k / 2] |= (k % 2 == 0) ? digit : uint8_t(digit << 4);
+    const auto digit = uint8_t(HexDigitValue(text[span.digits - 1 - k]));
+    out[k / 2] |= (k % 2 == 0) ? digit : uint8_t(digit << kBitsPerDigit);
   }
   return span;
 }
@@ -47,9 +51,10 @@ std::u16string ConfigHexToString(std::u16string_view text, size_t* digits) {
   const HexSpan span = MeasureHex(text);
   if (digits != nullptr) *digits = span.digits;
   std::u16string out;
-  for (size_t i = 0; i < span.digits; i += kDigitsPerCharacter) {
+  for (size_t i = 0; i < span.digits; i += kHexDigitsPerCharacter) {
     char16_t c = 0;
-    for (size_t k = i; k < i + kDigitsPerCharacter && k < span.digits; ++k) c = char16_t(c << 4 | HexDigit(text[k]));
+    for (size_t k = i; k < i + kHexDigitsPerCharacter && k < span.digits; ++k)
+      c = ShiftInDigit(c, HexDigitValue(text[k]));
     out.push_back(c);
   }
   return out;
@@ -58,10 +63,7 @@ std::u16string ConfigHexToString(std::u16string_view text, size_t* digits) {
 std::u16string BytesToHexReversed(Bytes bytes) {
   std::u16string out;
   out.reserve(bytes.size() * 2);
-  for (size_t i = bytes.size(); i-- > 0;) {
-    out.push_back(kUpperDigits[bytes[i] >> 4]);
-    out.push_back(kUpperDigits[bytes[i] & 0xF]);
-  }
+  for (size_t i = bytes.size(); i-- > 0;) AppendByteHex(out, bytes[i], kUpperDigits);
   return out;
 }
 
@@ -78,7 +80,7 @@ std::u16string ConfigValueToHex(Bytes value) {
 
 std::u16string ConfigNameToHex(std::u16string_view name) {
   std::u16string out;
-  out.reserve(name.size() * kDigitsPerCharacter);
+  out.reserve(name.size() * kHexDigitsPerCharacter);
   for (char16_t c : name) AppendCharacterHex(out, c, kLowerDigits);
   return out;
 }
@@ -86,21 +88,19 @@ std::u16string ConfigNameToHex(std::u16string_view name) {
 std::u16string ConfigBufferToHex(Bytes bytes) {
   std::u16string out;
   out.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    out.push_back(kLowerDigits[b >> 4]);
-    out.push_back(kLowerDigits[b & 0xF]);
-  }
+  for (uint8_t b : bytes) AppendByteHex(out, b, kLowerDigits);
   return out;
 }
 
 std::u16string HexToNameChars(std::u16string_view text, size_t capacity) {
   std::u16string out;
-  for (size_t i = 0; i + kDigitsPerCharacter <= text.size() && out.size() + 1 < capacity; i += kDigitsPerCharacter) {
+  for (size_t i = 0; i + kHexDigitsPerCharacter <= text.size() && out.size() + 1 < capacity;
+       i += kHexDigitsPerCharacter) {
     char16_t c = 0;
-    for (size_t k = i; k < i + kDigitsPerCharacter; ++k) {
-      const int digit = HexDigit(text[k]);
+    for (size_t k = i; k < i + kHexDigitsPerCharacter; ++k) {
+      const int digit = HexDigitValue(text[k]);
       if (digit < 0) return out;
-      c = char16_t(c << 4 | digit);
+      c = ShiftInDigit(c, digit);
     }
     out.push_back(c);
   }
@@ -110,9 +110,9 @@ std::u16string HexToNameChars(std::u16string_view text, size_t capacity) {
 std::vector<uint8_t> HexToBytes(std::u16string_view digits) {
   std::vector<uint8_t> out;
   out.reserve((digits.size() + 1) / 2);
-  auto nibble = [&](size_t i) { return uint8_t(std::max(HexDigit(digits[i]), 0)); };
+  auto nibble = [&](size_t i) { return uint8_t(std::max(HexDigitValue(digits[i]), 0)); };
   for (size_t i = 0; i < digits.size(); i += 2)
-    out.push_back(i + 1 < digits.size() ? uint8_t(nibble(i) << 4 | nibble(i + 1)) : nibble(i));
+    out.push_back(i + 1 < digits.size() ? uint8_t(nibble(i) << kBitsPerDigit | nibble(i + 1)) : nibble(i));
   return out;
 }
 

@@ -14,6 +14,9 @@
 
 namespace vorn::engine {
 
+// NAME= and string values take four hex digits a UTF-16 character.
+inline constexpr size_t kHexDigitsPerCharacter = 4;
+
 // The hex digits a text starts with, and the bytes they make.
 struct HexSpan {
   size_t digits = 0;

@@ -8,13 +8,6 @@ namespace {
 constexpr char16_t kEscape = 0x1B;
 constexpr std::u16string_view kLiteralEscapeStart = u"\\x1b[";
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // The length of the escape that starts at `i` (through its 'm', or to the end when it never
 // closes), or 0 when none starts there.
 size_t EscapeLength(std::u16string_view text, size_t i) {
@@ -30,6 +23,14 @@ size_t EscapeLength(std::u16string_view text, size_t i) {
 }
 
 }  // namespace
+
+int HexDigitValue(char16_t c) {
+  constexpr int kFirstLetterDigit = 10;
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + kFirstLetterDigit;
+  if (c >= u'A' && c <= u'F') return c - u'A' + kFirstLetterDigit;
+  return -1;
+}
 
 std::u16string_view WideView(const efi::Char16* text) {
   return text != nullptr ? std::u16string_view(text) : std::u16string_view();
@@ -97,7 +98,7 @@ uint64_t TextToNumber(std::u16string_view text, unsigned base) {
       return value;
     case 16:
       for (char16_t c : text) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) break;
         value = value * 16 + uint64_t(digit);
       }

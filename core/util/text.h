@@ -39,6 +39,9 @@ std::string WideToAsciiDuplicate(std::u16string_view text);
 // passwords); does nothing for null.
 void WideStrWipeAndFree(efi::Char16*& text);
 
+// The value of a hex digit of either case, or -1 for any other character.
+int HexDigitValue(char16_t c);
+
 // The number the text starts with. Base 10: decimal digits; 16: hex digits of either case; 32:
 // signed decimal, a leading '-' gives the negative value. Any other base gives 0.
 inline constexpr unsigned kSignedDecimal = 32;

@@ -18,7 +18,9 @@ void OrderSlotSet(std::span<uint16_t> order, size_t slot, uint16_t entry, uint16
   if (slot >= order.size()) return;
   const uint16_t old = order[slot];
   if (entry == old) return;
-  const auto position = [&](uint16_t value) { return size_t(std::find(order.begin(), order.end(), value) - order.begin()); };
+  const auto position = [&](uint16_t value) {
+    return size_t(std::find(order.begin(), order.end(), value) - order.begin());
+  };
 
   if (entry == placeholder) {
     size_t end = slot + 1;

@@ -96,7 +96,9 @@ Result<void> VarCacheGetValue(uint32_t index, uint32_t offset, MutableBytes out,
   return Ok();
 }
 
-Result<void> VarCacheSetValue(uint32_t index, uint32_t offset, Bytes data) { return SetValue(index, offset, data, false); }
+Result<void> VarCacheSetValue(uint32_t index, uint32_t offset, Bytes data) {
+  return SetValue(index, offset, data, false);
+}
 
 Result<void> VarCacheSetValueQuiet(uint32_t index, uint32_t offset, Bytes data) {
   return SetValue(index, offset, data, true);

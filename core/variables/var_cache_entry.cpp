@@ -45,10 +45,17 @@ void VarCacheEntry::Clear() {
   size_ = 0;
 }
 
+void VarCacheEntriesDeleter::operator()(VarCacheEntry* entries) const {
+  for (uint32_t i = 0; i < count; ++i) entries[i].~VarCacheEntry();
+  fw::PoolFree(entries);
+}
+
 Result<VarCacheArray> VarCacheArray::Create(uint32_t count) {
+  void* block = TRY(fw::PoolAllocate(sizeof(VarCacheEntry) * (count == 0 ? 1 : count)));
+  auto* entries = static_cast<VarCacheEntry*>(block);
+  for (uint32_t i = 0; i < count; ++i) new (entries + i) VarCacheEntry();
   VarCacheArray array;
-  array.entries_.reset(new (std::nothrow) VarCacheEntry[count == 0 ? 1 : count]);
-  if (array.entries_ == nullptr) return Fail(status::kOutOfResources);
+  array.entries_ = std::unique_ptr<VarCacheEntry, VarCacheEntriesDeleter>(entries, VarCacheEntriesDeleter{count});
   array.count_ = count;
   return array;
 }

@@ -42,6 +42,12 @@ class VarCacheEntry {
   size_t size_ = 0;
 };
 
+// The entries of an array live in one pool block, destroyed before it is freed.
+struct VarCacheEntriesDeleter {
+  uint32_t count = 0;
+  void operator()(VarCacheEntry* entries) const;
+};
+
 // One entry a setup variable, by index.
 class VarCacheArray {
  public:
@@ -55,15 +61,15 @@ class VarCacheArray {
   bool Present() const { return entries_ != nullptr; }
   uint32_t Count() const { return count_; }
   // Null at or beyond the count.
-  VarCacheEntry* At(uint32_t index) { return index < count_ ? &entries_[index] : nullptr; }
-  const VarCacheEntry* At(uint32_t index) const { return index < count_ ? &entries_[index] : nullptr; }
+  VarCacheEntry* At(uint32_t index) { return index < count_ ? entries_.get() + index : nullptr; }
+  const VarCacheEntry* At(uint32_t index) const { return index < count_ ? entries_.get() + index : nullptr; }
   VarCacheEntry* begin() { return entries_.get(); }
   VarCacheEntry* end() { return entries_.get() + count_; }
 
   void Release();
 
  private:
-  std::unique_ptr<VarCacheEntry[]> entries_;
+  std::unique_ptr<VarCacheEntry, VarCacheEntriesDeleter> entries_;
   uint32_t count_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/hooks/color_scheme.h"
 #include "core/input/action_map.h"
+#include "core/logo/gop_mode.h"
+#include "core/logo/post_logos.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_run.h"
 
@@ -25,13 +27,20 @@ constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
 constexpr HookHandler kEngineInit[] = {engine::EngineInitDefault};
 constexpr HookHandler kKeyToAction[] = {engine::KeyToAction};
 constexpr HookHandler kPostKeyPoll[] = {engine::PostKeyPollHook};
-constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel};
 constexpr HookHandler kClickToAction[] = {engine::ClickToAction};
+// The blank-line draw and the pending platform reset join between the two logo steps; the
+// console-input-ready signal and the large-screen logo blanking after them.
+constexpr HookHandler kPostLogo[] = {engine::QuietLogoShow, engine::LargeScreenLogoShow};
+// The legacy-region clean-up joins after the screen mode step.
+constexpr HookHandler kLegacyBootBefore[] = {kHookStub, engine::GopModeFromEdid};
+// The legacy-region table copy, the platform's pre-boot call and the OS loader redirect join after
+// the screen mode step.
+constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel, engine::GopModeFromEdid};
 
 constexpr HookEntry kHooks[] = {
     // POST logo drawing, blank lines below 4K screens, a pending platform reset, the second logo
     // step, the console-input-ready signal, large-screen logo blanking.
-    {HookId::HOOK_POST_LOGO, kNone},
+    {HookId::HOOK_POST_LOGO, kPostLogo},
     // The setup password check at POST, the drive password check.
     {HookId::HOOK_POST_PASSWORD, kNone},
     // The setup-entry password check, the boot-option drive names, the platform's setup-entry call.
@@ -44,7 +53,7 @@ constexpr HookEntry kHooks[] = {
     // The POST key poll; the platform's key-poll call.
     {HookId::HOOK_POST_KEY_POLL, kPostKeyPoll},
     // stub; the pre-boot screen step, legacy-region clean-up.
-    {HookId::HOOK_LEGACY_BOOT_BEFORE, kStubOnly},
+    {HookId::HOOK_LEGACY_BOOT_BEFORE, kLegacyBootBefore},
     // "LastBoot" removal; stub; legacy boot retry.
     {HookId::HOOK_LEGACY_BOOT_AFTER, kStubOnly},
     // The setup-timer cancel; the pre-boot screen step, the legacy-region table copy, the

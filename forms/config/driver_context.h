@@ -31,7 +31,9 @@ DriverCallState& EngineDriverCalls();
 // Marks a driver call for its scope; a nested call leaves the mark of the outer one.
 class DriverCallMark {
  public:
-  DriverCallMark() : wasInside_(EngineDriverCalls().insideDriverCallback) { EngineDriverCalls().insideDriverCallback = true; }
+  DriverCallMark() : wasInside_(EngineDriverCalls().insideDriverCallback) {
+    EngineDriverCalls().insideDriverCallback = true;
+  }
   ~DriverCallMark() { EngineDriverCalls().insideDriverCallback = wasInside_; }
   DriverCallMark(const DriverCallMark&) = delete;
   DriverCallMark& operator=(const DriverCallMark&) = delete;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/libguard/library_guard.h"
-#include "platform/runtime/fatal.h"
 #include "platform/services/firmware.h"
 
 namespace {

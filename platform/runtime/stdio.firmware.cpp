@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/runtime/fatal.h"
 #include "platform/runtime/format.h"
 
 using vorn::runtime::FormatV;
@@ -26,7 +27,9 @@ int snprintf(char* buffer, size_t size, const char* format, ...) {
   return length;
 }
 
-int __snprintf_chk(char* buffer, size_t size, int, size_t, const char* format, ...) {
+// The fortified forms: the compiler passes the real size of the buffer as well.
+int __snprintf_chk(char* buffer, size_t size, int, size_t bufferSize, const char* format, ...) {
+  if (size > bufferSize) vorn::runtime::Fatal("snprintf overflow in a library");
   va_list args;
   va_start(args, format);
   const int length = FormatV(buffer, size, format, args);
@@ -34,7 +37,8 @@ int __snprintf_chk(char* buffer, size_t size, int, size_t, const char* format, .
   return length;
 }
 
-int __vsnprintf_chk(char* buffer, size_t size, int, size_t, const char* format, va_list args) {
+int __vsnprintf_chk(char* buffer, size_t size, int, size_t bufferSize, const char* format, va_list args) {
+  if (size > bufferSize) vorn::runtime::Fatal("vsnprintf overflow in a library");
   return FormatV(buffer, size, format, args);
 }
 

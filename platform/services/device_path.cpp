@@ -1,5 +1,6 @@
 #include "platform/services/device_path.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn::fw {
@@ -72,6 +73,10 @@ std::optional<DevicePathNode> DevicePathView::Last() const {
 Result<size_t> DevicePathSize(const efi::DevicePathProtocol* path) {
   if (path == nullptr) return size_t{0};
   return TRY(DevicePathView::Of(path)).Size();
+}
+
+Result<size_t> DevicePathSize(Bytes bytes) {
+  return TRY(DevicePathView::Parse(bytes.first(std::min(bytes.size(), kMaxDevicePathSize)))).Size();
 }
 
 Result<DevicePathPtr> DevicePathAppend(const efi::DevicePathProtocol* path, const efi::DevicePathProtocol* node) {

@@ -17,7 +17,7 @@ using DevicePathPtr = PoolPtr<efi::DevicePathProtocol>;
 
 // A path no longer than this is accepted from another driver; a walk that finds no end node
 // before it is refused.
-inline constexpr size_t kMaxDevicePathSize = 64 * 1024;
+inline constexpr size_t kMaxDevicePathSize = size_t{64} * 1024;
 
 inline constexpr size_t kNodeHeaderSize = sizeof(efi::DevicePathProtocol);
 
@@ -86,6 +86,8 @@ class DevicePathView {
 // The size of a path in bytes without its end node; fails for a node shorter than its header or a
 // path without an end within kMaxDevicePathSize.
 Result<size_t> DevicePathSize(const efi::DevicePathProtocol* path);
+// The same for a path held in `bytes` (another driver's data): a node must not run past them.
+Result<size_t> DevicePathSize(Bytes bytes);
 
 // The two paths one after the other; a missing one gives a copy of the other, and an empty path
 // (only the end node) when both are missing.

@@ -47,7 +47,7 @@ struct __attribute__((packed)) QuestionHeader {
   StringId help;
   QuestionId questionId;
   VarStoreId varStoreId;
-  uint16_t varStoreInfo;   // the byte offset in a buffer store; a name string id in a name/value store
+  uint16_t varStoreInfo;  // the byte offset in a buffer store; a name string id in a name/value store
   uint8_t flags;
 };
 static_assert(sizeof(QuestionHeader) == 11);
@@ -60,9 +60,10 @@ inline constexpr uint8_t kResetRequired = 0x10;
 
 // Where the fields of question opcodes sit, counted from the opcode's first byte.
 inline constexpr size_t kQuestionHeaderAt = sizeof(OpHeader);
-inline constexpr size_t kQuestionFlagsAt = kQuestionHeaderAt + sizeof(QuestionHeader);   // ONE_OF, NUMERIC, DATE, TIME ...
-inline constexpr size_t kStringMaxSizeAt = kQuestionFlagsAt + 1;      // STRING: MinSize u8, then MaxSize u8
-inline constexpr size_t kPasswordMaxSizeAt = kQuestionFlagsAt + 2;    // PASSWORD: MinSize u16, then MaxSize u16
+inline constexpr size_t kQuestionFlagsAt =
+    kQuestionHeaderAt + sizeof(QuestionHeader);                     // ONE_OF, NUMERIC, DATE, TIME ...
+inline constexpr size_t kStringMaxSizeAt = kQuestionFlagsAt + 1;    // STRING: MinSize u8, then MaxSize u8
+inline constexpr size_t kPasswordMaxSizeAt = kQuestionFlagsAt + 2;  // PASSWORD: MinSize u16, then MaxSize u16
 static_assert(kQuestionFlagsAt == 13);
 
 // ONE_OF and NUMERIC: bits 0-1 of their flags give the value's size, 1 << n bytes.

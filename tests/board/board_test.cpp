@@ -6,6 +6,7 @@
 #include "board/board_settings.h"
 #include "board/boot_manager.h"
 #include "board/console_control.h"
+#include "board/key_code_input.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/hw/hardware.h"
@@ -54,17 +55,12 @@ struct Router {
     listenerTpl = tpl;
     return efi::status::kSuccess;
   }
-  static efi::Status EFIAPI Unregister(efi::RscHandlerCallback) { return efi::status::kSuccess; }
+  static efi::Status EFIAPI Unregister(efi::RscHandlerCallback callback) {
+    if (callback != listener) return efi::status::kInvalidParameter;
+    listener = nullptr;
+    return efi::status::kSuccess;
+  }
 };
-
-efi::StatusCodeStringData Ascii(const char* text) {
-  efi::StatusCodeStringData data{};
-  data.header = {sizeof(efi::StatusCodeData), sizeof data - sizeof(efi::StatusCodeData),
-                 efi::kStatusCodeDataTypeStringGuid};
-  data.stringType = efi::StringType::Ascii;
-  data.string.ascii = text;
-  return data;
-}
 
 class BoardTest : public ::testing::Test {
  protected:
@@ -85,27 +81,36 @@ class BoardTest : public ::testing::Test {
   hw::Hardware* previous_ = nullptr;
 };
 
-TEST_F(BoardTest, TraceTextsReachTheDebugConsoleThroughTheRouter) {
+TEST_F(BoardTest, TraceTextsReachTheDebugConsoleThroughTheRouterWhileTheRouteLives) {
   Router router;
   efi::Handle handle = nullptr;
   ASSERT_EQ(machine.Install(&handle, efi::kRscHandlerProtocolGuid, &router.protocol), efi::status::kSuccess);
-  ASSERT_TRUE(RouteTraceToDebugConsole());
-  ASSERT_NE(Router::listener, nullptr);
-  EXPECT_EQ(Router::listenerTpl, efi::tpl::kHighLevel);  // called at once, while the text lives
-  console.text.clear();
+  {
+    const auto route = RouteTraceToDebugConsole();
+    ASSERT_TRUE(route);
+    ASSERT_NE(Router::listener, nullptr);
+    EXPECT_EQ(Router::listenerTpl, efi::tpl::kHighLevel);  // called at once, while the text lives
+    console.text.clear();
 
-  auto message = Ascii("vorn: one\n");
-  Router::listener(efi::status_code::kDebugCode, efi::status_code::kSoftwareUnspecified, 0, nullptr, &message.header);
-  Router::listener(efi::status_code::kProgressCode, 0x03051001, 0, nullptr, nullptr);
-  EXPECT_EQ(console.text, "vorn: one\n");
+    auto message = DebugStringData("vorn: one\n");
+    Router::listener(efi::status_code::kDebugCode, efi::status_code::kSoftwareUnspecified, 0, nullptr, &message.header);
+    Router::listener(efi::status_code::kProgressCode, 0x03051001, 0, nullptr, nullptr);
+    EXPECT_EQ(console.text, "vorn: one\n");
+  }
+  // The board's image is unloaded when it returns: the router must not call into it any more.
+  EXPECT_EQ(Router::listener, nullptr);
 }
 
-TEST_F(BoardTest, WithoutARouterTheBoardServesStatusCodesItself) {
+TEST_F(BoardTest, WithoutARouterTheBoardServesStatusCodesItselfWhileTheRouteLives) {
   RemoveFirmwareStatusCodeProtocol();
-  ASSERT_TRUE(RouteTraceToDebugConsole());
-  console.text.clear();
-  ASSERT_TRUE(ReportDebugText("vorn: two\n"));
-  EXPECT_EQ(console.text, "vorn: two\n");
+  {
+    const auto route = RouteTraceToDebugConsole();
+    ASSERT_TRUE(route);
+    console.text.clear();
+    ASSERT_TRUE(ReportDebugText("vorn: two\n"));
+    EXPECT_EQ(console.text, "vorn: two\n");
+  }
+  EXPECT_EQ(ReportDebugText("vorn: gone\n").status(), efi::status::kNotFound);
 }
 
 TEST_F(BoardTest, AStatusCodeProtocolWithoutARouterCannotBeListenedTo) {
@@ -127,6 +132,29 @@ TEST_F(BoardTest, StopsTheWatchdogAndConnectsEveryHandleRecursively) {
   fw::HandleBuffer all(handles, count);
   ASSERT_EQ(machine.Services().Connections().size(), all.size());
   for (const auto& connection : machine.Services().Connections()) EXPECT_TRUE(connection.recursive);
+}
+
+TEST_F(BoardTest, KeyCodeInputOnTheConsoleGivesEachKeyWithItsStateWhileItsOwnerLives) {
+  const efi::Handle console = fw::System().consoleInHandle;
+  {
+    const auto input = KeyCodeInput::Install();
+    ASSERT_TRUE(input);
+    auto* keys = fw::HandleProtocol<efi::KeyCodeInputProtocol>(console, efi::kKeyCodeInputProtocolGuid).value();
+    efi::KeyCodeRecord record{};
+    EXPECT_EQ(keys->ReadKey(keys, &record), efi::status::kNotReady);
+    EXPECT_EQ(fw::Boot().CheckEvent(keys->waitForKey), efi::status::kNotReady);
+
+    const uint32_t shift = efi::shift_state::kValid | efi::shift_state::kLeftShift;
+    machine.PressKey(efi::scan::kF2, 0, shift, efi::toggle_state::kValid | efi::toggle_state::kExposed);
+    EXPECT_EQ(fw::Boot().CheckEvent(keys->waitForKey), efi::status::kSuccess);
+    ASSERT_EQ(keys->ReadKey(keys, &record), efi::status::kSuccess);
+    EXPECT_EQ(record.key.scanCode, efi::scan::kF2);
+    EXPECT_EQ(record.shiftState, shift);
+    EXPECT_EQ(record.toggleState, efi::toggle_state::kValid | efi::toggle_state::kExposed);
+    EXPECT_EQ(record.keyCode, kUnknownKeyPosition);
+    EXPECT_EQ(keys->ReadKey(keys, &record), efi::status::kNotReady);
+  }
+  EXPECT_EQ(fw::HandleProtocolRaw(console, efi::kKeyCodeInputProtocolGuid).status(), efi::status::kUnsupported);
 }
 
 constexpr efi::Guid kVendor = {0x11111111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
@@ -176,11 +204,12 @@ struct DxeServices {
   static inline const void* volume = nullptr;
   static inline uintptr_t volumeSize = 0;
   static inline int dispatches = 0;
+  static inline efi::Status verdict = efi::status::kSuccess;
   static efi::Status EFIAPI Process(const void* header, uintptr_t size, efi::Handle* handle) {
     volume = header;
     volumeSize = size;
     *handle = &volume;
-    return efi::status::kSuccess;
+    return verdict;
   }
   static efi::Status EFIAPI Dispatch() {
     ++dispatches;
@@ -207,6 +236,17 @@ TEST_F(BoardTest, HandsACopyOfTheVolumeToTheDxeServicesAndDispatches) {
                                  static_cast<const uint8_t*>(DxeServices::volume) + volume.size()),
             volume);
   fw::Boot().FreePages(reinterpret_cast<uintptr_t>(DxeServices::volume), 2);
+}
+
+TEST_F(BoardTest, AVolumeTheDxeServicesRefuseIsNotDispatchedAndItsCopyIsFreed) {
+  DxeServices dxe;
+  DxeServices::verdict = efi::status::kVolumeCorrupted;
+  DxeServices::dispatches = 0;
+  ASSERT_EQ(fw::Boot().InstallConfigurationTable(&efi::kDxeServicesTableGuid, &dxe.table), efi::status::kSuccess);
+  EXPECT_EQ(DispatchVolume(std::vector<uint8_t>(100, 1)).status(), efi::status::kVolumeCorrupted);
+  EXPECT_EQ(DxeServices::dispatches, 0);
+  DxeServices::verdict = efi::status::kSuccess;
+  // The machine reports the copy's pages as leaked if they were kept.
 }
 
 }  // namespace

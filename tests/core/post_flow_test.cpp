@@ -125,17 +125,6 @@ struct ConsoleControl {
   }
 };
 
-// A copy of the picture into the frame buffer at the bottom centre, 60 pixels up: what the logo
-// code's placement does for the prompt.
-void PlaceBottomCentre(const efi::BltPixel* image, uint32_t, uint32_t width, uint32_t height, int64_t, int64_t y,
-                       uint32_t pitch) {
-  efi::GraphicsOutputProtocol* graphics = EnginePostScreen().graphics;
-  const Resolution screen = GopGetResolution();
-  graphics->Blt(graphics, const_cast<efi::BltPixel*>(image), efi::BltOperation::BufferToVideo, 0, 0,
-                (screen.width - width) / 2, screen.height - height - uint32_t(y), width, height,
-                pitch * sizeof(efi::BltPixel));
-}
-
 // One machine with the reference board's part of the POST flow: the setup data, a device path on
 // the console-out handle, Console Control, the engine's strings, the time-out and a bootable disk.
 struct PostRig {
@@ -353,7 +342,6 @@ TEST(PostFlow, QuietBootShowsTheLogoAndItsPromptInGraphics) {
   PostRig rig;
   rig.QuietBoot(1);
   rig.ConsoleControlInstall();
-  EnginePostLinks().bltImageAligned = PlaceBottomCentre;
   ASSERT_EQ(rig.Enter(), status::kSuccess);
   EXPECT_EQ(EnginePostFlow().status, PostStatus::QuietBootLogo);
   EXPECT_EQ(seen.logoRuns, 1);

@@ -14,6 +14,7 @@
 #include "core/screen/screen_buffer.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/console_devices.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
@@ -37,6 +38,7 @@ struct ServicesRig {
   }
   testfw::Machine machine;
   efi::PostServicesProtocol* services = nullptr;
+  testfw::DevicePathBytes consolePath = testfw::Path({testfw::PciNode(2, 0)});
 };
 
 TEST(PostServices, MessagesCursorAndAttributeSlots) {
@@ -78,8 +80,9 @@ TEST(PostServices, TheProgressBarRefusesZeroStepsAndReportsItsOwnOutcome) {
   EXPECT_EQ(rig.services->PostProgressBarDraw(), status::kSuccess);
 
   // Steps taken before the logo is up are drawn once it is.
-  GopLocate();
-  EnginePostScreen().graphics = rig.machine.Screen().Protocol();
+  efi::Handle out = rig.machine.Consoles().OutHandle();
+  rig.machine.Install(&out, efi::kDevicePathProtocolGuid, rig.consolePath.data());
+  ASSERT_EQ(GopLocate(), rig.machine.Screen().Protocol());
   EnginePostScreen().quietBootLogo = 1;
   rig.machine.Screen().ClearCounts();
   ProgressBarPostScreenReady();

@@ -143,7 +143,9 @@ TEST(SetupData, CompiledControlsReadBackThroughTheirPages) {
   EXPECT_EQ(tuning->ControlOffsets()[2] - tuning->ControlOffsets()[1], ControlRecordSize(2, 3));
   ASSERT_EQ(voltage->extraDefaultCount, 3);
   uint16_t extra[2];
-  std::memcpy(extra, voltage->Defaults() + 4 + 2 * 4, sizeof extra);
+  // The third extra default {id, value}: behind the two defaults and the first two extras.
+  const size_t extraSize = sizeof(efi::DefaultId) + voltage->valueSize;
+  std::memcpy(extra, voltage->Defaults() + size_t{2} * voltage->valueSize + 2 * extraSize, sizeof extra);
   EXPECT_EQ(extra[0], 0x22);
   EXPECT_EQ(extra[1], 1000);
 
@@ -192,49 +194,64 @@ TEST(SetupData, HostileHeadersAreRefused) {
   std::memcpy(&header, good.data(), sizeof header);
   auto u32At = [&](uint64_t offset) {
     uint32_t v;
-    std::memcpy(&v, good.data() + offset, 4);
+    std::memcpy(&v, good.data() + offset, sizeof v);
     return v;
   };
+  // Where entry i of a {count, offset[count]} list sits.
+  auto entry = [](uint32_t list, uint32_t i) { return uint64_t{list} + kTableEntrySize * (uint64_t{i} + 1); };
   const uint32_t size = uint32_t(good.size());
-  const uint32_t firstPage = u32At(header.pageListOffset + 4);
-  const uint32_t tuningPage = u32At(header.pageListOffset + 8);
-  const uint32_t firstVariable = header.variableListOffset + u32At(header.variableListOffset + 4);
+  const uint32_t firstPage = u32At(entry(header.pageListOffset, 0));
+  const uint32_t tuningPage = u32At(entry(header.pageListOffset, 1));
+  const uint64_t tuningControls = tuningPage + sizeof(PageRecord);
+  const uint64_t firstTuningControl = header.controlDataOffset + u32At(tuningControls);
+  const uint32_t firstVariable = header.variableListOffset + u32At(entry(header.variableListOffset, 0));
+  constexpr size_t kScreenText = offsetof(SetupDataHeader, screenTextOffset);
+  constexpr size_t kPageList = offsetof(SetupDataHeader, pageListOffset);
+  constexpr size_t kControlData = offsetof(SetupDataHeader, controlDataOffset);
+  constexpr size_t kVariableList = offsetof(SetupDataHeader, variableListOffset);
+  constexpr size_t kPackageTable = offsetof(SetupDataHeader, packageTableOffset);
+  constexpr size_t kFormSetList = offsetof(SetupDataHeader, formSetListOffset);
 
   using Blob = std::vector<uint8_t>;
-  auto put = [](Blob& b, uint64_t offset, uint32_t value) { std::memcpy(b.data() + offset, &value, 4); };
-  auto put16 = [](Blob& b, uint64_t offset, uint16_t value) { std::memcpy(b.data() + offset, &value, 2); };
+  auto put = [](Blob& b, uint64_t offset, uint32_t value) { std::memcpy(b.data() + offset, &value, sizeof value); };
+  auto put16 = [](Blob& b, uint64_t offset, uint16_t value) { std::memcpy(b.data() + offset, &value, sizeof value); };
   struct Case {
     const char* what;
     std::function<void(Blob&)> breakIt;
   };
   const Case cases[] = {
-      {"shorter than its header", [](Blob& b) { b.resize(0x40); }},
-      {"page list past the end", [&](Blob& b) { put(b, 0x2C, size); }},
-      {"page list offset near 4 GiB", [&](Blob& b) { put(b, 0x2C, 0xFFFFFFF8); }},
+      {"shorter than its header", [](Blob& b) { b.resize(sizeof(SetupDataHeader) - 4); }},
+      {"page list past the end", [&](Blob& b) { put(b, kPageList, size); }},
+      {"page list offset near 4 GiB", [&](Blob& b) { put(b, kPageList, 0xFFFFFFF8); }},
       {"page count too big", [&](Blob& b) { put(b, header.pageListOffset, 0x40000000); }},
-      {"variable list inside the header", [&](Blob& b) { put(b, 0x34, 0x20); }},
-      {"variable list over the page list", [&](Blob& b) { put(b, 0x34, header.pageListOffset); }},
-      {"form-set list over the variable list", [&](Blob& b) { put(b, 0x40, header.variableListOffset + 4); }},
-      {"screen text over the page list", [&](Blob& b) { put(b, 0x28, header.pageListOffset); }},
-      {"screen text past the end", [&](Blob& b) { put(b, 0x28, size - 4); }},
-      {"package table ends before it starts", [&](Blob& b) { put(b, 0x38, header.specialTableOffset + 8); }},
-      {"package table shorter than the form sets", [&](Blob& b) { put(b, 0x38, header.packageTableOffset + 8); }},
-      {"control area past the end", [&](Blob& b) { put(b, 0x30, size); }},
-      {"page record past the end", [&](Blob& b) { put(b, header.pageListOffset + 4, size - 8); }},
-      {"page record in the header", [&](Blob& b) { put(b, header.pageListOffset + 4, 8); }},
-      {"page record misaligned", [&](Blob& b) { put(b, header.pageListOffset + 4, firstPage + 4); }},
-      {"control count too big", [&](Blob& b) { put(b, tuningPage + 28, 1000); }},
-      {"control offset past the end", [&](Blob& b) { put(b, tuningPage + 32, size); }},
+      {"variable list inside the header", [&](Blob& b) { put(b, kVariableList, kVariableList - 4); }},
+      {"variable list over the page list", [&](Blob& b) { put(b, kVariableList, header.pageListOffset); }},
+      {"form-set list over the variable list", [&](Blob& b) { put(b, kFormSetList, header.variableListOffset + 4); }},
+      {"screen text over the page list", [&](Blob& b) { put(b, kScreenText, header.pageListOffset); }},
+      {"screen text past the end", [&](Blob& b) { put(b, kScreenText, size - 4); }},
+      {"package table ends before it starts", [&](Blob& b) { put(b, kPackageTable, header.specialTableOffset + 8); }},
+      {"package table shorter than the form sets",
+       [&](Blob& b) { put(b, kPackageTable, header.packageTableOffset + 8); }},
+      {"control area past the end", [&](Blob& b) { put(b, kControlData, size); }},
+      {"page record past the end", [&](Blob& b) { put(b, entry(header.pageListOffset, 0), size - 8); }},
+      {"page record in the header", [&](Blob& b) { put(b, entry(header.pageListOffset, 0), 8); }},
+      {"page record misaligned", [&](Blob& b) { put(b, entry(header.pageListOffset, 0), firstPage + 4); }},
+      {"control count too big", [&](Blob& b) { put(b, tuningPage + offsetof(PageRecord, controlCount), 1000); }},
+      {"control offset past the end", [&](Blob& b) { put(b, tuningControls, size); }},
       {"control defaults past the end",
-       [&](Blob& b) { put16(b, header.controlDataOffset + u32At(tuningPage + 32) + 56, 0xFFFF); }},
-      {"page of a form set that is not there", [&](Blob& b) { put16(b, tuningPage + 8, 2); }},
-      {"parent page that is not there", [&](Blob& b) { put16(b, tuningPage + 18, 9); }},
+       [&](Blob& b) { put16(b, firstTuningControl + offsetof(ControlRecord, valueSize), 0xFFFF); }},
+      {"page of a form set that is not there",
+       [&](Blob& b) { put16(b, tuningPage + offsetof(PageRecord, formSetIndex), 2); }},
+      {"parent page that is not there", [&](Blob& b) { put16(b, tuningPage + offsetof(PageRecord, parentIndex), 9); }},
       {"control of a variable that is not there",
-       [&](Blob& b) { put(b, header.controlDataOffset + u32At(tuningPage + 32) + 8, 4); }},
-      {"variable record past the end", [&](Blob& b) { put(b, header.variableListOffset + 4, size); }},
+       [&](Blob& b) { put(b, firstTuningControl + offsetof(ControlRecord, variableIndex), 4); }},
+      {"variable record past the end", [&](Blob& b) { put(b, entry(header.variableListOffset, 0), size); }},
       {"variable name without its end",
-       [&](Blob& b) { std::fill(b.begin() + firstVariable + 16, b.begin() + firstVariable + 96, 'A'); }},
-      {"special record past the end", [&](Blob& b) { put(b, header.specialTableOffset + 4, size); }},
+       [&](Blob& b) {
+         const auto name = b.begin() + firstVariable + offsetof(VariableRecord, name);
+         std::fill(name, name + sizeof(VariableRecord::name), 'A');
+       }},
+      {"special record past the end", [&](Blob& b) { put(b, entry(header.specialTableOffset, 0), size); }},
       {"form-set count too big", [&](Blob& b) { put(b, header.formSetListOffset, 0x7FFFFFFF); }},
   };
   for (const Case& c : cases) {

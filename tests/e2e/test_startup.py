@@ -2,6 +2,7 @@
 
 import re
 import uuid
+from pathlib import Path
 
 import pytest
 
@@ -15,7 +16,12 @@ BOARD_DISPATCHED = r"^vorn-board: setup volume dispatched ok$"
 # its language) in English and in French. These are the driver's own texts: adjust them here when
 # they change there.
 DRIVER_STARTED = r"^Vorn setup: setup data with (\d+) pages, (\d+) variables; language English / Fran\\u00e7ais$"
+DRIVER_WITHOUT_SETUP_DATA = r"^Vorn setup: no usable setup data \(Not Found\)$"
+BOARD_KEY_CODE_INPUT = r"^vorn-board: key-code input ok$"
+BOARD_WITHOUT_DRIVER = r"^vorn-board: post services absent$"
 FIXED_VARIABLES = 55  # the setup data's variable records with fixed meanings, before any other store
+# The board with a setup volume whose driver file has no setup data section.
+BOARD_WITHOUT_SETUP_DATA = Path(__file__).resolve().parents[2] / "build" / "firmware" / "board_without_setup_data.efi"
 
 
 def assert_in_order(lines, patterns):
@@ -43,10 +49,19 @@ def start_up(machine):
 
 def test_board_starts_the_driver_from_its_volume_and_the_driver_finds_its_setup_data_and_strings(machine):
     lines = start_up(machine)
-    started = assert_in_order(lines, [BOARD_ROUTED_TRACE, DRIVER_STARTED, BOARD_DISPATCHED, BOARD_DONE])[1]
+    started = assert_in_order(lines, [BOARD_ROUTED_TRACE, BOARD_KEY_CODE_INPUT, DRIVER_STARTED, BOARD_DISPATCHED,
+                                      BOARD_DONE])[2]
     assert int(started.group(1)) >= 1 and int(started.group(2)) >= FIXED_VARIABLES
     shot = machine.screenshot("startup")
     assert shot.width >= 640 and shot.height >= 480
+
+
+def test_a_driver_file_without_setup_data_fails_the_entry_and_the_firmware_goes_on(make_machine):
+    machine = make_machine(firmware=BOARD_WITHOUT_SETUP_DATA)
+    lines = start_up(machine)
+    assert_in_order(lines, [BOARD_ROUTED_TRACE, DRIVER_WITHOUT_SETUP_DATA, BOARD_DISPATCHED, BOARD_WITHOUT_DRIVER])
+    assert not any(re.search(DRIVER_STARTED, line) for line in lines)
+    assert machine.running
 
 
 def test_firmware_takes_a_variable_written_before_power_on_and_its_writes_read_back(machine):

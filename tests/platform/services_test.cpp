@@ -70,6 +70,10 @@ TEST(DevicePaths, AppendAndFilePath) {
   // A node shorter than its header would have the walk spin in place.
   std::vector<uint8_t> broken = {efi::device_path::kHardware, 1, 2, 0};
   EXPECT_FALSE(DevicePathSize(reinterpret_cast<const efi::DevicePathProtocol*>(broken.data())));
+  // Held in bytes, the path is walked no further than they go.
+  EXPECT_EQ(DevicePathSize(Bytes(pci)).value(), testfw::InstanceSize(testfw::AsPath(pci)));
+  EXPECT_FALSE(DevicePathSize(Bytes(pci).first(pci.size() - 1)));
+  EXPECT_FALSE(DevicePathSize(Bytes(pci).first(testfw::InstanceSize(testfw::AsPath(pci)) - 1)));
 }
 
 }  // namespace

@@ -5,18 +5,8 @@
 namespace vorn {
 namespace {
 
-efi::StatusCodeStringData AsciiData(const char* text) {
-  efi::StatusCodeStringData data{};
-  data.header.headerSize = sizeof(efi::StatusCodeData);
-  data.header.size = sizeof(data) - sizeof(efi::StatusCodeData);
-  data.header.type = efi::kStatusCodeDataTypeStringGuid;
-  data.stringType = efi::StringType::Ascii;
-  data.string.ascii = text;
-  return data;
-}
-
 TEST(DebugTextOf, ReadsTheAsciiTextOfADebugCode) {
-  auto data = AsciiData("vorn: hello\n");
+  auto data = DebugStringData("vorn: hello\n");
   EXPECT_EQ(DebugTextOf(efi::status_code::kDebugCode, &data.header, 100), "vorn: hello\n");
   // A reporter's size field may count its whole buffer; the text is still read.
   data.header.size = 0x0814;
@@ -48,7 +38,7 @@ TEST(DebugTextOf, IgnoresEverythingElse) {
       {"null string", efi::status_code::kDebugCode, [](efi::StatusCodeStringData& d) { d.string.ascii = nullptr; }},
   };
   for (const Case& c : cases) {
-    auto data = AsciiData("text");
+    auto data = DebugStringData("text");
     c.spoil(data);
     EXPECT_FALSE(DebugTextOf(c.type, &data.header, 100)) << c.what;
   }

@@ -9,9 +9,8 @@
 
 namespace efi {
 
-inline constexpr Guid kPostServicesProtocolGuid = {0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
-// Lets other drivers say that the boot logo has left the screen.
-inline constexpr Guid kBootLogoInvalidateProtocolGuid = {0x73905351, 0xEB4D, 0x4637, {0xA8, 0x3B, 0xD1, 0xBF, 0x6C, 0x1C, 0x48, 0xEB}};
+inline constexpr Guid kPostServicesProtocolGuid = {
+    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
 // PostPrintMessageEx's one accepted option: the text continues the current line.
 inline constexpr uintptr_t kPostMessageSameLine = 1;
@@ -50,9 +49,9 @@ struct PostServicesProtocol {
   Status EFIAPI (*PostShowMenu)(HiiHandle handle, StringId title, StringId help, PostMenuItem* items, uint16_t count,
                                 uint16_t* selection);
   Status EFIAPI (*PostShowCustomMessageBox)(const Char16* title, const Char16* message, const Char16* legend,
-                                            uint32_t style, uint8_t type, const StringId* buttons,
-                                            uint16_t buttonCount, const PostHotKey* hotKeys, uint16_t hotKeyCount,
-                                            uint8_t* answer, PostHotKey* key);
+                                            uint32_t style, uint8_t type, const StringId* buttons, uint16_t buttonCount,
+                                            const PostHotKey* hotKeys, uint16_t hotKeyCount, uint8_t* answer,
+                                            PostHotKey* key);
   Status EFIAPI (*PostShowProgressBox)(uintptr_t operation, const Char16* title, const Char16* message,
                                        const Char16* legend, uintptr_t percent, void** box, PostHotKey* key);
   Status EFIAPI (*PostGetTextAttribute)(uint8_t* attribute);
@@ -67,9 +66,5 @@ static_assert(offsetof(PostServicesProtocol, PostQueryState) == 10 * sizeof(void
 static_assert(offsetof(PostServicesProtocol, PostShowMenu) == 13 * sizeof(void*));
 static_assert(offsetof(PostServicesProtocol, PostShowProgressBox) == 15 * sizeof(void*));
 static_assert(offsetof(PostServicesProtocol, PostShowTextEntry) == 17 * sizeof(void*));
-
-struct BootLogoInvalidateProtocol {
-  Status EFIAPI (*BootLogoInvalidate)();
-};
 
 }  // namespace efi

@@ -24,18 +24,15 @@ constexpr int kInflateRounds = 24;
 constexpr size_t kChunk = 4096;           // bytes of output per guarded inflate or deflate call
 constexpr uint64_t kTickPeriod = 10'000;  // 1 ms in 100 ns units
 constexpr int kGlyphPixelSizes[] = {12, 16, 24, 32, 48};
-constexpr char32_t kFirstGlyph = U' ';
-constexpr char32_t kLastGlyph = U'~';
+// Latin letters, then a run of CJK ideographs: the two kinds of outline the driver draws most.
+constexpr char32_t kGlyphRanges[][2] = {{U' ', U'~'}, {0x4E00, 0x4E7F}};
 
 void Report(const char* text) { (void)ReportDebugText(text); }
 
 template <typename... Args>
 void Reportf(const char* format, Args... args) {
   char line[160];
-  {
-    LibraryGuard guard;  // not needed for our own formatting, but cheap; keeps snprintf honest
-    snprintf(line, sizeof line, format, args...);
-  }
+  snprintf(line, sizeof line, format, args...);
   Report(line);
 }
 
@@ -129,6 +126,33 @@ bool InflateRun() {
   return true;
 }
 
+// Renders one glyph under its own guard and adds up its coverage.
+bool RenderGlyph(FT_Face face, char32_t c, uint64_t& ink) {
+  LibraryGuard guard;
+  if (FT_Load_Char(face, c, FT_LOAD_RENDER) != FT_Err_Ok) return false;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  for (unsigned row = 0; row < bitmap.rows; ++row)
+    for (unsigned x = 0; x < bitmap.width; ++x) ink += bitmap.buffer[row * bitmap.pitch + x];
+  return true;
+}
+
+// Every glyph of the ranges at every size; the number rendered, or the first that failed.
+bool RenderAll(FT_Face face, unsigned& glyphs, uint64_t& ink) {
+  for (int size : kGlyphPixelSizes) {
+    {
+      LibraryGuard guard;
+      if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) != FT_Err_Ok) return false;
+    }
+    for (const auto& range : kGlyphRanges) {
+      for (char32_t c = range[0]; c <= range[1]; ++c) {
+        if (!RenderGlyph(face, c, ink)) return false;
+        ++glyphs;
+      }
+    }
+  }
+  return true;
+}
+
 bool GlyphRun() {
   const Bytes font = runtime::EmbeddedFile();
   auto library = OpenFreeType();
@@ -146,36 +170,24 @@ bool GlyphRun() {
     return false;
   }
   unsigned glyphs = 0;
-  uint64_t inked = 0;
-  bool ok = true;
-  for (int size : kGlyphPixelSizes) {
-    for (char32_t c = kFirstGlyph; c <= kLastGlyph && ok; ++c) {
-      LibraryGuard guard;
-      ok =
-          FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) == FT_Err_Ok && FT_Load_Char(face, c, FT_LOAD_RENDER) == FT_Err_Ok;
-      if (!ok) break;
-      const FT_Bitmap& bitmap = face->glyph->bitmap;
-      for (unsigned row = 0; row < bitmap.rows; ++row)
-        for (unsigned x = 0; x < bitmap.width; ++x) inked += bitmap.buffer[row * bitmap.pitch + x];
-      ++glyphs;
-    }
-  }
+  uint64_t ink = 0;
+  const bool rendered = RenderAll(face, glyphs, ink);
   {
     LibraryGuard guard;
     FT_Done_Face(face);
   }
-  if (!ok || inked == 0) {
+  if (!rendered || ink == 0) {
     Reportf("guardcheck: glyph run stopped after %u glyphs\n", glyphs);
     return false;
   }
-  Reportf("guardcheck: rendered %u glyphs, ink %llu\n", glyphs, static_cast<unsigned long long>(inked));
+  Reportf("guardcheck: rendered %u glyphs, ink %llu\n", glyphs, static_cast<unsigned long long>(ink));
   return true;
 }
 
 }  // namespace
 
 efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
-  (void)board::RouteTraceToDebugConsole();
+  const auto trace = board::RouteTraceToDebugConsole();
   auto timer = fw::CreateTimer(efi::TimerDelay::Periodic, kTickPeriod, OnTick, nullptr, efi::tpl::kNotify);
   if (!timer) {
     Report("guardcheck: no timer\n");
