@@ -6,6 +6,7 @@
 #include "board/boot_manager.h"
 #include "board/console_control.h"
 #include "board/key_code_input.h"
+#include "board/partition_options.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -39,6 +40,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
   Say("console control installed", board::ConsoleControlInstall());
+  Say("firmware menu options dropped", board::DropFirmwareMenuOptions());
+  Say("partition boot options", board::MakePartitionBootOptions());
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
@@ -48,6 +51,6 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   const bool present = board::PostServicesPresent();
   board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");
-  if (present) Say("boot hand-over", board::PostHandOver());
+  if (present) Say("post handed over", board::HandPostOver());
   return efi::status::kSuccess;
 }

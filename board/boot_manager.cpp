@@ -11,9 +11,6 @@ namespace vorn::board {
 namespace {
 
 constexpr size_t kPageSize = 4096;
-// The setup driver's PostServicesProtocol.
-constexpr efi::Guid kPostServicesProtocolGuid = {
-    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
 Result<efi::DxeServicesTable*> DxeServices() {
   const auto& system = fw::System();
@@ -65,8 +62,9 @@ Result<void> DispatchVolume(Bytes volume) {
 
 bool PostServicesPresent() { return fw::LocateProtocolRaw(efi::kPostServicesProtocolGuid).ok(); }
 
-Result<void> PostHandOver() {
+Result<void> HandPostOver() {
   auto* services = TRY(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+  if (services->PostRunToBoot == nullptr) return Fail(status::kUnsupported);
   return Check(services->PostRunToBoot());
 }
 

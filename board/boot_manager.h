@@ -20,8 +20,8 @@ Result<void> DispatchVolume(Bytes volume);
 // True once the setup driver has published its POST services.
 bool PostServicesPresent();
 
-// Hands the boot over to the setup driver (slot 0 of its POST services). Returns only when the
-// driver booted nothing, with its reason.
-Result<void> PostHandOver();
+// Runs the setup driver's POST wait and boot. It returns only when nothing booted (or setup was
+// left without a boot), with the status the POST services give.
+Result<void> HandPostOver();
 
 }  // namespace vorn::board

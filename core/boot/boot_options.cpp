@@ -1,13 +1,13 @@
 #include "core/boot/boot_options.h"
 
-#include <functional>
-
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/boot/boot_neighbours.h"
 #include "core/boot/boot_variables.h"
 #include "core/boot/key_options.h"
+#include "core/boot/option_lists.h"
 #include "core/boot/option_names.h"
 #include "core/trace/trace.h"
 #include "platform/services/load_option.h"
@@ -21,7 +21,6 @@ namespace {
 using fw::load_option_attribute::kActive;
 using fw::load_option_attribute::kHidden;
 
-constexpr uintptr_t kTraceInfo = 0x40;
 constexpr uint32_t kOrderAttributes = efi::variable_attribute::kNonVolatile |
                                       efi::variable_attribute::kBootServiceAccess |
                                       efi::variable_attribute::kRuntimeAccess;
@@ -56,7 +55,7 @@ void LoadOption(OptionKind kind, uint16_t number, const efi::Char16* name) {
   if (!value) return;
   auto record = BootOptionRecordFrom(number, value->bytes());
   if (!record) {
-    TraceDebugMessage(kTraceInfo, "Vorn setup: %s skipped, its load option is malformed\n", name);
+    TraceDebugMessage(trace_level::kInfo, "Vorn setup: %s skipped, its load option is malformed\n", name);
     return;
   }
   if (kind == OptionKind::Boot) {
@@ -171,6 +170,7 @@ Result<BootOptionRecord> BootOptionRecordFrom(uint16_t number, Bytes loadOption)
 Result<void> BootOptionsLoad() {
   BootOptionTables& tables = EngineBootOptions();
   tables = BootOptionTables{};
+  OptionListNamesForget();
   TRY(fw::UnicodeCollationLocate());
   EngineKeyOptions().clear();
 
@@ -257,8 +257,6 @@ void DriverOrderRebuild() {
   RefreshCached(SetupVariable::DriverOrder);
 }
 
-std::u16string OptionVariableName(OptionKind kind, uint16_t number) {
-  return fw::LoadOptionName(Prefix(kind), number);
-}
+std::u16string OptionVariableName(OptionKind kind, uint16_t number) { return fw::LoadOptionName(Prefix(kind), number); }
 
 }  // namespace vorn::engine

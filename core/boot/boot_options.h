@@ -51,9 +51,14 @@ struct BootOptionTables {
   std::vector<BootOptionRecord> driver;
   uint16_t bootPlaceholder = kNoPlaceholder;
   uint16_t driverPlaceholder = kNoPlaceholder;
-  // Options deleted in setup, kept until the deletion is saved or discarded.
-  std::vector<BootOptionRecord> deletedBoot;
-  std::vector<BootOptionRecord> deletedDriver;
+  // Options deleted in setup, in the order they went, with the place each left in its table; kept
+  // until the deletion is saved or discarded.
+  struct DeletedOption {
+    OptionKind kind;
+    size_t index;
+    BootOptionRecord record;
+  };
+  std::vector<DeletedOption> deleted;
 
   static constexpr uint16_t kNoPlaceholder = 0xFFFF;
 
@@ -62,15 +67,12 @@ struct BootOptionTables {
   const BootOptionRecord* selectedLegacyGroup = nullptr;
 
   std::vector<BootOptionRecord>& Table(OptionKind kind) { return kind == OptionKind::Boot ? boot : driver; }
-  std::vector<BootOptionRecord>& Deleted(OptionKind kind) {
-    return kind == OptionKind::Boot ? deletedBoot : deletedDriver;
-  }
   uint16_t Placeholder(OptionKind kind) const { return kind == OptionKind::Boot ? bootPlaceholder : driverPlaceholder; }
 };
 
 BootOptionTables& EngineBootOptions();
 
-// One kind's records and placeholder, as the cached-order edits see them.
+// One kind's records and placeholder, as the cached-order edits and the save see them.
 struct OptionTable {
   std::vector<BootOptionRecord>& records;
   uint16_t placeholder;

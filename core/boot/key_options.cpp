@@ -37,7 +37,7 @@ constexpr struct {
   uint32_t keyData;
   uint32_t shiftState;
 } kShiftBits[] = {{kKeyShift, kEitherShift}, {kKeyControl, kEitherControl}, {kKeyAlt, kEitherAlt},
-                  {kKeyLogo, kEitherLogo},   {kKeyMenu, kMenuKey},           {kKeySysReq, kSysReq}};
+                  {kKeyLogo, kEitherLogo},   {kKeyMenu, kMenuKey},          {kKeySysReq, kSysReq}};
 
 // The CRC the firmware computes over a whole variable value.
 std::optional<uint32_t> Crc32Of(Bytes value) {

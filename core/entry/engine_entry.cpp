@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/boot/boot_device.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
@@ -128,6 +129,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  BootStateRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();

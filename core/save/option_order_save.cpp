@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boot/option_delete.h"
 #include "core/save/save_signals.h"
 #include "core/util/events.h"
 #include "platform/base/format.h"
@@ -86,6 +87,8 @@ Result<void> SaveOptionOrder(OptionKind kind, Bytes cachedOrder) {
   const Bytes bytes = AsBytes(order.data(), order.size() * sizeof(uint16_t));
   if (kind == OptionKind::Boot && DiffersFromStored(names.order, bytes)) SignalProtocolGuid(kBootOrderChangedSignal);
   Note(outcome, fw::VariableWrite(names.order, efi::kGlobalVariableGuid, kOptionAttributes, bytes));
+  // Options deleted in setup go from storage only now, with the order that no longer names them.
+  OptionDeletionsSave(kind);
   return outcome;
 }
 

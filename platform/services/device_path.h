@@ -21,7 +21,9 @@ inline constexpr size_t kMaxDevicePathSize = size_t{64} * 1024;
 
 inline constexpr size_t kNodeHeaderSize = sizeof(efi::DevicePathProtocol);
 
-constexpr size_t NodeLength(const efi::DevicePathProtocol& node) { return size_t(node.length[0]) | size_t(node.length[1]) << 8; }
+constexpr size_t NodeLength(const efi::DevicePathProtocol& node) {
+  return size_t(node.length[0]) | size_t(node.length[1]) << 8;
+}
 // The end of the whole path (bit 7 of the type is not part of the type).
 constexpr bool IsEndType(uint8_t type, uint8_t subType) {
   return (type & efi::device_path::kTypeMask) == efi::device_path::kEnd && subType == efi::device_path::kEndEntire;

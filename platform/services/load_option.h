@@ -24,7 +24,7 @@ inline constexpr uint32_t kCategoryApplication = 0x00000100;
 struct LoadOption {
   uint32_t attributes = 0;
   std::u16string description;
-  Bytes filePathList;  // all FilePathListLength bytes
+  Bytes filePathList;   // all FilePathListLength bytes
   DevicePathView path;  // the first path of the list, checked
   Bytes optionalData;
 };

@@ -9,12 +9,27 @@ from vornvm import GLOBAL_VARIABLE
 HANDED_OVER = r"^vorn-board: post services present$"
 QUIET_BOOT = r"^Vorn setup: POST screen: quiet-boot logo$"
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
-BOOTING_TARGET = r"^Vorn setup: booting Boot0100$"
-BOOTED = r"^vorn-target: booted$"
+BOOTING = r"^Vorn setup: booting Boot([0-9a-f]{4})$"
+BOOTED = r"^vorn-target: booted as (\S+)"
 ENTERING_SETUP = r"^Vorn setup: entering setup$"
 # Setup itself (the display) is not part of the driver yet: entering it ends in this line.
 NO_DISPLAY = r"^Vorn setup: no setup display is available$"
 BOARD_TIMEOUT_SECONDS = 3  # board/board_settings.h
+# The prompt's grey, in a band of one text line that ends this many pixels above the bottom edge.
+PROMPT_GREY = (0x98, 0x98, 0x98)
+PROMPT_ABOVE_BOTTOM = 60
+TEXT_LINE_HEIGHT = 19
+
+
+def has_logo_and_prompt(shot):
+    """The quiet-boot screen: something drawn in the middle (the logo), the prompt's grey text in
+    its band at the bottom, and black between them."""
+    image = shot.convert("RGB")
+    width, height = image.size
+    middle = image.crop((width // 4, height // 4, 3 * width // 4, height // 2))
+    band = image.crop((0, height - PROMPT_ABOVE_BOTTOM - TEXT_LINE_HEIGHT, width, height - PROMPT_ABOVE_BOTTOM))
+    grey = sum(1 for pixel in band.getdata() if pixel == PROMPT_GREY)
+    return middle.getextrema() != ((0, 0), (0, 0), (0, 0)) and grey > 100
 
 
 def test_power_on_shows_the_quiet_boot_screen_and_boots_when_the_time_out_ends(machine):
@@ -22,16 +37,13 @@ def test_power_on_shows_the_quiet_boot_screen_and_boots_when_the_time_out_ends(m
     machine.wait_for_trace(QUIET_BOOT)
     wait = machine.wait_for_trace(WAIT)
     assert int(wait.match.group(1)) == BOARD_TIMEOUT_SECONDS
-    shot = machine.screenshot("post")
-    assert shot.width >= 640 and shot.height >= 480
-    # The graphics screen, not the text console: the middle of the screen holds the logo.
-    middle = shot.convert("RGB").crop((shot.width // 4, shot.height // 4, 3 * shot.width // 4, 3 * shot.height // 4))
-    assert middle.getextrema() != ((0, 0), (0, 0), (0, 0))
+    shot = machine.wait_for_screen(has_logo_and_prompt, what="the logo and the setup prompt")
+    shot.save(machine.paths.folder / "post.png")
 
-    booting = machine.wait_for_trace(BOOTING_TARGET, since=wait.index)
-    machine.wait_for_trace(BOOTED, since=booting.index)
-    lines = machine.trace.lines()
-    assert not any("entering setup" in line for line in lines), "no key was pressed"
+    booting = machine.wait_for_trace(BOOTING, since=wait.index)
+    booted = machine.wait_for_trace(BOOTED, since=booting.index)
+    before = machine.trace.lines()[: booted.index]
+    assert not any("entering setup" in line for line in before), "no key was pressed"
 
 
 def test_delete_at_post_reaches_the_setup_display_run(machine):

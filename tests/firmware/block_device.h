@@ -33,8 +33,8 @@ class BlockDevice {
   };
   static BlockDevice& Of(efi::BlockIoProtocol* self);
   static efi::Status EFIAPI Reset(efi::BlockIoProtocol* self, efi::Boolean extendedVerification);
-  static efi::Status EFIAPI ReadBlocks(efi::BlockIoProtocol* self, uint32_t mediaId, efi::Lba lba,
-                                       uintptr_t bufferSize, void* buffer);
+  static efi::Status EFIAPI ReadBlocks(efi::BlockIoProtocol* self, uint32_t mediaId, efi::Lba lba, uintptr_t bufferSize,
+                                       void* buffer);
   static efi::Status EFIAPI WriteBlocks(efi::BlockIoProtocol* self, uint32_t mediaId, efi::Lba lba,
                                         uintptr_t bufferSize, const void* buffer);
   static efi::Status EFIAPI FlushBlocks(efi::BlockIoProtocol* self);

@@ -166,8 +166,8 @@ bool ImageSet::ReadFromFirmwareVolume(const efi::DevicePathProtocol* path, efi::
   return true;
 }
 
-efi::Status ImageSet::Load(bool bootPolicy, efi::Handle parent, const efi::DevicePathProtocol* path,
-                           const void* buffer, size_t size, efi::Handle* image) {
+efi::Status ImageSet::Load(bool bootPolicy, efi::Handle parent, const efi::DevicePathProtocol* path, const void* buffer,
+                           size_t size, efi::Handle* image) {
   LoadRecord record{{}, path == nullptr ? DevicePathBytes{} : Copy(path), bootPolicy, kSuccess};
   auto finish = [&](efi::Status status) {
     record.status = status;
@@ -229,9 +229,10 @@ efi::Status ImageSet::Start(efi::Handle image, uintptr_t* exitDataSize, efi::Cha
   loaded->started = true;
   const auto& face = loaded->loadedImage;
   const auto* options = static_cast<const uint8_t*>(face.loadOptions);
-  StartRecord record{loaded->image->name,
-                     options == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(options, options + face.loadOptionsSize),
-                     kSuccess};
+  StartRecord record{
+      loaded->image->name,
+      options == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(options, options + face.loadOptionsSize),
+      kSuccess};
 
   efi::Status status = kSuccess;
   uintptr_t dataSize = 0;

@@ -55,8 +55,8 @@ BlockDevice& VolumeSet::AddBlockDevice(DevicePathBytes devicePath, const BlockDe
   return *blockDevices_.back()->device;
 }
 
-FileSystemVolume& VolumeSet::AddPartition(const std::u16string& label, const DevicePathBytes& diskPath,
-                                          uint32_t number, const efi::Guid& signature) {
+FileSystemVolume& VolumeSet::AddPartition(const std::u16string& label, const DevicePathBytes& diskPath, uint32_t number,
+                                          const efi::Guid& signature) {
   DevicePathBytes path(diskPath.begin(), diskPath.end() - EndNode().size());
   const auto node = HardDriveNode(number, signature);
   path.insert(path.end(), node.begin(), node.end());

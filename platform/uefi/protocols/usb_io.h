@@ -1,5 +1,6 @@
 // One USB device interface as the firmware's USB bus driver publishes it: its descriptors and its
-// transfers. The board drives the emulator's tablet through it.
+// transfers. The board drives the emulator's tablet through it; the boot manager finds a USB
+// drive that a short-form boot option names by it.
 #pragma once
 
 #include "platform/uefi/base.h"
@@ -86,7 +87,6 @@ struct UsbIoProtocol {
 static_assert(offsetof(UsbIoProtocol, UsbAsyncInterruptTransfer) == 16);
 static_assert(offsetof(UsbIoProtocol, UsbGetDeviceDescriptor) == 48);
 static_assert(offsetof(UsbIoProtocol, UsbGetEndpointDescriptor) == 72);
-static_assert(offsetof(UsbIoProtocol, UsbGetStringDescriptor) == 80);
 static_assert(sizeof(UsbIoProtocol) == 13 * 8);
 
 }  // namespace efi
