@@ -117,7 +117,7 @@ Result<std::vector<uint8_t>> OneOfOptionsBuild(Bytes templateOption, std::span<c
   ByteReader in(templateOption);
   const uint8_t opcode = TRY(in.U8());
   const uint8_t length = TRY(in.U8()) & 0x7F;
-  if (opcode != efi::ifr::opcode::kOneOfOption || length < kOptionValueAt + sizeof(uint16_t) ||
+  if (opcode != uint8_t(efi::ifr::Opcode::OneOfOption) || length < kOptionValueAt + sizeof(uint16_t) ||
       length > templateOption.size())
     return Fail(status::kInvalidParameter);
   const Bytes pattern = templateOption.first(length);
@@ -131,7 +131,7 @@ Result<std::vector<uint8_t>> OneOfOptionsBuild(Bytes templateOption, std::span<c
     out[at + kOptionFlagsAt] = option.isDefault ? kDefaultOptionFlags : kOptionFlags;
     std::memcpy(out.data() + at + kOptionValueAt, &option.value, sizeof option.value);
   }
-  out.push_back(efi::ifr::opcode::kEnd);
+  out.push_back(uint8_t(efi::ifr::Opcode::End));
   out.push_back(kEndOpcodeLength);
   return out;
 }

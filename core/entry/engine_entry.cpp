@@ -17,6 +17,8 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/parse/engine_links.h"
+#include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/hii.h"
@@ -115,6 +117,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   }
   // Made once the setup data is found, so that a driver without it leaves nothing behind.
   if (auto buffers = ScreenBufferAllocate(); !buffers) return buffers.status();
+  FormsParserInstall();
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   HookDispatch(HookId::HOOK_ENGINE_INIT, EngineInitDefault);
   EnginePostFlow().status = PostStatus::Entry;
@@ -129,6 +132,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  HiiParseRelease();
   BootStateRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();

@@ -62,7 +62,7 @@ void __cxa_pure_virtual() { Fatal("pure virtual call"); }
 
 namespace std {
 
-// The tag of operator new (std::nothrow), which libstdc++ defines in its compiled part.
+// The tag of the operator new overloads above that answer null instead of halting.
 const nothrow_t nothrow{};
 
 void __throw_bad_exception() { Fatal("bad_exception"); }

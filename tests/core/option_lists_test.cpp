@@ -73,15 +73,15 @@ TEST_F(OptionLists, BootPrioritiesListTheVisibleOptionsAndDisabled) {
 }
 
 TEST_F(OptionLists, TheOptionsAreCopiesOfTheQuestionsOwnFirstOption) {
-  const std::vector<uint8_t> pattern = {efi::ifr::opcode::kOneOfOption, 8, 0x34, 0x12, 0x00, 0x01, 0x00, 0x00};
+  const std::vector<uint8_t> pattern = {uint8_t(efi::ifr::Opcode::OneOfOption), 8, 0x34, 0x12, 0x00, 0x01, 0x00, 0x00};
   const RunTimeOption options[] = {{0x0101, 7, false}, {0x0102, 0xFFFD, true}};
   const auto built = OneOfOptionsBuild(Bytes(pattern.data(), pattern.size()), options).value();
   EXPECT_EQ(built, (std::vector<uint8_t>{0x09, 8, 0x01, 0x01, 0x01, 0x01, 7, 0,        //
                                          0x09, 8, 0x02, 0x01, 0x11, 0x01, 0xFD, 0xFF,  //
                                          0x29, 2}));
-  const std::vector<uint8_t> tooShort = {efi::ifr::opcode::kOneOfOption, 7, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> tooShort = {uint8_t(efi::ifr::Opcode::OneOfOption), 7, 0, 0, 0, 0, 0};
   EXPECT_FALSE(OneOfOptionsBuild(Bytes(tooShort.data(), tooShort.size()), options));
-  const std::vector<uint8_t> notAnOption = {efi::ifr::opcode::kOneOf, 8, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> notAnOption = {uint8_t(efi::ifr::Opcode::OneOf), 8, 0, 0, 0, 0, 0, 0};
   EXPECT_FALSE(OneOfOptionsBuild(Bytes(notAnOption.data(), notAnOption.size()), options));
 }
 
