@@ -430,6 +430,38 @@ TEST(PostFlow, TheConsoleInHandleMovesOnlyToAHandleWithTextInput) {
   }
 }
 
+// A legacy option's group in "LegacyDevOrder" is checked against the bytes that remain of the
+// value: a group that claims more devices than the value holds is not booted.
+TEST(PostFlow, ALegacyGroupRunningPastItsValueIsNotBooted) {
+  constexpr efi::Guid kLegacyDevOrderGuid = {
+      0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
+  struct Case {
+    const char* what;
+    uint16_t groupLength;  // counted from the length field
+    bool booted;
+  };
+  const Case cases[] = {{"one device", 4, true}, {"a length beyond the value", 0x40, false}};
+  for (const Case& c : cases) {
+    PostRig rig;
+    rig.ConsoleControlInstall();
+    Bytes8 option;
+    ByteWriter out(option);
+    const Bytes8 bbs = {0x05, 0x01, 9, 0, 0x02, 0, 0, 0, 0, 0x7F, 0xFF, 4, 0};  // hard disk group, then the end
+    out.U32(1);
+    out.U16(uint16_t(bbs.size()));
+    out.Utf16z(u"Legacy disks");
+    out.Raw(bbs.data(), bbs.size());
+    rig.machine.Variables().Seed(u"Boot0001", efi::kGlobalVariableGuid, kNvBsRt, option);
+    rig.machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {1, 0});
+    rig.machine.Variables().Seed(u"LegacyDevOrder", kLegacyDevOrderGuid, kNvBsRt,
+                                 {2, 0, 0, 0, uint8_t(c.groupLength), uint8_t(c.groupLength >> 8), 0, 0});
+    rig.Timeout(0);
+    ASSERT_EQ(rig.Enter(), status::kSuccess);
+    rig.RunToBoot();
+    EXPECT_EQ(rig.Traced("Vorn setup: booting Boot0001\n"), c.booted) << c.what;
+  }
+}
+
 TEST(PostFlow, TheBootMenuKeyIsAnnouncedOnce) {
   PostRig rig;
   rig.ConsoleControlInstall();
