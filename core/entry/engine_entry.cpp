@@ -5,6 +5,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
+#include "core/logo/bgrt.h"
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
@@ -75,6 +76,13 @@ void ReportStart() {
                     LanguageNameFor(kReportLanguages[1]));
 }
 
+// The engine's protocols, all on one new handle. The POST services and the engine's Form Browser2
+// come first as they arrive; a protocol that cannot be installed leaves the entry going.
+void InstallEngineProtocols() {
+  efi::Handle engineHandle = nullptr;
+  (void)BootLogoInvalidateInstall(&engineHandle);
+}
+
 // Leaves the console as a cleared screen without a cursor.
 void ClearConsole() {
   efi::SimpleTextOutputProtocol* console = fw::System().conOut;
@@ -99,6 +107,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   // join the driver's table with the POST flow; the list is present and runs what it holds.
   HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
   EnginePostFlow().status = PostStatus::Entry;
+  InstallEngineProtocols();
   ReportStart();
   return status::kSuccess;
 }
