@@ -5,12 +5,15 @@
 
 #include "board/boot_manager.h"
 #include "board/key_code_input.h"
+#include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
+#include "platform/services/firmware.h"
 
 namespace board = vorn::board;
+namespace fw = vorn::fw;
 namespace runtime = vorn::runtime;
 using vorn::Result;
 
@@ -38,6 +41,9 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  // The pointer device lives as long as the board runs: its code is the board's own.
+  board::TabletPointerDevice pointer;
+  Say("pointer device", pointer.Install(fw::ImageHandle()));
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
                                                         : "vorn-board: post services absent\n");
