@@ -8,6 +8,7 @@
 #include "toolkit/compositor/window_manager.h"
 #include "toolkit/image/image_cache.h"
 #include "toolkit/input/pointer_dispatcher.h"
+#include "toolkit/text/font_table.h"
 #include "toolkit/view/default_view_controller.h"
 #include "toolkit/view/view_timer_service.h"
 
@@ -25,6 +26,7 @@ void ToolkitTeardown() {
   CDeferredUpdateList::Reset();
   // The pictures of the views that just went, and those no view showed.
   CImageCache::Reset();
+  CFontTable::Reset();
   // Last: everything above unregisters from it.
   CApplication::Reset();
   ForgetClockCalibration();
