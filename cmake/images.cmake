@@ -104,7 +104,7 @@ function(vorn_image name)
   set_property(GLOBAL APPEND PROPERTY VORN_IMAGES ${efi})
 endfunction()
 
-vorn_image(setup SUBSYSTEM driver RESOURCES
+vorn_image(setup SUBSYSTEM driver RESOURCES EMBED ${VORN_EMBEDDED_FONT}
   LAYERS driver netupdate features pages engine toolkit graphics resources platform)
 
 # vorn_volume(NAME MANIFEST file [DEPENDS file...]) packs build/firmware/NAME.fv from a volume

@@ -226,7 +226,7 @@ class FileObjectBuilder {
     uintptr_t size = 0;
     const efi::Status asked = file->GetInfo(file, &efi::kFileInfoGuid, &size, nullptr);
     if (asked != efi::status::kBufferTooSmall) return Fail(efi::IsError(asked) ? asked : status::kDeviceError);
-    if (size < sizeof(efi::FileInfo)) return Fail(status::kVolumeCorrupted);
+    if (size < offsetof(efi::FileInfo, fileName)) return Fail(status::kVolumeCorrupted);
     HeapPtr<efi::FileInfo> info(static_cast<efi::FileInfo*>(HeapAllocZero(size)));
     if (!info) return Fail(status::kOutOfResources);
     TRY(Check(file->GetInfo(file, &efi::kFileInfoGuid, &size, info.get())));
