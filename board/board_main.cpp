@@ -5,6 +5,7 @@
 
 #include "board/boot_manager.h"
 #include "board/key_code_input.h"
+#include "board/picture_provider.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -44,6 +45,9 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   // The pointer device lives as long as the board runs: its code is the board's own.
   board::TabletPointerDevice pointer;
   Say("pointer device", pointer.Install(fw::ImageHandle()));
+  // The setup's pictures come from the setup volume once it is dispatched.
+  board::PictureProvider pictures;
+  Say("picture provider", pictures.Install());
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
                                                         : "vorn-board: post services absent\n");

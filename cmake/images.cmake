@@ -127,7 +127,7 @@ endfunction()
 # The setup volume: the driver's file and, as later parts add them, the files it reads by name.
 set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
 vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
-add_dependencies(setup_volume vorn_setup_data vorn_logos)
+add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
