@@ -40,7 +40,7 @@ Result<const PictureProvider::LoadedFile*> PictureProvider::Load(const efi::Guid
     if (loaded->name == file) return loaded.get();
   auto section = TRY(fw::FvReadRawSection(file, TRY(fw::LocateHandles(efi::kFirmwareVolume2ProtocolGuid))));
   auto pack = TRY(PicturePack::Parse(section.bytes()));
-  std::unique_ptr<LoadedFile> loaded(new (std::nothrow) LoadedFile{file, std::move(section), std::move(pack)});
+  std::unique_ptr<LoadedFile> loaded(new (std::nothrow_t{}) LoadedFile{file, std::move(section), std::move(pack)});
   if (!loaded) return Fail(status::kOutOfResources);
   files_.push_back(std::move(loaded));
   return files_.back().get();

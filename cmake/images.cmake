@@ -145,3 +145,15 @@ vorn_volume(setup_without_data MANIFEST ${CMAKE_SOURCE_DIR}/tests/firmware-image
             DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
 vorn_image(board_without_setup_data SUBSYSTEM application LAYERS board platform
            EMBED ${CMAKE_BINARY_DIR}/setup_without_data.fv)
+
+# The toolkit's resources on the real firmware: labels in the nine languages of setup with a font
+# cut down to the image's own texts, a PNG from the picture provider, and the pointer.
+set(VORN_TOOLKITDEMO_DIR ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitdemo)
+vorn_font_subset(${VORN_FONTS_DIR}/toolkitdemo.ttf TEXT_FILE ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
+vorn_picture_pack(${VORN_TOOLKITDEMO_DIR}/pictures.json ${VORN_LOGOS_DIR}/toolkitdemo.vpk)
+vorn_volume(toolkitdemo_volume MANIFEST ${VORN_TOOLKITDEMO_DIR}/volume.json
+            DEPENDS ${VORN_FONTS_DIR}/toolkitdemo.ttf ${VORN_LOGOS_DIR}/toolkitdemo.vpk ${VORN_GUI_PICTURES})
+add_library(vorn_toolkitdemo STATIC ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
+target_link_libraries(vorn_toolkitdemo PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitdemo SUBSYSTEM application LAYERS toolkitdemo toolkit graphics board platform
+           EMBED ${CMAKE_BINARY_DIR}/toolkitdemo_volume.fv)

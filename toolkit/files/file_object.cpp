@@ -144,7 +144,7 @@ static_assert(sizeof(FirmwareFileNode) == 20);
 // Builds an object kind by kind; the object is handed out only when every step succeeded.
 class FileObjectBuilder {
  public:
-  explicit FileObjectBuilder(const VolumeLists& lists) : lists_(lists), object_(new (std::nothrow) FileObject()) {}
+  explicit FileObjectBuilder(const VolumeLists& lists) : lists_(lists), object_(new (std::nothrow_t{}) FileObject()) {}
   ~FileObjectBuilder() { delete object_; }
   FileObjectBuilder(const FileObjectBuilder&) = delete;
   FileObjectBuilder& operator=(const FileObjectBuilder&) = delete;

@@ -106,7 +106,7 @@ FileObjectPtr OpenOnVolumes(std::string_view path, uint64_t openMode) {
 
 std::unique_ptr<FileStream> FileStream::OverMemory(Bytes data, uint32_t flags) {
   if (data.size() > UINT32_MAX) return nullptr;
-  std::unique_ptr<FileStream> stream(new (std::nothrow) FileStream());
+  std::unique_ptr<FileStream> stream(new (std::nothrow_t{}) FileStream());
   if (!stream) return nullptr;
   stream->data_ = data.data();
   stream->mode_ = flags;
@@ -117,7 +117,7 @@ std::unique_ptr<FileStream> FileStream::OverMemory(Bytes data, uint32_t flags) {
 
 std::unique_ptr<FileStream> FileStream::OverFile(FileObjectPtr file, uint32_t flags) {
   if (!file) return nullptr;
-  std::unique_ptr<FileStream> stream(new (std::nothrow) FileStream());
+  std::unique_ptr<FileStream> stream(new (std::nothrow_t{}) FileStream());
   if (!stream) return nullptr;
   stream->mode_ = flags;
   stream->size_ = uint32_t(FileObjectSize(file.get()));

@@ -5,7 +5,7 @@
 namespace vorn::toolkit {
 
 RefPtr<CPicture> CPicture::Make(gfx::Bitmap bitmap) {
-  return RefPtr<CPicture>(new (std::nothrow) CPicture(std::move(bitmap)));
+  return RefPtr<CPicture>(new (std::nothrow_t{}) CPicture(std::move(bitmap)));
 }
 
 }  // namespace vorn::toolkit

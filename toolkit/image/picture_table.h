@@ -56,7 +56,7 @@ class PictureTable {
       entry->picture = std::move(picture);
       return true;
     }
-    entry = new (std::nothrow) Entry();
+    entry = new (std::nothrow_t{}) Entry();
     if (entry == nullptr) return false;
     memcpy(entry->key, key.data(), key.size());
     entry->picture = std::move(picture);
