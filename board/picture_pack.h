@@ -1,7 +1,7 @@
 // The board's picture files: each a firmware-volume file (named by the picture file's GUID) whose
-// raw section is a pack of encoded pictures by 16-bit id, built by tools/picture_pack.py:
+// raw section is a pack of encoded pictures by 16-bit id, built by tools/pictures.py:
 //
-//   u32 magic "VPK1", u32 count, then count entries {u16 id, u16 reserved, u32 offset, u32 size}
+//   u32 magic "VPIC", u32 count, then count entries {u16 id, u16 reserved, u32 offset, u32 size}
 //   (offset from the pack's start), then the pictures' bytes.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 namespace vorn::board {
 
-inline constexpr uint32_t kPicturePackMagic = 0x314B5056;  // "VPK1"
+inline constexpr uint32_t kPicturePackMagic = 0x43495056;  // "VPIC"
 
 struct PicturePackEntry {
   uint16_t id;

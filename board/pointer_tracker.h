@@ -1,7 +1,6 @@
 // What the pointer device reports, worked out from the tablet's reports: the position mapped to
 // the reader's screen range, and one button code per read. Reports arrive in a notification and
-// are only folded together there; Refresh makes them what the reader sees, so a position and a
-// button code read after it belong together.
+// are only folded together there; Refresh (on the reader's side) makes them what it sees.
 //
 // A reader polls once per pass of its loop, and reports come faster: a press released before the
 // next read is still read once as held, and each turn of the wheel is read once, with the button

@@ -63,7 +63,9 @@ efi::Status EFIAPI TabletPointerDevice::SetScreenRange(efi::PointerDeviceProtoco
 efi::Status EFIAPI TabletPointerDevice::GetPosition(efi::PointerDeviceProtocol* self, uint32_t* x, uint32_t* y,
                                                     uint32_t* z) {
   if (x == nullptr || y == nullptr) return status::kInvalidParameter;
-  const auto& tracker = Of(self).tracker_;
+  auto& device = Of(self);
+  device.TakeInReports();
+  const auto& tracker = device.tracker_;
   *x = tracker.X();
   *y = tracker.Y();
   if (z != nullptr) *z = tracker.Z();
@@ -99,11 +101,14 @@ efi::Status EFIAPI TabletPointerDevice::Restart(efi::PointerDeviceProtocol* self
 efi::Status EFIAPI TabletPointerDevice::Unsupported(efi::PointerDeviceProtocol*) { return status::kUnsupported; }
 
 efi::Status EFIAPI TabletPointerDevice::Refresh(efi::PointerDeviceProtocol* self) {
-  auto& device = Of(self);
+  Of(self).TakeInReports();
+  return status::kSuccess;
+}
+
+void TabletPointerDevice::TakeInReports() {
   // The bus driver reports in a notification: keep it out while the reports are taken in.
   fw::TplGuard quiet(efi::tpl::kNotify);
-  device.tracker_.Refresh();
-  return status::kSuccess;
+  tracker_.Refresh();
 }
 
 }  // namespace vorn::board

@@ -1,5 +1,7 @@
 // The board's pointer device: the setup driver's pointer protocol over the emulator's USB tablet,
-// in screen pixels. It lives on the tablet's handle for as long as the object does.
+// in screen pixels. It lives on the tablet's handle for as long as the object does. Reading the
+// position (or Refresh) takes in what the tablet reported since; a button code read after it
+// belongs to the same moment.
 #pragma once
 
 #include "board/pointer_tracker.h"
@@ -41,6 +43,7 @@ class TabletPointerDevice {
   static efi::Status EFIAPI Restart(efi::PointerDeviceProtocol* self);
   static efi::Status EFIAPI Unsupported(efi::PointerDeviceProtocol* self);
   static efi::Status EFIAPI Refresh(efi::PointerDeviceProtocol* self);
+  void TakeInReports();
 
   Face face_;
   UsbTablet tablet_;

@@ -28,24 +28,3 @@ vorn_logo(resources/pictures/vorn_logo.svg 960 480 ${VORN_LOGOS_DIR}/large_scree
 vorn_logo(resources/pictures/vorn_text_logo.svg 198 38 ${VORN_LOGOS_DIR}/text_post_logo.bmp BMP3 ${VORN_BMP_LOGO_OPTIONS})
 add_custom_target(vorn_logos ALL DEPENDS ${VORN_LOGOS})
 
-# The picture packs that the board's picture provider serves (tools/picture_pack.py renders their
-# SVG pictures with librsvg).
-# vorn_picture_pack(MANIFEST OUTPUT): one pack from a manifest.
-set(VORN_PICTURE_PACKS)
-function(vorn_picture_pack manifest output)
-  get_filename_component(name ${output} NAME)
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORN_LOGOS_DIR}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/picture_pack.py ${manifest} -o ${output}
-            --rsvg ${VORN_RSVG_CONVERT} --depfile ${output}.d
-    DEPFILE ${output}.d
-    DEPENDS ${manifest} ${CMAKE_SOURCE_DIR}/tools/picture_pack.py
-    COMMENT "Packing ${name}"
-    VERBATIM)
-  set(VORN_PICTURE_PACKS ${VORN_PICTURE_PACKS} ${output} PARENT_SCOPE)
-endfunction()
-
-# The graphical pages' picture file (efi::kGuiPictureFileGuid).
-set(VORN_GUI_PICTURES ${VORN_LOGOS_DIR}/gui_pictures.vpk)
-vorn_picture_pack(${CMAKE_SOURCE_DIR}/resources/pictures/gui/pictures.json ${VORN_GUI_PICTURES})
-add_custom_target(vorn_pictures ALL DEPENDS ${VORN_PICTURE_PACKS})

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/boot/boot_device.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
@@ -11,6 +12,8 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/parse/engine_links.h"
+#include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/hii.h"
@@ -102,6 +105,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
+  FormsParserInstall();
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
   // join the driver's table with the POST flow; the list is present and runs what it holds.
@@ -113,6 +117,8 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  HiiParseRelease();
+  BootStateRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "core/post/graphics_output.h"
 #include "platform/uefi/protocols/boot_logo.h"
@@ -49,16 +48,6 @@ constexpr uint16_t kBmpDepth = 24;
 constexpr uint32_t kBytesPerPixel = 3;
 // The operating system takes the image from a block of at least this size.
 constexpr size_t kMinimumImageBlock = 4 << 20;
-
-struct BgrtState {
-  std::optional<BgrtTable> table;  // as installed; its image address owns the captured BMP
-  uintptr_t key = 0;
-};
-
-BgrtState& State() {
-  static BgrtState state;
-  return state;
-}
 
 uint32_t RowBytes(uint32_t width) { return (width * kBytesPerPixel + 3) & ~3u; }
 
@@ -148,39 +137,45 @@ Result<fw::PoolPtr<uint8_t>> BgrtImageCapture() {
 
 Result<void> BgrtInstall(fw::PoolPtr<uint8_t> image, uint32_t x, uint32_t y, bool displayed) {
   efi::AcpiTableProtocol* acpi = TRY(AcpiTables());
-  if (State().table) BgrtRemove();
-  const BgrtTable table = BgrtBuild(image.get(), x, y, displayed);
+  BgrtInstallation& installed = EngineBgrt();
+  if (installed.table != nullptr) BgrtRemove();
+  auto table = TRY(fw::PoolNew<BgrtTable>(sizeof(BgrtTable)));
+  *table = BgrtBuild(image.get(), x, y, displayed);
   uintptr_t key = 0;
-  TRY_STATUS(acpi->InstallAcpiTable(acpi, &table, sizeof table, &key));
-  State().table = table;
-  State().key = key;
+  TRY_STATUS(acpi->InstallAcpiTable(acpi, table.get(), sizeof(BgrtTable), &key));
+  installed.table = table.release();
+  installed.key = key;
   image.release();  // the operating system reads it through the table
   return Ok();
 }
 
 void BgrtStatusClear() {
-  BgrtState& state = State();
-  if (!state.table) return;
+  BgrtInstallation& installed = EngineBgrt();
+  BgrtTable* table = installed.table;
+  if (table == nullptr) return;
   // The checksum takes up what the status gives away, so the table still sums to 0.
-  state.table->checksum = uint8_t(state.table->checksum + state.table->status);
-  state.table->status = 0;
+  table->checksum = uint8_t(table->checksum + table->status);
+  table->status = 0;
   auto acpi = AcpiTables();
-  if (!acpi || efi::IsError((*acpi)->UninstallAcpiTable(*acpi, state.key))) return;
-  state.key = 0;
-  (*acpi)->InstallAcpiTable(*acpi, &*state.table, sizeof *state.table, &state.key);
+  if (!acpi || efi::IsError((*acpi)->UninstallAcpiTable(*acpi, installed.key))) return;
+  installed.key = 0;
+  (*acpi)->InstallAcpiTable(*acpi, table, sizeof *table, &installed.key);
 }
 
 void BgrtRemove() {
-  BgrtState& state = State();
-  if (!state.table) return;
+  BgrtInstallation& installed = EngineBgrt();
+  if (installed.table == nullptr) return;
   auto acpi = AcpiTables();
-  if (!acpi || efi::IsError((*acpi)->UninstallAcpiTable(*acpi, state.key))) return;
-  fw::PoolFree(reinterpret_cast<void*>(uintptr_t(state.table->imageAddress)));
-  state.table.reset();
-  state.key = 0;
+  if (!acpi || efi::IsError((*acpi)->UninstallAcpiTable(*acpi, installed.key))) return;
+  fw::PoolFree(reinterpret_cast<void*>(uintptr_t(installed.table->imageAddress)));
+  fw::FreeAndNull(installed.table);
+  installed.key = 0;
 }
 
-const BgrtTable* InstalledBgrt() { return State().table ? &*State().table : nullptr; }
+BgrtInstallation& EngineBgrt() {
+  static BgrtInstallation installed;
+  return installed;
+}
 
 Result<void> BootLogoInvalidateInstall(efi::Handle* handle) {
   return Check(fw::Boot().InstallProtocolInterface(handle, &efi::kBootLogoInvalidateProtocolGuid,

@@ -53,8 +53,13 @@ Result<void> BgrtInstall(fw::PoolPtr<uint8_t> image, uint32_t x, uint32_t y, boo
 void BgrtStatusClear();
 // Takes the table back out (before a legacy boot) and frees it with its image.
 void BgrtRemove();
-// The table as installed, or null.
-const BgrtTable* InstalledBgrt();
+// The table as installed (null when there is none; its image address owns the captured BMP) and
+// its ACPI key. Both live for the whole boot, so the POST override can be handed their addresses.
+struct BgrtInstallation {
+  BgrtTable* table = nullptr;
+  uintptr_t key = 0;
+};
+BgrtInstallation& EngineBgrt();
 
 // Installs the protocol by which other drivers clear the table's status, on `*handle` (a new
 // handle when it is null).

@@ -36,17 +36,27 @@ Display FirstDisplay() {
   return {};
 }
 
+// QueryMode's answer, which the firmware allocates for the caller.
+std::optional<Resolution> ModeResolution(efi::GraphicsOutputProtocol& gop, uint32_t mode) {
+  uintptr_t infoSize = 0;
+  efi::GraphicsOutputModeInformation* info = nullptr;
+  if (efi::IsError(gop.QueryMode(&gop, mode, &infoSize, &info)) || info == nullptr) return std::nullopt;
+  const Resolution size{info->horizontalResolution, info->verticalResolution};
+  fw::PoolFree(info);
+  return size;
+}
+
 // The mode to use: the preferred size itself, else the same shape, else 1024 x 768; of several
 // that qualify, the last.
 std::optional<uint32_t> ChooseMode(efi::GraphicsOutputProtocol& gop, std::optional<Resolution> preferred) {
   std::optional<uint32_t> equal, sameShape, fallback;
   for (uint32_t mode = 0; mode < gop.mode->maxMode; ++mode) {
-    Resolution size;
-    if (!GopQueryModeSize(gop, mode, size)) continue;
-    if (preferred && size.width == preferred->width && size.height == preferred->height) equal = mode;
-    if (preferred && uint64_t(preferred->width) * size.height == uint64_t(preferred->height) * size.width)
+    const auto size = ModeResolution(gop, mode);
+    if (!size) continue;
+    if (preferred && size->width == preferred->width && size->height == preferred->height) equal = mode;
+    if (preferred && uint64_t(preferred->width) * size->height == uint64_t(preferred->height) * size->width)
       sameShape = mode;
-    if (size.width == kFallbackMode.width && size.height == kFallbackMode.height) fallback = mode;
+    if (size->width == kFallbackMode.width && size->height == kFallbackMode.height) fallback = mode;
   }
   if (equal) return equal;
   if (sameShape) return sameShape;

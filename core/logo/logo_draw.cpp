@@ -74,7 +74,7 @@ ScreenPoint AlignedPosition(LogoAlignment alignment, LogoSize size, Resolution s
 void BltImageAligned(const BltView& image, LogoAlignment alignment, int64_t x, int64_t y) {
   efi::GraphicsOutputProtocol* gop = EngineGop();
   if (gop == nullptr || image.pixels == nullptr) return;
-  const Resolution screen = GopGetResolution(*gop);
+  const Resolution screen = GopGetResolution();
   ScreenPoint at = AlignedPosition(alignment, {image.width, image.height}, screen, x, y);
   // A picture hanging over the top or left edge is drawn from the part that shows.
   const int64_t sourceX = at.x < 0 ? -at.x : 0, sourceY = at.y < 0 ? -at.y : 0;
@@ -89,6 +89,11 @@ void BltImageAligned(const BltView& image, LogoAlignment alignment, int64_t x, i
                uintptr_t(image.pitch) * sizeof(efi::BltPixel));
   if (!efi::IsError(drawn))
     EngineLogo().recorder.Accumulate({uint32_t(at.x), uint32_t(at.y), uint32_t(width), uint32_t(height)});
+}
+
+void BltImageAligned(const efi::BltPixel* image, uint32_t alignment, uint32_t width, uint32_t height, int64_t x,
+                     int64_t y, uint32_t pitch) {
+  BltImageAligned(BltView{image, width, height, pitch}, LogoAlignment(alignment), x, y);
 }
 
 void ImageScaleBilinear(const gfx::Bitmap& source, gfx::Bitmap& destination) {
@@ -130,13 +135,13 @@ Result<LogoSize> LogoImageShow(Bytes file, LogoAlignment alignment, int64_t x, i
   efi::GraphicsOutputProtocol* gop = GopLocate();
   if (gop == nullptr) return Fail(status::kUnsupported);
   LogoState& logo = EngineLogo();
-  Resolution screen = GopGetResolution(*gop);
+  Resolution screen = GopGetResolution();
   gfx::Bitmap image = TRY(LogoImageDecode(file));
   const LogoSize decoded{uint32_t(image.width()), uint32_t(image.height())};
   const auto larger = [&screen](LogoSize size) { return size.width > screen.width || size.height > screen.height; };
   if (allowModeChange && larger(decoded) && !logo.scaling) {
-    GopSetNearestMode(*gop, decoded.width, decoded.height);
-    screen = GopGetResolution(*gop);
+    GopSetNearestMode(decoded.width, decoded.height);
+    screen = GopGetResolution();
   }
   logo.lastResolution = screen;
 

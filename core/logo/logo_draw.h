@@ -48,6 +48,9 @@ ScreenPoint AlignedPosition(LogoAlignment alignment, LogoSize size, Resolution s
 
 // Places and draws a picture on the engine's screen, clipped to it. Nothing without a device.
 void BltImageAligned(const BltView& image, LogoAlignment alignment, int64_t x, int64_t y);
+// The same for the POST services and the boot code, which hand over raw Graphics Output pixels.
+void BltImageAligned(const efi::BltPixel* image, uint32_t alignment, uint32_t width, uint32_t height, int64_t x,
+                     int64_t y, uint32_t pitch);
 
 // Bilinear scaling in 8-bit fixed point, edge pixels repeated; the destination's reserved bytes
 // are left as they are.

@@ -69,7 +69,7 @@ void InstallBootLogoTable() {
 
 void DrawSetupPrompt() {
   efi::GraphicsOutputProtocol* gop = EngineGop();
-  if (gop == nullptr || IsLargeScreen(GopGetResolution(*gop))) return;
+  if (gop == nullptr || IsLargeScreen(GopGetResolution())) return;
   (void)DrawTextImage(kSetupPrompt, 0, kPromptAboveBottom, LogoAlignment::BottomCentre, kPromptForeground,
                       kPromptBackground);
 }
@@ -77,7 +77,7 @@ void DrawSetupPrompt() {
 // Text mode, in the engine's size when the console offers more.
 void FitTextMode(efi::SimpleTextOutputProtocol& out) {
   if (auto control = fw::LocateProtocol<efi::ConsoleControlProtocol>(efi::kConsoleControlProtocolGuid))
-    (*control)->SetMode(*control, efi::ConsoleScreenMode::Text);
+    (*control)->SetMode(*control, efi::ConsoleControlScreenMode::Text);
   PostTextScreen& screen = AttachedPostTextScreen();
   uintptr_t columns = 0, rows = 0;
   if (out.mode == nullptr || efi::IsError(out.QueryMode(&out, uintptr_t(out.mode->mode), &columns, &rows))) {
@@ -94,7 +94,7 @@ uint32_t ShowTextScreenLogo() {
   if (gop == nullptr) return 0;
   auto file = ReadLogoFile(kTextPostLogoFileGuid);
   if (!file) return 0;
-  const Resolution screen = GopGetResolution(*gop);
+  const Resolution screen = GopGetResolution();
   const TextGeometry text = AttachedPostTextScreen().Size();
   const int64_t x = (int64_t(screen.width) - int64_t(text.columns) * kPixelsPerColumn) / 2;
   const int64_t y = (int64_t(screen.height) - int64_t(text.rows) * kTextCellHeight) / 2;
@@ -147,7 +147,7 @@ void QuietLogoShow() {
 
 void LargeScreenLogoShow() {
   efi::GraphicsOutputProtocol* gop = EngineGop();
-  if (gop == nullptr || !IsLargeScreen(GopGetResolution(*gop))) return;
+  if (gop == nullptr || !IsLargeScreen(GopGetResolution())) return;
   auto file = ReadLogoFile(kLargeScreenLogoFileGuid);
   if (!file) return;
   LogoState& logo = EngineLogo();

@@ -1,5 +1,7 @@
 #include "core/post/graphics_output.h"
 
+#include <optional>
+
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/device_path.h"
 
@@ -12,6 +14,16 @@ efi::GraphicsOutputProtocol* engineGop = nullptr;
 uint64_t Distance(const Resolution& a, uint32_t width, uint32_t height) {
   const int64_t dx = int64_t(a.width) - width, dy = int64_t(a.height) - height;
   return uint64_t(dx < 0 ? -dx : dx) + uint64_t(dy < 0 ? -dy : dy);
+}
+
+// QueryMode's answer, which the firmware allocates for the caller.
+std::optional<Resolution> ModeResolution(efi::GraphicsOutputProtocol& gop, uint32_t mode) {
+  uintptr_t infoSize = 0;
+  efi::GraphicsOutputModeInformation* info = nullptr;
+  if (efi::IsError(gop.QueryMode(&gop, mode, &infoSize, &info)) || info == nullptr) return std::nullopt;
+  const Resolution size{info->horizontalResolution, info->verticalResolution};
+  fw::PoolFree(info);
+  return size;
 }
 
 }  // namespace
@@ -29,41 +41,32 @@ efi::GraphicsOutputProtocol* GopLocate() {
 
 efi::GraphicsOutputProtocol* EngineGop() { return engineGop; }
 
-Resolution GopGetResolution(efi::GraphicsOutputProtocol& gop) {
-  return {gop.mode->info->horizontalResolution, gop.mode->info->verticalResolution};
+Resolution GopGetResolution() {
+  if (engineGop == nullptr || engineGop->mode == nullptr || engineGop->mode->info == nullptr) return {};
+  return {engineGop->mode->info->horizontalResolution, engineGop->mode->info->verticalResolution};
 }
 
 void GopClearScreen() {
   if (engineGop == nullptr) return;
   efi::BltPixel black{};
-  const Resolution size = GopGetResolution(*engineGop);
+  const Resolution size = GopGetResolution();
   engineGop->Blt(engineGop, &black, efi::BltOperation::VideoFill, 0, 0, 0, 0, size.width, size.height, 0);
 }
 
-bool GopQueryModeSize(efi::GraphicsOutputProtocol& gop, uint32_t mode, Resolution& size) {
-  uintptr_t infoSize = 0;
-  efi::GraphicsOutputModeInformation* info = nullptr;
-  if (efi::IsError(gop.QueryMode(&gop, mode, &infoSize, &info)) || info == nullptr) return false;
-  size = {info->horizontalResolution, info->verticalResolution};
-  fw::PoolFree(info);
-  return true;
-}
-
-void GopSetNearestMode(efi::GraphicsOutputProtocol& gop, uint32_t width, uint32_t height) {
-  bool found = false;
-  uint32_t best = 0;
+void GopSetNearestMode(uint32_t width, uint32_t height) {
+  if (engineGop == nullptr) return;
+  std::optional<uint32_t> best;
   uint64_t bestDistance = 0;
-  for (uint32_t mode = 0; mode < gop.mode->maxMode; ++mode) {
-    Resolution size;
-    if (!GopQueryModeSize(gop, mode, size)) continue;
-    const uint64_t distance = Distance(size, width, height);
-    if (!found || distance <= bestDistance) {
-      found = true;
+  for (uint32_t mode = 0; mode < engineGop->mode->maxMode; ++mode) {
+    const auto size = ModeResolution(*engineGop, mode);
+    if (!size) continue;
+    const uint64_t distance = Distance(*size, width, height);
+    if (!best || distance <= bestDistance) {
       best = mode;
       bestDistance = distance;
     }
   }
-  if (found) gop.SetMode(&gop, best);
+  if (best) engineGop->SetMode(engineGop, *best);
 }
 
 }  // namespace vorn::engine

@@ -20,15 +20,12 @@ efi::GraphicsOutputProtocol* GopLocate();
 // The device found by the last GopLocate; null before it or when there was none.
 efi::GraphicsOutputProtocol* EngineGop();
 
-// The current mode's size.
-Resolution GopGetResolution(efi::GraphicsOutputProtocol& gop);
+// The current mode's size; zero without a device.
+Resolution GopGetResolution();
 // Fills the whole screen with black; nothing without a device.
 void GopClearScreen();
 // Switches to the mode whose size is nearest (width and height differences added); of equally
 // near modes the last one wins.
-void GopSetNearestMode(efi::GraphicsOutputProtocol& gop, uint32_t width, uint32_t height);
-
-// The size of a mode, or nothing when the device cannot describe it.
-bool GopQueryModeSize(efi::GraphicsOutputProtocol& gop, uint32_t mode, Resolution& size);
+void GopSetNearestMode(uint32_t width, uint32_t height);
 
 }  // namespace vorn::engine

@@ -20,6 +20,7 @@ enum class PostStatus : uint64_t {
 // The POST flow's state, owned by the flow for the whole boot.
 struct PostFlowState {
   PostStatus status = PostStatus::Entry;
+  uint32_t bootFlowCode = 0;  // the boot-flow request of this boot, mirrored into "BootFlow"
 };
 
 PostFlowState& EnginePostFlow();

@@ -1,5 +1,7 @@
 #include "driver/hooks/driver_hooks.h"
 
+#include "core/boot/boot_menu.h"
+#include "core/boot/boot_now.h"
 #include "core/hooks/color_scheme.h"
 #include "core/logo/gop_mode.h"
 #include "core/logo/post_logos.h"
@@ -21,6 +23,8 @@ constexpr HookHandler kStubOnly[] = {kHookStub};
 constexpr HookHandler kStubTwice[] = {kHookStub, kHookStub};
 constexpr HookHandler kResetBefore[] = {kHookStub, kHookStub, kHookStub};
 constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
+constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
+constexpr HookHandler kBootMenuSelection[] = {engine::BootNowBootSelected};
 // The blank-line draw and the pending platform reset join between the two logo steps; the
 // console-input-ready signal and the large-screen logo blanking after them.
 constexpr HookHandler kPostLogo[] = {engine::QuietLogoShow, engine::LargeScreenLogoShow};
@@ -73,10 +77,9 @@ constexpr HookEntry kHooks[] = {
     // stub; the secure-boot state refresh.
     {HookId::HOOK_DISCARD_AFTER, kStubOnly},
     {HookId::HOOK_VARIABLE_SET_AFTER, kStubOnly},
-    // The boot menu.
-    {HookId::HOOK_BOOT_MENU, kNone},
-    // The boot-menu marker and boot.
-    {HookId::HOOK_BOOT_MENU_SELECTION, kNone},
+    {HookId::HOOK_BOOT_MENU, kBootMenu},
+    // The boot-menu marker (before the boot).
+    {HookId::HOOK_BOOT_MENU_SELECTION, kBootMenuSelection},
     // Loading the default values.
     {HookId::HOOK_LOAD_DEFAULTS, kNone},
     // The CMOS flag clear; three stubs; drive settings preservation off.

@@ -13,9 +13,8 @@ VORN_RUN_PACKAGES=(
 )
 # To check the sources, build the host tests and benchmarks, and run them and the QEMU tests.
 VORN_TEST_PACKAGES=(
-  git clang-format libgtest-dev pkgconf libpixman-1-dev fonts-dejavu-core
+  git clang-format libgtest-dev pkgconf libpixman-1-dev fonts-dejavu-core libjpeg62-turbo-dev
   python3-pytest python3-pytest-xdist python3-pil
-  libjpeg62-turbo-dev
 )
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)

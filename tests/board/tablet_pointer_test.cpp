@@ -105,20 +105,25 @@ TEST_F(TabletPointerTest, EachTurnOfTheWheelIsReadOnceWithTheHeldButtonsBetween)
   EXPECT_EQ(int32_t(z), -1);
 }
 
-TEST_F(TabletPointerTest, ThePositionFollowsTheRangeAndNothingMovesUntilTheReaderRefreshes) {
+TEST_F(TabletPointerTest, ThePositionFollowsTheRangeAndAButtonReadAfterItBelongsToTheSameMoment) {
   auto& p = *Located();
   ASSERT_EQ(p.SetScreenRange(&p, 0, 0, 2048, 1536), efi::status::kSuccess);
   EXPECT_EQ(p.SetScreenRange(&p, 10, 0, 10, 600), efi::status::kInvalidParameter);
   machine.Tablet().MoveTo(1023, 767);  // the far corner of the tablet's own 1024 x 768 mapping
   machine.Advance(kSettle100ns);
-  EXPECT_EQ(Position(p), std::make_pair(0u, 0u));
-  ASSERT_EQ(p.Refresh(&p), efi::status::kSuccess);
   EXPECT_EQ(Position(p), std::make_pair(2047u, 1535u));
 
-  ASSERT_EQ(p.SetReporting(&p, 0), efi::status::kSuccess);
+  // Reports that came after the last position read wait for the next one.
   machine.Tablet().Click(0, 0);
+  machine.Advance(kSettle100ns);
+  EXPECT_EQ(Button(p), button::kNone);
+  EXPECT_EQ(Position(p), std::make_pair(0u, 0u));
+  EXPECT_EQ(Button(p), button::kLeft);
+
+  ASSERT_EQ(p.SetReporting(&p, 0), efi::status::kSuccess);
+  machine.Tablet().Click(5, 5);
   Refreshed();
-  EXPECT_EQ(Position(p), std::make_pair(2047u, 1535u));
+  EXPECT_EQ(Position(p), std::make_pair(0u, 0u));
   EXPECT_EQ(Button(p), button::kNone);
 }
 

@@ -201,7 +201,7 @@ TEST(QuietLogo, ClearingTheStatusReinstallsTheSameTableAndRemovalFreesIt) {
 
   BgrtRemove();
   EXPECT_TRUE(m.acpi.tables.empty());
-  EXPECT_EQ(InstalledBgrt(), nullptr);
+  EXPECT_EQ(EngineBgrt().table, nullptr);
   m.machine.Uninstall(handle, efi::kBootLogoInvalidateProtocolGuid, *invalidate);
 }
 

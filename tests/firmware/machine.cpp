@@ -10,6 +10,7 @@
 #include "tests/firmware/fault.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/hii/hii_services.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/protocol_database.h"
 #include "tests/firmware/service_tables.h"
@@ -61,6 +62,7 @@ struct Machine::State {
   efi::SystemTable system{};
   efi::BootServices boot{};
   efi::RuntimeServices runtime{};
+  ImageSet images{protocols, pool, system};
 
   efi::Handle image = nullptr;
   efi::LoadedImageProtocol loadedImage{};
@@ -117,6 +119,7 @@ Machine::~Machine() {
   if (s.consoles) s.consoles->ReleaseEvents();
   if (s.tablet) s.tablet->ReleaseEvents();
   s.volumes.ReportLeaks();
+  s.images.ReportLeaks();
   s.events.ReportLeaks();
   s.pool.ReportLeaks();
   fw::Unbind();
@@ -185,6 +188,7 @@ FrameBuffer& Machine::Screen() {
   return *state_->screen;
 }
 VolumeSet& Machine::Volumes() { return state_->volumes; }
+ImageSet& Machine::Images() { return state_->images; }
 HiiServices& Machine::Hii() {
   if (state_->hii == nullptr) Halt("Machine::Hii() on a machine without the HII services");
   return *state_->hii;

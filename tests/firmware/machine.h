@@ -47,6 +47,7 @@ class ConsoleDevices;
 class FrameBuffer;
 class VolumeSet;
 class HiiServices;
+class ImageSet;
 class UsbTablet;
 
 class Machine {
@@ -109,6 +110,7 @@ class Machine {
   ConsoleDevices& Consoles();
   FrameBuffer& Screen();
   VolumeSet& Volumes();
+  ImageSet& Images();   // LoadImage, StartImage, Exit, UnloadImage and the fake images they run
   HiiServices& Hii();   // only with Options::withHii
   UsbTablet& Tablet();  // only with Options::withTablet
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/key_code_input.h"
 #include "tests/toolkit/input_support.h"
 #include "toolkit/app/application.h"
 #include "toolkit/compositor/window_manager.h"
@@ -69,49 +70,6 @@ struct PointerLog : PointerHandler {
   void OnRightPress(int32_t x, int32_t y, uint32_t) override { Note("right-press", x, y); }
   void OnRightRelease(int32_t x, int32_t y, uint32_t) override { Note("right-release", x, y); }
   void OnMiddle(int32_t x, int32_t y, uint32_t) override { Note("middle", x, y); }
-};
-
-// The key-code protocol on the console-in handle, over the machine's keyboard queue, with the
-// key's position code and the records a real console sends for a lone change of lock state.
-class KeyCodeConsole {
- public:
-  explicit KeyCodeConsole(testfw::Machine& machine) : machine_(machine) {
-    face_.owner = this;
-    face_.protocol.ReadKey = ReadKey;
-    EXPECT_EQ(machine_.Install(&console_, efi::kKeyCodeInputProtocolGuid, &face_.protocol), efi::status::kSuccess);
-  }
-  ~KeyCodeConsole() { machine_.Uninstall(console_, efi::kKeyCodeInputProtocolGuid, &face_.protocol); }
-  void PressStateChangeOnly() { stateChanges_.push_back(efi::toggle_state::kValid | efi::toggle_state::kExposed); }
-
- private:
-  struct Face {
-    efi::KeyCodeInputProtocol protocol;
-    KeyCodeConsole* owner;
-  };
-  static efi::Status EFIAPI ReadKey(efi::KeyCodeInputProtocol* self, KeyCodeRecord* key) {
-    auto& console = *reinterpret_cast<Face*>(self)->owner;
-    *key = {};
-    if (!console.stateChanges_.empty()) {
-      key->toggleState = console.stateChanges_.front();
-      console.stateChanges_.erase(console.stateChanges_.begin());
-      return efi::status::kSuccess;
-    }
-    auto* input =
-        fw::HandleProtocol<efi::SimpleTextInputExProtocol>(console.console_, efi::kSimpleTextInputExProtocolGuid)
-            .value();
-    efi::KeyData data{};
-    const efi::Status s = input->ReadKeyStrokeEx(input, &data);
-    if (efi::IsError(s)) return s;
-    key->key = data.key;
-    key->shiftState = data.state.shiftState;
-    key->toggleState = data.state.toggleState;
-    return efi::status::kSuccess;
-  }
-
-  testfw::Machine& machine_;
-  efi::Handle console_ = fw::System().consoleInHandle;
-  Face face_{};
-  std::vector<uint8_t> stateChanges_;
 };
 
 class MainLoopTest : public ToolkitTest {
@@ -226,7 +184,8 @@ TEST_F(MainLoopTest, OneKeyAPassFromTheKeyCodeProtocolWhileTheTextInputKeepsItsQ
   // record that only reports a lock change is no key.
   ToolkitTeardown();
   log.clear();
-  KeyCodeConsole console(machine);
+  auto keyCodes = board::KeyCodeInput::Install();
+  ASSERT_TRUE(keyCodes.ok());
   CApplication& fresh = CApplication::Instance();
   fresh.SetHooks(&hooks);
   KeyLog keyCodeKeys(log);
@@ -234,7 +193,7 @@ TEST_F(MainLoopTest, OneKeyAPassFromTheKeyCodeProtocolWhileTheTextInputKeepsItsQ
   CountingTicks later;
   fresh.AddTimer(later, 100);
   later.onTick = [&](int) { fresh.SetModalDone(true); };
-  console.PressStateChangeOnly();
+  machine.PressKey(0, 0, 0, efi::toggle_state::kExposed | efi::toggle_state::kCapsLock);
   machine.PressKey(efi::scan::kUp, 0);
   machine.PressKey(efi::scan::kF10, 0);
   fresh.RunModalLoop();

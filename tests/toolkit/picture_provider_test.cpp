@@ -16,7 +16,7 @@ namespace {
 
 constexpr efi::Guid kPackFile = {0x7E57F11E, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 1}};
 
-// A pack of the given pictures, as tools/picture_pack.py writes it.
+// A pack of the given pictures, as tools/pictures.py writes it.
 std::vector<uint8_t> MakePack(const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& pictures) {
   std::vector<uint8_t> pack(8 + 12 * pictures.size());
   const uint32_t header[2] = {board::kPicturePackMagic, uint32_t(pictures.size())};

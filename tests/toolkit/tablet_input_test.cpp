@@ -94,6 +94,21 @@ TEST_F(TabletInputTest, TheTabletMovesClicksDragsAndScrolls) {
   machine.Tablet().Turn(1);
   RunFor(100);
   EXPECT_EQ(WithoutHovers(), (Log{"button key 2", "button key 2", "button key 1"}));
+
+  // Inside a dialog's loop the pointer works as well: a click on the card ends it.
+  Recorder(button).onClick = [this] {
+    app.ClearPointerPressed();
+    app.RunModalLoop();
+  };
+  movable->onClick = [this] { app.SetModalDone(true); };
+  machine.Tablet().Click(150, 120);
+  After(100, [this] { machine.Tablet().Click(650, 450); });
+  log.clear();
+  RunFor(300);
+  EXPECT_EQ(WithoutHovers(),
+            (Log{"button press 50,20", "button release 50,20", "button click 50,20", "card press 50,50",
+                 "button release-outside 50,50", "card release 50,50", "card click 50,50"}));
+  EXPECT_FALSE(app.ModalActive());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "platform/services/device_path.h"
 #include "platform/uefi/protocols/block_io.h"
+#include "platform/uefi/protocols/disk_io.h"
 #include "platform/uefi/protocols/file_system.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/load_file.h"

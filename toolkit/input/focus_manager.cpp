@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include "toolkit/app/application.h"
 #include "toolkit/base/ref_ptr.h"
@@ -11,8 +10,7 @@
 
 namespace vorn::toolkit {
 
-CFocusManager::CFocusManager()
-    : focused_(entries_.end()), handlerSlot_(CApplication::Instance().AddKeyHandler(*this)) {}
+CFocusManager::CFocusManager() : handlerSlot_(CApplication::Instance().AddKeyHandler(*this)) {}
 
 CFocusManager::~CFocusManager() {
   ForgetWeakReferences();
@@ -20,19 +18,30 @@ CFocusManager::~CFocusManager() {
 }
 
 void CFocusManager::Prune() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->view) {
-      ++it;
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].view) {
+      if (i == focused_) focused_ = kNone;
       continue;
     }
-    if (it == focused_) focused_ = entries_.end();
-    it = entries_.erase(it);
+    if (i == focused_) focused_ = kept;
+    if (kept != i) entries_[kept] = std::move(entries_[i]);
+    ++kept;
   }
+  entries_.resize(kept);
 }
 
-CFocusManager::Iterator CFocusManager::Find(const CView* view) {
-  if (view == nullptr) return entries_.end();
-  return std::find_if(entries_.begin(), entries_.end(), [view](const Entry& e) { return e.view.get() == view; });
+size_t CFocusManager::Find(const CView* view) const {
+  if (view == nullptr) return kNone;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].view.get() == view) return i;
+  return kNone;
+}
+
+size_t CFocusManager::NearestFocusable(size_t from, int step) const {
+  for (size_t i = from; i < entries_.size(); i += size_t(step))
+    if (entries_[i].focusable) return i;
+  return kNone;
 }
 
 std::vector<CView*> CFocusManager::ListedViews() const {
@@ -42,7 +51,7 @@ std::vector<CView*> CFocusManager::ListedViews() const {
   return views;
 }
 
-CView* CFocusManager::FocusedView() const { return HasFocus() ? focused_->view.get() : nullptr; }
+CView* CFocusManager::FocusedView() const { return HasFocus() ? entries_[focused_].view.get() : nullptr; }
 
 // ---- Keys -----------------------------------------------------------------------------------------
 
@@ -53,12 +62,10 @@ void CFocusManager::OnKey(uint32_t action) {
     if (RefPtr<CView> fallback = CWindowManager::Instance().KeyFallback()) fallback->KeyEvent(action);
     return;
   }
-  RefPtr<CView> focused = focused_->view.get();
+  RefPtr<CView> focused = entries_[focused_].view.get();
   RefPtr<CView> target = focused;
-  if (focused->KeysToNextEntry()) {
-    const auto next = std::next(focused_);
-    if (next != entries_.end() && next->view) target = next->view.get();
-  }
+  if (focused->KeysToNextEntry() && focused_ + 1 < entries_.size() && entries_[focused_ + 1].view)
+    target = entries_[focused_ + 1].view.get();
   if (target->KeyEvent(action)) return;
   for (RefPtr<CView> ancestor = focused->Parent(); ancestor; ancestor = ancestor->Parent())
     if (ancestor->KeyEvent(action)) return;
@@ -69,8 +76,8 @@ void CFocusManager::OnKey(uint32_t action) {
 void CFocusManager::AddFocusable(CView* view, bool focusable) {
   if (view == nullptr) return;
   Prune();
-  if (auto listed = Find(view); listed != entries_.end()) {
-    listed->focusable = focusable;
+  if (const size_t listed = Find(view); listed != kNone) {
+    entries_[listed].focusable = focusable;
     return;
   }
   entries_.push_back({focusable, view});
@@ -81,56 +88,64 @@ void CFocusManager::Reorder(std::span<CView* const> views) {
   if (views.empty() || views.size() > kMaxGroup) return;
   Prune();
   // The run: every view listed once, and the entries between the first and the last are theirs.
-  std::array<Iterator, kMaxGroup> found;
+  std::array<size_t, kMaxGroup> found;
   for (size_t i = 0; i < views.size(); ++i) {
     found[i] = Find(views[i]);
-    if (found[i] == entries_.end()) return;
+    if (found[i] == kNone) return;
   }
-  size_t first = entries_.size(), last = 0, position = 0;
-  for (auto it = entries_.begin(); it != entries_.end(); ++it, ++position) {
-    if (std::find(found.begin(), found.begin() + views.size(), it) == found.begin() + views.size()) continue;
-    first = std::min(first, position);
-    last = position;
+  const auto given = std::span(found).first(views.size());
+  const size_t first = *std::min_element(given.begin(), given.end());
+  const size_t last = *std::max_element(given.begin(), given.end());
+  std::array<size_t, kMaxGroup> sorted;
+  std::copy(given.begin(), given.end(), sorted.begin());
+  std::sort(sorted.begin(), sorted.begin() + views.size());
+  if (last - first + 1 != views.size() ||
+      std::adjacent_find(sorted.begin(), sorted.begin() + views.size()) != sorted.begin() + views.size())
+    return;
+  std::vector<Entry> run;
+  run.reserve(views.size());
+  size_t newFocus = focused_;
+  for (size_t i = 0; i < views.size(); ++i) {
+    if (found[i] == focused_) newFocus = first + i;
+    run.push_back(entries_[found[i]]);
   }
-  if (last - first + 1 != views.size()) return;
-  const Iterator after = std::next(std::next(entries_.begin(), static_cast<std::ptrdiff_t>(last)));
-  for (size_t i = 0; i < views.size(); ++i) entries_.splice(after, entries_, found[i]);
+  std::move(run.begin(), run.end(), entries_.begin() + std::ptrdiff_t(first));
+  focused_ = newFocus;
 }
 
 void CFocusManager::InsertGroupAfter(CView* anchor, std::span<CView* const> views) {
   if (views.empty() || views.size() > kMaxGroup) return;
   Prune();
-  const Iterator at = Find(anchor);
-  if (at == entries_.end()) return;
-  const Iterator before = std::next(at);
-  for (CView* view : views)
-    if (view != nullptr) entries_.insert(before, Entry{true, view});
+  const size_t at = Find(anchor);
+  if (at == kNone) return;
+  size_t position = at + 1;
+  for (CView* view : views) {
+    if (view == nullptr) continue;
+    entries_.insert(entries_.begin() + std::ptrdiff_t(position), Entry{true, view});
+    if (HasFocus() && focused_ >= position) ++focused_;
+    ++position;
+  }
 }
 
 void CFocusManager::RemoveGroupAfter(CView* anchor, std::span<CView* const> views) {
   if (views.empty() || views.size() > kMaxGroup) return;
   Prune();
-  const Iterator at = Find(anchor);
-  if (at == entries_.end()) return;
+  const size_t at = Find(anchor);
+  if (at == kNone || at + views.size() >= entries_.size()) return;
   // Only a run that follows the anchor in the given order is removed.
-  Iterator it = std::next(at);
-  for (CView* view : views) {
-    if (it == entries_.end() || it->view.get() != view) return;
-    ++it;
-  }
-  for (it = std::next(at); it != entries_.end() && views.size() > 0;) {
-    if (it == focused_) focused_ = entries_.end();
-    it = entries_.erase(it);
-    views = views.subspan(1);
-  }
+  for (size_t i = 0; i < views.size(); ++i)
+    if (entries_[at + 1 + i].view.get() != views[i]) return;
+  const size_t begin = at + 1, end = at + 1 + views.size();
+  if (HasFocus() && focused_ >= begin) focused_ = focused_ < end ? kNone : focused_ - views.size();
+  entries_.erase(entries_.begin() + std::ptrdiff_t(begin), entries_.begin() + std::ptrdiff_t(end));
 }
 
 void CFocusManager::ClearFocusList() {
   if (HasFocus() && !CApplication::Instance().QuitRequested()) {
-    if (RefPtr<CView> view = focused_->view.get()) view->NotifyFocusLost();
+    if (RefPtr<CView> view = entries_[focused_].view.get()) view->NotifyFocusLost();
   }
   entries_.clear();
-  focused_ = entries_.end();
+  focused_ = kNone;
   count_ = 0;
 }
 
@@ -138,66 +153,58 @@ void CFocusManager::ClearFocusList() {
 
 void CFocusManager::FocusFirst() {
   Prune();
-  const auto first = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.focusable; });
-  if (first != entries_.end()) FocusView(first->view.get());
+  if (const size_t first = NearestFocusable(0, +1); first != kNone) FocusView(entries_[first].view.get());
 }
 
 void CFocusManager::EnsureFocus() {
   Prune();
-  if (!HasFocus() || !focused_->focusable) FocusFirst();
+  if (!HasFocus() || !entries_[focused_].focusable) FocusFirst();
 }
 
 void CFocusManager::FocusView(CView* view) {
   Prune();
-  if (Iterator entry = Find(view); entry == entries_.end() || !entry->focusable) return;
+  if (const size_t entry = Find(view); entry == kNone || !entries_[entry].focusable) return;
   RefPtr<CView> gaining = view;
   if (HasFocus()) {
-    RefPtr<CView> losing = focused_->view.get();
-    focused_ = entries_.end();
+    RefPtr<CView> losing = entries_[focused_].view.get();
+    focused_ = kNone;
     losing->NotifyFocusLost();
+    Prune();
   }
   // The focus-lost handler may have changed the list.
-  const Iterator entry = Find(gaining.get());
-  if (entry == entries_.end() || !entry->focusable) return;
+  const size_t entry = Find(gaining.get());
+  if (entry == kNone || !entries_[entry].focusable) return;
   focused_ = entry;
   gaining->NotifyFocusGained();
 }
 
 void CFocusManager::DropFocus(CView* view) {
   Prune();
-  if (!HasFocus() || view == nullptr || focused_->view.get() != view) return;
+  if (!HasFocus() || view == nullptr || entries_[focused_].view.get() != view) return;
   RefPtr<CView> losing = view;
-  focused_ = entries_.end();
+  focused_ = kNone;
   losing->NotifyFocusLost();
 }
 
 void CFocusManager::FindFocus(FocusDirection direction, CView*& found) {
   Prune();
   if (entries_.empty()) return;
-  const auto focusable = [](const Entry& e) { return e.focusable; };
-  Iterator result = entries_.end();
+  const size_t newest = entries_.size() - 1;
+  size_t result = kNone;
   switch (direction) {
     case FocusDirection::kPrevious:
-      if (HasFocus()) {
-        const auto older = std::make_reverse_iterator(focused_);
-        const auto hit = std::find_if(older, entries_.rend(), focusable);
-        if (hit != entries_.rend()) result = std::prev(hit.base());
-      }
+      if (HasFocus() && focused_ > 0) result = NearestFocusable(focused_ - 1, -1);
       break;
     case FocusDirection::kNext:
-      if (HasFocus()) result = std::find_if(std::next(focused_), entries_.end(), focusable);
+      if (HasFocus()) result = NearestFocusable(focused_ + 1, +1);
       break;
-    case FocusDirection::kOldest: result = entries_.begin(); break;
-    case FocusDirection::kNewest: result = std::prev(entries_.end()); break;
-    case FocusDirection::kNewestFocusable: {
-      const auto hit = std::find_if(entries_.rbegin(), entries_.rend(), focusable);
-      if (hit != entries_.rend()) result = std::prev(hit.base());
-      break;
-    }
-    case FocusDirection::kOldestFocusable: result = std::find_if(entries_.begin(), entries_.end(), focusable); break;
+    case FocusDirection::kOldest: result = 0; break;
+    case FocusDirection::kNewest: result = newest; break;
+    case FocusDirection::kNewestFocusable: result = NearestFocusable(newest, -1); break;
+    case FocusDirection::kOldestFocusable: result = NearestFocusable(0, +1); break;
     case FocusDirection::kFocused: result = focused_; break;
   }
-  if (result != entries_.end()) found = result->view.get();
+  if (result != kNone) found = entries_[result].view.get();
 }
 
 }  // namespace vorn::toolkit

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <vector>
 
 #include "toolkit/app/input_handlers.h"
@@ -54,16 +53,18 @@ class CFocusManager final : public KeyHandler {
     bool focusable = true;
     WeakPtr<CView> view;
   };
-  using Iterator = std::list<Entry>::iterator;
+  static constexpr size_t kNone = SIZE_MAX;
 
   // Drops the entries of views that died.
   void Prune();
-  Iterator Find(const CView* view);
-  bool HasFocus() const { return focused_ != entries_.end(); }
+  size_t Find(const CView* view) const;
+  bool HasFocus() const { return focused_ != kNone; }
+  // The nearest focusable entry from `from` on, stepping by `step` (+1 newer, -1 older).
+  size_t NearestFocusable(size_t from, int step) const;
 
   // Oldest first.
-  std::list<Entry> entries_;
-  Iterator focused_;
+  std::vector<Entry> entries_;
+  size_t focused_ = kNone;
   int32_t count_ = 0;
   int32_t handlerSlot_;
 };

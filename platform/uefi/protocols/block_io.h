@@ -1,16 +1,17 @@
-// Whole disks: the block device with its medium, and byte-addressed reads through Disk IO.
+// Block devices: whole disks and the partitions on them, read and written in blocks.
 #pragma once
 
 #include "platform/uefi/base.h"
-#include "platform/uefi/protocols/misc.h"
 
 namespace efi {
+
+// kBlockIoProtocolGuid lives with the other storage GUIDs in misc.h.
 
 struct BlockIoMedia {
   uint32_t mediaId;
   Boolean removableMedia;
   Boolean mediaPresent;
-  Boolean logicalPartition;
+  Boolean logicalPartition;  // a partition of a disk, not the disk itself
   Boolean readOnly;
   Boolean writeCaching;
   uint32_t blockSize;
@@ -29,13 +30,6 @@ struct BlockIoProtocol {
                                const void* buffer);
   Status EFIAPI (*FlushBlocks)(BlockIoProtocol* self);
 };
-
-struct DiskIoProtocol {
-  uint64_t revision;
-  Status EFIAPI (*ReadDisk)(DiskIoProtocol* self, uint32_t mediaId, uint64_t offset, uintptr_t bufferSize,
-                            void* buffer);
-  Status EFIAPI (*WriteDisk)(DiskIoProtocol* self, uint32_t mediaId, uint64_t offset, uintptr_t bufferSize,
-                             const void* buffer);
-};
+static_assert(offsetof(BlockIoProtocol, ReadBlocks) == 24);
 
 }  // namespace efi

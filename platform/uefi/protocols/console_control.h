@@ -1,5 +1,4 @@
-// Console Control: switches the console between its text screen and the graphics screen. The
-// board installs it once the consoles are connected.
+// Console Control: whether the screen shows the text console or graphics.
 #pragma once
 
 #include "platform/uefi/base.h"
@@ -9,12 +8,12 @@ namespace efi {
 inline constexpr Guid kConsoleControlProtocolGuid = {
     0xF42F7782, 0x012E, 0x4C12, {0x99, 0x56, 0x49, 0xF9, 0x43, 0x04, 0xF7, 0x21}};
 
-enum class ConsoleScreenMode : uint32_t { Text = 0, Graphics = 1 };
+enum class ConsoleControlScreenMode : uint32_t { Text = 0, Graphics = 1 };
 
 struct ConsoleControlProtocol {
-  Status EFIAPI (*GetMode)(ConsoleControlProtocol* self, ConsoleScreenMode* mode, Boolean* graphicsExists,
-                           Boolean* inputLocked);
-  Status EFIAPI (*SetMode)(ConsoleControlProtocol* self, ConsoleScreenMode mode);
+  Status EFIAPI (*GetMode)(ConsoleControlProtocol* self, ConsoleControlScreenMode* mode, Boolean* gopUgaExists,
+                           Boolean* stdInLocked);
+  Status EFIAPI (*SetMode)(ConsoleControlProtocol* self, ConsoleControlScreenMode mode);
   Status EFIAPI (*LockStdIn)(ConsoleControlProtocol* self, Char16* password);
 };
 

@@ -13,7 +13,7 @@ inline constexpr Guid kPictureProviderProtocolGuid = {
 // The picture file of the graphical pages: the file that picture ids name unless a page names
 // another.
 inline constexpr Guid kGuiPictureFileGuid = {
-    0xAED5DC41, 0xDACD, 0x4556, {0x86, 0x91, 0x80, 0xD6, 0x09, 0xB7, 0x0D, 0xC2}};
+    0xCC5840D2, 0xD8EA, 0x459E, {0xBA, 0xF4, 0x34, 0x9A, 0xC7, 0x10, 0xEB, 0xBE}};
 
 using PictureFileOperation = Status EFIAPI (*)(const Guid* file);
 using PictureGet = Status EFIAPI (*)(const Guid* file, uint16_t id, const void** data, uint64_t* size);

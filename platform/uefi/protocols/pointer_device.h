@@ -1,7 +1,8 @@
 // The pointer device that the setup's graphical pages read: a position in screen pixels within a
 // range the reader sets, and one button code at a time. The board supplies it over its pointing
-// hardware; the driver only locates it. The reader calls `Refresh` once per pass of its loop, so
-// that a position and a button code read together describe one moment.
+// hardware; the driver only locates it. Reading the position takes in what the hardware reported
+// since the last read, so that the button code read right after it describes the same moment;
+// the main loop also calls `Refresh` once per pass.
 #pragma once
 
 #include "platform/uefi/base.h"
@@ -51,7 +52,7 @@ struct PointerDeviceProtocol {
   Status EFIAPI (*Restart)(PointerDeviceProtocol* self);
   // Not used: EFI_UNSUPPORTED.
   PointerDeviceOperation reserved[12];
-  // Takes in what the hardware reported since the last call.
+  // Takes in what the hardware reported, as reading the position does.
   Status EFIAPI (*Refresh)(PointerDeviceProtocol* self);
 };
 static_assert(offsetof(PointerDeviceProtocol, GetPosition) == 16);

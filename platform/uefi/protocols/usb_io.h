@@ -1,5 +1,6 @@
 // One USB device interface as the firmware's USB bus driver publishes it: its descriptors and its
-// transfers. The board drives the emulator's tablet through it.
+// transfers. The board drives the emulator's tablet through it; the boot manager finds a USB
+// drive that a short-form boot option names by it.
 #pragma once
 
 #include "platform/uefi/base.h"
@@ -77,8 +78,10 @@ struct UsbIoProtocol {
   void* UsbGetConfigDescriptor;
   Status EFIAPI (*UsbGetInterfaceDescriptor)(UsbIoProtocol* self, UsbInterfaceDescriptor* descriptor);
   Status EFIAPI (*UsbGetEndpointDescriptor)(UsbIoProtocol* self, uint8_t index, UsbEndpointDescriptor* descriptor);
-  void* UsbGetStringDescriptor;
-  void* UsbGetSupportedLanguages;
+  // The string is pool memory the caller frees.
+  Status EFIAPI (*UsbGetStringDescriptor)(UsbIoProtocol* self, uint16_t langId, uint8_t stringId, Char16** string);
+  // The table belongs to the bus driver; its size is in bytes.
+  Status EFIAPI (*UsbGetSupportedLanguages)(UsbIoProtocol* self, uint16_t** langIdTable, uint16_t* tableSize);
   void* UsbPortReset;
 };
 static_assert(offsetof(UsbIoProtocol, UsbAsyncInterruptTransfer) == 16);

@@ -1,7 +1,8 @@
 // A test image for the toolkit's resources, started by the QEMU tests in place of the board: it
 // readies the machine as the board does, installs the board's picture provider, dispatches its
-// own volume (a font cut down to the texts below, and two picture packs), and shows a view tree:
-// a label in each of the nine languages of setup, a PNG picture and the pointer. It reports
+// own volume (a font cut down to the texts below, a PNG as a file of its own, and the setup's
+// picture file), and shows a view tree: a label in each of the nine languages of setup, the PNG
+// and the pointer. It reports
 // "toolkitdemo: shown ..." through the trace route and then waits to be looked at.
 //
 // The build subsets the font from this file's own text, so every character of these labels has
@@ -36,8 +37,9 @@ namespace {
 // tests/firmware-images/toolkitdemo/volume.json names these files.
 constexpr const char* kFontFileName = "7E57F0A7-0000-4000-8000-000000000001";
 constexpr efi::Guid kFontFile = {0x7E57F0A7, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 1}};
-constexpr efi::Guid kDemoPictures = {0x7E57F0A7, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 2}};
-constexpr uint16_t kQuadrantsPicture = 1;
+constexpr efi::Guid kQuadrantsPicture = {0x7E57F0A7, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 2}};
+// Id 0: the whole firmware file named by the GUID is the picture.
+constexpr uint16_t kWholeFile = 0;
 constexpr size_t kMaxVolumes = 10;
 
 constexpr uint32_t kScreenWidth = 1024;
@@ -127,7 +129,7 @@ void ShowViews(uint32_t width, uint32_t height) {
   picture->SetWidth(256);
   picture->SetHeight(256);
   picture->SetStretchImage(true);
-  picture->SetImageById(kDemoPictures, kQuadrantsPicture);
+  picture->SetImageById(kQuadrantsPicture, kWholeFile);
 
   auto* cursor = new toolkit::CImageView(root.get());
   cursor->Release();
