@@ -4,9 +4,9 @@
 
 #include "platform/base/bytes.h"
 #include "platform/uefi/protocols/block_io.h"
-#include "platform/uefi/protocols/misc.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/load_file.h"
+#include "platform/uefi/protocols/misc.h"
 
 namespace vorn::toolkit {
 namespace {

@@ -37,7 +37,7 @@ CTextTag::CTextTag(CView* parent) {
 void CTextTag::SetText(std::u16string_view text) {
   CLabel* label = label_.get();
   CView* view = View();
-  if (label == nullptr || view == nullptr) return;
+  if (label == nullptr || view == nullptr || (text == text_ && !text_.empty())) return;
   text_.assign(text);
   label->SetText(text_);
   CView* labelView = label->View();

@@ -22,7 +22,8 @@ class CTextTag final : public CViewController {
   // Makes the tag's view under `parent` (null: none); the creator holds one reference.
   explicit CTextTag(CView* parent);
 
-  // The tag keeps its own copy and grows to the label's size plus the inset on each side.
+  // The tag keeps its own copy and grows to the label's size plus the inset on each side; the text
+  // it shows already changes nothing.
   void SetText(std::u16string_view text);
   CLabel* Label() const { return label_.get(); }
 
