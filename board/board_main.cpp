@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/boot_manager.h"
+#include "board/console_control.h"
 #include "board/key_code_input.h"
 #include "board/partition_options.h"
 #include "board/picture_provider.h"
@@ -39,6 +40,7 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("trace route", trace);
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
+  Say("console control installed", board::ConsoleControlInstall());
   Say("firmware menu options dropped", board::DropFirmwareMenuOptions());
   Say("partition boot options", board::MakePartitionBootOptions());
   const auto keys = board::KeyCodeInput::Install();
