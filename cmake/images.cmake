@@ -104,7 +104,7 @@ function(vorn_image name)
   set_property(GLOBAL APPEND PROPERTY VORN_IMAGES ${efi})
 endfunction()
 
-vorn_image(setup SUBSYSTEM driver RESOURCES
+vorn_image(setup SUBSYSTEM driver RESOURCES EMBED ${VORN_EMBEDDED_FONT}
   LAYERS driver netupdate features pages engine toolkit graphics resources platform)
 
 # vorn_volume(NAME MANIFEST file [DEPENDS file...]) packs build/firmware/NAME.fv from a volume
@@ -126,10 +126,29 @@ endfunction()
 
 # The setup volume: the driver's file and, as later parts add them, the files it reads by name.
 set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
-vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
-add_dependencies(setup_volume vorn_setup_data)
+# The generated inputs are named as files, not only as targets: the board embeds the volume, so
+# its link runs the packing command too, and only file dependencies order it there.
+vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json
+  DEPENDS ${CMAKE_BINARY_DIR}/setup.efi ${VORN_SETUP_DATA_BLOB} ${VORN_LOGOS}
+          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin)
+add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
+
+# The tiny boot target of the board's default disk, put where a removable medium's loader sits on
+# its system partition: build/firmware/esp is what scripts/run copies onto a new disk.
+file(GLOB boot_target_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/board/boot_target/*.cpp)
+add_library(vorn_boot_target STATIC ${boot_target_sources})
+target_link_libraries(vorn_boot_target PRIVATE vorn_platform)
+vorn_image(boot_target SUBSYSTEM application LAYERS boot_target platform)
+set(VORN_ESP_LOADER ${CMAKE_BINARY_DIR}/esp/EFI/BOOT/BOOTX64.EFI)
+add_custom_command(
+  OUTPUT ${VORN_ESP_LOADER}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/boot_target.efi ${VORN_ESP_LOADER}
+  DEPENDS ${CMAKE_BINARY_DIR}/boot_target.efi
+  COMMENT "Putting the boot target on the system partition's folder"
+  VERBATIM)
+add_custom_target(esp_folder ALL DEPENDS ${VORN_ESP_LOADER})
 
 # Test images, started by the QEMU tests in place of the board.
 # The guard check renders with the font the driver's own is made from (Debian's fonts-wqy-microhei).
@@ -139,9 +158,31 @@ add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
 vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})
 
+file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitcheck/*.cpp)
+add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
+target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
+
 # The board with a setup volume whose driver file carries no setup data: the driver must fail its
 # entry cleanly and leave the firmware running.
 vorn_volume(setup_without_data MANIFEST ${CMAKE_SOURCE_DIR}/tests/firmware-images/without-setup-data/volume.json
             DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
 vorn_image(board_without_setup_data SUBSYSTEM application LAYERS board platform
            EMBED ${CMAKE_BINARY_DIR}/setup_without_data.fv)
+
+# The toolkit's resources on the real firmware: labels in the nine languages of setup with a font
+# cut down to the image's own texts, a PNG from the picture provider, and the pointer.
+set(VORN_TOOLKITDEMO_DIR ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitdemo)
+vorn_font_subset(${VORN_FONTS_DIR}/toolkitdemo.ttf TEXT_FILE ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
+set(VORN_TOOLKITDEMO_PICTURE ${VORN_LOGOS_DIR}/toolkitdemo_quadrants.png)
+add_custom_command(OUTPUT ${VORN_TOOLKITDEMO_PICTURE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORN_LOGOS_DIR}
+  COMMAND ${VORN_RSVG_CONVERT} -w 64 -h 64 -o ${VORN_TOOLKITDEMO_PICTURE} ${VORN_TOOLKITDEMO_DIR}/quadrants.svg
+  DEPENDS ${VORN_TOOLKITDEMO_DIR}/quadrants.svg
+  VERBATIM)
+vorn_volume(toolkitdemo_volume MANIFEST ${VORN_TOOLKITDEMO_DIR}/volume.json
+            DEPENDS ${VORN_FONTS_DIR}/toolkitdemo.ttf ${VORN_TOOLKITDEMO_PICTURE} ${VORN_PICTURES_DIR}/picture_file.bin)
+add_library(vorn_toolkitdemo STATIC ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
+target_link_libraries(vorn_toolkitdemo PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitdemo SUBSYSTEM application LAYERS toolkitdemo toolkit graphics board platform
+           EMBED ${CMAKE_BINARY_DIR}/toolkitdemo_volume.fv)

@@ -299,11 +299,12 @@ std::u16string UsbSerialNumber(efi::UsbIoProtocol& usb, uint8_t serialIndex) {
   if (serialIndex == 0) return {};
   uint16_t* languages = nullptr;
   uint16_t languagesSize = 0;
-  if (efi::IsError(usb.GetSupportedLanguages(&usb, &languages, &languagesSize)) || languages == nullptr ||
+  if (efi::IsError(usb.UsbGetSupportedLanguages(&usb, &languages, &languagesSize)) || languages == nullptr ||
       languagesSize < sizeof(uint16_t))
     return {};
   efi::Char16* serial = nullptr;
-  if (efi::IsError(usb.GetStringDescriptor(&usb, languages[0], serialIndex, &serial)) || serial == nullptr) return {};
+  if (efi::IsError(usb.UsbGetStringDescriptor(&usb, languages[0], serialIndex, &serial)) || serial == nullptr)
+    return {};
   fw::PoolPtr<efi::Char16> owned(serial);
   return std::u16string(serial);
 }
@@ -320,7 +321,7 @@ bool UsbWwidMatches(efi::UsbIoProtocol& usb, const efi::UsbDeviceDescriptor& dev
     if (c == 0) break;
     wanted.push_back(c);
   }
-  return UsbSerialNumber(usb, device.strSerialNumber) == wanted;
+  return UsbSerialNumber(usb, device.serialNumberString) == wanted;
 }
 
 bool UsbClassMatches(const efi::UsbDeviceDescriptor& device, Bytes node) {
@@ -513,7 +514,7 @@ efi::Handle UsbShortPathFindFileSystem(const efi::DevicePathProtocol* shortPath)
     auto usb = fw::HandleProtocol<efi::UsbIoProtocol>(device, efi::kUsbIoProtocolGuid);
     if (!usb) continue;
     efi::UsbDeviceDescriptor descriptor{};
-    if (efi::IsError((*usb)->GetDeviceDescriptor(*usb, &descriptor))) continue;
+    if (efi::IsError((*usb)->UsbGetDeviceDescriptor(*usb, &descriptor))) continue;
     const bool matches =
         wwid ? UsbWwidMatches(**usb, descriptor, first->payload) : UsbClassMatches(descriptor, first->payload);
     if (!matches) continue;

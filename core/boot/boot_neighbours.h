@@ -1,8 +1,8 @@
 // What the boot manager asks of the engine parts beside it: the legacy device order and the
 // legacy BIOS's priorities, the drive names, the drive-security freeze, the boot-logo table and the
-// POST screen. Each part puts its operations in here when the engine starts; until one does, the
-// default stands for a board without it (no legacy BIOS, no drive labels, nothing on the screen to
-// restore), so the boot manager works on its own.
+// POST screen. The defaults are those parts' own operations where they exist; where a part puts
+// its operation in here when the engine starts, the default stands for a board without it (no
+// legacy BIOS, no drive labels, nothing on the screen to restore). Tests replace members.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "core/logo/bgrt.h"
+#include "core/post/graphics_output.h"
 #include "platform/base/result.h"
 #include "platform/uefi/protocols/device_path.h"
 
@@ -40,9 +42,9 @@ struct BootNeighbours {
   void (*hddSecFreezeAll)() = [] {};
 
   // ---- Boot logo and screen -----------------------------------------------------------------
-  void (*bgrtRemove)() = [] {};       // the logo table goes before a legacy boot
-  void (*bgrtStatusClear)() = [] {};  // the logo is no longer on the screen
-  void (*gopClearScreen)() = [] {};
+  void (*bgrtRemove)() = BgrtRemove;            // the logo table goes before a legacy boot
+  void (*bgrtStatusClear)() = BgrtStatusClear;  // the logo is no longer on the screen
+  void (*gopClearScreen)() = GopClearScreen;
   // Switches back to the resolution the POST screen found, when it differs from the current one.
   void (*gopRestorePostResolution)() = [] {};
   // The engine's text screen size, its text mode to match it, and its buffer.

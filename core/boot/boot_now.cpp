@@ -86,19 +86,6 @@ void DeleteBootCurrent() {
   fw::Runtime().SetVariable(u"BootCurrent", &efi::kGlobalVariableGuid, kBootCurrentAttributes, 0, nullptr);
 }
 
-std::vector<std::string> PackageLanguages(efi::HiiHandle handle) {
-  std::vector<std::string> languages;
-  const auto list = HiiGetPackageLanguages(ResolveHiiHandle(handle));
-  if (!list) return languages;
-  size_t start = 0;
-  while (start <= list->size()) {
-    const size_t end = std::min(list->find(';', start), list->size());
-    if (end > start) languages.push_back(list->substr(start, end - start));
-    start = end + 1;
-  }
-  return languages;
-}
-
 }  // namespace
 
 std::optional<BootNowEntry> BootNowEntryFind(uint64_t n, bool inBootOrder) {
@@ -188,7 +175,7 @@ void BootMenuHookShow() {
   neighbours.screenLayoutInit();
 
   const uint16_t count = BootNowEntryCount();
-  const auto languages = PackageLanguages(EnginePackage());
+  const auto languages = HiiPackageLanguageList(EnginePackage());
   std::vector<efi::PostMenuItem> items(size_t(count) + 1);
   for (uint16_t i = 0; i < count; ++i) {
     items[i].textToken = kHiddenMenuItem;

@@ -7,6 +7,7 @@
 #include "core/boot/boot_neighbours.h"
 #include "core/boot/boot_variables.h"
 #include "core/boot/key_options.h"
+#include "core/boot/option_lists.h"
 #include "core/boot/option_names.h"
 #include "core/trace/trace.h"
 #include "platform/services/load_option.h"
@@ -20,7 +21,6 @@ namespace {
 using fw::load_option_attribute::kActive;
 using fw::load_option_attribute::kHidden;
 
-constexpr uintptr_t kTraceInfo = 0x40;
 constexpr uint32_t kOrderAttributes = efi::variable_attribute::kNonVolatile |
                                       efi::variable_attribute::kBootServiceAccess |
                                       efi::variable_attribute::kRuntimeAccess;
@@ -55,7 +55,7 @@ void LoadOption(OptionKind kind, uint16_t number, const efi::Char16* name) {
   if (!value) return;
   auto record = BootOptionRecordFrom(number, value->bytes());
   if (!record) {
-    TraceDebugMessage(kTraceInfo, "Vorn setup: %s skipped, its load option is malformed\n", name);
+    TraceDebugMessage(trace_level::kInfo, "Vorn setup: %s skipped, its load option is malformed\n", name);
     return;
   }
   if (kind == OptionKind::Boot) {
@@ -170,6 +170,7 @@ Result<BootOptionRecord> BootOptionRecordFrom(uint16_t number, Bytes loadOption)
 Result<void> BootOptionsLoad() {
   BootOptionTables& tables = EngineBootOptions();
   tables = BootOptionTables{};
+  OptionListNamesForget();
   TRY(fw::UnicodeCollationLocate());
   EngineKeyOptions().clear();
 

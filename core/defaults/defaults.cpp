@@ -11,7 +11,8 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "core/variables/variable_records.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/form_tables.h"
+#include "forms/records/ifr_accessors.h"
 #include "platform/services/variables.h"
 
 namespace vorn::engine {
@@ -43,7 +44,7 @@ class CurrentPageScope {
 void ApplyControlDefaults(const ControlRecord& control, bool intoWorking) {
   if (!TakesControlDefaults(control.variableIndex) || control.valueSize == 0 || control.opcode == 0) return;
   VariableCacheState& state = EngineVariables();
-  const uint16_t offset = IfrGetVarOffset(ControlOpcode(control.opcode));
+  const uint16_t offset = IfrGetVarOffset(control);
   // A question without storage has no place in any variable.
   if (offset == kNoVarOffset) return;
   const Bytes manufacturing(control.Defaults(), control.valueSize);
@@ -154,10 +155,9 @@ Result<void> DefaultsLoad() {
 }
 
 void PageDefaultsApply(const PageRecord& page, uint32_t firstNewIndex) {
-  const EngineTables& tables = EngineSetupData().Current();
-  for (uint32_t i = 0; i < page.controlCount; ++i) {
-    const auto* control = reinterpret_cast<const ControlRecord*>(tables.controlBase + page.ControlOffsets()[i]);
-    ApplyControlDefaults(*control, control->variableIndex > firstNewIndex);
+  for (uint32_t i = 0; i < Forms().ControlCount(page.pageIndex); ++i) {
+    const ControlRecord& control = *Forms().Control(page.pageIndex, i);
+    ApplyControlDefaults(control, control.variableIndex > firstNewIndex);
   }
 }
 

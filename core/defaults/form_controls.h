@@ -6,25 +6,18 @@
 #include <cstdint>
 
 #include "core/setup_data/setup_data.h"
+#include "forms/records/form_tables.h"
 
 namespace vorn::engine {
-
-inline bool IsFormPage(const PageRecord& page) {
-  const auto handle = reinterpret_cast<uintptr_t>(page.hiiHandle);
-  return handle != 0 && handle != kRemovedFormSetHandle;
-}
 
 // Calls visit(pageIndex, control) for each such control.
 template <typename Visit>
 void ForEachFormControl(Visit visit) {
-  const SetupData& data = EngineSetupData();
-  if (!data.Ready()) return;
-  const EngineTables& tables = data.Current();
-  for (uint32_t pageIndex = 0; pageIndex < tables.pages.Count(); ++pageIndex) {
-    const PageRecord* page = tables.pages.At<PageRecord>(pageIndex);
-    if (!IsFormPage(*page)) continue;
-    for (uint32_t i = 0; i < page->controlCount; ++i) {
-      auto* control = reinterpret_cast<ControlRecord*>(tables.controlBase + page->ControlOffsets()[i]);
+  const FormsView& forms = Forms();
+  for (uint32_t pageIndex = 0; pageIndex < forms.PageCount(); ++pageIndex) {
+    if (!PageIsLive(*forms.Page(pageIndex))) continue;
+    for (uint32_t i = 0; i < forms.ControlCount(pageIndex); ++i) {
+      ControlRecord* control = forms.Control(pageIndex, i);
       if (control->opcode != 0) visit(pageIndex, *control);
     }
   }

@@ -8,6 +8,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
+#include "core/logo/bgrt.h"
 #include "core/passwords/drive_security.h"
 #include "core/passwords/security_links.h"
 #include "core/passwords/setup_passwords.h"
@@ -22,6 +23,10 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
+#include "forms/health/driver_health.h"
+#include "forms/parse/engine_links.h"
+#include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/hii.h"
@@ -87,6 +92,21 @@ void ReportStart() {
                     LanguageNameFor(kReportLanguages[1]));
 }
 
+// The engine's protocols, all on one new handle: the POST services first, then the engine's Form
+// Browser2 as it arrives and the boot-logo invalidation. Without the POST services the board
+// cannot hand the boot over, and the others are not installed; the entry goes on, watching its
+// consoles, so that another driver's SendForm still finds the POST screen.
+void InstallEngineProtocols() {
+  if (auto installed = PostServicesInstall(); !installed) {
+    TraceDebugMessage(trace_level::kError, "Vorn setup: POST services not installed (%r)\n", installed.status());
+    return;
+  }
+  efi::Handle& engineHandle = EnginePostServices().handle;
+  if (auto installed = FormBrowser2Install(engineHandle); !installed)
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no Form Browser2 (%r)\n", installed.status());
+  (void)BootLogoInvalidateInstall(&engineHandle);
+}
+
 // Leaves the console as a cleared screen without a cursor.
 void ClearConsole() {
   efi::SimpleTextOutputProtocol* console = fw::System().conOut;
@@ -108,6 +128,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   }
   // Made once the setup data is found, so that a driver without it leaves nothing behind.
   if (auto buffers = ScreenBufferAllocate(); !buffers) return buffers.status();
+  FormsParserInstall();
   // The cache, the defaults and the boot manager reach the legacy order and the drives through these.
   LegacyOrderLink();
   SecurityLink();
@@ -117,10 +138,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   EnginePostFlow().status = PostStatus::Entry;
   PostBootNeighboursLink();
   ReportStart();
-  // Without the POST services the board cannot hand the boot over; the engine still watches its
-  // consoles, so that another driver's SendForm finds the POST screen.
-  if (auto installed = PostServicesInstall(); !installed)
-    TraceDebugMessage(trace_level::kError, "Vorn setup: POST services not installed (%r)\n", installed.status());
+  InstallEngineProtocols();
   if (auto watched = ConsoleNotificationsRegister(); !watched) {
     PostServicesUninstall();
     return watched.status();
@@ -129,6 +147,8 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  HiiParseRelease();
+  DriverHealthRelease();
   BootStateRelease();
   DriveSecurityRelease();
   PlatformHookStateRelease();

@@ -13,7 +13,7 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/variable_records.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/ifr_accessors.h"
 #include "platform/base/format.h"
 #include "platform/services/device_path.h"
 #include "platform/services/variables.h"
@@ -203,7 +203,7 @@ void EFIAPI BootServicesEnding(efi::Event, void*) { HddSecPasswordsWipe(); }
 
 // The question's field of the status record decides which password it is.
 bool IsUserPasswordQuestion(const ControlRecord& control) {
-  return IfrGetVarOffset(ControlOpcode(control.opcode)) == kUserPasswordQuestionOffset;
+  return IfrGetVarOffset(control) == kUserPasswordQuestionOffset;
 }
 
 std::optional<DriveSecurityVariable> CachedStatusRecord() {

@@ -9,7 +9,7 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "core/variables/variable_records.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/ifr_accessors.h"
 #include "platform/services/variables.h"
 
 namespace vorn::engine {
@@ -117,10 +117,9 @@ Result<SecretBuffer> PasswordCopyEncoded(std::u16string_view text, size_t size) 
 }
 
 bool PasswordControlIsSet(const ControlRecord& control) {
-  const efi::ifr::OpHeader* opcode = ControlOpcode(control.opcode);
-  if (opcode == nullptr || IfrGetStorageWidth(opcode) < sizeof(char16_t)) return false;
+  if (IfrGetStorageWidth(ControlOpcode(control)) < sizeof(char16_t)) return false;
   char16_t first = 0;
-  if (!VarCacheGetValue(control.variableIndex, IfrGetVarOffset(opcode),
+  if (!VarCacheGetValue(control.variableIndex, IfrGetVarOffset(control),
                         MutableBytes(reinterpret_cast<uint8_t*>(&first), sizeof first)))
     return false;
   return first != 0;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/boot/boot_device.h"
+#include "core/logo/post_logos.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
 #include "core/setup_data/setup_data.h"
@@ -49,7 +50,7 @@ constexpr BootFlowEntry kBootFlowTable[] = {
     {boot_flow::kOpenFormClass121, kFormClass121, 0, kFirstForm, true, true, false, true, false, nullptr},
     {boot_flow::kFirmwareSetup, kFormClassSetup, 0, kMainForm, true, true, false, true, false, nullptr},
     {boot_flow::kOemPicture, 0, 0, 0, false, true, false, false, false,
-     [](const BootFlowEntry&) { return EnginePostLinks().oemLogoShow(); }},
+     [](const BootFlowEntry&) { return OemLogoShow(); }},
     {boot_flow::kKeyOptionBoot, 0, 0, 0, false, true, false, false, false,
      [](const BootFlowEntry&) { return KeyOptionBoot(); }},
     {boot_flow::kBootMenu, 0, 0, 0, false, true, false, false, false, BootMenuRequest},

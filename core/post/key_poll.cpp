@@ -8,6 +8,8 @@
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/key_read.h"
+#include "core/logo/bgrt.h"
+#include "core/logo/post_logos.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
 #include "core/post/post_screen.h"
@@ -65,7 +67,7 @@ void BootMenuAnnounce() {
 void QuietBootLeaveForText() {
   EnginePostScreen().quietBootLogo = 0;
   GopClearScreen();
-  EnginePostLinks().bgrtStatusClear();
+  BgrtStatusClear();
   HookDispatch(HookId::HOOK_QUIET_BOOT_EXIT, HookStub);
   PostLogoShowText();
 }

@@ -1,46 +1,30 @@
 // What the POST flow asks of the engine parts built around it: the setup display, the setup
-// passwords, the language list, the logos and the boot-logo table, and the POST popups. Each part
-// puts its operations in here when the engine starts; until one does, the default stands for a
-// board without it: entering setup fails because there is no setup display, there are no
-// passwords, the text POST screen has no logo, and the popups are not available.
+// passwords, the language list and the POST popups. Each part puts its operations in here when the
+// engine starts; until one does, the default stands for a board without it: entering setup fails
+// because there is no setup display, there are no passwords, and the popups are not available.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/uefi/protocols/graphics_output.h"
 #include "platform/uefi/protocols/post_records.h"
 
 namespace vorn::engine {
 
 // The status of entering setup while no setup display is linked in.
 inline constexpr efi::Status kNoSetupDisplay = efi::status::kNotFound;
+// The display of a board without one: it says so in the trace and fails.
+efi::Status NoSetupDisplay();
 
 struct PostFlowLinks {
   // ---- Setup -----------------------------------------------------------------------------------
   // Runs the setup display until the user leaves it.
-  efi::Status (*formDisplayRun)() = [] { return kNoSetupDisplay; };
+  efi::Status (*formDisplayRun)() = NoSetupDisplay;
   // Fills the version numbers and the year into the title and version lines.
   void (*versionStringsFormat)() = [] {};
   // Bit 0: a user password is installed; bit 1: an administrator password.
   uint32_t (*setupPasswordsInstalled)() = [] { return 0u; };
   // Builds the engine's language list from the platform's language codes.
   void (*languageListBuild)() = [] {};
-
-  // ---- Logos -----------------------------------------------------------------------------------
-  // Draws the text POST screen, with the logo above the message area when there is one; the
-  // default draws it without a logo.
-  void (*postLogoShowText)() = nullptr;
-  // The logo is no longer on the screen: the boot-logo table says so.
-  void (*bgrtStatusClear)() = [] {};
-  // The platform's own picture, for the boot-flow request that asks for it.
-  efi::Status (*oemLogoShow)() = [] { return efi::status::kNotFound; };
-  // Places a picture on the screen by one of the logo alignments (0-8) and draws it.
-  void (*bltImageAligned)(const efi::BltPixel* image, uint32_t alignment, uint32_t width, uint32_t height, int64_t x,
-                          int64_t y, uint32_t pitch) = [](const efi::BltPixel*, uint32_t, uint32_t, uint32_t, int64_t,
-                                                          int64_t, uint32_t) {};
-  // The boot-logo table and its ACPI key, as the POST override receives them.
-  void* bgrtTable = nullptr;
-  void* bgrtTableKey = nullptr;
 
   // ---- POST popups -----------------------------------------------------------------------------
   efi::Status (*messageBoxRun)(const efi::Char16* title, const efi::Char16* message, uint8_t type, uint8_t* answer) =

@@ -14,6 +14,8 @@
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/key_read.h"
+#include "core/logo/bgrt.h"
+#include "core/logo/post_logos.h"
 #include "core/post/boot_flow.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_flow.h"
@@ -178,7 +180,7 @@ void PlatformNoticeCheck() {
                             ByteAt(*setup, kSetupPlatformState) == kPlatformStateNotice);
   if (!setupWanted) return;
   GopClearScreen();
-  EnginePostLinks().bgrtStatusClear();
+  BgrtStatusClear();
   uint8_t answer = 0;
   if ((*check)->Query(&answer) == kNoticeAsksForSetup || answer == 1) {
     PostFlowState& flow = EnginePostFlow();
@@ -211,6 +213,11 @@ void EFIAPI WaitEnded(efi::Event, void*) { EnginePostFlow().waitEnded = true; }
 // Polls the keys until the time-out ends the wait or a key or request decides it.
 void PostWait(WaitTenths wait) {
   PostFlowState& flow = EnginePostFlow();
+  if (wait)
+    TraceDebugMessage(kTraceInfo, "Vorn setup: POST wait %u.%u s\n", *wait / kTenthsPerSecond,
+                      *wait % kTenthsPerSecond);
+  else
+    TraceDebugMessage(kTraceInfo, "Vorn setup: POST wait without limit\n");
   flow.waitEnded = false;
   if (wait && *wait == 0) {
     flow.waitEnded = true;
@@ -308,8 +315,9 @@ efi::Status SetupEnter() {
 
 // ---- Booting ----------------------------------------------------------------------------------
 
-// Where the boot path goes next.
-enum class BootStep { Setup, SetupAfterFailedBoots, Return };
+// Where the boot path goes next: back to the setup decision once every option failed, or out of
+// the run.
+enum class BootStep { Setup, Return };
 struct BootOutcome {
   BootStep step;
   efi::Status status;
@@ -429,9 +437,9 @@ BootOutcome BootPath() {
   if (decided) return *decided;
 
   TraceDebugMessage(kTraceInfo, "Vorn setup: no boot option could be booted\n");
-  if (flow.accessLevel != SetupAccessLevel::User) return {BootStep::SetupAfterFailedBoots, status::kNotFound};
+  if (flow.accessLevel != SetupAccessLevel::User) return {BootStep::Setup, status::kNotFound};
   LegacyBootTry();
-  return {flow.enterSetupRequested ? BootStep::SetupAfterFailedBoots : BootStep::Return, status::kNotFound};
+  return {flow.enterSetupRequested ? BootStep::Setup : BootStep::Return, status::kNotFound};
 }
 
 efi::Status PostRunLeave(efi::Status status) {
@@ -466,7 +474,7 @@ efi::Status SetupOrBoot(bool enter, efi::Status result) {
     const BootOutcome outcome = BootPath();
     result = outcome.status;
     if (outcome.step == BootStep::Return) return PostRunLeave(outcome.status);
-    afterFailedBoots = outcome.step == BootStep::SetupAfterFailedBoots;
+    afterFailedBoots = true;
     enter = true;
   }
 }

@@ -8,12 +8,15 @@
 #include "core/hii/hii_strings.h"
 #include "core/hii/language_list.h"
 #include "core/hooks/hook_table.h"
+#include "core/logo/bgrt.h"
+#include "core/logo/post_logos.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
 #include "core/post/post_services.h"
 #include "core/screen/post_messages.h"
 #include "core/screen/screen_buffer.h"
+#include "core/trace/trace.h"
 #include "core/util/events.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
@@ -29,6 +32,7 @@ constexpr uint32_t kFallbackRows = 24;
 constexpr uintptr_t kFallbackTextMode = 0;
 
 constexpr uint64_t kKeyPollPeriod100ns = 5'000'000;  // 0.5 s
+constexpr uintptr_t kTraceInfo = 0x40;
 
 // Byte 80 of the engine's own variable holds the quiet-boot mode; the variable has 81 bytes.
 constexpr size_t kQuietBootModeOffset = 80;
@@ -63,8 +67,8 @@ bool Take(ConsoleWatch& watch, efi::Handle handle) {
   if (watch.needsDevicePath && !HasDevicePath(handle)) return false;
   watch.handle = handle;
   watch.interface = fw::HandleProtocolRaw(handle, *watch.protocol).value_or(nullptr);
-  if (watch.presenceBit == console_presence::kGraphics)
-    EnginePostScreen().graphics = static_cast<efi::GraphicsOutputProtocol*>(watch.interface);
+  // The engine draws on the display's Graphics Output, which the lookup finds the same way.
+  if (watch.presenceBit == console_presence::kGraphics) GopLocate();
   return true;
 }
 
@@ -182,31 +186,6 @@ void TextModeFit(bool quietBoot) {
   }
 }
 
-// The text POST screen of a board without a logo: the messages start at the top.
-void TextPostScreenWithoutLogo() {
-  efi::SimpleTextOutputProtocol* console = Console();
-  if (console == nullptr) return;
-  PostFlowState& flow = EnginePostFlow();
-  if (flow.status < PostStatus::BootMenuRequested) flow.status = PostStatus::TextPostScreen;
-  ConsoleScreenModeSet(efi::ConsoleControlScreenMode::Text);
-  const auto mode = CurrentTextMode(console);
-  if (!mode)
-    ScreenSizeSet(kFallbackColumns, kFallbackRows);
-  else if (mode->columns > EngineScreen().columns && mode->rows > EngineScreen().rows)
-    ScreenMatchTextMode();
-  console->EnableCursor(console, false);
-  console->SetAttribute(console, kPlainAttribute);
-  console->ClearScreen(console);
-  if (flow.status >= PostStatus::BootMenuRequested) {
-    EnginePostLinks().bgrtStatusClear();
-    return;
-  }
-  // The console was cleared under the screen buffer: every cell is sent again.
-  if (ScreenCells* shadow = EngineScreen().shadow.get()) *shadow = {};
-  PostMessageAreaMoveTo(0);
-  HookDispatch(HookId::HOOK_LOGO_AFTER, HookStub);
-}
-
 }  // namespace
 
 PostScreenState& EnginePostScreen() {
@@ -250,7 +229,9 @@ void PostScreenSetup() {
   screen.quietBootLogo = QuietBootModeRead();
   TextModeFit(screen.quietBootLogo != 0);
 
-  const bool graphics = (screen.presence & console_presence::kGraphics) != 0 && screen.graphics != nullptr;
+  const bool graphics = (screen.presence & console_presence::kGraphics) != 0 && EngineGop() != nullptr;
+  TraceDebugMessage(kTraceInfo, "Vorn setup: POST screen: %a\n",
+                    graphics && screen.quietBootLogo != 0 ? "quiet-boot logo" : "text");
   if (graphics && screen.quietBootLogo != 0) {
     EnginePostFlow().status = PostStatus::QuietBootLogo;
     ConsoleScreenModeSet(efi::ConsoleControlScreenMode::Graphics);
@@ -263,7 +244,7 @@ void PostScreenSetup() {
   if (Console() == nullptr) return;
   if (screen.quietBootLogo == 0 || !graphics) {
     GopClearScreen();
-    EnginePostLinks().bgrtStatusClear();
+    BgrtStatusClear();
     PostLogoShowText();
   }
   HookDispatch(HookId::HOOK_POST_SCREEN_READY, HookStub);
@@ -322,14 +303,6 @@ void VersionLineRefresh() {
       if (at.line < line->size() && at.text < text.size()) (*line)[at.line] = char16_t(uint8_t(text[at.text]));
     HiiSetOrAddString(EnginePackage(), strings::kVersionLine, language.wideCode, *line);
   }
-}
-
-void PostLogoShowText() {
-  if (auto show = EnginePostLinks().postLogoShowText) {
-    show();
-    return;
-  }
-  TextPostScreenWithoutLogo();
 }
 
 }  // namespace vorn::engine

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/post/graphics_output.h"
 #include "platform/base/result.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -56,7 +57,6 @@ struct PostScreenState {
       {&kPointerProtocolGuid, console_presence::kPointer, false},
   };
   fw::EventHandle graphicsNotify;
-  efi::GraphicsOutputProtocol* graphics = nullptr;
   efi::ConsoleControlProtocol* consoleControl = nullptr;
   uint8_t quietBootLogo = 0;  // the quiet-boot mode while the logo is on the screen, else 0
   bool screenSetUp = false;
@@ -90,19 +90,8 @@ efi::Status ScreenMatchTextMode();
 // Writes the firmware's version into the version line of every language.
 void VersionLineRefresh();
 
-// The text POST screen, with the logo above the message area when the logos are linked in.
-void PostLogoShowText();
+// ---- Graphics Output (beside the helpers of core/post/graphics_output.h) -------------------------
 
-// ---- Graphics Output ---------------------------------------------------------------------------
-
-// The Graphics Output of a handle that carries a device path, or null.
-efi::GraphicsOutputProtocol* GopLocate();
-struct Resolution {
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-Resolution GopGetResolution();
-void GopClearScreen();
 // Fills a rectangle, only while the quiet-boot logo is on the screen.
 void GopFillRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height, efi::BltPixel pixel);
 
@@ -115,8 +104,6 @@ std::optional<SavedGraphicsScreen> GopScreenSave();
 // Puts the saved screen back in the resolution it had, or redraws the text POST screen when the
 // logo is not what the screen shows.
 void GopScreenRestore(std::optional<SavedGraphicsScreen> saved);
-// Switches to the mode nearest the size (a tie goes to the later mode).
-void GopSetNearestMode(uint32_t width, uint32_t height);
 
 // Asks console control, when there is one, for the text or the graphics screen.
 void ConsoleScreenModeSet(efi::ConsoleControlScreenMode mode);

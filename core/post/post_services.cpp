@@ -7,7 +7,9 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_state.h"
 #include "core/hii/language_list.h"
-#include "core/hii/text_measure.h"
+#include "core/logo/bgrt.h"
+#include "core/logo/logo_draw.h"
+#include "core/logo/post_logos.h"
 #include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
@@ -42,7 +44,9 @@ Result<void> OverrideValuesSend(efi::PostOverrideProtocol& override) {
   std::vector<LanguageRecord>& languages = EngineLanguageList();
   services.languageCount = languages.size();
   BootOptionTables& options = EngineBootOptions();
-  const PostFlowLinks& links = EnginePostLinks();
+  // The override reads the device through this address; it is the one the engine draws on.
+  static efi::GraphicsOutputProtocol* gop = nullptr;
+  gop = EngineGop();
   struct Value {
     uintptr_t index;
     void* a;
@@ -51,14 +55,14 @@ Result<void> OverrideValuesSend(efi::PostOverrideProtocol& override) {
   const Value values[] = {
       {value::kHiiHandle, &detail::Hii().engineHandle, nullptr},
       {value::kLanguages, &languages, &services.languageCount},
-      {value::kGraphicsOutput, &EnginePostScreen().graphics, nullptr},
+      {value::kGraphicsOutput, &gop, nullptr},
       {value::kPostStatus, nullptr, &EnginePostFlow().status},
       {value::kQuietBootLogo, nullptr, &EnginePostScreen().quietBootLogo},
       {value::kOverrideFlags, nullptr, &services.overrideFlags},
       {value::kNextBootPlaceholder, nullptr, &options.bootPlaceholder},
       {value::kNextDriverPlaceholder, nullptr, &options.driverPlaceholder},
-      {value::kBgrtTable, nullptr, links.bgrtTable},
-      {value::kBgrtTableKey, nullptr, links.bgrtTableKey},
+      {value::kBgrtTable, nullptr, &EngineBgrt().table},
+      {value::kBgrtTableKey, nullptr, &EngineBgrt().key},
   };
   efi::Status last = status::kSuccess;
   for (const Value& v : values) {
@@ -101,7 +105,7 @@ struct GraphicsCopy {
   Resolution size;
 };
 std::optional<GraphicsCopy> GraphicsCopyTake() {
-  efi::GraphicsOutputProtocol* graphics = EnginePostScreen().graphics;
+  efi::GraphicsOutputProtocol* graphics = EngineGop();
   if (EnginePostFlow().status != PostStatus::TextPostScreen || graphics == nullptr) return std::nullopt;
   GraphicsCopy copy{.size = GopGetResolution()};
   auto pixels = fw::PoolNew<efi::BltPixel>(size_t{copy.size.width} * copy.size.height * sizeof(efi::BltPixel), false);
@@ -134,14 +138,7 @@ constexpr efi::PostServicesProtocol kEngineSlots = {
     .PostShowTextEntry = PostShowTextEntry,
 };
 
-efi::Status EFIAPI BootLogoInvalidate() {
-  EnginePostLinks().bgrtStatusClear();
-  return status::kSuccess;
-}
-
-PostServicesState FreshServices() {
-  return PostServicesState{.table = kEngineSlots, .logoInvalidate = {BootLogoInvalidate}};
-}
+PostServicesState FreshServices() { return PostServicesState{.table = kEngineSlots}; }
 
 }  // namespace
 
@@ -159,19 +156,14 @@ const efi::PostServicesProtocol& PostServicesDefaults() { return kEngineSlots; }
 
 Result<void> PostServicesInstall() {
   PostServicesState& services = EnginePostServices();
-  TRY_STATUS(fw::Boot().InstallProtocolInterface(&services.handle, &efi::kPostServicesProtocolGuid,
-                                                 efi::InterfaceType::Native, &services.table));
-  TRY_STATUS(fw::Boot().InstallProtocolInterface(&services.handle, &efi::kBootLogoInvalidateProtocolGuid,
-                                                 efi::InterfaceType::Native, &services.logoInvalidate));
-  return Ok();
+  return Check(fw::Boot().InstallProtocolInterface(&services.handle, &efi::kPostServicesProtocolGuid,
+                                                   efi::InterfaceType::Native, &services.table));
 }
 
 void PostServicesUninstall() {
   PostServicesState& services = EnginePostServices();
   if (services.handle == nullptr) return;
   fw::Boot().UninstallProtocolInterface(services.handle, &efi::kPostServicesProtocolGuid, &services.table);
-  fw::Boot().UninstallProtocolInterface(services.handle, &efi::kBootLogoInvalidateProtocolGuid,
-                                        &services.logoInvalidate);
   services.handle = nullptr;
 }
 
@@ -209,15 +201,13 @@ efi::Status EFIAPI PostDrawTextImage(const efi::Char16* text, uintptr_t x, uintp
                                      uint32_t foreground, uint32_t background) {
   if (!HaveConsole()) return status::kNotReady;
   GopLocate();
-  if (!HiiLocateProtocols() || EnginePostScreen().graphics == nullptr || EnginePostScreen().quietBootLogo == 0)
+  if (!HiiLocateProtocols() || EngineGop() == nullptr || EnginePostScreen().quietBootLogo == 0)
     return status::kUnsupported;
   if (text == nullptr) return status::kInvalidParameter;
   if (*text == 0) return status::kSuccess;
-  auto image = HiiStringToImageBlt(WideView(text), PixelOf(foreground), PixelOf(background));
-  if (!image) return image.status();
-  EnginePostLinks().bltImageAligned(image->bitmap.get(), uint32_t(alignment), image->width, image->height, int64_t(x),
-                                    int64_t(y), image->pitch);
-  return status::kSuccess;
+  return DrawTextImage(WideView(text), int64_t(x), int64_t(y), LogoAlignment(alignment), PixelOf(foreground),
+                       PixelOf(background))
+      .status();
 }
 
 efi::Status EFIAPI PostShowMessageBox(const efi::Char16* title, const efi::Char16* message, uint8_t type,
@@ -226,7 +216,7 @@ efi::Status EFIAPI PostShowMessageBox(const efi::Char16* title, const efi::Char1
   if (auto override = PostOverrideLocate()) return (*override)->ShowMessageBox(title, message, type, answer);
   std::optional<GraphicsCopy> copy = GraphicsCopyTake();
   const efi::Status shown = EnginePostLinks().messageBoxRun(title, message, type, answer);
-  if (efi::GraphicsOutputProtocol* graphics = EnginePostScreen().graphics; copy && graphics != nullptr)
+  if (efi::GraphicsOutputProtocol* graphics = EngineGop(); copy && graphics != nullptr)
     graphics->Blt(graphics, copy->pixels.get(), efi::BltOperation::BufferToVideo, 0, 0, 0, 0, copy->size.width,
                   copy->size.height, 0);
   return shown;
@@ -238,7 +228,7 @@ efi::Status EFIAPI PostLeaveQuietBoot() {
   if (GopLocate() == nullptr) return status::kUnsupported;
   screen.quietBootLogo = 0;
   GopClearScreen();
-  EnginePostLinks().bgrtStatusClear();
+  BgrtStatusClear();
   ScreenMarkAllDirty();
   ScreenFlush();
   PostLogoShowText();

@@ -32,9 +32,8 @@ struct ProgressBarState {
 
 struct PostServicesState {
   efi::PostServicesProtocol table{};  // the installed table
-  efi::BootLogoInvalidateProtocol logoInvalidate{};
-  efi::Handle handle = nullptr;
-  bool messagesOn = true;  // other drivers' POST messages are printed; off while setup runs
+  efi::Handle handle = nullptr;       // the boot-logo invalidation sits on it too
+  bool messagesOn = true;             // other drivers' POST messages are printed; off while setup runs
   efi::PostOverrideProtocol* override = nullptr;
   uint32_t overrideFlags = 0;  // its fourth byte is the override's state
   uint64_t languageCount = 0;  // handed to the override with the language list
@@ -45,7 +44,7 @@ PostServicesState& EnginePostServices();
 // The engine's own functions for every slot.
 const efi::PostServicesProtocol& PostServicesDefaults();
 
-// Installs the POST services and the boot-logo invalidation on a new handle.
+// Installs the POST services on a new handle.
 Result<void> PostServicesInstall();
 void PostServicesUninstall();
 // Uninstalls and starts the state afresh (between host tests' machines).

@@ -12,7 +12,7 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/ifr_accessors.h"
 
 namespace vorn::engine {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 // The width of the question's value in its variable; an ordered list's is its record's.
 uint16_t DefaultWidth(const ControlRecord& control) {
   if (control.Type() == EngineControlType::OrderedList) return control.valueSize;
-  return IfrGetStorageWidth(ControlOpcode(control.opcode));
+  return IfrGetStorageWidth(ControlOpcode(control));
 }
 
 void LoadOptionOrder(OptionKind kind, uint32_t index, Bytes defaultOrder) {
@@ -45,7 +45,7 @@ void LoadControlDefault(ControlRecord& control, const VarCacheArray& defaults) {
   const VarCacheEntry* value = defaults.At(index);
   if (value == nullptr || !value->HasData()) return;
   const uint16_t width = DefaultWidth(control);
-  const uint16_t offset = IfrGetVarOffset(ControlOpcode(control.opcode));
+  const uint16_t offset = IfrGetVarOffset(control);
   if (width == 0 || offset == kNoVarOffset || size_t{offset} + width > value->Size()) return;
   if (KeepsValueOnDefaults(index)) return;
 

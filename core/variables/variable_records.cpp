@@ -1,6 +1,6 @@
 #include "core/variables/variable_records.h"
 
-#include "core/setup_data/setup_data.h"
+#include "forms/records/form_tables.h"
 
 namespace vorn::engine {
 namespace {
@@ -13,14 +13,11 @@ constexpr bool IsEngineStoredIndex(uint32_t index) {
 
 }  // namespace
 
-uint32_t VariableCount() {
-  const SetupData& data = EngineSetupData();
-  return data.Ready() ? data.Current().variables.Count() : 0;
-}
+uint32_t VariableCount() { return Forms().VariableCount(); }
 
 Result<VariableRecord*> VariableRecordAt(uint32_t index) {
   if (index >= VariableCount()) return Fail(status::kInvalidParameter);
-  return EngineSetupData().Current().variables.At<VariableRecord>(index);
+  return Forms().Variable(index);
 }
 
 std::u16string VariableName(const VariableRecord& record) {

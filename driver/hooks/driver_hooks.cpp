@@ -5,6 +5,8 @@
 #include "core/boot/drive_names.h"
 #include "core/hooks/color_scheme.h"
 #include "core/input/action_map.h"
+#include "core/logo/gop_mode.h"
+#include "core/logo/post_logos.h"
 #include "core/passwords/drive_security.h"
 #include "core/passwords/setup_password_checks.h"
 #include "core/passwords/setup_passwords.h"
@@ -31,17 +33,19 @@ constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
 constexpr HookHandler kKeyToAction[] = {engine::KeyToAction};
 constexpr HookHandler kClickToAction[] = {engine::ClickToAction};
 
-constexpr HookHandler kPostLogo[] = {engine::PostTextLineBlank, engine::PlatformResetPending,
+constexpr HookHandler kPostLogo[] = {engine::QuietLogoShow,        engine::PostTextLineBlank,
+                                     engine::PlatformResetPending, engine::LargeScreenLogoShow,
                                      engine::ConsoleInReadySignal, engine::LargeScreenLogoBlank};
 constexpr HookHandler kPostPassword[] = {engine::PostPasswordCheck, engine::HddSecInit};
 constexpr HookHandler kSetupEnter[] = {engine::SetupEnterPasswordCheck, engine::HardDriveOptionNamesRefresh,
                                        engine::SetupEnterPlatformCall};
 constexpr HookHandler kEngineInit[] = {engine::EngineInitDefault, engine::PostKeyServiceInstall};
 constexpr HookHandler kPostKeyPoll[] = {engine::PostKeyPollHook, engine::PlatformKeyPoll};
-constexpr HookHandler kLegacyBootBefore[] = {kHookStub, engine::LegacyRegionCleanup};
+constexpr HookHandler kLegacyBootBefore[] = {kHookStub, engine::GopModeFromEdid, engine::LegacyRegionCleanup};
 constexpr HookHandler kLegacyBootAfter[] = {engine::LastBootClear, kHookStub, engine::LegacyBootRetry};
-constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel, engine::LegacyRegionTablesCopy,
-                                          engine::BootNotifyBefore, engine::OsLoaderRedirect};
+constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel, engine::GopModeFromEdid,
+                                          engine::LegacyRegionTablesCopy, engine::BootNotifyBefore,
+                                          engine::OsLoaderRedirect};
 constexpr HookHandler kEfiBootAfter[] = {kHookStub, engine::BootNotifyAfter};
 constexpr HookHandler kSaveAfter[] = {kHookStub, engine::UpdateCountIncrement};
 constexpr HookHandler kDefaultsAfter[] = {kHookStub, engine::SecureVarStateRefresh, engine::TpmPageRefresh};
@@ -55,7 +59,6 @@ constexpr HookHandler kLogoAfter[] = {kHookStub, engine::ConsoleInReadySignal};
 constexpr HookHandler kSetupServicesInit[] = {kHookStub, kHookStub, engine::SaveFixupsRegister};
 
 constexpr HookEntry kHooks[] = {
-    // The POST logo drawing joins first and the second logo step after the pending reset.
     {HookId::HOOK_POST_LOGO, kPostLogo},
     {HookId::HOOK_POST_PASSWORD, kPostPassword},
     {HookId::HOOK_SETUP_ENTER, kSetupEnter},
@@ -64,10 +67,8 @@ constexpr HookEntry kHooks[] = {
     {HookId::HOOK_POST_START, kStubOnly},
     {HookId::HOOK_KEY_TO_ACTION, kKeyToAction},
     {HookId::HOOK_POST_KEY_POLL, kPostKeyPoll},
-    // The pre-boot screen step joins before the legacy-region clean-up.
     {HookId::HOOK_LEGACY_BOOT_BEFORE, kLegacyBootBefore},
     {HookId::HOOK_LEGACY_BOOT_AFTER, kLegacyBootAfter},
-    // The pre-boot screen step joins after the setup-timer cancel.
     {HookId::HOOK_EFI_BOOT_BEFORE, kEfiBootBefore},
     {HookId::HOOK_EFI_BOOT_AFTER, kEfiBootAfter},
     {HookId::HOOK_SAVE_AFTER, kSaveAfter},

@@ -112,8 +112,10 @@ class ByteWriter {
   void U64(uint64_t v) { Raw(&v, 8); }
   void Guid(const efi::Guid& g) { Raw(&g, sizeof g); }
   void Raw(const void* data, size_t size) {
-    auto* p = static_cast<const uint8_t*>(data);
-    out_.insert(out_.end(), p, p + size);
+    // Grown, then copied: GCC 12's optimiser warns falsely on inserting a range into a vector.
+    const size_t at = out_.size();
+    out_.resize(at + size);
+    if (size != 0) std::memcpy(out_.data() + at, data, size);
   }
   void Utf16z(std::u16string_view text) {
     for (char16_t c : text) U16(uint16_t(c));

@@ -191,11 +191,11 @@ struct UsbStick {
   }
 
   explicit UsbStick(BootScene& scene) {
-    descriptor = {.length = 18, .descriptorType = 1, .idVendor = 0x0781, .idProduct = 0x5567, .strSerialNumber = 3};
+    descriptor = {.length = 18, .descriptorType = 1, .idVendor = 0x0781, .idProduct = 0x5567, .serialNumberString = 3};
     serial = u"4C530001";
-    usb.GetDeviceDescriptor = GetDevice;
-    usb.GetStringDescriptor = GetString;
-    usb.GetSupportedLanguages = GetLanguages;
+    usb.UsbGetDeviceDescriptor = GetDevice;
+    usb.UsbGetStringDescriptor = GetString;
+    usb.UsbGetSupportedLanguages = GetLanguages;
     devicePath = Path({testfw::PciNode(0x14, 0), testfw::UsbNode(2, 0)});
     scene.machine.Protocols().InstallMultiple(&device, {{&efi::kUsbIoProtocolGuid, &usb},
                                                         {&efi::kDiskIoProtocolGuid, &diskIo},

@@ -35,7 +35,7 @@ SecureDriveStandIn::Options Locked(std::string user, std::string master = "") {
 // A password question of a variable, stored at `offset` of it.
 struct PasswordQuestion {
   PasswordQuestion(uint32_t variable, uint16_t offset)
-      : opcode(rig::QuestionOpcode(efi::ifr::opcode::kPassword, offset, 17, 0)) {
+      : opcode(rig::QuestionOpcode(uint8_t(efi::ifr::Opcode::Password), offset, sizeof(efi::ifr::Password), 0)) {
     record.variableIndex = variable;
     record.opcode = reinterpret_cast<uintptr_t>(opcode.data());
   }

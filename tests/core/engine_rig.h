@@ -24,7 +24,8 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "core/variables/variable_records.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/form_tables.h"
+#include "forms/records/ifr_accessors.h"
 #include "platform/services/firmware.h"
 #include "platform/services/load_option.h"
 #include "platform/uefi/ifr.h"
@@ -123,15 +124,17 @@ inline Bytes8 QuestionOpcode(uint8_t code, uint16_t offset, size_t length, uint8
   header.varStoreId = 1;
   header.varStoreInfo = offset;
   std::memcpy(op.data() + efi::ifr::kQuestionHeaderAt, &header, sizeof header);
-  op[efi::ifr::kQuestionFlagsAt] = flags;
+  op[efi::ifr::kQuestionHeaderEnd] = flags;
   return op;
 }
 inline Bytes8 OneOfOpcode(uint16_t offset, uint8_t sizeBits = 0) {
-  return QuestionOpcode(efi::ifr::opcode::kOneOf, offset, 14 + 3 * (size_t{1} << sizeBits), sizeBits);
+  return QuestionOpcode(uint8_t(efi::ifr::Opcode::OneOf), offset, 14 + 3 * (size_t{1} << sizeBits), sizeBits);
 }
-inline Bytes8 CheckboxOpcode(uint16_t offset) { return QuestionOpcode(efi::ifr::opcode::kCheckbox, offset, 14, 0); }
+inline Bytes8 CheckboxOpcode(uint16_t offset) {
+  return QuestionOpcode(uint8_t(efi::ifr::Opcode::Checkbox), offset, 14, 0);
+}
 inline Bytes8 OrderedListOpcode(uint16_t offset) {
-  return QuestionOpcode(efi::ifr::opcode::kOrderedList, offset, 15, 0);
+  return QuestionOpcode(uint8_t(efi::ifr::Opcode::OrderedList), offset, 15, 0);
 }
 
 struct FormControl {

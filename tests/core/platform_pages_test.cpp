@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "core/defaults/defaults.h"
+#include "core/logo/post_logos.h"
 #include "core/platform/platform_hooks.h"
 #include "core/platform/platform_settings.h"
 #include "core/platform/platform_state.h"
 #include "core/platform/signature_lists.h"
-#include "core/post/post_links.h"
+#include "core/post/graphics_output.h"
 #include "core/post/post_screen.h"
 #include "core/save/save_signals.h"
 #include "core/util/events.h"
@@ -22,6 +23,7 @@
 #include "platform/uefi/protocols/setup_services.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/device_paths.h"
+#include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/simulated_hardware.h"
 
 namespace vorn::engine {
@@ -267,56 +269,62 @@ TEST_F(PlatformPages, TheBoardsPagesMoveInThePageTree) {
   EngineSetupData().RestoreOwn();
 }
 
-// The POST screen's drawing, as the logos hand it to the screen.
-struct Drawn {
-  static inline std::vector<std::pair<uint32_t, uint32_t>> images;
-  static void Blt(const efi::BltPixel*, uint32_t, uint32_t width, uint32_t height, int64_t, int64_t, uint32_t) {
-    images.emplace_back(width, height);
-  }
-};
+// A 24-bit BMP of one colour.
+std::vector<uint8_t> Bmp(int32_t width, int32_t height) {
+  const uint32_t rowSize = (uint32_t(width) * 3 + 3) & ~3u;
+  const uint32_t pixels = rowSize * uint32_t(height);
+  std::vector<uint8_t> file(54 + pixels, 0x7F);
+  const auto put32 = [&](size_t at, uint32_t v) { std::memcpy(file.data() + at, &v, 4); };
+  const auto put16 = [&](size_t at, uint16_t v) { std::memcpy(file.data() + at, &v, 2); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, uint32_t(file.size()));
+  put32(6, 0);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  put16(26, 1);
+  put16(28, 24);
+  put32(30, 0);
+  put32(34, pixels);
+  put32(38, 2835);
+  put32(42, 2835);
+  put32(46, 0);
+  put32(50, 0);
+  return file;
+}
 
 TEST(PostScreenBlanks, TheLineAndTheLargeLogoNeverBothDraw) {
-  const auto bmp = [] {
-    std::vector<uint8_t> file(54, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    const int32_t width = 640, height = -200;  // a top-down picture
-    std::memcpy(file.data() + 18, &width, 4);
-    std::memcpy(file.data() + 22, &height, 4);
-    return file;
-  }();
-  constexpr efi::Guid kLargeLogoFile = {0x88EAB212, 0xC44F, 0x4DE0, {0xB8, 0x3C, 0x0D, 0xBE, 0x61, 0x4E, 0xEA, 0xCC}};
-  for (const auto& [width, height, line, logo] : {std::tuple{1024u, 768u, 1u, 0u}, std::tuple{3840u, 2160u, 0u, 1u}}) {
+  for (const auto& [width, height, line, logo] :
+       {std::tuple{1024u, 768u, true, false}, std::tuple{3840u, 2160u, false, true}}) {
     testfw::Machine machine(testfw::Machine::Options{.screenWidth = width, .screenHeight = height});
     EXPECT_TRUE(HiiLocateProtocols());
-    machine.DriverVolume().AddFile(kLargeLogoFile).AddSection(efi::section_type::kRaw, bmp);
+    machine.DriverVolume().AddFile(kLargeScreenLogoFileGuid).AddSection(efi::section_type::kRaw, Bmp(64, 32));
     std::vector<uint8_t> switches(sizeof(BoardItemControlVariable), 0);
     machine.Variables().Seed(u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, switches);
     // The display sits on a device path, as the engine looks for it.
     const auto displayPath = testfw::Path({testfw::PciNode(2, 0)});
     efi::Handle display = (*fw::LocateHandles(efi::kGraphicsOutputProtocolGuid))[0];
     machine.Install(&display, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(displayPath.data()));
-    EnginePostScreen().graphics = GopLocate();
+    ASSERT_NE(GopLocate(), nullptr);
     EnginePostScreen().quietBootLogo = 1;
-    EnginePostLinks().bltImageAligned = Drawn::Blt;
-    Drawn::images.clear();
 
+    uint64_t sent = machine.Screen().PixelsSent();
     PostTextLineBlank();
-    EXPECT_EQ(Drawn::images.size(), line) << width;
+    EXPECT_EQ(machine.Screen().PixelsSent() > sent, line) << width;
+    sent = machine.Screen().PixelsSent();
     LargeScreenLogoBlank();
-    EXPECT_EQ(Drawn::images.size(), line + logo) << width;
-    if (logo != 0) {
-      EXPECT_EQ(Drawn::images.back(), (std::pair<uint32_t, uint32_t>{640, 200}));
-    }
+    EXPECT_EQ(machine.Screen().PixelsSent() > sent, logo) << width;
 
     // With the prompt shown, neither blanks anything.
     switches[offsetof(BoardItemControlVariable, postPromptShown)] = 1;
     machine.Variables().Seed(u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, switches);
+    sent = machine.Screen().PixelsSent();
     PostTextLineBlank();
     LargeScreenLogoBlank();
-    EXPECT_EQ(Drawn::images.size(), line + logo);
+    EXPECT_EQ(machine.Screen().PixelsSent(), sent);
     EnginePostScreen() = PostScreenState();
-    EnginePostLinks() = PostFlowLinks();
     ResetHiiState();
   }
 }

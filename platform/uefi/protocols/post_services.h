@@ -11,9 +11,6 @@ namespace efi {
 
 inline constexpr Guid kPostServicesProtocolGuid = {
     0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
-// Lets other drivers say that the boot logo has left the screen.
-inline constexpr Guid kBootLogoInvalidateProtocolGuid = {
-    0x73905351, 0xEB4D, 0x4637, {0xA8, 0x3B, 0xD1, 0xBF, 0x6C, 0x1C, 0x48, 0xEB}};
 
 // PostPrintMessageEx's one accepted option: the text continues the current line.
 inline constexpr uintptr_t kPostMessageSameLine = 1;
@@ -69,9 +66,5 @@ static_assert(offsetof(PostServicesProtocol, PostQueryState) == 10 * sizeof(void
 static_assert(offsetof(PostServicesProtocol, PostShowMenu) == 13 * sizeof(void*));
 static_assert(offsetof(PostServicesProtocol, PostShowProgressBox) == 15 * sizeof(void*));
 static_assert(offsetof(PostServicesProtocol, PostShowTextEntry) == 17 * sizeof(void*));
-
-struct BootLogoInvalidateProtocol {
-  Status EFIAPI (*BootLogoInvalidate)();
-};
 
 }  // namespace efi

@@ -1,0 +1,42 @@
+#include "forms/parse/refresh_events.h"
+
+#include "forms/parse/forms_observer.h"
+#include "platform/services/firmware.h"
+
+namespace vorn::engine {
+namespace {
+
+void EFIAPI RefreshEventNotify(efi::Event, void* context) {
+  auto* control = static_cast<ControlRecord*>(context);
+  NotifyFormsObservers([&](FormsObserver& o) { o.RefreshRequested(*control); });
+}
+
+}  // namespace
+
+Result<void> RefreshEvents::Create(ControlRecord& control, const efi::Guid& group) {
+  TRY(entries_.Reserve(entries_.size() + 1));
+  efi::Event event = nullptr;
+  const efi::Status created = fw::Boot().CreateEventEx(efi::event_type::kNotifySignal, efi::tpl::kCallback,
+                                                       RefreshEventNotify, &control, &group, &event);
+  if (efi::IsError(created) || event == nullptr) return Fail(status::kUnsupported);
+  (void)entries_.Append({event, &control});
+  return Ok();
+}
+
+void RefreshEvents::CloseFor(const ControlRecord& control) {
+  for (size_t i = 0; i < entries_.size();) {
+    if (entries_[i].control != &control) {
+      ++i;
+      continue;
+    }
+    fw::Boot().CloseEvent(entries_[i].event);
+    entries_.Erase(i);
+  }
+}
+
+void RefreshEvents::CloseAll() {
+  for (const Entry& entry : entries_) fw::Boot().CloseEvent(entry.event);
+  entries_.Clear();
+}
+
+}  // namespace vorn::engine
