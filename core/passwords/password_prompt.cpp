@@ -154,6 +154,7 @@ SetupAccessLevel Grant(SetupAccessLevel matched, uint32_t installed) {
   const SetupAccessLevel level =
       (installed & installed_password::kAdministrator) != 0 ? matched : SetupAccessLevel::Administrator;
   SystemAccessSet(level);
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: setup password accepted, access level %u\n", uint32_t(level));
   SignalProtocolGuid(level == SetupAccessLevel::User ? kUserGrantedSignal : kAdministratorGrantedSignal);
   return level;
 }
@@ -173,9 +174,9 @@ SetupAccessLevel PromptLoop(uint32_t& tries, PromptField field, uint32_t width) 
       ScreenFlush();
       return Grant(matched, installed);
     }
-    const bool lastTry = tries == 1;
-    if (!lastTry) PasswordMessageShow(width, strings::kInvalidPassword, field, true);
     --tries;
+    TraceDebugMessage(trace_level::kInfo, "Vorn setup: wrong setup password, %u tries left\n", tries);
+    if (tries > 0) PasswordMessageShow(width, strings::kInvalidPassword, field, true);
   }
   SignalProtocolGuid(kPromptFailedSignal);
   static_cast<void>(
@@ -294,6 +295,7 @@ efi::Status PasswordEntryRead(TypedPassword& typed, PromptField field) {
 }
 
 SetupAccessLevel PasswordPrompt(uint32_t& tries) {
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: setup password asked for\n");
   SignalProtocolGuid(kPromptStartSignal);
   static_cast<void>(ReportStatusCode(efi::status_code::kProgressCode, kVerifyingPasswordCode));
   HookDispatchWithArgs(HookId::HOOK_POST_KEY_POLL, PostKeyPollHook, 0, 0);
