@@ -8,6 +8,8 @@
 namespace vorn::board {
 namespace {
 
+// The setup driver's own variable holds the setup passwords: the operating system may not read it.
+constexpr uint32_t kNvBs = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
 constexpr uint32_t kNvBsRt = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess |
                              efi::variable_attribute::kRuntimeAccess;
 
@@ -31,7 +33,7 @@ constexpr auto kBoardItemControl = BoardItemControl();
 // Later parts of the board add their variables here.
 constexpr VariableSeed kBoardSeeds[] = {
     {u"BootTimeout", kBootTimeoutGuid, kNvBsRt, kBootTimeout},
-    {u"ZOLWVKSetup", kEngineVariableGuid, kNvBsRt, kEngineVariable},
+    {u"ZOLWVKSetup", kEngineVariableGuid, kNvBs, kEngineVariable},
     {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
 };
 

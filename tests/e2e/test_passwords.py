@@ -6,7 +6,7 @@ import uuid
 from pathlib import Path
 
 ENGINE_VARIABLE = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
-NON_VOLATILE, BOOT_SERVICE = 0x1, 0x2
+NON_VOLATILE, BOOT_SERVICE, RUNTIME = 0x1, 0x2, 0x4
 FIELD_CHARACTERS = 20
 QUIET_BOOT_SCALED = 2
 
@@ -40,12 +40,13 @@ def engine_variable(user: str) -> bytes:
     return encoded_field(user) + bytes(2 * FIELD_CHARACTERS) + bytes([QUIET_BOOT_SCALED])
 
 
-def set_user_password(machine, password: str) -> None:
-    machine.nvram.set("ZOLWVKSetup", ENGINE_VARIABLE, engine_variable(password), NON_VOLATILE | BOOT_SERVICE)
+def set_user_password(machine, password: str, attributes: int = NON_VOLATILE | BOOT_SERVICE) -> None:
+    machine.nvram.set("ZOLWVKSetup", ENGINE_VARIABLE, engine_variable(password), attributes)
 
 
 def test_the_user_password_is_asked_for_and_the_right_one_boots(machine):
-    set_user_password(machine, "Vorn1")
+    # Stored as an older firmware left it, readable by the operating system.
+    set_user_password(machine, "Vorn1", NON_VOLATILE | BOOT_SERVICE | RUNTIME)
     machine.power_on()
     asked = machine.wait_for_trace(ASKED)
     machine.type_text("vorn1")
@@ -53,6 +54,10 @@ def test_the_user_password_is_asked_for_and_the_right_one_boots(machine):
     accepted = machine.wait_for_trace(ACCEPTED, since=asked.index)
     assert accepted.match.group(1) == "2", "a lone user password grants full access"
     machine.wait_for_trace(BOOTED, since=accepted.index)
+    machine.power_off()
+    stored = machine.nvram.find("ZOLWVKSetup", ENGINE_VARIABLE)
+    assert stored.data == engine_variable("Vorn1")
+    assert stored.attributes == NON_VOLATILE | BOOT_SERVICE, "the passwords are out of the operating system's reach"
 
 
 def test_three_wrong_passwords_halt_the_machine(machine):
