@@ -10,6 +10,7 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/logic/form_logic.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -96,6 +97,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     return EngineTeardown(found.status());
   }
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
+  FormLogicInstall();
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
   // join the driver's table with the POST flow; the list is present and runs what it holds.
   HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
@@ -106,6 +108,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
+  FormLogicRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();

@@ -17,9 +17,13 @@ enum class PostStatus : uint64_t {
   Booting = 7,
 };
 
+// Who passed the setup password check.
+enum class SetupAccessLevel : uint32_t { None = 0, User = 1, Administrator = 2 };
+
 // The POST flow's state, owned by the flow for the whole boot.
 struct PostFlowState {
   PostStatus status = PostStatus::Entry;
+  SetupAccessLevel accessLevel = SetupAccessLevel::None;
 };
 
 PostFlowState& EnginePostFlow();
