@@ -5,10 +5,13 @@
 
 #include "board/boot_manager.h"
 #include "board/key_code_input.h"
+#include "board/partition_options.h"
+#include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/runtime/embedded_file.h"
 #include "platform/runtime/image_main.h"
+#include "platform/services/firmware.h"
 
 namespace board = vorn::board;
 namespace runtime = vorn::runtime;
@@ -35,11 +38,17 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("trace route", trace);
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
+  Say("firmware menu options dropped", board::DropFirmwareMenuOptions());
+  Say("partition boot options", board::MakePartitionBootOptions());
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  // The pointer device lives as long as the board runs: its code is the board's own.
+  board::TabletPointerDevice pointer;
+  Say("pointer device", pointer.Install(vorn::fw::ImageHandle()));
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
-  board::WriteDebugConsole(board::PostServicesPresent() ? "vorn-board: post services present\n"
-                                                        : "vorn-board: post services absent\n");
+  const bool present = board::PostServicesPresent();
+  board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");
+  if (present) Say("post handed over", board::HandPostOver());
   return efi::status::kSuccess;
 }

@@ -17,4 +17,15 @@ inline constexpr uint16_t kDebugConsolePort = 0x402;
 // The watchdog the firmware arms before it starts a boot application; zero stops it.
 inline constexpr uintptr_t kWatchdogOff = 0;
 
+// The emulator's USB tablet: a HID interface without boot protocol from this vendor, whose report
+// is {u8 buttons, u16 x, u16 y, i8 wheel}, both axes 0 to kTabletAxisMax.
+inline constexpr uint16_t kTabletVendorId = 0x0627;
+inline constexpr uint16_t kTabletAxisMax = 0x7FFF;
+// How often the USB bus driver asks the tablet for a report.
+inline constexpr uintptr_t kTabletPollingMs = 10;
+
+// The screen range of the pointer device until its reader sets one: the setup's own mode.
+inline constexpr uint32_t kPointerRangeWidth = 1024;
+inline constexpr uint32_t kPointerRangeHeight = 768;
+
 }  // namespace vorn::board

@@ -5,14 +5,12 @@
 #include "board/board_settings.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/protocols/post_services.h"
 
 namespace vorn::board {
 namespace {
 
 constexpr size_t kPageSize = 4096;
-// The setup driver's PostServicesProtocol.
-constexpr efi::Guid kPostServicesProtocolGuid = {
-    0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
 Result<efi::DxeServicesTable*> DxeServices() {
   const auto& system = fw::System();
@@ -62,6 +60,12 @@ Result<void> DispatchVolume(Bytes volume) {
   return Check(dxe->Dispatch());
 }
 
-bool PostServicesPresent() { return fw::LocateProtocolRaw(kPostServicesProtocolGuid).ok(); }
+bool PostServicesPresent() { return fw::LocateProtocolRaw(efi::kPostServicesProtocolGuid).ok(); }
+
+Result<void> HandPostOver() {
+  auto* services = TRY(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+  if (services->PostRunToBoot == nullptr) return Fail(status::kUnsupported);
+  return Check(services->PostRunToBoot());
+}
 
 }  // namespace vorn::board

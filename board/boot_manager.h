@@ -20,4 +20,8 @@ Result<void> DispatchVolume(Bytes volume);
 // True once the setup driver has published its POST services.
 bool PostServicesPresent();
 
+// Runs the setup driver's POST wait and boot. It returns only when nothing booted (or setup was
+// left without a boot), with the status the POST services give.
+Result<void> HandPostOver();
+
 }  // namespace vorn::board

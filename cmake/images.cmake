@@ -127,9 +127,24 @@ endfunction()
 # The setup volume: the driver's file and, as later parts add them, the files it reads by name.
 set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
 vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
-add_dependencies(setup_volume vorn_setup_data)
+add_dependencies(setup_volume vorn_setup_data vorn_logos)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
+
+# The tiny boot target of the board's default disk, put where a removable medium's loader sits on
+# its system partition: build/firmware/esp is what scripts/run copies onto a new disk.
+file(GLOB boot_target_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/board/boot_target/*.cpp)
+add_library(vorn_boot_target STATIC ${boot_target_sources})
+target_link_libraries(vorn_boot_target PRIVATE vorn_platform)
+vorn_image(boot_target SUBSYSTEM application LAYERS boot_target platform)
+set(VORN_ESP_LOADER ${CMAKE_BINARY_DIR}/esp/EFI/BOOT/BOOTX64.EFI)
+add_custom_command(
+  OUTPUT ${VORN_ESP_LOADER}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/boot_target.efi ${VORN_ESP_LOADER}
+  DEPENDS ${CMAKE_BINARY_DIR}/boot_target.efi
+  COMMENT "Putting the boot target on the system partition's folder"
+  VERBATIM)
+add_custom_target(esp_folder ALL DEPENDS ${VORN_ESP_LOADER})
 
 # Test images, started by the QEMU tests in place of the board.
 # The guard check renders with the font the driver's own is made from (Debian's fonts-wqy-microhei).
@@ -138,6 +153,11 @@ file(GLOB guardcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmwar
 add_library(vorn_guardcheck STATIC ${guardcheck_sources})
 target_link_libraries(vorn_guardcheck PRIVATE vorn_board)
 vorn_image(guardcheck SUBSYSTEM application LAYERS guardcheck board platform EMBED ${VORN_TEST_FONT})
+
+file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitcheck/*.cpp)
+add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
+target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
 
 # The board with a setup volume whose driver file carries no setup data: the driver must fail its
 # entry cleanly and leave the firmware running.

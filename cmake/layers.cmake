@@ -1,13 +1,16 @@
-# vorn_layer(NAME DIRS dir... DEPS layer...): one static library from every source under the
-# folders. Inside platform/, a file named *.firmware.cpp is built only into the firmware and a file
+# vorn_layer(NAME DIRS dir... DEPS layer... [EXCLUDE dir...]): one static library from every
+# source under the folders, but those under an excluded folder (an image of its own). Inside platform/, a file named *.firmware.cpp is built only into the firmware and a file
 # named *.host.cpp only into the host build; nowhere else does a source know which build it is in.
 function(vorn_layer name)
-  cmake_parse_arguments(LAYER "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS LAYER_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS LAYER_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
   endforeach()
   if(VORN_FIRMWARE)
     list(FILTER sources EXCLUDE REGEX "\\.host\\.cpp$")

@@ -11,7 +11,8 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "core/variables/variable_records.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/form_tables.h"
+#include "forms/records/ifr_accessors.h"
 #include "platform/services/variables.h"
 
 namespace vorn::engine {
@@ -43,7 +44,7 @@ class CurrentPageScope {
 void ApplyControlDefaults(const ControlRecord& control, bool intoWorking) {
   if (!TakesControlDefaults(control.variableIndex) || control.valueSize == 0 || control.opcode == 0) return;
   VariableCacheState& state = EngineVariables();
-  const uint16_t offset = IfrGetVarOffset(ControlOpcode(control.opcode));
+  const uint16_t offset = IfrGetVarOffset(control);
   // A question without storage has no place in any variable.
   if (offset == kNoVarOffset) return;
   const Bytes manufacturing(control.Defaults(), control.valueSize);
@@ -122,7 +123,7 @@ Result<void> DefaultsFromStore() {
 void DefaultFromStoreApply(uint32_t index, const NvarStore& store, VarCacheEntry& entry) {
   const auto record = VariableRecordAt(index);
   if (!record) return;
-  const std::u16string name(VariableName(**record));
+  const std::u16string name = VariableName(**record);
   size_t size = 0;
   if (store.GetVariable(name, (*record)->guid, size, nullptr) != status::kBufferTooSmall) return;
   auto value = VarCacheEntry::Zeroed(size);
@@ -154,9 +155,9 @@ Result<void> DefaultsLoad() {
 }
 
 void PageDefaultsApply(const PageRecord& page, uint32_t firstNewIndex) {
-  for (uint32_t i = 0; i < page.controlCount; ++i) {
-    const ControlRecord* control = Forms().Control(page.pageIndex, i);
-    if (control != nullptr) ApplyControlDefaults(*control, control->variableIndex > firstNewIndex);
+  for (uint32_t i = 0; i < Forms().ControlCount(page.pageIndex); ++i) {
+    const ControlRecord& control = *Forms().Control(page.pageIndex, i);
+    ApplyControlDefaults(control, control.variableIndex > firstNewIndex);
   }
 }
 

@@ -5,25 +5,20 @@
 
 #include <cstdint>
 
+#include "core/setup_data/setup_data.h"
 #include "forms/records/form_tables.h"
 
 namespace vorn::engine {
-
-inline bool IsFormPage(const PageRecord& page) {
-  const auto handle = reinterpret_cast<uintptr_t>(page.hiiHandle);
-  return handle != 0 && handle != kRemovedFormSetHandle;
-}
 
 // Calls visit(pageIndex, control) for each such control.
 template <typename Visit>
 void ForEachFormControl(Visit visit) {
   const FormsView& forms = Forms();
   for (uint32_t pageIndex = 0; pageIndex < forms.PageCount(); ++pageIndex) {
-    const PageRecord* page = forms.Page(pageIndex);
-    if (page == nullptr || !IsFormPage(*page)) continue;
+    if (!PageIsLive(*forms.Page(pageIndex))) continue;
     for (uint32_t i = 0; i < forms.ControlCount(pageIndex); ++i) {
       ControlRecord* control = forms.Control(pageIndex, i);
-      if (control != nullptr && control->opcode != 0) visit(pageIndex, *control);
+      if (control->opcode != 0) visit(pageIndex, *control);
     }
   }
 }

@@ -28,7 +28,7 @@ UserDefaultsRecordHeader HeaderFor(uint32_t index, const VariableRecord& record,
   header.variableIndex = index;
   header.valueSize = uint16_t(valueSize);
   header.guid = record.guid;
-  const std::u16string name(VariableName(record));
+  const std::u16string name = VariableName(record);
   std::memcpy(&header.name, name.data(), std::min(name.size(), kRecordNameCapacity - 1) * sizeof(char16_t));
   return header;
 }

@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "core/boot/boot_device.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
+#include "core/logo/bgrt.h"
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/logic/form_logic.h"
+#include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -77,6 +80,13 @@ void ReportStart() {
                     LanguageNameFor(kReportLanguages[1]));
 }
 
+// The engine's protocols, all on one new handle. The POST services and the engine's Form Browser2
+// come first as they arrive; a protocol that cannot be installed leaves the entry going.
+void InstallEngineProtocols() {
+  efi::Handle engineHandle = nullptr;
+  (void)BootLogoInvalidateInstall(&engineHandle);
+}
+
 // Leaves the console as a cleared screen without a cursor.
 void ClearConsole() {
   efi::SimpleTextOutputProtocol* console = fw::System().conOut;
@@ -96,12 +106,14 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
-  if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
+  FormsParserInstall();
   FormLogicInstall();
+  if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
   // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
   // join the driver's table with the POST flow; the list is present and runs what it holds.
   HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
   EnginePostFlow().status = PostStatus::Entry;
+  InstallEngineProtocols();
   ReportStart();
   return status::kSuccess;
 }
@@ -109,6 +121,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
   FormLogicRelease();
+  BootStateRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();

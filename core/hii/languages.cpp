@@ -133,4 +133,17 @@ efi::Status HiiGetStringInLanguage(efi::HiiHandle handle, efi::StringId token, s
   return ReadInBestLanguage(handle, token, candidates, size, buffer);
 }
 
+std::vector<std::string> HiiPackageLanguageList(efi::HiiHandle handle) {
+  std::vector<std::string> languages;
+  const auto list = HiiGetPackageLanguages(ResolveHiiHandle(handle));
+  if (!list) return languages;
+  size_t start = 0;
+  while (start <= list->size()) {
+    const size_t end = std::min(list->find(';', start), list->size());
+    if (end > start) languages.push_back(list->substr(start, end - start));
+    start = end + 1;
+  }
+  return languages;
+}
+
 }  // namespace vorn::engine

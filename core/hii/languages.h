@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/uefi/protocols/hii.h"
 
@@ -33,6 +34,9 @@ inline std::optional<std::string> GetBestSupportedLanguage(std::string_view supp
 
 // The package's languages, ';'-separated.
 std::optional<std::string> HiiGetPackageLanguages(efi::HiiHandle handle);
+// The same languages one by one (none when the package cannot say); the engine's package may be
+// named by EnginePackage().
+std::vector<std::string> HiiPackageLanguageList(efi::HiiHandle handle);
 
 // GetString in each language of the list in turn while the answer is EFI_INVALID_LANGUAGE; the
 // last answer. `size` is in bytes, in and out, as GetString's.

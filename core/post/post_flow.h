@@ -23,6 +23,7 @@ enum class SetupAccessLevel : uint32_t { None = 0, User = 1, Administrator = 2 }
 // The POST flow's state, owned by the flow for the whole boot.
 struct PostFlowState {
   PostStatus status = PostStatus::Entry;
+  uint32_t bootFlowCode = 0;  // the boot-flow request of this boot, mirrored into "BootFlow"
   SetupAccessLevel accessLevel = SetupAccessLevel::None;
 };
 

@@ -1,5 +1,6 @@
 #include "core/save/discard.h"
 
+#include "core/boot/option_delete.h"
 #include "core/hooks/hook_table.h"
 #include "core/links/form_engine.h"
 #include "core/save/confirmations.h"
@@ -25,6 +26,8 @@ Result<bool> LoadPreviousValues(bool ask) {
   VariableCacheState& state = EngineVariables();
   const auto legacyGroup = SelectedLegacyGroupNumber();
 
+  // Options deleted in setup are back before the orders that name them are read again.
+  OptionDeletionsDiscard();
   VarCacheFreeOriginal();
   const Result<void> reloaded = VarCacheLoad();
   if (state.keptLanguage.HasData())

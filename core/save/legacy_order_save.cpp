@@ -79,7 +79,7 @@ Result<void> SaveLegacyDevOrder(VarCacheEntry& order) {
   LegacySave save;
   save.stored = TRY(VarCacheEntry::Zeroed(order.Size()));
   save.cached = TRY(VarCacheEntry::Zeroed(order.Size()));
-  const uint16_t placeholder = EngineBootOptions().boot.placeholder;
+  const uint16_t placeholder = EngineBootOptions().bootPlaceholder;
   const Bytes numbers = bootOrder->bytes();
   for (size_t at = 0; at + sizeof(uint16_t) <= numbers.size(); at += sizeof(uint16_t)) {
     BootOptionRecord* option = BootOptionFind(LoadU16(numbers, at));

@@ -8,13 +8,13 @@ namespace vorn::engine {
 
 std::optional<uint16_t> SelectedLegacyGroupNumber() {
   const BootOptionTables& options = EngineBootOptions();
-  if (!options.boot.Contains(options.selectedLegacyGroup)) return std::nullopt;
+  if (!OptionTableOf(OptionKind::Boot).Contains(options.selectedLegacyGroup)) return std::nullopt;
   return options.selectedLegacyGroup->number;
 }
 
 void LegacyGroupReselect(std::optional<uint16_t> number) {
   BootOptionTables& options = EngineBootOptions();
-  const BootOptionRecord* record = number ? options.boot.Find(*number) : nullptr;
+  const BootOptionRecord* record = number ? BootOptionFind(*number) : nullptr;
   options.selectedLegacyGroup = record;
   if (record == nullptr) return;
   const uint16_t devices = record->legacyDeviceCount;

@@ -12,7 +12,7 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/ifr_accessors.h"
 
 namespace vorn::engine {
 namespace {
@@ -20,13 +20,13 @@ namespace {
 // The width of the question's value in its variable; an ordered list's is its record's.
 uint16_t DefaultWidth(const ControlRecord& control) {
   if (control.Type() == EngineControlType::OrderedList) return control.valueSize;
-  return IfrGetStorageWidth(ControlOpcode(control.opcode));
+  return IfrGetStorageWidth(ControlOpcode(control));
 }
 
 void LoadOptionOrder(OptionKind kind, uint32_t index, Bytes defaultOrder) {
   VarCacheEntry* entry = EngineVariables().working.At(index);
   if (entry == nullptr) return;
-  const std::vector<uint16_t> order = ReconcileDefaultOrder(EngineBootOptions().Of(kind), defaultOrder);
+  const std::vector<uint16_t> order = ReconcileDefaultOrder(OptionTableOf(kind), defaultOrder);
   if (auto value = VarCacheEntry::CopyOf(AsBytes(order.data(), order.size() * sizeof(uint16_t))))
     *entry = std::move(*value);
 }
@@ -45,7 +45,7 @@ void LoadControlDefault(ControlRecord& control, const VarCacheArray& defaults) {
   const VarCacheEntry* value = defaults.At(index);
   if (value == nullptr || !value->HasData()) return;
   const uint16_t width = DefaultWidth(control);
-  const uint16_t offset = IfrGetVarOffset(ControlOpcode(control.opcode));
+  const uint16_t offset = IfrGetVarOffset(control);
   if (width == 0 || offset == kNoVarOffset || size_t{offset} + width > value->Size()) return;
   if (KeepsValueOnDefaults(index)) return;
 
@@ -76,7 +76,7 @@ bool KeepsValueOnDefaults(uint32_t index) {
   }
 }
 
-std::vector<uint16_t> ReconcileDefaultOrder(OptionTable& table, Bytes defaultOrder) {
+std::vector<uint16_t> ReconcileDefaultOrder(const OptionTable& table, Bytes defaultOrder) {
   std::vector<uint16_t> order;
   order.reserve(table.records.size());
   const auto listed = [&order](uint16_t number) {
@@ -86,13 +86,13 @@ std::vector<uint16_t> ReconcileDefaultOrder(OptionTable& table, Bytes defaultOrd
     uint16_t number;
     std::memcpy(&number, defaultOrder.data() + at, sizeof number);
     const BootOptionRecord* record = table.Find(number);
-    if (record != nullptr && !record->Hidden() && !listed(number)) order.push_back(number);
+    if (record != nullptr && !record->IsHidden() && !listed(number)) order.push_back(number);
   }
   size_t hidden = 0;
-  for (const BootOptionRecord& record : table.records) hidden += record.Hidden() ? 1 : 0;
+  for (const BootOptionRecord& record : table.records) hidden += record.IsHidden() ? 1 : 0;
   order.resize(table.records.size() - hidden, table.placeholder);
   for (const BootOptionRecord& record : table.records)
-    if (record.Hidden()) order.push_back(record.number);
+    if (record.IsHidden()) order.push_back(record.number);
   return order;
 }
 

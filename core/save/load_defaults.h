@@ -18,7 +18,7 @@ bool KeepsValueOnDefaults(uint32_t index);
 
 // A default order in the cached form: the options it names, each once, in its order, then one
 // placeholder for each other visible option, then the hidden options; one entry an option.
-std::vector<uint16_t> ReconcileDefaultOrder(OptionTable& table, Bytes defaultOrder);
+std::vector<uint16_t> ReconcileDefaultOrder(const OptionTable& table, Bytes defaultOrder);
 
 // Asks first when `message` is given (false when declined). An empty defaults array changes
 // nothing, but the load still counts (a reset is due, HOOK_DEFAULTS_AFTER runs).

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/boot/option_delete.h"
 #include "core/save/save_signals.h"
 #include "core/util/events.h"
 #include "platform/base/format.h"
+#include "platform/services/load_option.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/misc.h"
 
@@ -35,12 +37,12 @@ std::vector<uint16_t> OrderCopy(Bytes cached, size_t count, uint16_t placeholder
   return order;
 }
 
-void SetActiveFromOrder(OptionTable& table, const std::vector<uint16_t>& order) {
+void SetActiveFromOrder(const OptionTable& table, const std::vector<uint16_t>& order) {
   for (BootOptionRecord& record : table.records)
-    if (!record.Hidden()) record.attributes &= ~load_option_attribute::kActive;
+    if (!record.IsHidden()) record.attributes &= ~fw::load_option_attribute::kActive;
   for (uint16_t number : order) {
     BootOptionRecord* record = table.Find(number);
-    if (record != nullptr && !record->Hidden()) record->attributes |= load_option_attribute::kActive;
+    if (record != nullptr && !record->IsHidden()) record->attributes |= fw::load_option_attribute::kActive;
   }
 }
 
@@ -57,7 +59,7 @@ void FillDisabledSlots(const OptionTable& table, std::vector<uint16_t>& order) {
   size_t cursor = 0;
   for (uint16_t& entry : order) {
     if (entry != table.placeholder) continue;
-    while (cursor < table.records.size() && (table.records[cursor].Active() || table.records[cursor].Hidden()))
+    while (cursor < table.records.size() && (table.records[cursor].IsActive() || table.records[cursor].IsHidden()))
       ++cursor;
     if (cursor == table.records.size()) return;
     entry = table.records[cursor++].number;
@@ -73,7 +75,7 @@ bool DiffersFromStored(const char16_t* name, Bytes order) {
 }  // namespace
 
 Result<void> SaveOptionOrder(OptionKind kind, Bytes cachedOrder) {
-  OptionTable& table = EngineBootOptions().Of(kind);
+  const OptionTable table = OptionTableOf(kind);
   const OrderNames names = NamesOf(kind);
   std::vector<uint16_t> order = OrderCopy(cachedOrder, table.records.size(), table.placeholder);
   SetActiveFromOrder(table, order);
@@ -85,6 +87,8 @@ Result<void> SaveOptionOrder(OptionKind kind, Bytes cachedOrder) {
   const Bytes bytes = AsBytes(order.data(), order.size() * sizeof(uint16_t));
   if (kind == OptionKind::Boot && DiffersFromStored(names.order, bytes)) SignalProtocolGuid(kBootOrderChangedSignal);
   Note(outcome, fw::VariableWrite(names.order, efi::kGlobalVariableGuid, kOptionAttributes, bytes));
+  // Options deleted in setup go from storage only now, with the order that no longer names them.
+  OptionDeletionsSave(kind);
   return outcome;
 }
 

@@ -34,10 +34,19 @@ void KeepSavedLanguage(VariableCacheState& state) {
 Result<void> SaveSetupVariable(uint32_t index) {
   VarCacheEntry* entry = EngineVariables().working.At(index);
   if (entry == nullptr) return Fail(status::kInvalidParameter);
+  // An order without a value is saved only when no option is left to stand in it (the last one
+  // was deleted), never as "every option disabled".
+  const auto saveOrder = [entry](OptionKind kind) {
+    if (!entry->HasData() && !OptionTableOf(kind).records.empty()) return Ok();
+    return SaveOptionOrder(kind, entry->View());
+  };
+  switch (SetupVariable(index)) {
+    case SetupVariable::BootOrder: return saveOrder(OptionKind::Boot);
+    case SetupVariable::DriverOrder: return saveOrder(OptionKind::Driver);
+    default: break;
+  }
   if (!entry->HasData()) return Ok();
   switch (SetupVariable(index)) {
-    case SetupVariable::BootOrder: return SaveOptionOrder(OptionKind::Boot, entry->View());
-    case SetupVariable::DriverOrder: return SaveOptionOrder(OptionKind::Driver, entry->View());
     case SetupVariable::LegacyDeviceOrder: return SaveLegacyDevOrder(*entry);
     default: return VarWriteByIndex(index, entry->View());
   }

@@ -36,7 +36,7 @@ std::optional<ConvertedValue> LanguageCode(uint32_t offset, Bytes data) {
 // The option number for the slot at byte `offset` becomes the whole order, one entry an option.
 std::optional<ConvertedValue> OrderEdit(OptionKind kind, uint32_t index, uint32_t offset, Bytes data) {
   const auto number = FirstU16(data);
-  OptionTable& table = EngineBootOptions().Of(kind);
+  const OptionTable table = OptionTableOf(kind);
   const size_t count = table.records.size();
   const size_t slot = offset / kOrderEntrySize;
   if (!number || count == 0 || slot >= count) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<ConvertedValue> OrderEdit(OptionKind kind, uint32_t index, uint32_
     std::memcpy(order.data(), cached->Data(), std::min(cached->Size(), count * kOrderEntrySize));
   const auto isHidden = [&table](uint16_t n) {
     const BootOptionRecord* record = table.Find(n);
-    return record != nullptr && record->Hidden();
+    return record != nullptr && record->IsHidden();
   };
   OrderSlotSet(std::span(order), slot, *number, table.placeholder, isHidden);
 

@@ -55,12 +55,12 @@ Result<void> FillFromFallback(VarCacheArray& working, const VarCacheArray& fallb
   return status;
 }
 
-void NormalizeOptionOrder(VarCacheEntry* entry, OptionTable& table) {
+void NormalizeOptionOrder(VarCacheEntry* entry, const OptionTable& table) {
   if (entry == nullptr || !entry->HasData() || table.records.empty()) return;
   const MutableBytes order = entry->Span();
   for (size_t at = 0; at + sizeof(uint16_t) <= order.size(); at += sizeof(uint16_t)) {
     const BootOptionRecord* record = table.Find(LoadU16(order, at));
-    if (record != nullptr && !record->Active() && !record->Hidden()) StoreU16(order, at, table.placeholder);
+    if (record != nullptr && !record->IsActive() && !record->IsHidden()) StoreU16(order, at, table.placeholder);
   }
 }
 
@@ -112,10 +112,9 @@ Result<void> VarCacheLoad(const VarCacheArray* fallback) {
 void VarCacheFreeOriginal() { EngineVariables().stored.Release(); }
 
 void VarCacheNormalizeOrders(VarCacheArray& array) {
-  BootOptionTables& options = EngineBootOptions();
-  NormalizeOptionOrder(array.At(Index(SetupVariable::BootOrder)), options.boot);
-  NormalizeOptionOrder(array.At(Index(SetupVariable::DriverOrder)), options.driver);
-  NormalizeLegacyOrder(array.At(Index(SetupVariable::LegacyDeviceOrder)), options.boot.placeholder);
+  NormalizeOptionOrder(array.At(Index(SetupVariable::BootOrder)), OptionTableOf(OptionKind::Boot));
+  NormalizeOptionOrder(array.At(Index(SetupVariable::DriverOrder)), OptionTableOf(OptionKind::Driver));
+  NormalizeLegacyOrder(array.At(Index(SetupVariable::LegacyDeviceOrder)), EngineBootOptions().bootPlaceholder);
 }
 
 }  // namespace vorn::engine

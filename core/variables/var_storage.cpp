@@ -17,7 +17,7 @@ Result<VarCacheEntry> ReadCacheOnly(uint32_t index) {
 
 Result<VarCacheEntry> ReadNvram(VariableRecord& record) {
   if (record.attributes == 0) record.attributes = kDefaultVariableAttributes;
-  const std::u16string name(VariableName(record));
+  const std::u16string name = VariableName(record);
   fw::VariableData value = TRY(fw::VariableReadAlloc(name.c_str(), record.guid));
   // Written back later with the attributes the variable has.
   record.attributes = value.attributes;
@@ -25,7 +25,7 @@ Result<VarCacheEntry> ReadNvram(VariableRecord& record) {
 }
 
 Result<void> WriteNvram(const VariableRecord& record, Bytes data) {
-  const std::u16string name(VariableName(record));
+  const std::u16string name = VariableName(record);
   return fw::VariableWrite(name.c_str(), record.guid, VariableAttributes(record), data);
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/setup_data/records.h"
-#include "forms/records/variable_records.h"
 #include "platform/base/result.h"
 
 namespace vorn::engine {
@@ -22,8 +21,15 @@ uint32_t VariableCount();
 // EFI_INVALID_PARAMETER at or beyond the count.
 Result<VariableRecord*> VariableRecordAt(uint32_t index);
 
+// The record's name up to its terminator, at most its field's capacity.
+std::u16string VariableName(const VariableRecord& record);
+
 // The attributes the variable is written with.
 uint32_t VariableAttributes(const VariableRecord& record);
+
+// True when the engine reads and writes the variable itself with the runtime variable services;
+// otherwise the variable belongs to a driver and goes through HII Config Access.
+bool VarIsNvramBacked(uint32_t index, const VariableRecord& record);
 
 // The varstore id that marks the variable whose first u16 says that setup changed something.
 inline constexpr uint32_t kSetupChangedStoreId = 0xF017;

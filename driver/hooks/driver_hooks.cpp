@@ -1,6 +1,10 @@
 #include "driver/hooks/driver_hooks.h"
 
+#include "core/boot/boot_menu.h"
+#include "core/boot/boot_now.h"
 #include "core/hooks/color_scheme.h"
+#include "core/logo/gop_mode.h"
+#include "core/logo/post_logos.h"
 
 namespace vorn::driver {
 namespace {
@@ -19,11 +23,21 @@ constexpr HookHandler kStubOnly[] = {kHookStub};
 constexpr HookHandler kStubTwice[] = {kHookStub, kHookStub};
 constexpr HookHandler kResetBefore[] = {kHookStub, kHookStub, kHookStub};
 constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
+constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
+constexpr HookHandler kBootMenuSelection[] = {engine::BootNowBootSelected};
+// The blank-line draw and the pending platform reset join between the two logo steps; the
+// console-input-ready signal and the large-screen logo blanking after them.
+constexpr HookHandler kPostLogo[] = {engine::QuietLogoShow, engine::LargeScreenLogoShow};
+// The legacy-region clean-up joins after the screen mode step.
+constexpr HookHandler kLegacyBootBefore[] = {kHookStub, engine::GopModeFromEdid};
+// The setup-timer cancel joins before the screen mode step; the legacy-region table copy, the
+// platform's pre-boot call and the OS loader redirect after it.
+constexpr HookHandler kEfiBootBefore[] = {engine::GopModeFromEdid};
 
 constexpr HookEntry kHooks[] = {
     // POST logo drawing, blank lines below 4K screens, a pending platform reset, the second logo
     // step, the console-input-ready signal, large-screen logo blanking.
-    {HookId::HOOK_POST_LOGO, kNone},
+    {HookId::HOOK_POST_LOGO, kPostLogo},
     // The setup password check at POST, the drive password check.
     {HookId::HOOK_POST_PASSWORD, kNone},
     // The setup-entry password check, the boot-option drive names, the platform's setup-entry call.
@@ -37,12 +51,12 @@ constexpr HookEntry kHooks[] = {
     // The POST key poll, the platform's key-poll call.
     {HookId::HOOK_POST_KEY_POLL, kNone},
     // stub; the pre-boot screen step, legacy-region clean-up.
-    {HookId::HOOK_LEGACY_BOOT_BEFORE, kStubOnly},
+    {HookId::HOOK_LEGACY_BOOT_BEFORE, kLegacyBootBefore},
     // "LastBoot" removal; stub; legacy boot retry.
     {HookId::HOOK_LEGACY_BOOT_AFTER, kStubOnly},
     // The setup-timer cancel, the pre-boot screen step, the legacy-region table copy, the
     // platform's pre-boot call, the OS loader redirect.
-    {HookId::HOOK_EFI_BOOT_BEFORE, kNone},
+    {HookId::HOOK_EFI_BOOT_BEFORE, kEfiBootBefore},
     // stub; the platform's post-boot call.
     {HookId::HOOK_EFI_BOOT_AFTER, kStubOnly},
     // stub; the update counter.
@@ -63,10 +77,9 @@ constexpr HookEntry kHooks[] = {
     // stub; the secure-boot state refresh.
     {HookId::HOOK_DISCARD_AFTER, kStubOnly},
     {HookId::HOOK_VARIABLE_SET_AFTER, kStubOnly},
-    // The boot menu.
-    {HookId::HOOK_BOOT_MENU, kNone},
-    // The boot-menu marker and boot.
-    {HookId::HOOK_BOOT_MENU_SELECTION, kNone},
+    {HookId::HOOK_BOOT_MENU, kBootMenu},
+    // The boot-menu marker (before the boot).
+    {HookId::HOOK_BOOT_MENU_SELECTION, kBootMenuSelection},
     // Loading the default values.
     {HookId::HOOK_LOAD_DEFAULTS, kNone},
     // The CMOS flag clear; three stubs; drive settings preservation off.

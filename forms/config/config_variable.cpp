@@ -85,7 +85,10 @@ Result<VarCacheEntry> ParseReply(const VariableRecord& record, std::u16string_vi
     if (!value) return Fail(status::kNotFound);
     return NumberValue(results.substr(*value), width);
   }
-  const std::u16string key = u"&" + std::u16string(VariableName(record)) + u"=";
+  // Appended piece by piece: GCC 12's optimiser warns falsely on a literal + string chain.
+  std::u16string key = u"&";
+  key += VariableName(record);
+  key += u"=";
   const auto path = After(results, kPathField, 0);
   const auto value = path ? After(results, key, *path) : std::nullopt;
   if (!value) return Fail(status::kNotFound);
@@ -119,7 +122,7 @@ Result<std::u16string> ConfigHeaderGet(const VariableRecord& record) {
   std::u16string header(kGuidField);
   header += ConfigBufferToHex(AsBytes(&record.guid, sizeof record.guid));
   header += kNameField;
-  header += ConfigNameToHex(std::u16string(VariableName(record)));
+  header += ConfigNameToHex(VariableName(record));
   header += kPathField;
   header += ConfigBufferToHex(AsBytes(path, pathSize));
   return header;
@@ -142,10 +145,12 @@ Result<void> ConfigResultCheck(std::u16string_view results, bool nameValue) {
 Result<VarCacheEntry> ConfigVarExtract(const VariableRecord& record, size_t offset, size_t width) {
   if (width == 0) return Fail(status::kNotFound);
   std::u16string request = TRY(ConfigHeaderGet(record));
-  if (IsNameValue(record))
-    request += u"&" + std::u16string(VariableName(record));
-  else
+  if (IsNameValue(record)) {
+    request += u"&";
+    request += VariableName(record);
+  } else {
     request += WideFormat(u"&OFFSET=%x&WIDTH=%x", uint64_t(offset), uint64_t(width));
+  }
 
   Results results;
   TRY(AskDriver(record, request, results));
@@ -156,7 +161,11 @@ Result<void> ConfigVarRoute(const VariableRecord& record, Bytes data) {
   if (record.guid == kUndiStoreGuid && VariableName(record) == kUndiStoreName) return Ok();
   std::u16string configuration = TRY(ConfigHeaderGet(record));
   if (IsNameValue(record)) {
-    configuration += u"&" + std::u16string(VariableName(record)) + u"=" + ConfigValueToHex(data) + u"&";
+    configuration += u"&";
+    configuration += VariableName(record);
+    configuration += u"=";
+    configuration += ConfigValueToHex(data);
+    configuration += u"&";
   } else {
     configuration += WideFormat(u"&OFFSET=0&WIDTH=%x", uint64_t(data.size()));
     configuration += kValueField;

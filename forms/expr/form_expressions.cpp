@@ -4,10 +4,10 @@
 #include "core/variables/var_cache.h"
 #include "forms/expr/question_storage.h"
 #include "forms/pages/page_lookup.h"
-#include "forms/parse/config_context.h"
+#include "forms/parse/device_path_text.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
-#include "forms/records/variable_records.h"
+#include "forms/records/variable_naming.h"
 #include "platform/services/unicode_collation.h"
 
 namespace vorn::engine {

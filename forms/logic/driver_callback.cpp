@@ -11,7 +11,6 @@
 #include "core/variables/var_cache.h"
 #include "forms/config/driver_context.h"
 #include "forms/expr/question_storage.h"
-#include "forms/parse/callback_marks.h"
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
@@ -59,8 +58,8 @@ class ScratchConsumed {
 // Driver callbacks are running: set for its scope, the outer value kept.
 class CallbacksRunning {
  public:
-  CallbacksRunning() : was_(EngineCallbackMarks().callbacksRunning) { EngineCallbackMarks().callbacksRunning = true; }
-  ~CallbacksRunning() { EngineCallbackMarks().callbacksRunning = was_; }
+  CallbacksRunning() : was_(EngineDriverCalls().callbackSweep) { EngineDriverCalls().callbackSweep = true; }
+  ~CallbacksRunning() { EngineDriverCalls().callbackSweep = was_; }
   CallbacksRunning(const CallbacksRunning&) = delete;
   CallbacksRunning& operator=(const CallbacksRunning&) = delete;
 

@@ -13,7 +13,7 @@
 #include "forms/config/config_variable.h"
 #include "forms/logic/condition_state.h"
 #include "forms/pages/page_lookup.h"
-#include "forms/parse/config_context.h"
+#include "forms/parse/device_path_text.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "platform/services/variables.h"

@@ -8,7 +8,7 @@
 #include "forms/parse/parse_errors.h"
 #include "forms/parse/question_walk.h"
 #include "forms/parse/variable_stores.h"
-#include "forms/records/variable_records.h"
+#include "forms/records/variable_naming.h"
 
 namespace vorn::engine {
 namespace {
@@ -290,7 +290,8 @@ Result<void> FormSetWalker::Walk() {
 
 }  // namespace
 
-Result<uint16_t> FormSetTableFind(FormTables& tables, const efi::Guid& guid, uint16_t formSetClass, uint16_t subclass) {
+Result<uint16_t> FormSetTableFind(ParsedTables& tables, const efi::Guid& guid, uint16_t formSetClass,
+                                  uint16_t subclass) {
   for (uint32_t i = 0; i < tables.FormSetCount(); ++i) {
     const FormSetRecord& r = *tables.FormSetAt(i);
     if (r.guid == guid && r.formSetClass == formSetClass && r.subclass == subclass) return uint16_t(i);

@@ -20,6 +20,7 @@ inline constexpr uint32_t kControlLimit = 0xFFFE;
 Result<void> FormSetParse(ParseEnvironment& env, FormSetEntry& entry);
 
 // The index of the form-set record with these three values, appended when absent.
-Result<uint16_t> FormSetTableFind(FormTables& tables, const efi::Guid& guid, uint16_t formSetClass, uint16_t subclass);
+Result<uint16_t> FormSetTableFind(ParsedTables& tables, const efi::Guid& guid, uint16_t formSetClass,
+                                  uint16_t subclass);
 
 }  // namespace vorn::engine

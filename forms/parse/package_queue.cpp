@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "forms/parse/callback_marks.h"
+#include "forms/config/driver_context.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
 
@@ -188,7 +188,7 @@ efi::Status PackageNotifyQueueProcess() {
 }
 
 Result<void> PackageNotifyQueueDrain() {
-  if (EngineCallbackMarks().callbacksRunning) return Ok();
+  if (EngineDriverCalls().callbackSweep) return Ok();
   size_t budget;
   {
     auto guard = GuardQueue();

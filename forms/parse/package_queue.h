@@ -44,8 +44,8 @@ efi::Status PackageNotifyQueueDrop(QueueDropMode mode, efi::HiiHandle handle, Pa
 // known package list, EFI_NOT_FOUND when not, EFI_ABORTED when nothing is left to do.
 efi::Status PackageNotifyQueueProcess();
 
-// Prunes, then carries out the notifications, oldest first. Does nothing while driver callbacks
-// run; a drain handles at most what was queued when it began and a bounded number more, so a
+// Prunes, then carries out the notifications, oldest first. Does nothing while a sweep of driver
+// callbacks runs; a drain handles at most what was queued when it began and a bounded number more, so a
 // driver that answers every change with another cannot hold the main loop.
 Result<void> PackageNotifyQueueDrain();
 

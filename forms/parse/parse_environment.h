@@ -20,7 +20,7 @@ struct SendFormRun {
 };
 
 struct ParseEnvironment {
-  FormTables& tables;
+  ParsedTables& tables;
   RefreshEvents& refreshEvents;
   // One GUID per page of the setup data: the form sets the compiled setup data knows.
   std::span<const efi::Guid> setupDataFormSets;

@@ -9,7 +9,7 @@
 #include "core/trace/trace.h"
 #include "core/variables/setup_variable.h"
 #include "forms/ifr/ifr_check.h"
-#include "forms/parse/config_context.h"
+#include "forms/parse/device_path_text.h"
 #include "forms/parse/forms_observer.h"
 #include "forms/parse/forms_parser.h"
 #include "forms/parse/package_queue.h"
@@ -47,7 +47,7 @@ constexpr RootEntryRow kRootEntryTable[] = {
 };
 
 struct ManagerState {
-  FormTables* tables = nullptr;
+  ParsedTables* tables = nullptr;
   fw::PoolArray<FormSetEntry*> entries;  // the package lists found, in order
   FormSetEntry setupEntry;               // stands for the setup data itself
   fw::PoolArray<efi::Guid> setupFormSets;
@@ -199,9 +199,9 @@ struct ProvidedSlot {
   efi::HiiHandle handle;
 };
 
-class Build {
+class FullBuild {
  public:
-  Build(ManagerState& state, FormTables& tables, const SendFormRun* sendForm)
+  FullBuild(ManagerState& state, ParsedTables& tables, const SendFormRun* sendForm)
       : state_(state), tables_(tables), env_{tables, state.refreshEvents, {}, sendForm, state.otherFormSetsPage, 0} {}
 
   Result<void> Run();
@@ -218,7 +218,7 @@ class Build {
   uint64_t NextSlot(efi::StringId prompt, efi::StringId help);
 
   ManagerState& state_;
-  FormTables& tables_;
+  ParsedTables& tables_;
   ParseEnvironment env_;
   const SetupDataTables* setup_ = SetupTables();
   size_t nextSlot_ = kScratchFirstSlot;
@@ -226,7 +226,7 @@ class Build {
   uint32_t parsedCount_ = 0;
 };
 
-uint64_t Build::NextSlot(efi::StringId prompt, efi::StringId help) {
+uint64_t FullBuild::NextSlot(efi::StringId prompt, efi::StringId help) {
   FormSetEntry& scratch = state_.setupEntry;
   if (nextSlot_ + kRootRefLength > scratch.packageSize) return 0;
   uint8_t* at = scratch.package.get() + nextSlot_;
@@ -241,7 +241,7 @@ uint64_t Build::NextSlot(efi::StringId prompt, efi::StringId help) {
 
 // A package of the engine's own for the setup data: a FORM_SET of its GUID and room for one REF a
 // page, which the root page's entries point at.
-Result<void> Build::MakeSetupEntry() {
+Result<void> FullBuild::MakeSetupEntry() {
   const uint32_t pages = setup_ != nullptr ? setup_->own.pages.Count() : 0;
   const size_t size = kScratchFirstSlot + size_t{pages} * kRootRefLength;
   FormSetEntry& entry = state_.setupEntry;
@@ -258,7 +258,7 @@ Result<void> Build::MakeSetupEntry() {
 
 // Each top page of the setup data that a live form set provides gets a REF with that form set's
 // title and help.
-Result<void> Build::OfferTopPages() {
+Result<void> FullBuild::OfferTopPages() {
   state_.setupEntry.handle = state_.entries.empty() ? nullptr : state_.entries[0]->handle;
   if (setup_ == nullptr) return Ok();
   const EngineTables& own = setup_->own;
@@ -277,7 +277,7 @@ Result<void> Build::OfferTopPages() {
   return Ok();
 }
 
-Result<void> Build::CopySetupRecords() {
+Result<void> FullBuild::CopySetupRecords() {
   if (setup_ == nullptr) return Ok();
   const EngineTables& own = setup_->own;
   for (uint32_t i = 0; i < own.variables.Count(); ++i)
@@ -304,8 +304,8 @@ bool HasRefreshId(IfrOp op) {
   return false;
 }
 
-Result<void> Build::CopyControls(const PageRecord& source, Page& page, const FormSetEntry* entry,
-                                 efi::HiiHandle handle) {
+Result<void> FullBuild::CopyControls(const PageRecord& source, Page& page, const FormSetEntry* entry,
+                                     efi::HiiHandle handle) {
   const EngineTables& own = setup_->own;
   const bool root = source.pageIndex == 0 && &page == tables_.PageAt(0);
   OpcodeStarts starts;
@@ -352,7 +352,7 @@ Result<void> Build::CopyControls(const PageRecord& source, Page& page, const For
   return Ok();
 }
 
-Result<void> Build::AddRootEntryFor(const Page& page) {
+Result<void> FullBuild::AddRootEntryFor(const Page& page) {
   const FormSetRecord* record = tables_.FormSetAt(page.record.formSetIndex);
   if (record == nullptr) return Ok();
   bool listed = false;
@@ -374,7 +374,7 @@ Result<void> Build::AddRootEntryFor(const Page& page) {
   return Ok();
 }
 
-Result<void> Build::CopySetupPage(uint32_t index) {
+Result<void> FullBuild::CopySetupPage(uint32_t index) {
   const EngineTables& own = setup_->own;
   const PageRecord& source = *own.pages.At<PageRecord>(index);
   FormSetEntry* entry = nullptr;
@@ -412,7 +412,7 @@ Result<void> Build::CopySetupPage(uint32_t index) {
   return Ok();
 }
 
-Result<void> Build::CopySetupPages() {
+Result<void> FullBuild::CopySetupPages() {
   PageRecord root{};
   root.hiiHandle = state_.setupEntry.handle;
   TRY(tables_.AppendPage(root));  // the root page, index 0
@@ -427,7 +427,7 @@ Result<void> Build::CopySetupPages() {
   return Ok();
 }
 
-Result<void> Build::ParseTheRest() {
+Result<void> FullBuild::ParseTheRest() {
   for (FormSetEntry* entry : state_.entries) {
     if (entry->parsed || !entry->HasPackage()) continue;
     auto parsed = FormSetParse(env_, *entry);
@@ -437,7 +437,7 @@ Result<void> Build::ParseTheRest() {
   return Ok();
 }
 
-Result<void> Build::Run() {
+Result<void> FullBuild::Run() {
   TRY(MakeSetupEntry());
   TRY(OfferTopPages());
   TRY(CopySetupRecords());
@@ -512,7 +512,7 @@ std::optional<uint32_t> FrontEndPage() {
 
 // Puts what changed in the tables in view of the rest of the engine.
 Result<void> Commit(uint32_t previousVariables) {
-  FormTables& tables = *State().tables;
+  ParsedTables& tables = *State().tables;
   TRY(tables.RebuildQuestionIndex());
   if (tables.VariableCount() != previousVariables)
     NotifyFormsObservers([&](FormsObserver& o) { o.VariablesResized(tables.VariableCount()); });
@@ -540,7 +540,7 @@ Result<void> ParseOne(FormSetEntry& entry, bool returning) {
 
 void DynamicPagesAttach(efi::HiiHandle handle, uint32_t previousVariables) {
   ManagerState& state = State();
-  FormTables& tables = *state.tables;
+  ParsedTables& tables = *state.tables;
   if (tables.VariableCount() > previousVariables)
     NotifyFormsObservers([&](FormsObserver& o) { o.VariablesAdded(previousVariables); });
   for (uint32_t i = 1; i < tables.PageCount(); ++i) {
@@ -564,7 +564,7 @@ void DynamicPagesAttach(efi::HiiHandle handle, uint32_t previousVariables) {
 }
 
 bool HasLivePages(efi::HiiHandle handle) {
-  const FormTables& tables = *State().tables;
+  const ParsedTables& tables = *State().tables;
   for (uint32_t i = 1; i < tables.PageCount(); ++i)
     if (tables.PageAt(i)->record.hiiHandle == handle) return true;
   return false;
@@ -643,14 +643,14 @@ Result<void> HiiParseAll(const SendFormRun* sendForm) {
 
   state.inSendForm = sendForm != nullptr;
   state.sendFormSet = sendForm != nullptr ? sendForm->formSet : std::nullopt;
-  auto* tables = new (std::nothrow) FormTables;
+  auto* tables = new (std::nothrow) ParsedTables;
   if (tables == nullptr) {
     HiiParseRelease();
     return Fail(status::kOutOfResources);
   }
   state.tables = tables;
   const uint32_t previousVariables = Forms().VariableCount();
-  Build build(state, *tables, sendForm);
+  FullBuild build(state, *tables, sendForm);
   if (auto built = build.Run(); !built) {
     HiiParseRelease();
     return built;
@@ -720,7 +720,7 @@ Result<void> DynamicFormSetAdd(efi::HiiHandle handle) {
 Result<void> DynamicFormSetRemove(efi::HiiHandle handle) {
   ManagerState& state = State();
   if (!FormsParsed()) return Ok();
-  FormTables& tables = *state.tables;
+  ParsedTables& tables = *state.tables;
   const std::optional<uint32_t> shown = FrontEndPage();
   for (uint32_t i = 1; i < tables.PageCount(); ++i) {
     Page& page = *tables.PageAt(i);

@@ -6,7 +6,7 @@
 #include "core/hii/hii_strings.h"
 #include "forms/parse/refresh_events.h"
 #include "forms/records/ifr_accessors.h"
-#include "forms/records/variable_records.h"
+#include "forms/records/variable_naming.h"
 
 namespace vorn::engine {
 namespace {

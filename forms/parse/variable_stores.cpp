@@ -3,9 +3,10 @@
 #include <string>
 
 #include "core/hii/hii_strings.h"
+#include "core/variables/variable_records.h"
 #include "forms/parse/parse_errors.h"
 #include "forms/records/ifr_accessors.h"
-#include "forms/records/variable_records.h"
+#include "forms/records/variable_naming.h"
 
 namespace vorn::engine {
 namespace {
@@ -53,7 +54,7 @@ DeclaredStore Decode(IfrOp op) {
 }
 
 bool SameAsciiName(const VariableRecord& record, std::string_view name) {
-  const std::u16string_view have = VariableName(record);
+  const std::u16string have = VariableName(record);
   const size_t length = std::min(name.size(), kVariableNameLength);
   if (have.size() != length) return false;
   for (size_t i = 0; i < length; ++i)
@@ -74,7 +75,7 @@ bool Matches(uint32_t index, VariableRecord& record, const DeclaredStore& store,
          (record.hiiHandle == nullptr && record.size == store.size);
 }
 
-std::optional<uint32_t> FindStore(const FormTables& tables, const DeclaredStore& store, efi::HiiHandle handle) {
+std::optional<uint32_t> FindStore(const ParsedTables& tables, const DeclaredStore& store, efi::HiiHandle handle) {
   for (uint32_t i = 0; i < tables.VariableCount(); ++i)
     if (Matches(i, *tables.VariableAt(i), store, handle)) return i;
   return std::nullopt;
@@ -83,7 +84,7 @@ std::optional<uint32_t> FindStore(const FormTables& tables, const DeclaredStore&
 // The record of one name of a name/value store: the store's own while it has no name yet, one
 // this package list already has for that name, or a new copy.
 Result<uint32_t> NameValueRecord(ParseEnvironment& env, uint32_t storeIndex, IfrOp question) {
-  FormTables& tables = env.tables;
+  ParsedTables& tables = env.tables;
   VariableRecord& store = *tables.VariableAt(storeIndex);
   const uint16_t nameToken = question.Read<uint16_t>(ifr::kVarStoreInfoOffset);
   const auto name = nameToken == kNoName ? std::nullopt : HiiStringGet(store.hiiHandle, nameToken);
@@ -143,7 +144,7 @@ Result<uint32_t> ParseTableAppendVariable(ParseEnvironment& env, const VariableR
   return index;
 }
 
-std::optional<uint32_t> SetupVariableFind(const FormTables& tables, const efi::Guid& guid) {
+std::optional<uint32_t> SetupVariableFind(const ParsedTables& tables, const efi::Guid& guid) {
   for (uint32_t i = 0; i < tables.VariableCount(); ++i) {
     const VariableRecord& r = *tables.VariableAt(i);
     if (r.guid == guid && (VariableName(r) == u"Setup" || VariableName(r) == u"setup")) return i;

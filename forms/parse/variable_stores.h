@@ -40,7 +40,7 @@ Result<void> VarStoreOpcodeParse(ParseEnvironment& env, VarStoreMap& map, IfrOp 
 Result<uint32_t> VarStoreLookup(ParseEnvironment& env, const VarStoreMap& map, efi::HiiHandle handle, IfrOp question);
 
 // The form set's own "Setup" (or "setup") variable of its GUID.
-std::optional<uint32_t> SetupVariableFind(const FormTables& tables, const efi::Guid& guid);
+std::optional<uint32_t> SetupVariableFind(const ParsedTables& tables, const efi::Guid& guid);
 
 Result<uint32_t> ParseTableAppendVariable(ParseEnvironment& env, const VariableRecord& record);
 

@@ -21,11 +21,11 @@ Result<void> Page::Insert(size_t position, ControlRecord* control) {
   return Ok();
 }
 
-FormTables::~FormTables() {
+ParsedTables::~ParsedTables() {
   for (Page* page : pages_) delete page;
 }
 
-Result<Page*> FormTables::AppendPage(const PageRecord& header) {
+Result<Page*> ParsedTables::AppendPage(const PageRecord& header) {
   TRY(pages_.Reserve(pages_.size() + 1));
   auto* page = new (std::nothrow) Page;
   if (page == nullptr) return Fail(status::kOutOfResources);
@@ -36,18 +36,18 @@ Result<Page*> FormTables::AppendPage(const PageRecord& header) {
   return page;
 }
 
-Result<void> FormTables::AdoptPage(Page* page) {
+Result<void> ParsedTables::AdoptPage(Page* page) {
   TRY(pages_.Append(page));
   return Ok();
 }
 
-Result<ControlRecord*> FormTables::NewControl(size_t bytes) {
+Result<ControlRecord*> ParsedTables::NewControl(size_t bytes) {
   auto* control = reinterpret_cast<ControlRecord*>(TRY(arena_.Allocate(bytes)));
   if (firstControl_ == nullptr) firstControl_ = control;
   return control;
 }
 
-ControlRecord* FormTables::ReuseControl(size_t bytes) {
+ControlRecord* ParsedTables::ReuseControl(size_t bytes) {
   for (size_t i = 0; i < freeSlots_.size(); ++i) {
     if (freeSlots_[i].bytes != bytes) continue;
     ControlRecord* control = freeSlots_[i].control;
@@ -58,7 +58,7 @@ ControlRecord* FormTables::ReuseControl(size_t bytes) {
   return nullptr;
 }
 
-Result<void> FormTables::FreeControl(ControlRecord* control, size_t bytes) {
+Result<void> ParsedTables::FreeControl(ControlRecord* control, size_t bytes) {
   control->hiiHandle = nullptr;
   control->opcode = 0;
   control->condition = 0;
@@ -67,7 +67,7 @@ Result<void> FormTables::FreeControl(ControlRecord* control, size_t bytes) {
   return freeSlots_.Append({control, bytes});
 }
 
-Result<uint32_t> FormTables::AppendVariable(const VariableRecord& record) {
+Result<uint32_t> ParsedTables::AppendVariable(const VariableRecord& record) {
   TRY(variables_.Reserve(variables_.size() + 1));
   VariableRecord* copy = TRY(arena_.New<VariableRecord>());
   *copy = record;
@@ -75,7 +75,7 @@ Result<uint32_t> FormTables::AppendVariable(const VariableRecord& record) {
   return uint32_t(variables_.size() - 1);
 }
 
-Result<uint32_t> FormTables::AppendFormSet(const FormSetRecord& record) {
+Result<uint32_t> ParsedTables::AppendFormSet(const FormSetRecord& record) {
   TRY(formSets_.Reserve(formSets_.size() + 1));
   FormSetRecord* copy = TRY(arena_.New<FormSetRecord>());
   *copy = record;
@@ -94,7 +94,7 @@ bool EntryBefore(const QuestionEntry& a, const QuestionEntry& b) {
 
 }  // namespace
 
-Result<void> FormTables::RebuildQuestionIndex() {
+Result<void> ParsedTables::RebuildQuestionIndex() {
   questions_.Truncate(0);
   for (Page* page : pages_) {
     if (!PageIsLive(page->record)) continue;
@@ -110,7 +110,7 @@ Result<void> FormTables::RebuildQuestionIndex() {
   return Ok();
 }
 
-std::span<const QuestionEntry> FormTables::Questions(efi::HiiHandle handle, efi::QuestionId questionId) const {
+std::span<const QuestionEntry> ParsedTables::Questions(efi::HiiHandle handle, efi::QuestionId questionId) const {
   const QuestionEntry key{handle, questionId, 0, 0, nullptr};
   auto [first, last] =
       std::equal_range(questions_.begin(), questions_.end(), key, [](const QuestionEntry& a, const QuestionEntry& b) {
@@ -199,6 +199,11 @@ ControlRecord* FormsView::FindQuestion(efi::HiiHandle handle, efi::QuestionId qu
 FormsView& Forms() {
   static FormsView view;
   return view;
+}
+
+uint32_t& EngineCurrentPageIndex() {
+  static uint32_t index = 0;
+  return index;
 }
 
 }  // namespace vorn::engine

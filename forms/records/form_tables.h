@@ -43,12 +43,12 @@ struct QuestionEntry {
   ControlRecord* control;
 };
 
-class FormTables {
+class ParsedTables {
  public:
-  FormTables() = default;
-  FormTables(const FormTables&) = delete;
-  FormTables& operator=(const FormTables&) = delete;
-  ~FormTables();
+  ParsedTables() = default;
+  ParsedTables(const ParsedTables&) = delete;
+  ParsedTables& operator=(const ParsedTables&) = delete;
+  ~ParsedTables();
 
   // ---- Pages: index 0 is the root page.
   uint32_t PageCount() const { return uint32_t(pages_.size()); }
@@ -103,8 +103,8 @@ class FormTables {
 class FormsView {
  public:
   // The parsed tables, or null while the setup data's own are shown.
-  FormTables* Parsed() const { return parsed_; }
-  void Show(FormTables* parsed) { parsed_ = parsed; }
+  ParsedTables* Parsed() const { return parsed_; }
+  void Show(ParsedTables* parsed) { parsed_ = parsed; }
 
   uint32_t PageCount() const;
   PageRecord* Page(uint32_t index) const;
@@ -121,9 +121,12 @@ class FormsView {
   std::span<const QuestionEntry> Questions(efi::HiiHandle handle, efi::QuestionId questionId) const;
 
  private:
-  FormTables* parsed_ = nullptr;
+  ParsedTables* parsed_ = nullptr;
 };
 
 FormsView& Forms();
+
+// The engine page the front end shows (the front end keeps it up to date).
+uint32_t& EngineCurrentPageIndex();
 
 }  // namespace vorn::engine

@@ -4,7 +4,7 @@
 
 #include "core/hii/hii_protocols.h"
 #include "forms/records/form_tables.h"
-#include "forms/records/variable_records.h"
+#include "forms/records/variable_naming.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine {

@@ -42,6 +42,8 @@ uint32_t QuestionStorageWidth(IfrOp op);
 // question kept in a name/value store (whose VarStoreInfo names the variable) or in a private
 // value, and for opcodes without storage.
 uint16_t IfrGetVarOffset(const ControlRecord& control);
+// An offset no question's value sits at.
+inline constexpr uint16_t kNoVarOffset = 0xFFFF;
 
 // ---- Options ---------------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
-// The processor's own instructions for ports, MSRs and the interrupt flag. Only firmware sources
+// The processor's own instructions for ports, MSRs, the time-stamp counter and the interrupt flag. Only firmware
+// sources
 // (*.firmware.cpp) include this; everything else reaches hardware through hw::Current().
 #pragma once
 
@@ -26,6 +27,12 @@ inline uint64_t ReadMsr(uint32_t index) {
 }
 inline void WriteMsr(uint32_t index, uint64_t value) {
   asm volatile("wrmsr" : : "c"(index), "a"(uint32_t(value)), "d"(uint32_t(value >> 32)) : "memory");
+}
+
+inline uint64_t ReadTimestampCounter() {
+  uint32_t low, high;
+  asm volatile("rdtsc" : "=a"(low), "=d"(high));
+  return uint64_t(high) << 32 | low;
 }
 
 constexpr uint64_t kInterruptFlag = 1u << 9;  // RFLAGS.IF

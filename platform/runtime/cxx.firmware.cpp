@@ -62,6 +62,9 @@ void __cxa_pure_virtual() { Fatal("pure virtual call"); }
 
 namespace std {
 
+// The tag of the operator new overloads above that answer null instead of halting.
+const nothrow_t nothrow{};
+
 void __throw_bad_exception() { Fatal("bad_exception"); }
 void __throw_bad_alloc() { Fatal("bad_alloc"); }
 void __throw_bad_array_new_length() { Fatal("bad_array_new_length"); }

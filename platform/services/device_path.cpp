@@ -6,7 +6,7 @@
 namespace vorn::fw {
 namespace {
 
-constexpr size_t kHeaderSize = sizeof(efi::DevicePathProtocol);
+constexpr size_t kHeaderSize = kNodeHeaderSize;
 
 void SetNode(efi::DevicePathProtocol& node, uint8_t type, uint8_t subType, size_t length) {
   node.type = type;
@@ -15,29 +15,68 @@ void SetNode(efi::DevicePathProtocol& node, uint8_t type, uint8_t subType, size_
   node.length[1] = uint8_t(length >> 8);
 }
 
-// Walks the nodes from `bytes` on; no node may reach beyond `limit` bytes.
-Result<size_t> WalkToEnd(const uint8_t* bytes, size_t limit) {
+}  // namespace
+
+DevicePathNode DevicePathView::Iterator::operator*() const {
+  const auto& header = *reinterpret_cast<const efi::DevicePathProtocol*>(rest_.data());
+  const Bytes whole = rest_.first(NodeLength(header));
+  return DevicePathNode{uint8_t(header.type & efi::device_path::kTypeMask), header.subType, whole.subspan(kHeaderSize),
+                        whole};
+}
+
+DevicePathView::Iterator& DevicePathView::Iterator::operator++() {
+  rest_ = rest_.subspan(NodeLength(*reinterpret_cast<const efi::DevicePathProtocol*>(rest_.data())));
+  return *this;
+}
+
+Result<DevicePathView> DevicePathView::Parse(Bytes bytes) {
+  ByteReader in(bytes);
+  for (;;) {
+    const size_t start = in.Offset();
+    const uint8_t type = TRY(in.U8());
+    const uint8_t subType = TRY(in.U8());
+    const uint16_t length = TRY(in.U16());
+    if (length < kHeaderSize) return Fail(status::kInvalidParameter);
+    TRY(in.Skip(length - kHeaderSize));
+    if (IsEndType(type, subType)) return DevicePathView(bytes.first(in.Offset()), start);
+  }
+}
+
+Result<DevicePathView> DevicePathView::Of(const efi::DevicePathProtocol* path) {
+  if (path == nullptr) return Fail(status::kInvalidParameter);
+  // Another driver's path has no known size: each header is read only once the walk has shown
+  // that the bytes before it belong to the path.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(path);
   size_t offset = 0;
   for (;;) {
-    if (offset + kHeaderSize > limit) return Fail(status::kBadBufferSize);
+    if (offset + kHeaderSize > kMaxDevicePathSize) return Fail(status::kBadBufferSize);
     const auto& node = *reinterpret_cast<const efi::DevicePathProtocol*>(bytes + offset);
-    if (IsEndNode(node)) return offset;
     const size_t length = NodeLength(node);
     if (length < kHeaderSize) return Fail(status::kInvalidParameter);
-    if (length > limit - offset) return Fail(status::kBadBufferSize);
+    if (offset + length > kMaxDevicePathSize) return Fail(status::kBadBufferSize);
+    if (IsEndNode(node)) return DevicePathView(Bytes(bytes, offset + length), offset);
     offset += length;
   }
 }
 
-}  // namespace
+std::optional<DevicePathNode> DevicePathView::First() const {
+  if (Empty()) return std::nullopt;
+  return *begin();
+}
+
+std::optional<DevicePathNode> DevicePathView::Last() const {
+  std::optional<DevicePathNode> last;
+  for (const DevicePathNode& node : *this) last = node;
+  return last;
+}
 
 Result<size_t> DevicePathSize(const efi::DevicePathProtocol* path) {
   if (path == nullptr) return size_t{0};
-  return WalkToEnd(reinterpret_cast<const uint8_t*>(path), kMaxDevicePathSize);
+  return TRY(DevicePathView::Of(path)).Size();
 }
 
 Result<size_t> DevicePathSize(Bytes bytes) {
-  return WalkToEnd(bytes.data(), std::min(bytes.size(), kMaxDevicePathSize));
+  return TRY(DevicePathView::Parse(bytes.first(std::min(bytes.size(), kMaxDevicePathSize)))).Size();
 }
 
 Result<DevicePathPtr> DevicePathAppend(const efi::DevicePathProtocol* path, const efi::DevicePathProtocol* node) {

@@ -28,6 +28,11 @@ Result<void> ReportDebugText(const char* text) {
   return ReportDebugData(data.header);
 }
 
+Result<void> ReportStatusCode(uint32_t type, uint32_t value) {
+  auto* statusCode = TRY(fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid));
+  return Check(statusCode->ReportStatusCode(type, value, 0, nullptr, nullptr));
+}
+
 namespace {
 
 // The header first, and the payload only when the header says it is there. The payload's own

@@ -25,6 +25,9 @@ Result<void> ReportDebugData(const efi::StatusCodeData& data);
 // Reports `text` (ASCII, null-terminated) as one EFI_DEBUG_CODE with string data.
 Result<void> ReportDebugText(const char* text);
 
+// Reports a progress or error code without data (instance 0, no caller id).
+Result<void> ReportStatusCode(uint32_t type, uint32_t value);
+
 // The ASCII text a status code carries, when it is a debug code with ASCII string data; the view
 // ends at the first zero byte or after `limit` bytes, whichever comes first.
 std::optional<std::string_view> DebugTextOf(uint32_t type, const efi::StatusCodeData* data, size_t limit);

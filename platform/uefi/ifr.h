@@ -140,7 +140,8 @@ static_assert(sizeof(StatementHeader) == 4);
 // A question's storage: the varstore it lives in and, within it, the byte offset of a buffer
 // store or the string id of a name/value store's name.
 struct __attribute__((packed)) QuestionHeader {
-  StatementHeader statement;
+  StringId prompt;
+  StringId help;
   QuestionId questionId;
   VarStoreId varStoreId;
   uint16_t varStoreInfo;
@@ -158,6 +159,7 @@ inline constexpr uint8_t kOptionsOnly = 0x80;
 }  // namespace question_flag
 
 // Offsets of the question header's fields from the start of the opcode.
+inline constexpr size_t kQuestionHeaderAt = sizeof(OpHeader);
 inline constexpr size_t kPromptOffset = 2;
 inline constexpr size_t kHelpOffset = 4;
 inline constexpr size_t kQuestionIdOffset = 6;

@@ -212,7 +212,7 @@ Bytes8 UserRecord(uint32_t index, const VariableRecord& variable, Bytes8 value, 
   header.variableIndex = index;
   header.valueSize = size.value_or(uint16_t(value.size()));
   header.guid = variable.guid;
-  const std::u16string name(VariableName(variable));
+  const std::u16string name = VariableName(variable);
   std::memcpy(&header.name, name.data(), name.size() * sizeof(char16_t));
   Bytes8 out(sizeof header);
   std::memcpy(out.data(), &header, sizeof header);

@@ -24,8 +24,10 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "core/variables/variable_records.h"
-#include "forms/ifr/question_fields.h"
+#include "forms/records/form_tables.h"
+#include "forms/records/ifr_accessors.h"
 #include "platform/services/firmware.h"
+#include "platform/services/load_option.h"
 #include "platform/uefi/ifr.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "tests/firmware/machine.h"
@@ -88,7 +90,7 @@ class EngineRig {
   }
 
   const VariableRecord& Record(uint32_t index) { return *VariableRecordAt(index).value(); }
-  std::u16string Name(uint32_t index) { return std::u16string(VariableName(Record(index))); }
+  std::u16string Name(uint32_t index) { return VariableName(Record(index)); }
 
   void Seed(uint32_t index, Bytes8 value) {
     const VariableRecord& record = Record(index);
@@ -114,23 +116,25 @@ class EngineRig {
 inline const efi::HiiHandle kFormHandle = reinterpret_cast<efi::HiiHandle>(uintptr_t{0x5000});
 
 // A question opcode with its storage at `offset` of its variable, `width` bytes wide.
-inline Bytes8 QuestionOpcode(efi::ifr::Opcode code, uint16_t offset, size_t length, uint8_t flags) {
+inline Bytes8 QuestionOpcode(uint8_t code, uint16_t offset, size_t length, uint8_t flags) {
   Bytes8 op(length, 0);
-  op[0] = uint8_t(code);
+  op[0] = code;
   op[1] = uint8_t(length);
   efi::ifr::QuestionHeader header{};
   header.varStoreId = 1;
   header.varStoreInfo = offset;
-  std::memcpy(op.data() + sizeof(efi::ifr::OpHeader), &header, sizeof header);
-  op[efi::ifr::kNumericFlagsOffset] = flags;
+  std::memcpy(op.data() + efi::ifr::kQuestionHeaderAt, &header, sizeof header);
+  op[efi::ifr::kQuestionHeaderEnd] = flags;
   return op;
 }
 inline Bytes8 OneOfOpcode(uint16_t offset, uint8_t sizeBits = 0) {
-  return QuestionOpcode(efi::ifr::Opcode::OneOf, offset, 14 + 3 * (size_t{1} << sizeBits), sizeBits);
+  return QuestionOpcode(uint8_t(efi::ifr::Opcode::OneOf), offset, 14 + 3 * (size_t{1} << sizeBits), sizeBits);
 }
-inline Bytes8 CheckboxOpcode(uint16_t offset) { return QuestionOpcode(efi::ifr::Opcode::Checkbox, offset, 14, 0); }
+inline Bytes8 CheckboxOpcode(uint16_t offset) {
+  return QuestionOpcode(uint8_t(efi::ifr::Opcode::Checkbox), offset, 14, 0);
+}
 inline Bytes8 OrderedListOpcode(uint16_t offset) {
-  return QuestionOpcode(efi::ifr::Opcode::OrderedList, offset, 15, 0);
+  return QuestionOpcode(uint8_t(efi::ifr::Opcode::OrderedList), offset, 15, 0);
 }
 
 struct FormControl {
@@ -255,8 +259,8 @@ inline BootOptionRecord Option(uint16_t number, uint32_t attributes) {
   record.description = u"Option";
   return record;
 }
-constexpr uint32_t kActive = load_option_attribute::kActive;
-constexpr uint32_t kHidden = load_option_attribute::kHidden;
+constexpr uint32_t kActive = fw::load_option_attribute::kActive;
+constexpr uint32_t kHidden = fw::load_option_attribute::kHidden;
 
 // How often each hook of the save flow ran.
 struct HookRuns {

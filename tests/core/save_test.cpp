@@ -109,10 +109,10 @@ TEST(Save, ADueResetIsMarkedInTheSetupChangedVariable) {
 TEST(Save, BootOptionsFollowTheCachedOrder) {
   EngineRig rig;
   SignalCounter orderChanged(kBootOrderChangedSignal);
-  OptionTable& boot = EngineBootOptions().boot;
-  boot.records = {Option(1, kActive), Option(2, kActive), Option(3, 0),
+  BootOptionTables& options = EngineBootOptions();
+  options.boot = {Option(1, kActive), Option(2, kActive), Option(3, 0),
                   Option(4, 0),       Option(5, 0),       Option(9, kActive | kHidden)};
-  boot.placeholder = P;
+  options.bootPlaceholder = P;
   const char16_t* names[] = {u"Boot0001", u"Boot0002", u"Boot0003", u"Boot0005", u"Boot0009"};
   for (const char16_t* name : names)
     rig.machine.Variables().Seed(name, efi::kGlobalVariableGuid, kNvBsRt, LoadOption(name[7] == u'9' ? 9 : 1));
@@ -130,7 +130,7 @@ TEST(Save, BootOptionsFollowTheCachedOrder) {
   EXPECT_EQ(StoredAttributes(rig, u"Boot0005"), kActive);
   EXPECT_EQ(StoredAttributes(rig, u"Boot0003"), 0u);
   EXPECT_EQ(StoredAttributes(rig, u"Boot0009"), kActive | kHidden);
-  EXPECT_EQ(boot.Find(5)->attributes, kActive);
+  EXPECT_EQ(BootOptionFind(5)->attributes, kActive);
   EXPECT_EQ(orderChanged.Count(), 1);
 
   ASSERT_TRUE(SaveChanges().value());
@@ -168,9 +168,9 @@ TEST(Save, TheLegacyOrderKeepsPlaceholdersInTheCacheAndDisabledDevicesInStorage)
   EngineRig rig;
   SignalCounter orderChanged(kBootOrderChangedSignal);
   EngineLegacyOrderLinks().bbsDevicePath = PathOf;
-  OptionTable& boot = EngineBootOptions().boot;
-  boot.records = {Option(1, kActive), LegacyOption(0x10, 0, 3)};
-  boot.placeholder = P;
+  BootOptionTables& options = EngineBootOptions();
+  options.boot = {Option(1, kActive), LegacyOption(0x10, 0, 3)};
+  options.bootPlaceholder = P;
   rig.Seed(kBootOrder, U16s({1, 0x10}));
   rig.machine.Variables().Seed(u"LegacyDevOrder", kLegacyDevOrderGuid, 3, Group(2, {1, 2, 3}));
   ASSERT_TRUE(VarCacheLoad().ok());
@@ -202,8 +202,8 @@ TEST(Save, LegacyGroupsThatDoNotFitEndTheSave) {
   for (const Case& c : cases) {
     EngineRig rig;
     EngineLegacyOrderLinks().bbsDevicePath = PathOf;
-    EngineBootOptions().boot.records = {LegacyOption(0x10, c.groupOffset, c.deviceCount)};
-    EngineBootOptions().boot.placeholder = P;
+    EngineBootOptions().boot = {LegacyOption(0x10, c.groupOffset, c.deviceCount)};
+    EngineBootOptions().bootPlaceholder = P;
     rig.Seed(kBootOrder, U16s({0x10}));
     ASSERT_TRUE(VarCacheLoad().ok());
     ASSERT_TRUE(VarCacheSetValueQuiet(kLegacyOrder, 0, c.cached).ok());
@@ -221,8 +221,8 @@ TEST(Discard, StorageComesBackAndTheKeptLanguageIsWrittenAgain) {
   rig.Languages({"en-US", "fr-FR", "de-DE"});
   rig.Seed(kSetup, Bytes8(439, 0x11));
   rig.Seed(kLanguage, Text("en-US"));
-  EngineBootOptions().boot.records = {LegacyOption(0x10, 0, 3)};
-  EngineBootOptions().selectedLegacyGroup = &EngineBootOptions().boot.records[0];
+  EngineBootOptions().boot = {LegacyOption(0x10, 0, 3)};
+  EngineBootOptions().selectedLegacyGroup = &EngineBootOptions().boot[0];
   ASSERT_TRUE(VarCacheLoad().ok());
   ASSERT_TRUE(DefaultsLoad().ok());
 
@@ -300,9 +300,9 @@ TEST(LoadDefaults, QuestionsTakeTheirDefaultsAndOrdersFitTheOptions) {
   CountHooks();
   SignalCounter loaded(kAfterDefaultsSignal);
   EngineFormLinks().standardDefault = DriverDefault;
-  OptionTable& boot = EngineBootOptions().boot;
-  boot.records = {Option(1, kActive), Option(2, kActive), Option(3, 0), Option(8, kActive | kHidden)};
-  boot.placeholder = P;
+  BootOptionTables& options = EngineBootOptions();
+  options.boot = {Option(1, kActive), Option(2, kActive), Option(3, 0), Option(8, kActive | kHidden)};
+  options.bootPlaceholder = P;
   rig.Seed(kSetup, Bytes8(439, 0x11));
   rig.Seed(kTimeout, U16s({10}));
   rig.Seed(kDriveSecurity, Bytes8(146, 0));

@@ -178,10 +178,10 @@ TEST(VarCache, OrderSlotEdits) {
 TEST(VarCache, CachedOrdersHoldPlaceholdersForDisabledEntries) {
   EngineRig rig;
   BootOptionTables& options = EngineBootOptions();
-  options.boot.records = {Option(1, kActive), Option(2, 0), Option(3, kHidden)};
-  options.boot.placeholder = P;
-  options.driver.records = {Option(5, 0), Option(6, kActive)};
-  options.driver.placeholder = 0xFFFC;
+  options.boot = {Option(1, kActive), Option(2, 0), Option(3, kHidden)};
+  options.bootPlaceholder = P;
+  options.driver = {Option(5, 0), Option(6, kActive)};
+  options.driverPlaceholder = 0xFFFC;
   rig.Seed(kBootOrder, U16s({1, 2, 3}));
   rig.Seed(kDriverOrder, U16s({6, 5}));
   ASSERT_TRUE(VarCacheLoad().ok());
@@ -230,7 +230,7 @@ TEST(VarCache, LegacyGroupsAreCheckedAgainstTheBytesThatRemain) {
   };
   for (const Case& c : cases) {
     EngineRig rig;
-    EngineBootOptions().boot.placeholder = P;
+    EngineBootOptions().bootPlaceholder = P;
     rig.Seed(kLegacyOrder, c.stored);
     ASSERT_TRUE(VarCacheLoad().ok()) << c.what;
     EXPECT_EQ(rig.Cached(kLegacyOrder), c.cached) << c.what;

@@ -5,6 +5,7 @@
 
 #include "tests/firmware/event_queue.h"
 #include "tests/firmware/fault.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/protocol_database.h"
@@ -170,12 +171,21 @@ Status EFIAPI UninstallMultipleProtocolInterfaces(Handle handle, ...) {
 
 // ---- Images -------------------------------------------------------------------------------------
 
-Status EFIAPI LoadImage(Boolean, Handle, efi::DevicePathProtocol*, void*, uintptr_t, Handle*) {
-  return Unsupported("LoadImage");
+ImageSet& Images() { return CurrentMachine().Images(); }
+
+Status EFIAPI LoadImage(Boolean bootPolicy, Handle parent, efi::DevicePathProtocol* path, void* buffer, uintptr_t size,
+                        Handle* image) {
+  RequireNotifyOrLower("LoadImage");
+  return Images().Load(bootPolicy != 0, parent, path, buffer, size, image);
 }
-Status EFIAPI StartImage(Handle, uintptr_t*, efi::Char16**) { return Unsupported("StartImage"); }
-Status EFIAPI Exit(Handle, Status, uintptr_t, efi::Char16*) { return Unsupported("Exit"); }
-Status EFIAPI UnloadImage(Handle) { return Unsupported("UnloadImage"); }
+Status EFIAPI StartImage(Handle image, uintptr_t* exitDataSize, efi::Char16** exitData) {
+  if (Events().CurrentTpl() > efi::tpl::kApplication) Fault("StartImage was called above TPL_APPLICATION");
+  return Images().Start(image, exitDataSize, exitData);
+}
+Status EFIAPI Exit(Handle image, Status status, uintptr_t exitDataSize, efi::Char16* exitData) {
+  return Images().Exit(image, status, exitDataSize, exitData);
+}
+Status EFIAPI UnloadImage(Handle image) { return Images().Unload(image); }
 Status EFIAPI ExitBootServices(Handle, uintptr_t) { return Unsupported("ExitBootServices"); }
 
 // ---- Miscellaneous ------------------------------------------------------------------------------

@@ -72,6 +72,29 @@ DevicePathBytes PciNode(uint8_t device, uint8_t function) {
   return Node(efi::device_path::kHardware, kHardwarePci, payload, sizeof payload);
 }
 
+DevicePathBytes SataNode(uint16_t port) {
+  constexpr uint8_t kMessagingSata = 0x12;
+  const uint16_t payload[] = {port, 0xFFFF, 0};
+  return Node(efi::device_path::kMessaging, kMessagingSata, payload, sizeof payload);
+}
+
+DevicePathBytes HardDriveNode(uint32_t number, const efi::Guid& signature, uint64_t start, uint64_t size) {
+  constexpr uint8_t kGptPartitionFormat = 2;
+  constexpr uint8_t kGuidSignature = 2;
+  uint8_t payload[38] = {};
+  std::memcpy(payload, &number, 4);
+  std::memcpy(payload + 4, &start, 8);
+  std::memcpy(payload + 12, &size, 8);
+  std::memcpy(payload + 20, &signature, 16);
+  payload[36] = kGptPartitionFormat;
+  payload[37] = kGuidSignature;
+  return Node(efi::device_path::kMedia, efi::device_path::kMediaHardDrive, payload, sizeof payload);
+}
+
+DevicePathBytes FilePathNode(const std::u16string& name) {
+  return Node(efi::device_path::kMedia, efi::device_path::kMediaFilePath, name.c_str(), (name.size() + 1) * 2);
+}
+
 DevicePathBytes Path(std::initializer_list<DevicePathBytes> nodes) {
   DevicePathBytes path;
   for (const auto& node : nodes) path.insert(path.end(), node.begin(), node.end());

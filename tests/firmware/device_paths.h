@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/uefi/protocols/device_path.h"
@@ -29,6 +30,13 @@ DevicePathBytes FirmwareFileNode(const efi::Guid& file);
 // A messaging node for a USB port (parent port, interface).
 DevicePathBytes UsbNode(uint8_t port, uint8_t interface);
 DevicePathBytes PciNode(uint8_t device, uint8_t function);
+// A SATA port's node (HBA port, port multiplier, LUN).
+DevicePathBytes SataNode(uint16_t port);
+// A GPT partition's hard-drive media node: number, signature GUID, a start and size in blocks.
+DevicePathBytes HardDriveNode(uint32_t number, const efi::Guid& signature, uint64_t start = 2048,
+                              uint64_t size = 129024);
+// A media file-path node naming a file.
+DevicePathBytes FilePathNode(const std::u16string& name);
 // Nodes joined and ended.
 DevicePathBytes Path(std::initializer_list<DevicePathBytes> nodes);
 

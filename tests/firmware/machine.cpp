@@ -1,5 +1,6 @@
 #include "tests/firmware/machine.h"
 
+#include "platform/hw/timestamp.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/loaded_image.h"
 #include "platform/uefi/protocols/misc.h"
@@ -9,9 +10,11 @@
 #include "tests/firmware/fault.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/hii/hii_services.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/protocol_database.h"
 #include "tests/firmware/service_tables.h"
+#include "tests/firmware/usb_tablet.h"
 #include "tests/firmware/variable_store.h"
 #include "tests/firmware/volume_set.h"
 
@@ -26,6 +29,18 @@ const char16_t kFirmwareVendor[] = u"Vorn in-memory firmware";
 constexpr uint32_t kLoadedImageRevision = 0x1000;
 // What stands in for the driver's code in its file: the start of a PE image.
 const std::vector<uint8_t> kImageStub = {'M', 'Z', 0, 0};
+
+// The processor's time-stamp counter, as the virtual clock moves: a 3 GHz part.
+constexpr uint64_t kCounterTicksPer100ns = 300;
+
+class VirtualTimestampCounter final : public hw::TimestampCounter {
+ public:
+  explicit VirtualTimestampCounter(const EventQueue& events) : events_(events) {}
+  uint64_t Read() override { return events_.Now() * kCounterTicksPer100ns; }
+
+ private:
+  const EventQueue& events_;
+};
 
 }  // namespace
 
@@ -42,10 +57,12 @@ struct Machine::State {
   VolumeSet volumes{protocols, pool, services};
   std::unique_ptr<FrameBuffer> screen;
   std::unique_ptr<ConsoleDevices> consoles;
+  std::unique_ptr<UsbTablet> tablet;
 
   efi::SystemTable system{};
   efi::BootServices boot{};
   efi::RuntimeServices runtime{};
+  ImageSet images{protocols, pool, system};
 
   efi::Handle image = nullptr;
   efi::LoadedImageProtocol loadedImage{};
@@ -54,6 +71,8 @@ struct Machine::State {
   FirmwareVolume* driverVolume = nullptr;
   FirmwareFile* driverFile = nullptr;
   efi::Handle statusCodeHandle = nullptr;
+  VirtualTimestampCounter counter{events};
+  hw::TimestampCounter* previousCounter = nullptr;
 
   // Attached by the HII services when Options::withHii is set; a deleter that knows the type
   // travels with the pointer, so this file needs no more than the declaration.
@@ -73,6 +92,7 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
   s.system.firmwareRevision = kFirmwareRevision;
   s.system.bootServices = &s.boot;
   s.system.runtimeServices = &s.runtime;
+  s.previousCounter = hw::InstallTimestampCounter(&s.counter);
   s.events.OnClose([this](efi::Event event) { state_->protocols.ForgetEvent(event); });
 
   s.protocols.Install(&s.statusCodeHandle, &efi::kStatusCodeRuntimeProtocolGuid, s.services.StatusCodeProtocol());
@@ -84,6 +104,8 @@ Machine::Machine(const Options& options) : state_(std::make_unique<State>(option
     efi::Handle display = nullptr;
     s.protocols.Install(&display, &efi::kGraphicsOutputProtocolGuid, s.screen->Protocol());
   }
+  if (options.withTablet)
+    s.tablet = std::make_unique<UsbTablet>(s.protocols, s.events, options.screenWidth, options.screenHeight);
   SealTable(s.system.header, kSystemTableSignature, sizeof s.system);
   LoadDriverImage();
   BindDriver();
@@ -95,10 +117,13 @@ Machine::~Machine() {
   s.hii.reset();
   s.services.ReleaseInternalEvents();
   if (s.consoles) s.consoles->ReleaseEvents();
+  if (s.tablet) s.tablet->ReleaseEvents();
   s.volumes.ReportLeaks();
+  s.images.ReportLeaks();
   s.events.ReportLeaks();
   s.pool.ReportLeaks();
   fw::Unbind();
+  hw::InstallTimestampCounter(s.previousCounter);
   state_.reset();
   current = nullptr;
 }
@@ -163,9 +188,15 @@ FrameBuffer& Machine::Screen() {
   return *state_->screen;
 }
 VolumeSet& Machine::Volumes() { return state_->volumes; }
+ImageSet& Machine::Images() { return state_->images; }
 HiiServices& Machine::Hii() {
   if (state_->hii == nullptr) Halt("Machine::Hii() on a machine without the HII services");
   return *state_->hii;
+}
+
+UsbTablet& Machine::Tablet() {
+  if (state_->tablet == nullptr) Halt("Machine::Tablet() on a machine made without a tablet");
+  return *state_->tablet;
 }
 
 efi::Status Machine::Install(efi::Handle* handle, const efi::Guid& guid, void* interface) {

@@ -47,6 +47,8 @@ class ConsoleDevices;
 class FrameBuffer;
 class VolumeSet;
 class HiiServices;
+class ImageSet;
+class UsbTablet;
 
 class Machine {
  public:
@@ -56,6 +58,7 @@ class Machine {
     bool withHii = true;                       // install the HII protocols
     bool withConsoles = true;                  // console in/out/err handles on the system table
     bool withGraphics = true;                  // a Graphics Output device on the console-out handle
+    bool withTablet = false;                   // a USB tablet (Tablet()), mapped to the screen's size
     efi::Guid driverFile = kDriverFileGuid;    // the name of the driver's file in its volume
     uint64_t memoryBytes = uint64_t{2} << 30;  // installed memory, as the memory map shows it
   };
@@ -78,6 +81,7 @@ class Machine {
   void BindDriver();
 
   // ---- Time --------------------------------------------------------------------------------
+  // The processor's time-stamp counter (hw::ReadTimestampCounter) follows this clock at 3 GHz.
   uint64_t Now100ns() const;
   // Moves the clock, firing timers and their notifications in order at the right priority.
   void Advance(uint64_t duration100ns);
@@ -106,7 +110,9 @@ class Machine {
   ConsoleDevices& Consoles();
   FrameBuffer& Screen();
   VolumeSet& Volumes();
-  HiiServices& Hii();  // only with Options::withHii
+  ImageSet& Images();   // LoadImage, StartImage, Exit, UnloadImage and the fake images they run
+  HiiServices& Hii();   // only with Options::withHii
+  UsbTablet& Tablet();  // only with Options::withTablet
 
   // ---- Protocol shortcuts ---------------------------------------------------------------------
   // Installs an interface on a handle (a new one when *handle is null) with the firmware's own rules.

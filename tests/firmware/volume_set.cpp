@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/uefi/protocols/device_path.h"
+#include "platform/uefi/protocols/misc.h"
 #include "tests/firmware/fault.h"
 #include "tests/firmware/protocol_database.h"
 #include "tests/firmware/system_services.h"
@@ -44,6 +45,47 @@ FileSystemVolume& VolumeSet::AddFileSystem(const std::u16string& label, DevicePa
   return *fileSystems_.back()->volume;
 }
 
+BlockDevice& VolumeSet::AddBlockDevice(DevicePathBytes devicePath, const BlockDevice::Options& options) {
+  auto attached = std::make_unique<AttachedBlockDevice>();
+  attached->device = std::make_unique<BlockDevice>(options);
+  attached->devicePath = std::move(devicePath);
+  protocols_.InstallMultiple(&attached->handle, {{&efi::kBlockIoProtocolGuid, attached->device->Protocol()},
+                                                 {&efi::kDevicePathProtocolGuid, attached->devicePath.data()}});
+  blockDevices_.push_back(std::move(attached));
+  return *blockDevices_.back()->device;
+}
+
+FileSystemVolume& VolumeSet::AddPartition(const std::u16string& label, const DevicePathBytes& diskPath, uint32_t number,
+                                          const efi::Guid& signature) {
+  DevicePathBytes path(diskPath.begin(), diskPath.end() - EndNode().size());
+  const auto node = HardDriveNode(number, signature);
+  path.insert(path.end(), node.begin(), node.end());
+  const auto end = EndNode();
+  path.insert(path.end(), end.begin(), end.end());
+  FileSystemVolume& volume = AddFileSystem(label, path);
+  MountedFileSystem& mounted = *fileSystems_.back();
+  mounted.blocks = std::make_unique<BlockDevice>(BlockDevice::Options{.partition = true});
+  protocols_.Install(&mounted.handle, &efi::kBlockIoProtocolGuid, mounted.blocks->Protocol());
+  return volume;
+}
+
+BlockDevice& VolumeSet::AddBarePartition(const DevicePathBytes& diskPath, uint32_t number, const efi::Guid& signature) {
+  DevicePathBytes path(diskPath.begin(), diskPath.end() - EndNode().size());
+  const auto node = HardDriveNode(number, signature);
+  path.insert(path.end(), node.begin(), node.end());
+  const auto end = EndNode();
+  path.insert(path.end(), end.begin(), end.end());
+  return AddBlockDevice(std::move(path), BlockDevice::Options{.partition = true});
+}
+
+efi::Handle VolumeSet::HandleOf(const BlockDevice& device) const {
+  for (const auto& attached : blockDevices_)
+    if (attached->device.get() == &device) return attached->handle;
+  for (const auto& mounted : fileSystems_)
+    if (mounted->blocks.get() == &device) return mounted->handle;
+  return nullptr;
+}
+
 efi::Handle VolumeSet::HandleOf(const FileSystemVolume& volume) const {
   for (const auto& mounted : fileSystems_)
     if (mounted->volume.get() == &volume) return mounted->handle;
@@ -54,6 +96,8 @@ void VolumeSet::Remove(FileSystemVolume& volume) {
   for (auto& mounted : fileSystems_) {
     if (mounted->volume.get() != &volume || mounted->handle == nullptr) continue;
     volume.Vanish();
+    if (mounted->blocks != nullptr)
+      protocols_.Uninstall(mounted->handle, &efi::kBlockIoProtocolGuid, mounted->blocks->Protocol());
     protocols_.UninstallMultiple(mounted->handle, {{&efi::kSimpleFileSystemProtocolGuid, volume.Protocol()},
                                                    {&efi::kDevicePathProtocolGuid, mounted->devicePath.data()}});
     mounted->handle = nullptr;

@@ -13,10 +13,11 @@
 
 #include "core/hii/hii_protocols.h"
 #include "core/setup_data/setup_data.h"
+#include "core/variables/variable_records.h"
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
-#include "forms/records/variable_records.h"
+#include "forms/records/variable_naming.h"
 #include "platform/base/format.h"
 #include "platform/ifr/ifr_builder.h"
 #include "platform/uefi/protocols/firmware_volume.h"

@@ -2,6 +2,7 @@
 // that come and go when the queue is drained.
 #include <utility>
 
+#include "forms/config/driver_context.h"
 #include "forms/parse/forms_observer.h"
 #include "forms/parse/package_queue.h"
 #include "tests/forms/forms_fixture.h"
@@ -191,6 +192,22 @@ TEST(PackageNotify, AnUpdatedFormSetTakesItsOldPagesAndThePageOnScreenShowsAgain
   SignalGroup(kRefreshGroup);
   EXPECT_EQ(frontEnd.refreshes, 1);
   RemoveFormsObserver(&frontEnd);
+}
+
+TEST(PackageNotify, TheQueueWaitsWhileDriverCallbacksRun) {
+  FormsRig rig;
+  rig.Publish(ListGuid(1), SampleFormSet(), SampleStrings());
+  ASSERT_TRUE(HiiParseAll().ok());
+  const efi::HiiHandle later = rig.Publish(ListGuid(2), DriverForms(0x301));
+  EngineDriverCalls().callbackSweep = true;
+  ASSERT_TRUE(PackageNotifyQueueDrain().ok());
+  EXPECT_TRUE(PackageNotifyPending());
+  EXPECT_TRUE(LivePagesOf(later).empty());
+  EngineDriverCalls().callbackSweep = false;
+  ASSERT_TRUE(PackageNotifyQueueDrain().ok());
+  EXPECT_FALSE(PackageNotifyPending());
+  EXPECT_EQ(LivePagesOf(later), std::vector<std::string>{"Checkbox q=301 var=4 prompt=3"});
+  EXPECT_EQ(DynamicPageCount(), 2u);
 }
 
 // ---- Pruning ------------------------------------------------------------------------------------

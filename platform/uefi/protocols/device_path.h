@@ -19,13 +19,34 @@ inline constexpr uint8_t kMessaging = 0x03;
 inline constexpr uint8_t kMedia = 0x04;
 inline constexpr uint8_t kBbs = 0x05;
 inline constexpr uint8_t kEnd = 0x7F;
+// Bit 7 of the type byte is not part of the type: paths compare the type with it masked off.
+inline constexpr uint8_t kTypeMask = 0x7F;
 
 inline constexpr uint8_t kEndEntire = 0xFF;
 inline constexpr uint8_t kEndInstance = 0x01;
 
+// Hardware sub-types.
+inline constexpr uint8_t kHardwarePci = 0x01;
+inline constexpr uint8_t kHardwarePcCard = 0x02;
+inline constexpr uint8_t kHardwareVendor = 0x04;
+
+// Messaging sub-types.
+inline constexpr uint8_t kMessagingAtapi = 0x01;
+inline constexpr uint8_t kMessagingScsi = 0x02;
+inline constexpr uint8_t kMessagingUsb = 0x05;
+inline constexpr uint8_t kMessagingVendor = 0x0A;
+inline constexpr uint8_t kMessagingUsbClass = 0x0F;
+inline constexpr uint8_t kMessagingUsbWwid = 0x10;
+inline constexpr uint8_t kMessagingSata = 0x12;
+inline constexpr uint8_t kMessagingNvme = 0x17;
+
+// BBS sub-types.
+inline constexpr uint8_t kBbsBbs101 = 0x01;
+
 // Media sub-types.
 inline constexpr uint8_t kMediaHardDrive = 0x01;
 inline constexpr uint8_t kMediaCdRom = 0x02;
+inline constexpr uint8_t kMediaVendor = 0x03;
 inline constexpr uint8_t kMediaFilePath = 0x04;
 inline constexpr uint8_t kMediaFirmwareFile = 0x06;
 inline constexpr uint8_t kMediaFirmwareVolume = 0x07;

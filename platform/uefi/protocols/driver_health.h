@@ -1,0 +1,30 @@
+// A driver's report on the health of the controllers it manages, and its repair operation.
+#pragma once
+
+#include "platform/uefi/base.h"
+
+namespace efi {
+
+inline constexpr Guid kDriverHealthProtocolGuid = {
+    0x2A534210, 0x9280, 0x41D8, {0xAE, 0x79, 0xCA, 0xDA, 0x01, 0xA2, 0xB1, 0x27}};
+
+enum class DriverHealthStatus : uint32_t {
+  Healthy = 0,
+  RepairRequired = 1,
+  ConfigurationRequired = 2,
+  Failed = 3,
+  ReconnectRequired = 4,
+  RebootRequired = 5,
+};
+
+struct DriverHealthHiiMessage;
+using DriverHealthRepairNotify = Status EFIAPI (*)(uintptr_t value, uintptr_t limit);
+
+struct DriverHealthProtocol {
+  Status EFIAPI (*GetHealthStatus)(DriverHealthProtocol* self, Handle controller, Handle child,
+                                   DriverHealthStatus* status, DriverHealthHiiMessage** messages, void** formHiiHandle);
+  Status EFIAPI (*Repair)(DriverHealthProtocol* self, Handle controller, Handle child,
+                          DriverHealthRepairNotify progress);
+};
+
+}  // namespace efi
