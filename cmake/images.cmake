@@ -126,8 +126,12 @@ endfunction()
 
 # The setup volume: the driver's file and, as later parts add them, the files it reads by name.
 set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
-vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
-add_dependencies(setup_volume vorn_setup_data vorn_logos)
+# The generated inputs are named as files, not only as targets: the board embeds the volume, so
+# its link runs the packing command too, and only file dependencies order it there.
+vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json
+  DEPENDS ${CMAKE_BINARY_DIR}/setup.efi ${VORN_SETUP_DATA_BLOB} ${VORN_LOGOS}
+          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin)
+add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 

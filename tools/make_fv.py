@@ -170,6 +170,12 @@ def build(manifest, variables, base, inputs):
         except OSError as e:
             raise ManifestError(f"cannot read {path}: {e.strerror}")
 
+    for fragment in manifest.get("include", []):
+        # A generated manifest (the rendered pictures) adds its files to this one.
+        path = os.path.join(base, fragment.format(**variables))
+        inputs.append(path)
+        with open(path) as f:
+            manifest["files"] += json.load(f)["files"]
     names = [guid_bytes(f["name"]) for f in manifest["files"]]
     if len(set(names)) != len(names):
         raise ManifestError("two files have the same name GUID")
