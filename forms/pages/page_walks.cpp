@@ -68,14 +68,22 @@ struct PendingVariable {
   VarCacheEntry bytes;
 };
 
-Result<void> LayOver(PendingVariable& pending, const ControlRecord& control, StoredSpan span) {
-  const size_t end = size_t{span.offset} + span.width;
+// Grows the stored bytes to `end`; where storage has no bytes, the cached ones stand.
+Result<void> GrowTo(PendingVariable& pending, size_t end) {
   const size_t had = pending.bytes.Size();
-  if (had < end) {
-    TRY(pending.bytes.GrowTo(end));
-    // Where storage has no bytes, the cached ones stand.
-    TRY(VarCacheGetValue(pending.index, uint32_t(had), pending.bytes.Span().subspan(had)));
-  }
+  if (had >= end) return Ok();
+  TRY(pending.bytes.GrowTo(end));
+  return VarCacheGetValue(pending.index, uint32_t(had), pending.bytes.Span().subspan(had));
+}
+
+// A variable that storage holds shorter than the cache (or not at all) is written whole.
+Result<void> GrowToCached(PendingVariable& pending) {
+  const VarCacheEntry* cached = EngineVariables().working.At(pending.index);
+  return GrowTo(pending, cached != nullptr ? cached->Size() : 0);
+}
+
+Result<void> LayOver(PendingVariable& pending, const ControlRecord& control, StoredSpan span) {
+  TRY(GrowTo(pending, size_t{span.offset} + span.width));
   return VarCacheGetValue(control.variableIndex, span.offset, pending.bytes.Span().subspan(span.offset, span.width));
 }
 
@@ -185,6 +193,7 @@ Result<void> PageSubmit(uint32_t pageIndex) {
       auto stored = VarReadByIndex(control.variableIndex);
       pending.push_back(PendingVariable{control.variableIndex, stored ? std::move(*stored) : VarCacheEntry()});
       found = pending.end() - 1;
+      KeepFirstFailure(result, GrowToCached(*found));
     }
     KeepFirstFailure(result, LayOver(*found, control, *span));
   }));
@@ -237,7 +246,7 @@ Result<void> PageDefaultsLoadById(const ControlRecord& control, efi::DefaultId d
     auto value = DefaultValueEvaluate(c, defaultId);
     if (!value || value->Size() == 0) continue;
     KeepFirstFailure(result, VarCacheSetValue(c.variableIndex, offset, value->View()));
-    if (defaultId == kStandardDefaultsMirror)
+    if (defaultId == kStandardDefaultsMirror && EngineVariables().standard.Present())
       KeepFirstFailure(result, VarBufferWrite(EngineVariables().standard, c.variableIndex, offset, value->View()));
   }
   return result;

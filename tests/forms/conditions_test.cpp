@@ -2,6 +2,7 @@
 // box and a string; nesting, empty scopes, scoped subtitles, rules and value lists; access bits;
 // options filtered by their own conditions; the checks that stop a page being left or saved.
 #include "core/links/form_engine.h"
+#include "forms/expr/form_expressions.h"
 #include "tests/forms/logic_fixture.h"
 
 namespace vorn::engine::test {
@@ -126,6 +127,30 @@ TEST(Conditions, OptionsInsideATrueSuppressIfAreLeftOut) {
   ASSERT_TRUE(options.ok());
   ASSERT_EQ(options->Count(), 1);
   EXPECT_EQ(options->values[0], 1u);
+}
+
+// The expression of a record's first condition, and how far it reaches.
+TEST(Conditions, EvaluatingAConditionTellsHowMuchItTook) {
+  LogicRig rig;
+  rig.PublishForms([](IfrBuilder& ifr) {
+    ifr.Form({.id = 1, .title = 1}, [&] {
+      ifr.OneOf(Q(kMode, 0), Width::U8, [&] { ifr.Option(2, 3); });
+      ifr.SuppressIf(build::EqIdVal(kMode, 3), [&] { Row(ifr, kFirstRow); });
+    });
+  });
+  rig.Parse();
+  rig.SetValue(kMode, {3});
+  size_t consumed = 0;
+  const auto value = ExprEvaluate(rig.Control(kFirstRow), consumed);
+  ASSERT_TRUE(value.ok());
+  EXPECT_TRUE(value->IsBoolean() && value->Truth());
+  EXPECT_EQ(consumed, sizeof(ifr::OpHeader) + sizeof(ifr::EqIdVal));  // up to the row's question
+  EXPECT_EQ(ConditionScopeLength(ControlCondition(rig.Control(kFirstRow))), consumed);
+  consumed = 1;
+  const auto none = ExprEvaluate(rig.Control(kMode), consumed);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->IsUndefined());
+  EXPECT_EQ(consumed, 0u);
 }
 
 // ---- Checks ---------------------------------------------------------------------------------------
