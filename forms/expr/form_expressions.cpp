@@ -77,9 +77,15 @@ const ControlRecord* OwnerOfCheck(const ControlRecord& check) {
 
 Result<efi::UnicodeCollationProtocol*> Collation() { return fw::UnicodeCollationLocate(); }
 
-// The one live entry page of a package list whose driver's device path reads as `text`.
-std::optional<uint16_t> PageOfDevicePath(std::u16string_view text) {
-  std::optional<uint16_t> found;
+// The live entry pages of package lists whose driver's device path reads as `text`: how many, and
+// the first.
+struct DeviceMatches {
+  uint32_t count = 0;
+  uint16_t first = 0;
+};
+
+DeviceMatches PagesOfDevicePath(std::u16string_view text) {
+  DeviceMatches matches;
   const FormsView& forms = Forms();
   for (uint32_t i = 0; i < forms.PageCount(); ++i) {
     const PageRecord* page = forms.Page(i);
@@ -88,10 +94,9 @@ std::optional<uint16_t> PageOfDevicePath(std::u16string_view text) {
     if (!path) continue;
     auto pathText = DevicePathToTextCached(*path);
     if (!pathText || *pathText != text) continue;
-    if (found) return std::nullopt;
-    found = uint16_t(i);
+    if (matches.count++ == 0) matches.first = uint16_t(i);
   }
-  return found;
+  return matches;
 }
 
 }  // namespace
@@ -158,7 +163,10 @@ Result<ExprAnswer> FormExprContext::QuestionElsewhere(efi::QuestionId id, efi::S
   if (devicePath != 0) {
     const auto text = HiiStringGet(owner_.hiiHandle, devicePath);
     if (!text) return Fail(status::kNotFound);
-    if (const auto page = PageOfDevicePath(*text)) return QuestionValueGet(id, *page);
+    const DeviceMatches matches = PagesOfDevicePath(*text);
+    // A device path that names more than one form set names none.
+    if (matches.count > 1) return ExprAnswer{ExprValue::Undefined(), {}};
+    if (matches.count == 1) return QuestionValueGet(id, matches.first);
   }
   return Question(id);
 }

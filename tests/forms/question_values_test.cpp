@@ -2,9 +2,11 @@
 // controls found through their hidden conditions, private opcode copies, a question's READ
 // expression, and the small value-side helpers.
 #include "forms/values/question_values.h"
+#include "core/hii/hii_strings.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/expr/form_expressions.h"
 #include "forms/values/date_time.h"
+#include "forms/values/hii_text.h"
 #include "tests/forms/logic_fixture.h"
 
 namespace vorn::engine::test {
@@ -181,6 +183,17 @@ TEST_F(ValuesTest, AQuestionWithoutStorageKeepsAPrivateValue) {
   ASSERT_TRUE(value.ok());
   EXPECT_EQ(value->value.Bits(), 77u);
   EXPECT_EQ(setupValue(), setupBefore);
+}
+
+TEST_F(ValuesTest, StringsAreSetInEveryLanguageAndMeasuredInColumns) {
+  const efi::StringId id = HiiSetStringAllLanguages(rig.handle, 0, u"ab\r\nabcd");
+  ASSERT_NE(id, kNoStringToken);
+  EXPECT_EQ(rig.machine.Hii().String(rig.handle, id, "en-US").value_or(u"?"), u"ab\r\nabcd");
+  EXPECT_EQ(HiiStringMaxLineColumns(rig.handle, id), 4u);
+  EXPECT_EQ(HiiStringColumns(rig.handle, 0xFFFF), 0u);
+  HiiStringClearAllLanguages(rig.handle, id);
+  EXPECT_EQ(rig.machine.Hii().String(rig.handle, id, "en-US").value_or(u"?"), u"");
+  EXPECT_EQ(HiiStringColumns(rig.handle, id), 0u);
 }
 
 // A question on a standard FORM_MAP page computes its value with READ before it is shown.
