@@ -6,6 +6,7 @@
 #include "core/links/form_engine.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/logic/driver_callback.h"
+#include "forms/parse/package_queue.h"
 #include "tests/forms/logic_fixture.h"
 
 namespace vorn::engine::test {
@@ -226,6 +227,29 @@ TEST_F(CallbackTest, ASweepCallsEveryInteractiveQuestionInFormOrder) {
   };
   FormCallbackSweep(efi::browser_action::kFormOpen);
   EXPECT_EQ(Heard(), "open:40 open:41 open:43");
+}
+
+TEST_F(CallbackTest, ADriverChangesItsFormsInsideItsCallback) {
+  efi::HiiHandle added = nullptr;
+  driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue*,
+                        efi::BrowserActionRequest*) {
+    if (a != efi::browser_action::kChanging) return status::kSuccess;
+    IfrBuilder more;
+    more.FormSet({.guid = kTuningFormSet, .title = 1},
+                 [&] { more.Form({.id = 5, .title = 1}, [&] { more.Text(1); }); });
+    added = rig.Publish(ListGuid(9), more, {{1, u"More"}});
+    EXPECT_TRUE(rig.machine.Hii().Database().RemovePackageList(rig.handle).ok());
+    return status::kSuccess;
+  };
+  EXPECT_TRUE(Change(kLevel, {2}).ok());
+  EXPECT_EQ(rig.Value(kLevel, 1)[0], 2);
+  ASSERT_TRUE(PackageNotifyQueueDrain().ok());
+  EXPECT_EQ(Forms().FindQuestion(rig.handle, kLevel), nullptr);
+  bool shown = false;
+  for (uint32_t p = 0; p < Forms().PageCount(); ++p) shown = shown || Forms().Page(p)->hiiHandle == added;
+  EXPECT_TRUE(shown);
+  // The driver's forms went before CHANGED could reach them.
+  EXPECT_EQ(Heard(), "changing:40=2");
 }
 
 TEST_F(CallbackTest, TheStandardDefaultComesFromTheDriverWhenItHasOne) {
