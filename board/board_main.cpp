@@ -4,8 +4,11 @@
 #include <cstdio>
 
 #include "board/boot_manager.h"
+#include "board/console_control.h"
+#include "board/forms/board_forms_install.h"
 #include "board/key_code_input.h"
 #include "board/partition_options.h"
+#include "board/picture_provider.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -38,14 +41,19 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("trace route", trace);
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
+  Say("console control installed", board::ConsoleControlInstall());
   Say("firmware menu options dropped", board::DropFirmwareMenuOptions());
   Say("partition boot options", board::MakePartitionBootOptions());
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  Say("board forms published", board::BoardFormsInstall());
   // The pointer device lives as long as the board runs: its code is the board's own.
   board::TabletPointerDevice pointer;
   Say("pointer device", pointer.Install(vorn::fw::ImageHandle()));
+  // The setup's pictures come from the setup volume once it is dispatched.
+  board::PictureProvider pictures;
+  Say("picture provider", pictures.Install());
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   const bool present = board::PostServicesPresent();
   board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");

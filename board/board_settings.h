@@ -1,6 +1,7 @@
 // The reference board's facts, in one place: what a port to a real board changes first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/uefi/base.h"
@@ -27,5 +28,27 @@ inline constexpr uintptr_t kTabletPollingMs = 10;
 // The screen range of the pointer device until its reader sets one: the setup's own mode.
 inline constexpr uint32_t kPointerRangeWidth = 1024;
 inline constexpr uint32_t kPointerRangeHeight = 768;
+
+// ---- What the setup driver reads of the board ----------------------------------------------------
+
+// Seconds the POST screen waits for a setup key before it boots ("BootTimeout", the board's own).
+inline constexpr uint16_t kBootTimeoutSeconds = 3;
+inline constexpr efi::Guid kBootTimeoutGuid = {
+    0xBC31ACEF, 0x5CF3, 0x49D2, {0xAC, 0x8A, 0x7E, 0x00, 0x01, 0xAD, 0x29, 0xC6}};
+
+// The setup driver's own variable ("ZOLWVKSetup", 81 bytes): two password fields, then the
+// quiet-boot mode at byte 80: 0 the text POST screen, 1 the logo, 2 the logo scaled to the screen.
+inline constexpr efi::Guid kEngineVariableGuid = {
+    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
+inline constexpr size_t kEngineVariableSize = 81;
+inline constexpr size_t kQuietBootModeByte = 80;
+inline constexpr uint8_t kQuietBootMode = 2;
+
+// The board's item switches ("SIBoardItemControl", 29 bytes); byte 7 non-zero keeps the POST
+// prompt beneath the logo.
+inline constexpr efi::Guid kBoardItemControlGuid = {
+    0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
+inline constexpr size_t kBoardItemControlSize = 29;
+inline constexpr size_t kPostPromptByte = 7;
 
 }  // namespace vorn::board

@@ -2,13 +2,38 @@
 
 #include <array>
 
+#include "board/board_settings.h"
 #include "platform/services/firmware.h"
 
 namespace vorn::board {
 namespace {
 
+constexpr uint32_t kNvBsRt = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess |
+                             efi::variable_attribute::kRuntimeAccess;
+
+constexpr std::array<uint8_t, sizeof(uint16_t)> kBootTimeout = {uint8_t(kBootTimeoutSeconds),
+                                                                uint8_t(kBootTimeoutSeconds >> 8)};
+
+constexpr std::array<uint8_t, kEngineVariableSize> EngineVariable() {
+  std::array<uint8_t, kEngineVariableSize> value{};  // no passwords
+  value[kQuietBootModeByte] = kQuietBootMode;
+  return value;
+}
+constexpr auto kEngineVariable = EngineVariable();
+
+constexpr std::array<uint8_t, kBoardItemControlSize> BoardItemControl() {
+  std::array<uint8_t, kBoardItemControlSize> value{};
+  value[kPostPromptByte] = 1;
+  return value;
+}
+constexpr auto kBoardItemControl = BoardItemControl();
+
 // Later parts of the board add their variables here.
-constexpr std::array<VariableSeed, 0> kBoardSeeds = {};
+constexpr VariableSeed kBoardSeeds[] = {
+    {u"BootTimeout", kBootTimeoutGuid, kNvBsRt, kBootTimeout},
+    {u"ZOLWVKSetup", kEngineVariableGuid, kNvBsRt, kEngineVariable},
+    {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
+};
 
 bool Exists(const VariableSeed& seed) {
   uintptr_t size = 0;

@@ -104,7 +104,7 @@ function(vorn_image name)
   set_property(GLOBAL APPEND PROPERTY VORN_IMAGES ${efi})
 endfunction()
 
-vorn_image(setup SUBSYSTEM driver RESOURCES
+vorn_image(setup SUBSYSTEM driver RESOURCES EMBED ${VORN_EMBEDDED_FONT}
   LAYERS driver netupdate features pages engine toolkit graphics resources platform)
 
 # vorn_volume(NAME MANIFEST file [DEPENDS file...]) packs build/firmware/NAME.fv from a volume
@@ -169,3 +169,20 @@ vorn_volume(setup_without_data MANIFEST ${CMAKE_SOURCE_DIR}/tests/firmware-image
             DEPENDS ${CMAKE_BINARY_DIR}/setup.efi)
 vorn_image(board_without_setup_data SUBSYSTEM application LAYERS board platform
            EMBED ${CMAKE_BINARY_DIR}/setup_without_data.fv)
+
+# The toolkit's resources on the real firmware: labels in the nine languages of setup with a font
+# cut down to the image's own texts, a PNG from the picture provider, and the pointer.
+set(VORN_TOOLKITDEMO_DIR ${CMAKE_SOURCE_DIR}/tests/firmware-images/toolkitdemo)
+vorn_font_subset(${VORN_FONTS_DIR}/toolkitdemo.ttf TEXT_FILE ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
+set(VORN_TOOLKITDEMO_PICTURE ${VORN_LOGOS_DIR}/toolkitdemo_quadrants.png)
+add_custom_command(OUTPUT ${VORN_TOOLKITDEMO_PICTURE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORN_LOGOS_DIR}
+  COMMAND ${VORN_RSVG_CONVERT} -w 64 -h 64 -o ${VORN_TOOLKITDEMO_PICTURE} ${VORN_TOOLKITDEMO_DIR}/quadrants.svg
+  DEPENDS ${VORN_TOOLKITDEMO_DIR}/quadrants.svg
+  VERBATIM)
+vorn_volume(toolkitdemo_volume MANIFEST ${VORN_TOOLKITDEMO_DIR}/volume.json
+            DEPENDS ${VORN_FONTS_DIR}/toolkitdemo.ttf ${VORN_TOOLKITDEMO_PICTURE} ${VORN_PICTURES_DIR}/picture_file.bin)
+add_library(vorn_toolkitdemo STATIC ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
+target_link_libraries(vorn_toolkitdemo PRIVATE vorn_board vorn_toolkit)
+vorn_image(toolkitdemo SUBSYSTEM application LAYERS toolkitdemo toolkit graphics board platform
+           EMBED ${CMAKE_BINARY_DIR}/toolkitdemo_volume.fv)

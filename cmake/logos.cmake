@@ -27,3 +27,4 @@ vorn_logo(resources/pictures/vorn_logo.svg 640 320 ${VORN_LOGOS_DIR}/quiet_boot_
 vorn_logo(resources/pictures/vorn_logo.svg 960 480 ${VORN_LOGOS_DIR}/large_screen_logo.bmp BMP3 ${VORN_BMP_LOGO_OPTIONS})
 vorn_logo(resources/pictures/vorn_text_logo.svg 198 38 ${VORN_LOGOS_DIR}/text_post_logo.bmp BMP3 ${VORN_BMP_LOGO_OPTIONS})
 add_custom_target(vorn_logos ALL DEPENDS ${VORN_LOGOS})
+

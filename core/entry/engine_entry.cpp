@@ -8,10 +8,17 @@
 #include "core/hooks/hook_table.h"
 #include "core/logo/bgrt.h"
 #include "core/post/post_flow.h"
+#include "core/post/post_neighbours.h"
+#include "core/post/post_run.h"
+#include "core/post/post_screen.h"
+#include "core/post/post_services.h"
+#include "core/screen/screen_buffer.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
+#include "forms/health/driver_health.h"
 #include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
@@ -80,10 +87,18 @@ void ReportStart() {
                     LanguageNameFor(kReportLanguages[1]));
 }
 
-// The engine's protocols, all on one new handle. The POST services and the engine's Form Browser2
-// come first as they arrive; a protocol that cannot be installed leaves the entry going.
+// The engine's protocols, all on one new handle: the POST services first, then the engine's Form
+// Browser2 as it arrives and the boot-logo invalidation. Without the POST services the board
+// cannot hand the boot over, and the others are not installed; the entry goes on, watching its
+// consoles, so that another driver's SendForm still finds the POST screen.
 void InstallEngineProtocols() {
-  efi::Handle engineHandle = nullptr;
+  if (auto installed = PostServicesInstall(); !installed) {
+    TraceDebugMessage(trace_level::kError, "Vorn setup: POST services not installed (%r)\n", installed.status());
+    return;
+  }
+  efi::Handle& engineHandle = EnginePostServices().handle;
+  if (auto installed = FormBrowser2Install(engineHandle); !installed)
+    TraceDebugMessage(trace_level::kError, "Vorn setup: no Form Browser2 (%r)\n", installed.status());
   (void)BootLogoInvalidateInstall(&engineHandle);
 }
 
@@ -106,21 +121,27 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no usable setup data (%r)\n", found.status());
     return EngineTeardown(found.status());
   }
+  // Made once the setup data is found, so that a driver without it leaves nothing behind.
+  if (auto buffers = ScreenBufferAllocate(); !buffers) return buffers.status();
   FormsParserInstall();
   FormLogicInstall();
   if (auto loaded = VarCacheLoad(); !loaded) return loaded.status();
-  // The engine-init handlers (text geometry, the OS's firmware-UI request, the POST key service)
-  // join the driver's table with the POST flow; the list is present and runs what it holds.
-  HookDispatch(HookId::HOOK_ENGINE_INIT, HookStub);
+  HookDispatch(HookId::HOOK_ENGINE_INIT, EngineInitDefault);
   EnginePostFlow().status = PostStatus::Entry;
-  InstallEngineProtocols();
+  PostBootNeighboursLink();
   ReportStart();
+  InstallEngineProtocols();
+  if (auto watched = ConsoleNotificationsRegister(); !watched) {
+    PostServicesUninstall();
+    return watched.status();
+  }
   return status::kSuccess;
 }
 
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
   FormLogicRelease();
+  DriverHealthRelease();
   BootStateRelease();
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();

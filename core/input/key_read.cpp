@@ -1,7 +1,5 @@
 #include "core/input/key_read.h"
 
-#include <iterator>
-
 #include "core/util/events.h"
 #include "platform/services/firmware.h"
 
@@ -17,19 +15,43 @@ constexpr uint32_t kLogoPair = shift::kRightLogo | shift::kLeftLogo;
 
 enum WaitIndex : uintptr_t { kKeyEvent = 0, kTimerEvent = 1 };
 
+// How often a key event is polled where it cannot be waited for.
+constexpr uint64_t kPollMicroseconds = 1'000;
+constexpr uint64_t k100nsPerMicrosecond = 10;
+
+Result<void> WaitAtApplicationLevel(efi::Event keyEvent, uint64_t wait100ns) {
+  if (wait100ns == kWaitWithoutLimit) {
+    uintptr_t fired = 0;
+    return Check(fw::Boot().WaitForEvent(1, &keyEvent, &fired));
+  }
+  fw::EventHandle timer =
+      TRY(TimerEventCreate(nullptr, nullptr, efi::TimerDelay::Relative, wait100ns, efi::tpl::kCallback));
+  efi::Event events[] = {keyEvent, timer.get()};
+  uintptr_t fired = 0;
+  TRY_STATUS(fw::Boot().WaitForEvent(2, events, &fired));
+  if (fired == kTimerEvent) return Fail(status::kNotReady);
+  return Ok();
+}
+
+Result<void> PollAboveApplicationLevel(efi::Event keyEvent, uint64_t wait100ns) {
+  for (uint64_t waited = 0;; waited += kPollMicroseconds * k100nsPerMicrosecond) {
+    if (fw::Boot().CheckEvent(keyEvent) == status::kSuccess) return Ok();
+    if (wait100ns != kWaitWithoutLimit && waited >= wait100ns) return Fail(status::kNotReady);
+    fw::Stall(kPollMicroseconds);
+  }
+}
+
 }  // namespace
+
+Result<void> KeyEventWait(efi::Event keyEvent, uint64_t wait100ns) {
+  if (fw::CurrentTpl() <= efi::tpl::kApplication) return WaitAtApplicationLevel(keyEvent, wait100ns);
+  return PollAboveApplicationLevel(keyEvent, wait100ns);
+}
 
 Result<efi::KeyCodeRecord> KeyReadWithTimeout() {
   auto* input =
       TRY(fw::HandleProtocol<efi::KeyCodeInputProtocol>(fw::System().consoleInHandle, efi::kKeyCodeInputProtocolGuid));
-  {
-    fw::EventHandle timer =
-        TRY(TimerEventCreate(nullptr, nullptr, efi::TimerDelay::Relative, kKeyWait100ns, efi::tpl::kCallback));
-    efi::Event events[] = {input->waitForKey, timer.get()};
-    uintptr_t fired = 0;
-    TRY_STATUS(fw::Boot().WaitForEvent(std::size(events), events, &fired));
-    if (fired == kTimerEvent) return Fail(status::kNotReady);
-  }
+  TRY(KeyEventWait(input->waitForKey, kKeyWait100ns));
 
   efi::KeyCodeRecord key{};
   TRY_STATUS(input->ReadKey(input, &key));

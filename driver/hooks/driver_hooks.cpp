@@ -3,8 +3,11 @@
 #include "core/boot/boot_menu.h"
 #include "core/boot/boot_now.h"
 #include "core/hooks/color_scheme.h"
+#include "core/input/action_map.h"
 #include "core/logo/gop_mode.h"
 #include "core/logo/post_logos.h"
+#include "core/post/key_poll.h"
+#include "core/post/post_run.h"
 
 namespace vorn::driver {
 namespace {
@@ -23,6 +26,10 @@ constexpr HookHandler kStubOnly[] = {kHookStub};
 constexpr HookHandler kStubTwice[] = {kHookStub, kHookStub};
 constexpr HookHandler kResetBefore[] = {kHookStub, kHookStub, kHookStub};
 constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
+constexpr HookHandler kEngineInit[] = {engine::EngineInitDefault};
+constexpr HookHandler kKeyToAction[] = {engine::KeyToAction};
+constexpr HookHandler kPostKeyPoll[] = {engine::PostKeyPollHook};
+constexpr HookHandler kClickToAction[] = {engine::ClickToAction};
 constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
 constexpr HookHandler kBootMenuSelection[] = {engine::BootNowBootSelected};
 // The blank-line draw and the pending platform reset join between the two logo steps; the
@@ -30,9 +37,9 @@ constexpr HookHandler kBootMenuSelection[] = {engine::BootNowBootSelected};
 constexpr HookHandler kPostLogo[] = {engine::QuietLogoShow, engine::LargeScreenLogoShow};
 // The legacy-region clean-up joins after the screen mode step.
 constexpr HookHandler kLegacyBootBefore[] = {kHookStub, engine::GopModeFromEdid};
-// The setup-timer cancel joins before the screen mode step; the legacy-region table copy, the
-// platform's pre-boot call and the OS loader redirect after it.
-constexpr HookHandler kEfiBootBefore[] = {engine::GopModeFromEdid};
+// The legacy-region table copy, the platform's pre-boot call and the OS loader redirect join after
+// the screen mode step.
+constexpr HookHandler kEfiBootBefore[] = {engine::SetupTimerCancel, engine::GopModeFromEdid};
 
 constexpr HookEntry kHooks[] = {
     // POST logo drawing, blank lines below 4K screens, a pending platform reset, the second logo
@@ -43,18 +50,17 @@ constexpr HookEntry kHooks[] = {
     // The setup-entry password check, the boot-option drive names, the platform's setup-entry call.
     {HookId::HOOK_SETUP_ENTER, kNone},
     {HookId::HOOK_BOOT_START, kStubOnly},
-    // The engine's own initialisation, the POST key service.
-    {HookId::HOOK_ENGINE_INIT, kNone},
+    // The engine's own initialisation; the POST key service.
+    {HookId::HOOK_ENGINE_INIT, kEngineInit},
     {HookId::HOOK_POST_START, kStubOnly},
-    // The key map.
-    {HookId::HOOK_KEY_TO_ACTION, kNone},
-    // The POST key poll, the platform's key-poll call.
-    {HookId::HOOK_POST_KEY_POLL, kNone},
+    {HookId::HOOK_KEY_TO_ACTION, kKeyToAction},
+    // The POST key poll; the platform's key-poll call.
+    {HookId::HOOK_POST_KEY_POLL, kPostKeyPoll},
     // stub; the pre-boot screen step, legacy-region clean-up.
     {HookId::HOOK_LEGACY_BOOT_BEFORE, kLegacyBootBefore},
     // "LastBoot" removal; stub; legacy boot retry.
     {HookId::HOOK_LEGACY_BOOT_AFTER, kStubOnly},
-    // The setup-timer cancel, the pre-boot screen step, the legacy-region table copy, the
+    // The setup-timer cancel; the pre-boot screen step, the legacy-region table copy, the
     // platform's pre-boot call, the OS loader redirect.
     {HookId::HOOK_EFI_BOOT_BEFORE, kEfiBootBefore},
     // stub; the platform's post-boot call.
@@ -84,8 +90,7 @@ constexpr HookEntry kHooks[] = {
     {HookId::HOOK_LOAD_DEFAULTS, kNone},
     // The CMOS flag clear; three stubs; drive settings preservation off.
     {HookId::HOOK_RESET_BEFORE, kResetBefore},
-    // The click map.
-    {HookId::HOOK_CLICK_TO_ACTION, kNone},
+    {HookId::HOOK_CLICK_TO_ACTION, kClickToAction},
     {HookId::HOOK_BOOT_NOW_BEFORE, kStubOnly},
     {HookId::HOOK_POST_SCREEN_READY, kStubOnly},
     // The page flag edits, the graphical pages' handler.

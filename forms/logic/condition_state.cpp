@@ -11,6 +11,8 @@
 #include "forms/expr/question_storage.h"
 #include "forms/pages/page_lookup.h"
 #include "forms/records/form_tables.h"
+#include "platform/services/firmware.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine {
@@ -133,9 +135,18 @@ std::optional<IfrOp> FailedCheck(const ControlRecord& control, EngineControlType
   return enclosing.scopes[enclosing.count - 1];
 }
 
+// The POST services' message box, when they are installed.
+bool PostServicesBox(std::u16string_view title, std::u16string_view message) {
+  auto services = fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid);
+  if (!services || (*services)->PostShowMessageBox == nullptr) return false;
+  const std::u16string heading(title);
+  const std::u16string text(message);
+  (*services)->PostShowMessageBox(heading.c_str(), text.c_str(), efi::post_box_type::kOk, nullptr);
+  return true;
+}
+
 bool ReportCheck(const ControlRecord& control, IfrOp check, efi::StringId title) {
-  const CheckMessageBox box = MessageBox();
-  if (box == nullptr) return false;
+  const CheckMessageBox box = MessageBox() != nullptr ? MessageBox() : PostServicesBox;
   const efi::StringId error = check.Read<uint16_t>(offsetof(ifr::CheckIf, error));
   const std::u16string message =
       error == kNoMessage ? std::u16string() : HiiStringGet(control.hiiHandle, error).value_or(u"");

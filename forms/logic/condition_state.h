@@ -39,8 +39,9 @@ EnclosingScopes ControlEnclosingScopes(const ControlRecord& control);
 // seen as the question `owner`'s.
 ConditionState ConditionStateAt(const ControlRecord& owner, IfrOp condition, IfrOp opcode);
 
-// How a failed check is shown: a message box with a title and the check's message. False when no
-// box can be shown (the POST services are not there); the scan then goes on.
+// How a failed check is shown: a message box with a title and the check's message; false when no
+// box can be shown, and the scan then goes on. By default the POST services' box, when they are
+// installed.
 using CheckMessageBox = bool (*)(std::u16string_view title, std::u16string_view message);
 void SetCheckMessageBox(CheckMessageBox box);
 

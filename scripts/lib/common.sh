@@ -6,7 +6,7 @@ VORN_PYTHON=/usr/bin/python3
 
 # To build the firmware and power the machine on.
 VORN_RUN_PACKAGES=(
-  cmake ninja-build ccache g++ binutils python3 python3-polib
+  cmake ninja-build ccache g++ binutils python3 python3-polib python3-fonttools uthash-dev
   libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev fonts-wqy-microhei
   librsvg2-bin imagemagick
   qemu-system-x86 ovmf mtools dosfstools gdisk

@@ -5,12 +5,14 @@
 
 #include "board/board_settings.h"
 #include "board/boot_manager.h"
+#include "board/console_control.h"
 #include "board/key_code_input.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
 #include "platform/hw/hardware.h"
 #include "platform/services/firmware.h"
 #include "platform/services/status_code.h"
+#include "platform/uefi/protocols/console_control.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/system_services.h"
 #include "tests/firmware/variable_store.h"
@@ -171,6 +173,29 @@ TEST_F(BoardTest, SeedsOnlyVariablesThatAreAbsent) {
   machine.Variables().Erase(u"Made", kVendor);
   machine.FailVariableWrite(1, efi::status::kOutOfResources);
   EXPECT_EQ(SeedVariables(seeds).status(), efi::status::kOutOfResources);
+}
+
+TEST_F(BoardTest, SeedsWhatTheSetupDriverReadsOfTheBoard) {
+  ASSERT_TRUE(SeedVariables());
+  const auto timeout = machine.Variables().Read(u"BootTimeout", kBootTimeoutGuid);
+  EXPECT_EQ(timeout, (std::vector<uint8_t>{kBootTimeoutSeconds, 0}));
+  const auto engine = machine.Variables().Read(u"ZOLWVKSetup", kEngineVariableGuid);
+  ASSERT_TRUE(engine && engine->size() == kEngineVariableSize);
+  EXPECT_TRUE((*engine)[kQuietBootModeByte] == 1 || (*engine)[kQuietBootModeByte] == 2);
+  const auto items = machine.Variables().Read(u"SIBoardItemControl", kBoardItemControlGuid);
+  ASSERT_TRUE(items && items->size() == kBoardItemControlSize);
+  EXPECT_NE((*items)[kPostPromptByte], 0) << "the POST prompt stays";
+}
+
+TEST_F(BoardTest, ConsoleControlRemembersTheScreenModeAskedFor) {
+  ASSERT_TRUE(ConsoleControlInstall());
+  auto* control = fw::LocateProtocol<efi::ConsoleControlProtocol>(efi::kConsoleControlProtocolGuid).value();
+  efi::ConsoleControlScreenMode mode{};
+  ASSERT_EQ(control->SetMode(control, efi::ConsoleControlScreenMode::Graphics), efi::status::kSuccess);
+  ASSERT_EQ(control->GetMode(control, &mode, nullptr, nullptr), efi::status::kSuccess);
+  EXPECT_EQ(mode, efi::ConsoleControlScreenMode::Graphics);
+  EXPECT_EQ(control->SetMode(control, efi::ConsoleControlScreenMode(7)), efi::status::kUnsupported);
+  control->SetMode(control, efi::ConsoleControlScreenMode::Text);
 }
 
 // A DXE services table whose volume services record what the board hands them.

@@ -10,6 +10,7 @@
 
 #include "core/hii/hii_protocols.h"
 #include "core/post/post_flow.h"
+#include "core/post/post_neighbours.h"
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/var_cache_state.h"
@@ -53,6 +54,7 @@ struct Rig {
       machine.DriverFile().AddSection(efi::section_type::kFreeformSubtypeGuid, std::move(section));
   }
   ~Rig() {
+    PostFlowRelease();
     VarCacheRelease();
     EngineSetupData().Release();
     ResetHiiState();

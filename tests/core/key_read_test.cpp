@@ -45,6 +45,24 @@ TEST(KeyRead, TakesTheFirstKeyAndDropsTheQueuedOnes) {
   EXPECT_EQ(KeyReadWithTimeout().status(), status::kNotReady);
 }
 
+// The POST screen and its password prompt run inside a console notification, where the firmware
+// refuses WaitForEvent.
+TEST(KeyRead, WorksAtCallbackPriority) {
+  testfw::Machine machine;
+  const auto input = KeyCodeInputOnConsole();
+  fw::TplGuard callback(efi::tpl::kCallback);
+  const uint64_t start = machine.Now100ns();
+  EXPECT_EQ(KeyReadWithTimeout().status(), status::kNotReady);
+  EXPECT_GE(machine.Now100ns() - start, kKeyWait100ns);
+  EXPECT_LT(machine.Now100ns() - start, 2 * kKeyWait100ns);
+
+  machine.Schedule(fw::Milliseconds(20), [&] { machine.PressKey(efi::scan::kDelete, 0); });
+  auto key = KeyReadWithTimeout();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->key.scanCode, efi::scan::kDelete);
+  EXPECT_LT(machine.Now100ns() - start, 2 * kKeyWait100ns + fw::Milliseconds(25));
+}
+
 TEST(KeyRead, FailsWithoutTheKeyCodeInput) {
   testfw::Machine machine;
   EXPECT_EQ(KeyReadWithTimeout().status(), status::kUnsupported);

@@ -11,6 +11,8 @@
 #include "toolkit/base/ref_ptr.h"
 #include "toolkit/compositor/screen_surface.h"
 #include "toolkit/compositor/window_manager.h"
+#include "toolkit/image/image_cache.h"
+#include "toolkit/text/font_table.h"
 #include "toolkit/view/default_view_controller.h"
 #include "toolkit/view/view.h"
 #include "toolkit/view/view_timer_service.h"
@@ -22,6 +24,8 @@ inline void ResetToolkit() {
   CViewTimerService::Reset();
   CWindowManager::Reset();
   CScreenSurface::Reset();
+  CImageCache::Reset();
+  CFontTable::Reset();
 }
 
 class ScreenTest : public ::testing::Test {

@@ -6,7 +6,9 @@
 #include "toolkit/app/application.h"
 #include "toolkit/compositor/screen_surface.h"
 #include "toolkit/compositor/window_manager.h"
+#include "toolkit/image/image_cache.h"
 #include "toolkit/input/pointer_dispatcher.h"
+#include "toolkit/text/font_table.h"
 #include "toolkit/view/default_view_controller.h"
 #include "toolkit/view/view_timer_service.h"
 
@@ -22,6 +24,9 @@ void ToolkitTeardown() {
   CScreenSurface::Reset();
   CAnimationManager::Reset();
   CDeferredUpdateList::Reset();
+  // The pictures of the views that just went, and those no view showed.
+  CImageCache::Reset();
+  CFontTable::Reset();
   // Last: everything above unregisters from it.
   CApplication::Reset();
   ForgetClockCalibration();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "toolkit/compositor/window_manager.h"
+#include "toolkit/image/image_cache.h"
 #include "toolkit/surface/offscreen_surface.h"
 #include "toolkit/view/view_controller.h"
 
@@ -416,11 +417,20 @@ void CView::UpdateHighlight() {
 
 // ---- Picture ------------------------------------------------------------------------------------
 
-void CView::SetImage(const gfx::Bitmap* image) {
-  image_ = image;
-  imageWidth_ = image != nullptr ? image->width() : 0;
-  imageHeight_ = image != nullptr ? image->height() : 0;
+void CView::SetImage(RefPtr<CPicture> picture) {
+  if (picture.get() == image_.get()) return;
+  image_ = std::move(picture);
+  imageWidth_ = image_ ? image_->Width() : 0;
+  imageHeight_ = image_ ? image_->Height() : 0;
   SetRenderDirty();
 }
+
+void CView::SetImageById(const efi::Guid& file, uint16_t id) { SetImage(CImageCache::Instance().GetById(file, id)); }
+
+void CView::SetImageFromPixels(Bytes pixels, const std::array<uint8_t, 16>& key) {
+  SetImage(CImageCache::Instance().SetFromPixels(pixels, width_, height_, key));
+}
+
+void CView::SetImagePath(std::string_view name) { SetImage(CImageCache::Instance().GetByPath(name)); }
 
 }  // namespace vorn::toolkit

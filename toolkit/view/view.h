@@ -15,12 +15,16 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "graphics/canvas.h"
 #include "graphics/geometry.h"
+#include "platform/base/bytes.h"
+#include "platform/uefi/base.h"
 #include "toolkit/base/ref_ptr.h"
 #include "toolkit/base/weak_ptr.h"
+#include "toolkit/image/picture.h"
 #include "toolkit/view/view_layout.h"
 
 namespace vorn::toolkit {
@@ -177,12 +181,21 @@ class CView : public WeakTarget {
   void Timer(uint32_t timerId);
 
   // ---- Picture --------------------------------------------------------------------------------
-  // Not owned: pictures belong to the image cache, which keeps a shown picture alive.
-  const gfx::Bitmap* Image() const { return image_; }
+  // Shared with the image cache; a picture the cache replaces lives on while the view shows it.
+  const gfx::Bitmap* Image() const { return image_ ? &image_->Bitmap() : nullptr; }
+  CPicture* Picture() const { return image_.get(); }
   int32_t ImageWidth() const { return imageWidth_; }
   int32_t ImageHeight() const { return imageHeight_; }
-  // Shows the picture (null for none) and repaints.
-  void SetImage(const gfx::Bitmap* image);
+  // Shows the picture (null for none) and repaints; the picture it shows already changes nothing.
+  void SetImage(RefPtr<CPicture> picture);
+  // Through the image cache: picture `id` of the picture file, or for id 0 the firmware-volume
+  // file named by the GUID; the cache's placeholder when it is missing.
+  void SetImageById(const efi::Guid& file, uint16_t id);
+  // A picture of the view's own size from a copy of premultiplied pixels, kept in the image cache
+  // under the key in place of what the key held.
+  void SetImageFromPixels(Bytes pixels, const std::array<uint8_t, 16>& key);
+  // A file-layer name ("file://...") through the image cache.
+  void SetImagePath(std::string_view name);
   void SetColorMatrix(const ColorMatrixValues& values) { colorMatrix_ = values; }
   const ColorMatrixValues& ColorMatrix() const { return colorMatrix_; }
 
@@ -411,7 +424,7 @@ class CView : public WeakTarget {
   bool highlighted_ = false;
   std::vector<ListenerEntry> listeners_;
   size_t listenerCount_ = 0;
-  const gfx::Bitmap* image_ = nullptr;
+  RefPtr<CPicture> image_;
   int32_t imageWidth_ = 0;
   int32_t imageHeight_ = 0;
   ColorMatrixValues colorMatrix_{};

@@ -112,8 +112,8 @@ bool CView::RenderContent() {
   const int saved = canvas.Save();
   if (scale_ != 1.0f) canvas.Scale(scale_, scale_);
   if (backgroundColor_ != 0) canvas.DrawColor(backgroundColor_);
-  if (stretchImage_ && image_ != nullptr) {
-    canvas.DrawBitmapRect(*image_, {0, 0, imageWidth_, imageHeight_}, {0, 0, float(width_), float(height_)});
+  if (stretchImage_ && image_ && !image_->Bitmap().empty()) {
+    canvas.DrawBitmapRect(image_->Bitmap(), {0, 0, imageWidth_, imageHeight_}, {0, 0, float(width_), float(height_)});
   }
   if (RefPtr<CViewController> controller{controller_}) {
     controller->Paint(*surface_);

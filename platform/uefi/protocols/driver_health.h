@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/protocols/hii.h"
 
 namespace efi {
 
@@ -16,8 +17,16 @@ enum class DriverHealthStatus : uint32_t {
   ReconnectRequired = 4,
   RebootRequired = 5,
 };
+inline constexpr uint32_t kDriverHealthStatusCount = 6;
 
-struct DriverHealthHiiMessage;
+// One message of a driver's list, which ends with an entry whose HII handle is null.
+struct DriverHealthHiiMessage {
+  HiiHandle hiiHandle;
+  StringId stringId;
+  uint64_t messageCode;
+};
+static_assert(sizeof(DriverHealthHiiMessage) == 24);
+
 using DriverHealthRepairNotify = Status EFIAPI (*)(uintptr_t value, uintptr_t limit);
 
 struct DriverHealthProtocol {

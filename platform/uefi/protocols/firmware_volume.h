@@ -53,6 +53,25 @@ struct FirmwareVolume2Protocol {
                            const void* buffer);
 };
 
+// The block device under a firmware volume: where the volume lies in memory and how large it is.
+inline constexpr Guid kFirmwareVolumeBlock2ProtocolGuid = {
+    0x8F644FA9, 0xE850, 0x4DB1, {0x9C, 0xE2, 0x0B, 0x44, 0x69, 0x8E, 0x8D, 0xA4}};
+
+struct FirmwareVolumeBlock2Protocol {
+  Status EFIAPI (*GetAttributes)(const FirmwareVolumeBlock2Protocol* self, uint32_t* attributes);
+  Status EFIAPI (*SetAttributes)(const FirmwareVolumeBlock2Protocol* self, uint32_t* attributes);
+  Status EFIAPI (*GetPhysicalAddress)(const FirmwareVolumeBlock2Protocol* self, PhysicalAddress* address);
+  // The size of the block at `lba` and how many blocks of that size follow it, itself included.
+  Status EFIAPI (*GetBlockSize)(const FirmwareVolumeBlock2Protocol* self, Lba lba, uintptr_t* blockSize,
+                                uintptr_t* numberOfBlocks);
+  Status EFIAPI (*Read)(const FirmwareVolumeBlock2Protocol* self, Lba lba, uintptr_t offset, uintptr_t* numBytes,
+                        uint8_t* buffer);
+  Status EFIAPI (*Write)(const FirmwareVolumeBlock2Protocol* self, Lba lba, uintptr_t offset, uintptr_t* numBytes,
+                         const uint8_t* buffer);
+  Status EFIAPI (*EraseBlocks)(const FirmwareVolumeBlock2Protocol* self, ...);
+  Handle parentHandle;
+};
+
 // Section headers as they sit in a volume; the driver reads them when it walks a capsule by hand.
 struct CommonSectionHeader {
   uint8_t size[3];

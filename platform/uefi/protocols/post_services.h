@@ -12,6 +12,16 @@ namespace efi {
 inline constexpr Guid kPostServicesProtocolGuid = {
     0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
+// PostPrintMessageEx's one accepted option: the text continues the current line.
+inline constexpr uintptr_t kPostMessageSameLine = 1;
+
+// PostShowProgressBox's operations.
+namespace post_progress_operation {
+inline constexpr uintptr_t kOpen = 1;
+inline constexpr uintptr_t kUpdate = 2;
+inline constexpr uintptr_t kClose = 3;
+}  // namespace post_progress_operation
+
 // Box types of PostShowMessageBox and PostShowCustomMessageBox.
 namespace post_box_type {
 inline constexpr uint8_t kOk = 1;
@@ -20,6 +30,7 @@ inline constexpr uint8_t kSecurity = 5;
 }  // namespace post_box_type
 
 struct PostServicesProtocol {
+  // Runs the rest of POST and boots; returns only when nothing was booted.
   Status EFIAPI (*PostRunToBoot)();
   Status EFIAPI (*PostPrintMessage)(const Char16* text);
   Status EFIAPI (*PostPrintMessageEx)(const Char16* text, uintptr_t option);
@@ -31,6 +42,7 @@ struct PostServicesProtocol {
   Status EFIAPI (*PostGetCursor)(uintptr_t* column, uintptr_t* row);
   Status EFIAPI (*PostProgressBarSetup)(uintptr_t x, uintptr_t y, uintptr_t width, uintptr_t height, uintptr_t steps);
   Status EFIAPI (*PostProgressBarDraw)();
+  // The POST status itself, not a status code.
   uintptr_t EFIAPI (*PostQueryState)(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
   Status EFIAPI (*PostShowTimedInfoBox)(const Char16* title, const Char16* message, uintptr_t seconds, Event* event);
   Status EFIAPI (*PostSetTextAttribute)(uint8_t attribute);
@@ -47,5 +59,12 @@ struct PostServicesProtocol {
                                      TextEntryValidate validate);
 };
 static_assert(sizeof(PostServicesProtocol) == 18 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowMessageBox) == 4 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostProgressBarSetup) == 8 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostProgressBarDraw) == 9 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostQueryState) == 10 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowMenu) == 13 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowProgressBox) == 15 * sizeof(void*));
+static_assert(offsetof(PostServicesProtocol, PostShowTextEntry) == 17 * sizeof(void*));
 
 }  // namespace efi

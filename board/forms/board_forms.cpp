@@ -1,0 +1,303 @@
+#include "board/forms/board_forms.h"
+
+#include <cstring>
+
+#include "board/forms/board_strings.h"
+#include "platform/ifr/ifr_builder.h"
+
+namespace vorn::board {
+namespace {
+
+using ifr::EqIdVal;
+using ifr::IfrBuilder;
+using ifr::Value;
+using ifr::Width;
+namespace op = efi::ifr;
+namespace offset = setup_offset;
+
+constexpr efi::VarStoreId kSetupStore = 1;
+constexpr uint32_t kSetupAttributes = 7;  // non-volatile, boot-service and runtime access
+constexpr uint16_t kPlatformSetupClass = 1;
+
+// Question ids: 0x1000 and up, one a question of the form set.
+namespace question {
+enum : efi::QuestionId {
+  kCpuRatio = 0x1000,
+  kMemoryFrequency,
+  kCpuVoltageMode,
+  kCpuCoreVoltage,
+  kCpuLoadLine,
+  kSocVoltage,
+  kSocLoadLine,
+  kDramVoltage,
+  kCasLatency,
+  kTrcd,
+  kTrp,
+  kTras,
+  kSvmMode,
+  kSataMode,
+  kErpReady,
+  kFanControl,
+  kFanTarget,
+  kFastBoot,
+  kBootLogo,
+  kNumLock,
+  kLaunchCsm,
+  kBootDeviceControl,
+  kBootDeviceOrder,
+  kOwnerName,
+  kAdministratorPassword,
+  kUserPassword,
+  kSystemDate,
+  kSystemTime,
+  kFlashUtility,
+  kTabBase = 0x1100,  // the root form's links, one a tab
+};
+}  // namespace question
+
+constexpr uint8_t kAutoValue = 0;
+constexpr uint8_t kManualValue = 1;
+constexpr uint8_t kEnabledValue = 1;
+constexpr uint8_t kDisabledValue = 0;
+constexpr uint8_t kPasswordCharacters = 20;
+constexpr uint8_t kOwnerCharacters = 16;
+constexpr uint16_t kDramVoltageLimit = 1600;  // millivolts; above it a save is refused
+
+ifr::Question InSetup(efi::StringId prompt, efi::StringId help, efi::QuestionId id, uint16_t at, uint8_t flags = 0) {
+  return {.prompt = prompt, .help = help, .id = id, .varStore = kSetupStore, .offset = at, .flags = flags};
+}
+
+void EnabledDisabled(IfrBuilder& ifr, bool enabledByDefault) {
+  ifr.Option(text::kDisabled, kDisabledValue, enabledByDefault ? 0 : op::option_flag::kDefault);
+  ifr.Option(text::kEnabled, kEnabledValue, enabledByDefault ? op::option_flag::kDefault : 0);
+}
+
+void Switch(IfrBuilder& ifr, const ifr::Question& q, bool enabledByDefault) {
+  ifr.OneOf(q, Width::U8, [&] { EnabledDisabled(ifr, enabledByDefault); });
+}
+
+void LoadLine(IfrBuilder& ifr, const ifr::Question& q) {
+  ifr.OneOf(q, Width::U8, [&] {
+    ifr.Option(text::kAuto, 0, op::option_flag::kDefault);
+    ifr.Option(text::kLevel1, 1);
+    ifr.Option(text::kLevel2, 2);
+    ifr.Option(text::kLevel3, 3);
+  });
+}
+
+void Millivolts(IfrBuilder& ifr, const ifr::Question& q, uint16_t min, uint16_t max, uint16_t standard) {
+  ifr.Numeric(q, {.width = Width::U16, .min = min, .max = max, .step = 5},
+              [&] { ifr.Default(op::default_id::kStandard, Value::U16(standard)); });
+}
+
+void Timing(IfrBuilder& ifr, efi::StringId prompt, efi::QuestionId id, uint16_t at, uint8_t max) {
+  ifr.Numeric(InSetup(prompt, text::kTimingHelp, id, at), {.width = Width::U8, .min = 0, .max = max, .step = 1},
+              [&] { ifr.Default(op::default_id::kStandard, Value::U8(0)); });
+}
+
+void RootForm(IfrBuilder& ifr) {
+  struct Tab {
+    efi::StringId title;
+    efi::FormId form;
+  };
+  constexpr Tab kTabs[] = {
+      {text::kFavouritesTab, form::kFavourites}, {text::kMainTab, form::kMain},       {text::kTuningTab, form::kTuning},
+      {text::kAdvancedTab, form::kAdvanced},     {text::kMonitorTab, form::kMonitor}, {text::kBootTab, form::kBoot},
+      {text::kToolsTab, form::kTools},           {text::kExitTab, form::kExit},
+  };
+  ifr.Form({.id = form::kRoot, .title = text::kRootForm}, [&] {
+    efi::QuestionId id = question::kTabBase;
+    for (const Tab& tab : kTabs) ifr.Ref({.prompt = tab.title, .id = id++}, tab.form);
+  });
+}
+
+void FavouritesForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kFavourites, .title = text::kFavouritesTab}, [&] { ifr.Subtitle(text::kFavouritesHelp); });
+}
+
+void MainForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kMain, .title = text::kMainTab}, [&] {
+    ifr.Subtitle(text::kSystemInformation);
+    ifr.Text(text::kFirmwareVersion, 0, text::kFirmwareVersionValue);
+    ifr.Date({.prompt = text::kSystemDate, .help = text::kDateTimeHelp, .id = question::kSystemDate},
+             op::date_time_flag::kStorageTime);
+    ifr.Time({.prompt = text::kSystemTime, .help = text::kDateTimeHelp, .id = question::kSystemTime},
+             op::date_time_flag::kStorageTime);
+    ifr.String(InSetup(text::kOwnerName, text::kOwnerNameHelp, question::kOwnerName, offset::kOwnerName), 0,
+               kOwnerCharacters, 0,
+               [&] { ifr.Default(op::default_id::kStandard, Value::String(text::kOwnerNameDefault)); });
+    ifr.Subtitle(text::kSecurity);
+    ifr.Password(InSetup(text::kAdministratorPassword, text::kPasswordHelp, question::kAdministratorPassword,
+                         offset::kAdministratorPassword),
+                 0, kPasswordCharacters);
+    ifr.Password(InSetup(text::kUserPassword, text::kPasswordHelp, question::kUserPassword, offset::kUserPassword), 0,
+                 kPasswordCharacters);
+  });
+}
+
+void TuningForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kTuning, .title = text::kTuningTab}, [&] {
+    ifr.Numeric(InSetup(text::kCpuRatio, text::kRatioHelp, question::kCpuRatio, offset::kCpuRatio,
+                        op::question_flag::kResetRequired),
+                {.width = Width::U8, .min = 0, .max = 60, .step = 1},
+                [&] { ifr.Default(op::default_id::kStandard, Value::U8(0)); });
+    ifr.OneOf(
+        InSetup(text::kMemoryFrequency, text::kFrequencyHelp, question::kMemoryFrequency, offset::kMemoryFrequency),
+        Width::U8, [&] {
+          ifr.Option(text::kAuto, 0, op::option_flag::kDefault);
+          ifr.Option(text::kStandard, 1, op::option_flag::kDefaultManufacturing);
+          ifr.Option(text::kTurbo, 2);
+        });
+    Timing(ifr, text::kCasLatency, question::kCasLatency, offset::kCasLatency, 31);
+    Timing(ifr, text::kTrcd, question::kTrcd, offset::kTrcd, 31);
+    Timing(ifr, text::kTrp, question::kTrp, offset::kTrp, 31);
+    Timing(ifr, text::kTras, question::kTras, offset::kTras, 63);
+    ifr.OneOf(InSetup(text::kCpuVoltageMode, text::kVoltageHelp, question::kCpuVoltageMode, offset::kCpuVoltageMode),
+              Width::U8, [&] {
+                ifr.Option(text::kAuto, kAutoValue, op::option_flag::kDefault);
+                ifr.Option(text::kManual, kManualValue);
+              });
+    // The voltages are asked for only when the user takes them over.
+    ifr.SuppressIf(EqIdVal(question::kCpuVoltageMode, kAutoValue), [&] {
+      Millivolts(ifr,
+                 InSetup(text::kCpuCoreVoltage, text::kVoltageHelp, question::kCpuCoreVoltage, offset::kCpuCoreVoltage),
+                 750, 1550, 1100);
+      LoadLine(ifr, InSetup(text::kCpuLoadLine, text::kVoltageHelp, question::kCpuLoadLine, offset::kCpuLoadLine));
+      Millivolts(ifr, InSetup(text::kSocVoltage, text::kVoltageHelp, question::kSocVoltage, offset::kSocVoltage), 750,
+                 1300, 1000);
+    });
+    ifr.GrayOutIf(EqIdVal(question::kCpuVoltageMode, kAutoValue), [&] {
+      LoadLine(ifr, InSetup(text::kSocLoadLine, text::kVoltageHelp, question::kSocLoadLine, offset::kSocLoadLine));
+    });
+    ifr.Numeric(InSetup(text::kDramVoltage, text::kVoltageHelp, question::kDramVoltage, offset::kDramVoltage),
+                {.width = Width::U16, .min = 1100, .max = 1900, .step = 5}, [&] {
+                  ifr.Default(op::default_id::kStandard, Value::U16(1200));
+                  ifr.Default(op::default_id::kManufacturing, Value::U16(1350));
+                  ifr.NoSubmitIf(text::kVoltageTooHigh,
+                                 ifr::Apply(op::Opcode::GreaterThan, {ifr::QuestionRef(question::kDramVoltage),
+                                                                      ifr::Uint16(kDramVoltageLimit)}));
+                });
+  });
+}
+
+void AdvancedForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kAdvanced, .title = text::kAdvancedTab}, [&] {
+    ifr.Ref({.prompt = text::kCpuConfiguration, .help = text::kCpuConfigurationHelp, .id = 0x1200},
+            form::kCpuConfiguration);
+    ifr.Subtitle(text::kStorageConfiguration);
+    ifr.OneOf(InSetup(text::kSataMode, text::kSataHelp, question::kSataMode, offset::kSataMode), Width::U8, [&] {
+      ifr.Option(text::kAhci, 0, op::option_flag::kDefault);
+      ifr.Option(text::kRaid, 1);
+    });
+    Switch(ifr, InSetup(text::kErpReady, text::kErpHelp, question::kErpReady, offset::kErpReady), false);
+  });
+  ifr.Form({.id = form::kCpuConfiguration, .title = text::kCpuConfiguration}, [&] {
+    ifr.Checkbox(InSetup(text::kSvmMode, text::kSvmHelp, question::kSvmMode, offset::kSvmMode),
+                 op::checkbox_flag::kDefault);
+  });
+}
+
+void MonitorForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kMonitor, .title = text::kMonitorTab}, [&] {
+    ifr.Subtitle(text::kTemperatures);
+    ifr.OneOf(InSetup(text::kCpuFanControl, text::kCpuFanHelp, question::kFanControl, offset::kFanControl), Width::U8,
+              [&] {
+                ifr.Option(text::kSilent, 0);
+                ifr.Option(text::kStandard, 1, op::option_flag::kDefault);
+                ifr.Option(text::kTurbo, 2);
+                ifr.Option(text::kManual, 3);
+              });
+    ifr.SuppressIf(ifr::Not(EqIdVal(question::kFanControl, 3)), [&] {
+      ifr.Numeric(InSetup(text::kFanTarget, text::kFanTargetHelp, question::kFanTarget, offset::kFanTarget),
+                  {.width = Width::U8, .min = 40, .max = 90, .step = 1},
+                  [&] { ifr.Default(op::default_id::kStandard, Value::U8(60)); });
+    });
+  });
+}
+
+void BootForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kBoot, .title = text::kBootTab}, [&] {
+    Switch(ifr, InSetup(text::kFastBoot, text::kBootHelp, question::kFastBoot, offset::kFastBoot), false);
+    Switch(ifr, InSetup(text::kBootLogo, text::kBootHelp, question::kBootLogo, offset::kBootLogo), true);
+    ifr.Checkbox(InSetup(text::kNumLock, text::kBootHelp, question::kNumLock, offset::kNumLock),
+                 op::checkbox_flag::kDefault);
+    ifr.OrderedList(InSetup(text::kBootDeviceOrder, text::kBootDeviceOrderHelp, question::kBootDeviceOrder,
+                            offset::kBootDeviceOrder),
+                    3, 0, Width::U8, [&] {
+                      ifr.Option(text::kUsbDevice, 1);
+                      ifr.Option(text::kHardDisk, 2);
+                      ifr.Option(text::kNetwork, 3);
+                      ifr.Default(op::default_id::kStandard, Value::Buffer({2, 1, 3}));
+                    });
+    ifr.Ref({.prompt = text::kCsmConfiguration, .help = text::kCsmHelp, .id = 0x1201}, form::kCsmConfiguration);
+  });
+  ifr.Form({.id = form::kCsmConfiguration, .title = text::kCsmConfiguration}, [&] {
+    Switch(ifr, InSetup(text::kLaunchCsm, text::kCsmHelp, question::kLaunchCsm, offset::kLaunchCsm), false);
+    ifr.GrayOutIf(EqIdVal(question::kLaunchCsm, kDisabledValue), [&] {
+      Switch(
+          ifr,
+          InSetup(text::kBootDeviceControl, text::kCsmHelp, question::kBootDeviceControl, offset::kBootDeviceControl),
+          true);
+    });
+  });
+}
+
+void ToolsForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kTools, .title = text::kToolsTab}, [&] {
+    ifr.Action({.prompt = text::kFlashUtility,
+                .help = text::kFlashUtilityHelp,
+                .id = question::kFlashUtility,
+                .flags = op::question_flag::kCallback},
+               text::kFlashUtility);
+  });
+}
+
+void ExitForm(IfrBuilder& ifr) {
+  ifr.Form({.id = form::kExit, .title = text::kExitTab},
+           [&] { ifr.ResetButton(text::kLoadDefaults, text::kLoadDefaultsHelp, op::default_id::kStandard); });
+}
+
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> BoardFormsPackage() {
+  IfrBuilder ifr;
+  ifr.FormSet({.guid = kBoardFormSetGuid, .title = text::kFormSetTitle, .help = text::kFormSetHelp}, [&] {
+    ifr.ClassGuid(kPlatformSetupClass);
+    ifr.SubclassGuid(0);
+    ifr.DefaultStore(text::kStandard, op::default_id::kStandard);
+    ifr.VarStoreEfi({.id = kSetupStore,
+                     .guid = kSetupVariableGuid,
+                     .name = "Setup",
+                     .size = kSetupVariableSize,
+                     .attributes = kSetupAttributes});
+    RootForm(ifr);
+    FavouritesForm(ifr);
+    MainForm(ifr);
+    TuningForm(ifr);
+    AdvancedForm(ifr);
+    MonitorForm(ifr);
+    BootForm(ifr);
+    ToolsForm(ifr);
+    ExitForm(ifr);
+  });
+  return ifr.Package();
+}
+
+std::vector<uint8_t> BoardFormsPackageList() {
+  std::vector<uint8_t> out(sizeof(efi::HiiPackageListHeader));
+  Append(out, BoardFormsPackage());
+  for (const BoardLanguage& language : BoardLanguages())
+    Append(out, StringPackage(language.code, text::kLanguageName, language.texts));
+  const efi::HiiPackageHeader end{efi::PackageHeaderWord(sizeof(efi::HiiPackageHeader), efi::package_type::kEnd)};
+  const auto* endBytes = reinterpret_cast<const uint8_t*>(&end);
+  out.insert(out.end(), endBytes, endBytes + sizeof end);
+  const efi::HiiPackageListHeader header{kBoardFormSetGuid, uint32_t(out.size())};
+  std::memcpy(out.data(), &header, sizeof header);
+  return out;
+}
+
+}  // namespace vorn::board

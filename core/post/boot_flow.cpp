@@ -1,0 +1,145 @@
+#include "core/post/boot_flow.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "core/boot/boot_device.h"
+#include "core/logo/post_logos.h"
+#include "core/post/post_flow.h"
+#include "core/post/post_links.h"
+#include "core/setup_data/setup_data.h"
+#include "core/util/events.h"
+#include "platform/services/variables.h"
+
+namespace vorn::engine {
+namespace {
+
+constexpr uint32_t kBootFlowAttributes = efi::variable_attribute::kBootServiceAccess;
+
+// Signalled when the removable-media file was tried on every volume, before the default file.
+constexpr efi::Guid kDefaultFileTriedSignal = {
+    0x06449BC5, 0x4494, 0x4F8C, {0x87, 0x73, 0x1D, 0x24, 0x64, 0xC0, 0xE7, 0xEC}};
+// The firmware-volume file booted when nothing else could be.
+constexpr efi::Guid kDefaultBootFileGuid = {
+    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
+
+constexpr uint16_t kFormClassF00C = 0xF00C;
+constexpr uint16_t kFormClass64 = 64;
+constexpr uint16_t kFormClass121 = 121;
+constexpr uint16_t kFormClassSetup = 1;
+constexpr uint16_t kFirstForm = 1;
+constexpr uint16_t kMainForm = 0x2714;
+
+// Both user and administrator passwords installed; the user password alone.
+constexpr uint32_t kBothPasswords = 0x3;
+constexpr uint32_t kUserPasswordOnly = 0x1;
+
+// The callback that the platform key check which claimed the key left for this request.
+efi::Status PlatformKeyCallback(const BootFlowEntry&) {
+  const auto callback = EnginePostFlow().platformKeyCallback;
+  return callback != nullptr ? callback() : status::kSuccess;
+}
+
+// In search order; the first row whose value matches wins.
+constexpr BootFlowEntry kBootFlowTable[] = {
+    {boot_flow::kNone, 0, 0, 0, false, true, false, false, false, nullptr},
+    {boot_flow::kUpdate, kFormClassSetup, 0, kMainForm, true, true, false, false, false, nullptr},
+    {boot_flow::kUpdateAlternate, kFormClassSetup, 0, kMainForm, true, true, false, false, false, nullptr},
+    {boot_flow::kOpenFormClassF00C, kFormClassF00C, 0, kFirstForm, true, false, false, true, false, nullptr},
+    {boot_flow::kOpenFormClass64, kFormClass64, 0, kFirstForm, true, true, false, true, false, nullptr},
+    {boot_flow::kOpenFormClass121, kFormClass121, 0, kFirstForm, true, true, false, true, false, nullptr},
+    {boot_flow::kFirmwareSetup, kFormClassSetup, 0, kMainForm, true, true, false, true, false, nullptr},
+    {boot_flow::kOemPicture, 0, 0, 0, false, true, false, false, false,
+     [](const BootFlowEntry&) { return OemLogoShow(); }},
+    {boot_flow::kKeyOptionBoot, 0, 0, 0, false, true, false, false, false,
+     [](const BootFlowEntry&) { return KeyOptionBoot(); }},
+    {boot_flow::kBootMenu, 0, 0, 0, false, true, false, false, false, BootMenuRequest},
+    {boot_flow::kPlatformKey, 0, 0, 0, false, true, false, false, false, PlatformKeyCallback},
+    {boot_flow::kNoWait, 0, 0, 0, false, true, true, false, true, nullptr},
+    {boot_flow::kFastBoot, 0, 0, 0, false, true, false, true, true,
+     [](const BootFlowEntry&) { return FastBootFlowSet(); }},
+};
+
+Result<uint32_t> ReadU32(const efi::Char16* name, const efi::Guid& vendor) {
+  auto variable = TRY(fw::VariableReadAlloc(name, vendor));
+  uint32_t value = 0;
+  std::memcpy(&value, variable.data.get(), std::min(variable.size, sizeof value));
+  return value;
+}
+
+}  // namespace
+
+Result<uint32_t> BootFlowRead() { return ReadU32(u"BootFlow", kBootFlowVariableGuid); }
+
+Result<void> BootFlowWrite(uint32_t value) {
+  return fw::VariableWrite(u"BootFlow", kBootFlowVariableGuid, kBootFlowAttributes, AsBytes(&value, sizeof value));
+}
+
+uint32_t BootFlowValue() {
+  const uint32_t tpm = ReadU32(u"TPMBootFlow", kTpmBootFlowVariableGuid).value_or(0);
+  return tpm != 0 ? tpm : BootFlowRead().value_or(0);
+}
+
+const BootFlowEntry* BootFlowRow(uint32_t value) {
+  for (const BootFlowEntry& row : kBootFlowTable)
+    if (row.value == value) return &row;
+  return nullptr;
+}
+
+efi::Status BootFlowAction() {
+  const BootFlowEntry* row = BootFlowRow(BootFlowValue());
+  if (row == nullptr) return status::kSuccess;
+  const efi::Status result = row->callback != nullptr ? row->callback(*row) : status::kSuccess;
+  if (row->goToPage && row->formSetClass != 0) BootFlowPageSelect(*row);
+  if (row->stopWait) {
+    EnginePostFlow().enterSetupRequested = false;
+    return status::kNotStarted;
+  }
+  return row->useCallbackStatus ? result : status::kUnsupported;
+}
+
+efi::Status BootFlowFailAction() {
+  const BootFlowEntry* row = BootFlowRow(BootFlowValue());
+  if (row == nullptr) return status::kSuccess;
+  if (row->formSetClass != 0) {
+    BootFlowPageSelect(*row);
+    return status::kNotStarted;
+  }
+  if (row->bootDefaultFile) {
+    BootFilePathOnAnyVolume(kRemovableMediaBootFile);
+    SignalProtocolGuid(kDefaultFileTriedSignal);
+    BootFvFileByGuid(kDefaultBootFileGuid);
+  }
+  return row->notStartedOnFail ? status::kNotStarted : status::kUnsupported;
+}
+
+void BootFlowPageSelect(const BootFlowEntry& row) {
+  const SetupData& data = EngineSetupData();
+  if (!data.Ready()) return;
+  const EngineTables& tables = data.Current();
+  for (uint32_t i = 0; i < tables.pages.Count(); ++i) {
+    const auto page = PageRecordGet(tables, i);
+    if (!page) continue;
+    const auto* formSet = tables.formSets.At<FormSetRecord>((*page)->formSetIndex);
+    if (formSet == nullptr || formSet->formSetClass != row.formSetClass || formSet->subclass != row.formSetSubclass ||
+        (*page)->formId != row.formId)
+      continue;
+    EnginePostFlow().enterSetupRequested = true;
+    EnginePostFlow().setupStartPage = i;
+    return;
+  }
+}
+
+efi::Status BootMenuRequest(const BootFlowEntry&) {
+  PostFlowState& flow = EnginePostFlow();
+  const uint32_t passwords = EnginePostLinks().setupPasswordsInstalled();
+  const bool userLocked =
+      (passwords == kBothPasswords && flow.accessLevel == SetupAccessLevel::User) || passwords == kUserPasswordOnly;
+  if (!userLocked) {
+    flow.status = PostStatus::BootMenuRequested;
+    flow.enterSetupRequested = true;
+  }
+  return status::kSuccess;
+}
+
+}  // namespace vorn::engine

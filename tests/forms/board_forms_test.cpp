@@ -1,0 +1,105 @@
+// The board's own forms: they parse beside another driver's form set into the tabs the front end
+// knows, their "Setup" values go through the board's Config Access and read back, and a visit to
+// setup without an edit leaves "Setup" as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board/forms/board_forms.h"
+#include "board/forms/board_forms_install.h"
+#include "board/forms/board_strings.h"
+#include "core/hii/hii_strings.h"
+#include "core/save/save_changes.h"
+#include "forms/config/config_variable.h"
+#include "tests/core/engine_rig.h"
+#include "tests/forms/forms_fixture.h"
+
+namespace vorn::engine {
+namespace {
+
+using rig::Bytes8;
+
+std::optional<uint32_t> PageOfForm(efi::HiiHandle handle, efi::FormId id) {
+  for (uint32_t i = 0; i < Forms().PageCount(); ++i) {
+    const PageRecord* page = Forms().Page(i);
+    if (page != nullptr && page->hiiHandle == handle && page->formId == id) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<efi::StringId> Prompts(uint32_t page) {
+  std::vector<efi::StringId> out;
+  for (uint32_t i = 0; i < Forms().ControlCount(page); ++i) out.push_back(Forms().Control(page, i)->promptToken);
+  return out;
+}
+
+void SeedPlatformLang(rig::EngineRig& engine) {
+  engine.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid,
+                                  efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess,
+                                  rig::Text("fr-FR"));
+}
+
+TEST(BoardForms, ParseBesideAForeignFormSetIntoTheKnownTabs) {
+  rig::EngineRig engine;
+  SeedPlatformLang(engine);
+  const efi::HiiHandle board = board::BoardFormsInstall().value();
+  const efi::HiiHandle foreign = engine.machine.Hii()
+                                     .Add(test::FormsRig::PackageList(
+                                         test::kTuningFormSet, test::SampleFormSet().Package(), test::SampleStrings()))
+                                     .value();
+  ASSERT_TRUE(HiiParseAll().ok());
+  int parsed = 0;
+  for (FormSetEntry* entry : FormSetEntries())
+    if ((entry->handle == board || entry->handle == foreign) && entry->parsed) ++parsed;
+  EXPECT_EQ(parsed, 2);
+  namespace form = board::form;
+  for (efi::FormId id : {form::kRoot, form::kFavourites, form::kMain, form::kTuning, form::kAdvanced, form::kMonitor,
+                         form::kBoot, form::kTools, form::kExit, form::kCpuConfiguration, form::kCsmConfiguration})
+    EXPECT_TRUE(PageOfForm(board, id).has_value()) << id;
+  EXPECT_TRUE(PageOfForm(foreign, test::kMainFormId).has_value());
+
+  // The prompts the favourites' defaults and the memory read-backs look for.
+  namespace text = board::text;
+  const auto tuning = Prompts(*PageOfForm(board, form::kTuning));
+  for (efi::StringId token :
+       {text::kCpuRatio, text::kMemoryFrequency, text::kCpuCoreVoltage, text::kCpuLoadLine, text::kCpuVoltageMode,
+        text::kSocVoltage, text::kSocLoadLine, text::kDramVoltage, text::kCasLatency})
+    EXPECT_NE(std::find(tuning.begin(), tuning.end(), token), tuning.end()) << token;
+  EXPECT_EQ(HiiStringGet(board, text::kDramVoltage), u"Tension DRAM");
+  EXPECT_EQ(HiiStringGet(board, text::kDramVoltage, u"en-US"), u"DRAM Voltage");
+  HiiParseRelease();
+}
+
+TEST(BoardForms, SetupGoesThroughConfigAccessAndReadsBack) {
+  rig::EngineRig engine;
+  VariableRecord record =
+      rig::VariableOf(board::kSetupVariableGuid, board::kSetupVariableName, board::kSetupVariableSize, 0);
+  record.hiiHandle = board::BoardFormsInstall().value();
+
+  Bytes8 value(board::kSetupVariableSize, 0);
+  value[board::setup_offset::kDramVoltage] = 0x46;  // 1350 mV
+  value[board::setup_offset::kDramVoltage + 1] = 0x05;
+  ASSERT_TRUE(ConfigVarRoute(record, value).ok());
+  EXPECT_EQ(engine.machine.Variables().Read(u"Setup", board::kSetupVariableGuid), value);
+
+  const auto read = ConfigVarExtract(record, board::setup_offset::kDramVoltage, 2);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(rig::View(read->View()), (Bytes8{0x46, 0x05}));
+}
+
+TEST(BoardForms, ASetupVisitWithoutAnEditChangesNoByteOfSetup) {
+  rig::EngineRig engine;
+  SeedPlatformLang(engine);
+  Bytes8 stored(board::kSetupVariableSize);
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = uint8_t(i * 7 + 1);
+  engine.machine.Variables().Seed(u"Setup", board::kSetupVariableGuid, 7, stored);
+  ASSERT_TRUE(board::BoardFormsInstall().ok());
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_TRUE(VarCacheLoad().ok());
+  EXPECT_TRUE(SaveChanges().ok());
+  HiiParseRelease();
+  EXPECT_EQ(engine.machine.Variables().Read(u"Setup", board::kSetupVariableGuid), stored);
+}
+
+}  // namespace
+}  // namespace vorn::engine

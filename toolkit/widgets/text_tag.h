@@ -1,0 +1,41 @@
+// A text tag: a small white box with a label 3 pixels inside it, used for tooltips and by the
+// board screens. The tag sizes itself to its text; it starts hidden.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/view/view_controller.h"
+#include "toolkit/widgets/label.h"
+
+namespace vorn::toolkit {
+
+class CTextTag final : public CViewController {
+ public:
+  static constexpr int32_t kInset = 3;
+  static constexpr float kBaseFontSize = 12.0f;
+  static constexpr int32_t kLabelWidth = 300;
+  static constexpr int32_t kInitialSize = 100;
+  static constexpr gfx::Argb kBoxColor = 0xFFFFFFFF;
+  static constexpr gfx::Argb kTextColor = 0xFF000000;
+
+  // Makes the tag's view under `parent` (null: none); the creator holds one reference.
+  explicit CTextTag(CView* parent);
+
+  // The tag keeps its own copy and grows to the label's size plus the inset on each side; the text
+  // it shows already changes nothing.
+  void SetText(std::u16string_view text);
+  CLabel* Label() const { return label_.get(); }
+
+  void OnXChanged() override;
+  void OnYChanged() override;
+  void OnWidthChanged() override;
+
+ private:
+  ~CTextTag() override = default;
+
+  WeakPtr<CLabel> label_;
+  std::u16string text_;
+};
+
+}  // namespace vorn::toolkit
