@@ -25,6 +25,7 @@
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
 #include "forms/health/driver_health.h"
+#include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
 #include "platform/services/firmware.h"
@@ -129,6 +130,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   // Made once the setup data is found, so that a driver without it leaves nothing behind.
   if (auto buffers = ScreenBufferAllocate(); !buffers) return buffers.status();
   FormsParserInstall();
+  FormLogicInstall();
   // The cache, the defaults and the boot manager reach the legacy order and the drives through these.
   LegacyOrderLink();
   SecurityLink();
@@ -148,6 +150,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 
 efi::Status EngineTeardown(efi::Status status) {
   HiiParseRelease();
+  FormLogicRelease();
   DriverHealthRelease();
   BootStateRelease();
   DriveSecurityRelease();
