@@ -13,14 +13,8 @@ namespace {
 
 using namespace rig;
 
-constexpr uint32_t kSetup = Index(SetupVariable::Setup);
-constexpr uint32_t kLanguage = Index(SetupVariable::PlatformLanguage);
-constexpr uint32_t kTimeout = Index(SetupVariable::BootTimeout);
 constexpr uint32_t kUserDefaults = Index(SetupVariable::UserDefaults);
 constexpr uint32_t kEngineSetup = Index(SetupVariable::EngineSetup);
-constexpr uint32_t kBootOrder = Index(SetupVariable::BootOrder);
-constexpr uint32_t kLegacyOrder = Index(SetupVariable::LegacyDeviceOrder);
-constexpr uint32_t kDriverOrder = Index(SetupVariable::DriverOrder);
 
 // A default store image: one UTF-16-named record a variable, each with its GUID inline.
 Bytes8 DefaultStore(const std::vector<std::pair<const VariableRecord*, Bytes8>>& variables) {

@@ -35,6 +35,14 @@
 
 namespace vorn::engine::rig {
 
+// The fixed setup-variable indexes the engine's tests name most.
+constexpr uint32_t kSetup = Index(SetupVariable::Setup);
+constexpr uint32_t kLanguage = Index(SetupVariable::PlatformLanguage);
+constexpr uint32_t kTimeout = Index(SetupVariable::BootTimeout);
+constexpr uint32_t kBootOrder = Index(SetupVariable::BootOrder);
+constexpr uint32_t kLegacyOrder = Index(SetupVariable::LegacyDeviceOrder);
+constexpr uint32_t kDriverOrder = Index(SetupVariable::DriverOrder);
+
 using Bytes8 = std::vector<uint8_t>;
 
 inline Bytes8 ReadGenerated(const std::string& name) {

@@ -20,12 +20,7 @@ namespace {
 
 using namespace rig;
 
-constexpr uint32_t kSetup = Index(SetupVariable::Setup);
-constexpr uint32_t kLanguage = Index(SetupVariable::PlatformLanguage);
-constexpr uint32_t kTimeout = Index(SetupVariable::BootTimeout);
 constexpr uint32_t kDriveSecurity = Index(SetupVariable::DriveSecurity);
-constexpr uint32_t kBootOrder = Index(SetupVariable::BootOrder);
-constexpr uint32_t kLegacyOrder = Index(SetupVariable::LegacyDeviceOrder);
 constexpr uint32_t kGroupDevices = Index(SetupVariable::LegacyGroupDeviceCount);
 constexpr uint16_t P = 0xFFF0;
 

@@ -17,12 +17,6 @@ namespace {
 
 using namespace rig;
 
-constexpr uint32_t kSetup = Index(SetupVariable::Setup);
-constexpr uint32_t kLanguage = Index(SetupVariable::PlatformLanguage);
-constexpr uint32_t kTimeout = Index(SetupVariable::BootTimeout);
-constexpr uint32_t kBootOrder = Index(SetupVariable::BootOrder);
-constexpr uint32_t kLegacyOrder = Index(SetupVariable::LegacyDeviceOrder);
-constexpr uint32_t kDriverOrder = Index(SetupVariable::DriverOrder);
 constexpr uint32_t kPageCount = Index(SetupVariable::DynamicPageCount);
 constexpr uint16_t P = 0xFFFD;
 

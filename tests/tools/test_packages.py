@@ -11,7 +11,6 @@ import shutil
 import subprocess
 from pathlib import Path
 
-import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
 COMMON = ROOT / "scripts" / "lib" / "common.sh"
@@ -119,8 +118,9 @@ def used_paths():
     return used
 
 
-@pytest.mark.skipif(shutil.which("dpkg-query") is None, reason="not a Debian machine")
 def test_every_package_the_builds_and_tests_use_is_installed_by_the_scripts():
+    # The scripts install Debian packages; their owners are found through dpkg.
+    assert shutil.which("dpkg-query"), "this check reads the package database with dpkg-query"
     closure = installed_closure()
     used = used_paths()
     owned = owners(list(used))
