@@ -3,7 +3,7 @@
 #include "core/post/post_screen.h"
 #include "core/screen/screen_buffer.h"
 
-namespace vorn::engine {
+namespace vorn::engine::ui {
 namespace {
 
 constexpr uint8_t kWhite = 0x0F;
@@ -72,4 +72,4 @@ const FrameLayout* LayoutFrame(FrameType type) {
   return position ? &(*TextLayout().frames)[*position] : nullptr;
 }
 
-}  // namespace vorn::engine
+}  // namespace vorn::engine::ui

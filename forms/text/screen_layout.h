@@ -8,31 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace vorn::engine {
+#include "forms/text/ui_object.h"
 
-enum class FrameType : uint32_t {
-  Main = 0,
-  Title = 1,
-  Help = 2,
-  Navigation = 3,
-  SubTitle = 4,
-  StatusLine = 5,
-  None = 7,
-};
-
-struct FrameLayout {
-  FrameType type;
-  bool visible;
-  bool bordered;  // one cell free on every side
-  uint8_t width;
-  uint8_t height;
-  uint8_t top;
-  uint8_t left;
-  uint8_t foreground;
-  uint8_t background;
-
-  uint8_t Attribute() const { return foreground | background; }
-};
+namespace vorn::engine::ui {
 
 inline constexpr size_t kFramesPerPage = 6;
 using ScreenLayout = std::array<FrameLayout, kFramesPerPage>;
@@ -57,4 +35,4 @@ void ScreenLayoutSelect(uint32_t screenColumns);
 std::optional<size_t> LayoutPosition(FrameType type);
 const FrameLayout* LayoutFrame(FrameType type);
 
-}  // namespace vorn::engine
+}  // namespace vorn::engine::ui

@@ -6,7 +6,7 @@
 #include "forms/text/screen_layout.h"
 #include "forms/text/scroll_bar.h"
 
-namespace vorn::engine {
+namespace vorn::engine::ui {
 namespace {
 
 std::u16string Column(const ScrollBar& bar) { return std::u16string(bar.cells.data(), bar.rows); }
@@ -79,4 +79,4 @@ TEST(ScrollBar, ThumbFollowsTheWindow) {
 }
 
 }  // namespace
-}  // namespace vorn::engine
+}  // namespace vorn::engine::ui
