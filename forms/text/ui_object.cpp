@@ -2,6 +2,11 @@
 
 namespace vorn::engine::ui {
 
+TextLayout& EngineTextLayout() {
+  static TextLayout layout;
+  return layout;
+}
+
 Result<void> UiObject::HandleAction(UiAction&) { return Fail(status::kUnsupported); }
 
 Result<void> UiObject::SetCallback(void* context, UiCallback function, void* argument) {

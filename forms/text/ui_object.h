@@ -26,6 +26,15 @@ class UiObject;
 // the user cancelled).
 using UiCallback = void (*)(void* context, UiObject& sender, void* argument);
 
+// What a control or popup hands its callback when it stores a value: where the value goes in
+// which setup variable, how many bytes, and the value itself (a text for the text popups).
+struct ControlValueData {
+  uint32_t variableIndex = 0;
+  uint32_t offset = 0;
+  uint32_t byteCount = 0;
+  const void* value = nullptr;
+};
+
 template <typename T>
 using UiPtr = std::unique_ptr<T>;
 
@@ -91,6 +100,15 @@ struct FrameLayout {
 
   uint8_t Attribute() const { return foreground | background; }
 };
+
+// Where a text-mode page puts its controls: the left margin inside a frame, the column of the
+// values and the margin of the prompts. The screen layout sets them for the screen's width.
+struct TextLayout {
+  uint8_t controlMargin = 2;
+  uint8_t valueColumn = 24;
+  uint8_t promptMargin = 2;
+};
+TextLayout& EngineTextLayout();
 
 // ---- Controls ---------------------------------------------------------------------------------
 
