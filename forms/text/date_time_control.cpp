@@ -117,7 +117,7 @@ uint8_t UiDateTimeControl::FieldAttribute(uint8_t field) const {
 }
 
 Result<void> UiDateTimeControl::TimerRefresh() {
-  if (Active() || RefreshCount(Record()) == 0 || CurrentPageHasActiveControl()) return Fail(status::kUnsupported);
+  if (Active() || RecordRefreshCount(Record()) == 0 || CurrentPageHasActiveControl()) return Fail(status::kUnsupported);
   if (!refresh_.Tick(Record())) return Fail(status::kUnsupported);
   return ControlRefreshFromStorage(Record());
 }

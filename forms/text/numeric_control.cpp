@@ -204,7 +204,7 @@ Result<void> UiNumericControl::EngineDraw(UiNumericControl& control) {
 
 Result<void> UiNumericControl::EngineHandleAction(UiNumericControl& control, UiAction& action) {
   if (action.Record().IsTimer()) {
-    if (control.Active() || RefreshCount(control.Record()) == 0 || CurrentPageHasActiveControl())
+    if (control.Active() || RecordRefreshCount(control.Record()) == 0 || CurrentPageHasActiveControl())
       return Fail(status::kUnsupported);
     if (!control.refresh_.Tick(control.Record())) return Fail(status::kUnsupported);
     return ControlRefreshFromStorage(control.Record());

@@ -126,6 +126,10 @@ Result<void> UiOneOfControl::SetFocus(bool focused) {
 }
 
 Result<void> UiOneOfControl::Draw() {
+  if (popup_ != nullptr) {
+    (void)popup_->Draw();
+    return Ok();
+  }
   const ConditionState state = ControlGetConditionState(Record());
   if (state != ConditionState::Normal && state != ConditionState::GrayedOut) return Fail(status::kUnsupported);
   greyed_ = state == ConditionState::GrayedOut;
@@ -208,6 +212,7 @@ void UiOneOfControl::OrderMove(bool up) {
 
 Result<void> UiOneOfControl::OneOfKey(UiAction& action) {
   switch (ControlActionOf(*this, action.Record())) {
+    case EngineAction::Enter: return PopupOpen();
     case EngineAction::Plus:
       if (IsPriority(Record().variableIndex)) {
         OrderMove(true);
@@ -230,9 +235,51 @@ Result<void> UiOneOfControl::OneOfKey(UiAction& action) {
   }
 }
 
+void UiOneOfControl::PopupDone(void* context, UiObject&, void* choice) {
+  auto& control = *static_cast<UiOneOfControl*>(context);
+  control.popupDone_ = true;
+  control.popupChose_ = choice != nullptr;
+}
+
+Result<void> UiOneOfControl::PopupOpen() {
+  auto popup = UiCreate<UiPopupSelList>();
+  if (!popup) return Ok();  // the control stays closed
+  popup_ = std::move(*popup);
+  popupDone_ = popupChose_ = false;
+  SetActive(true);
+  if (!popup_->Initialize(Record())) {
+    PopupClose();
+    return Ok();
+  }
+  const uint16_t widest = uint16_t(EngineScreen().columns > 5 ? EngineScreen().columns - 5 : EngineScreen().columns);
+  if (popup_->Width() > widest) (void)popup_->SetDimensions(widest, popup_->Height());
+  popup_->Select(selected_);
+  (void)popup_->SetCallback(this, PopupDone, nullptr);
+  return popup_->Draw();
+}
+
+void UiOneOfControl::PopupClose() {
+  popup_.reset();
+  popupDone_ = popupChose_ = false;
+  SetActive(false);
+}
+
 Result<void> UiOneOfControl::HandleAction(UiAction& action) {
+  if (!action.Record().IsTimer() && popup_ != nullptr) {
+    const Result<void> handled = popup_->HandleAction(action);
+    if (!popupDone_) return handled;
+    const bool chose = popupChose_ && popup_->Selected() != selected_;
+    const uint16_t choice = popup_->Selected();
+    PopupClose();
+    if (chose) {
+      selected_ = choice;
+      if (!SendValue()) return Ok();
+    }
+    return handled;
+  }
   if (action.Record().IsTimer()) {
-    if (RefreshCount(Record()) == 0 || Active() || CurrentPageHasActiveControl() || !refresh_.Tick(Record()))
+    if (popup_ != nullptr) return Fail(status::kUnsupported);
+    if (RecordRefreshCount(Record()) == 0 || Active() || CurrentPageHasActiveControl() || !refresh_.Tick(Record()))
       return Fail(status::kUnsupported);
     return ControlRefreshFromStorage(Record());
   }
@@ -261,6 +308,10 @@ void UiOrderedListControl::ReadOrder() {
 }
 
 Result<void> UiOrderedListControl::Draw() {
+  if (popup_ != nullptr) {
+    (void)popup_->Draw();
+    return Ok();
+  }
   const ConditionState state = ControlGetConditionState(Record());
   if (state != ConditionState::Normal && state != ConditionState::GrayedOut) return Fail(status::kUnsupported);
   (void)ReadOptions();
@@ -316,10 +367,47 @@ void UiOrderedListControl::SendOrder() {
     (void)ControlInvokeCallback(Record(), Record().questionId, efi::browser_action::kChanging);
 }
 
+Result<void> UiOrderedListControl::OrderPopupShow() {
+  items_.assign(options_.size(), efi::PostMenuItem{});
+  for (size_t i = 0; i < options_.size(); ++i) items_[i].textToken = options_[i].token;
+  MenuList menu;
+  menu.titleToken = IfrGetPromptToken(ControlOpcode(Record()));
+  menu.items = items_;
+  menu.description = Record();
+  menu.description.hiiHandle = stringsHandle_;
+  popup_->ClearItems();
+  TRY(popup_->SetItems(menu));
+  popup_->Select(selected_ < options_.size() ? selected_ : 0);
+  return popup_->Draw();
+}
+
 Result<void> UiOrderedListControl::HandleAction(UiAction& action) {
   if (action.Record().IsTimer()) return UiOneOfControl::HandleAction(action);
   if ((Record().flags & control_flag::kReadOnly) != 0 || !Focused()) return Fail(status::kUnsupported);
-  return Fail(status::kUnsupported);
+  const EngineAction code = ControlActionOf(*this, action.Record());
+  if (popup_ == nullptr) {
+    if (code != EngineAction::Enter) return Fail(status::kUnsupported);
+    auto popup = UiCreate<UiPopupSelList>();
+    if (!popup) return Ok();
+    popup_ = std::move(*popup);
+    popupDone_ = popupChose_ = false;
+    SetActive(true);
+    (void)popup_->SetCallback(this, PopupDone, nullptr);
+    if (!OrderPopupShow()) PopupClose();
+    return Ok();
+  }
+  if (code == EngineAction::Plus || code == EngineAction::Minus) {
+    selected_ = popup_->Selected();
+    if (Move(code == EngineAction::Plus)) (void)OrderPopupShow();
+    action.Clear();
+    return Ok();
+  }
+  const Result<void> handled = popup_->HandleAction(action);
+  selected_ = popup_->Selected();
+  if (!popupDone_) return handled;
+  PopupClose();
+  SendOrder();
+  return Ok();
 }
 
 }  // namespace vorn::engine::ui

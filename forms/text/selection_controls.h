@@ -8,6 +8,7 @@
 
 #include "forms/records/ifr_accessors.h"
 #include "forms/text/text_control_common.h"
+#include "forms/text/ui_popup_sel_list.h"
 
 namespace vorn::engine::ui {
 
@@ -25,6 +26,7 @@ class UiOneOfControl : public UiControl {
   Result<uint16_t> GetControlHeight(const FrameLayout* frame) override;
 
   const std::vector<Option>& Options() const { return options_; }
+  UiPopupSelList* Popup() const { return popup_.get(); }
   uint16_t Selected() const { return selected_; }
 
  protected:
@@ -42,8 +44,16 @@ class UiOneOfControl : public UiControl {
   uint8_t LabelAttribute() const;
   uint8_t ValueAttribute() const;
 
+  // The popup list the user picks from; open while the control is active.
+  Result<void> PopupOpen();
+  void PopupClose();
+  static void PopupDone(void* context, UiObject& sender, void* choice);
+
   std::vector<Option> options_;
   efi::HiiHandle stringsHandle_ = nullptr;
+  UiPtr<UiPopupSelList> popup_;
+  bool popupDone_ = false;
+  bool popupChose_ = false;
   uint16_t selected_ = 0;
   uint8_t valueColumn_ = 0;
   RefreshCountdown refresh_;
@@ -73,7 +83,10 @@ class UiOrderedListControl final : public UiOneOfControl {
   void SendOrder();
 
  private:
+  // The popup lists the options in their current order, so that a move shows at once.
+  Result<void> OrderPopupShow();
   std::vector<uint8_t> sent_;
+  std::vector<efi::PostMenuItem> items_;
 };
 
 }  // namespace vorn::engine::ui

@@ -177,7 +177,7 @@ Result<void> UiTextControl::Draw() {
 }
 
 Result<void> UiTextControl::HandleAction(UiAction& action) {
-  if (!action.Record().IsTimer() || RefreshCount(Record()) == 0) return Fail(status::kUnsupported);
+  if (!action.Record().IsTimer() || RecordRefreshCount(Record()) == 0) return Fail(status::kUnsupported);
   return refresh_.Tick(Record()) ? Result<void>(Ok()) : Result<void>(Fail(status::kUnsupported));
 }
 

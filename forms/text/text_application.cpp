@@ -18,6 +18,7 @@
 #include "forms/text/screen_layout.h"
 #include "forms/text/text_control_common.h"
 #include "forms/text/text_memos.h"
+#include "forms/text/ui_message_box.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine::ui {
@@ -69,8 +70,12 @@ void MainAreaClick(void* context, UiObject&, void*) {
   if (app.OfferedClick().kind == kClickKindExit) app.SetExit(ExitWithoutSaving());
 }
 
+constexpr uint8_t kGeneralHelpBox = 0x11;  // one "Ok" button, the text left-justified
+
 void ShowGeneralHelp() {
-  // The box comes with the popups; until then the line does nothing.
+  const MessageBoxRecord box{
+      .titleToken = strings::kGeneralHelpTitle, .handle = EnginePackage(), .textToken = strings::kGeneralHelpText};
+  (void)MessageBoxShow(box, kGeneralHelpBox);
 }
 
 void NavigationClick(void* context, UiObject& sender, void*) {

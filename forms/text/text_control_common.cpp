@@ -7,11 +7,14 @@
 #include "core/screen/screen_buffer.h"
 #include "core/screen/text_layout.h"
 #include "forms/records/ifr_accessors.h"
+#include "forms/text/ui_message_box.h"
+#include "resources/string_tokens.h"
 
 namespace vorn::engine::ui {
 namespace {
 
 constexpr std::u16string_view kEllipsis = u"...";
+constexpr uint8_t kOkBox = 1;
 
 }  // namespace
 
@@ -47,13 +50,9 @@ EngineAction ControlActionOf(const UiControl& control, const ActionRecord& actio
                                                                                  : EngineAction::None;
 }
 
-uint8_t RefreshCount(const ControlRecord& record) {
-  return uint8_t((record.flags & control_flag::kRefreshCountMask) >> control_flag::kRefreshCountShift);
-}
-
 bool RefreshCountdown::Tick(const ControlRecord& record) {
   if (count_ == 1) {
-    count_ = RefreshCount(record);
+    count_ = RecordRefreshCount(record);
     return true;
   }
   if (count_ > 0) --count_;
@@ -83,7 +82,11 @@ std::u16string CutWithEllipsis(std::u16string_view text, uint32_t width) {
   return cut;
 }
 
-void ShowInputRangeError() {}
+void ShowInputRangeError() {
+  const MessageBoxRecord box{
+      .titleToken = strings::kErrorTitle, .handle = EnginePackage(), .textToken = strings::kInvalidInputRange};
+  (void)MessageBoxShow(box, kOkBox);
+}
 
 void MarkControlRows(const UiControl& control) {
   ScreenMarkDirty(control.Row(), control.Row() + std::max<uint16_t>(control.Height(), 1) - 1);

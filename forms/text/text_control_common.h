@@ -9,6 +9,7 @@
 
 #include "core/input/action_map.h"
 #include "forms/text/ui_action.h"
+#include "forms/text/ui_memo.h"
 #include "forms/text/ui_object.h"
 
 namespace vorn::engine::ui {
@@ -27,11 +28,10 @@ EngineAction ControlActionOf(const UiControl& control, const ActionRecord& actio
 uint32_t KeyActionOf(const efi::KeyCodeRecord& key);
 bool ClickInside(const UiControl& control, const ClickRecord& click);
 
-// A control's refresh interval in timer ticks; 0 for none.
-uint8_t RefreshCount(const ControlRecord& record);
+// A control's refresh interval in timer ticks (RecordRefreshCount); counted down by timer actions.
 class RefreshCountdown {
  public:
-  void Reset(const ControlRecord& record) { count_ = RefreshCount(record); }
+  void Reset(const ControlRecord& record) { count_ = RecordRefreshCount(record); }
   // Counts one tick down; true (and restarted) when the interval is over.
   bool Tick(const ControlRecord& record);
 

@@ -5,6 +5,8 @@
 #include "core/hii/hii_strings.h"
 #include "forms/ifr/ifr_op.h"
 #include "forms/text/static_controls.h"
+#include "forms/text/ui_memo.h"
+#include "resources/string_tokens.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -43,7 +45,26 @@ void FrameSubtitleSetPrompt(FrameType type, efi::StringId prompt) {
   reinterpret_cast<ifr::Subtitle*>(FrameSubtitle(type))->statement.prompt = prompt;
 }
 
-Result<UiPtr<UiControl>> FrameMemoCreate(const FrameLayout&) { return Fail(status::kUnsupported); }
+Result<UiPtr<UiControl>> FrameMemoCreate(const FrameLayout& frame) {
+  UiPtr<UiMemo> memo = TRY(UiCreate<UiMemo>());
+  ControlRecord record{};
+  record.hiiHandle = EnginePackage();
+  record.flags = control_flag::kValid;
+  record.type = uint16_t(EngineControlType::Subtitle);
+  record.opcode = uint64_t(uintptr_t(FrameSubtitle(frame.type)));
+  // The status line shows the version line.
+  if (frame.type == FrameType::StatusLine) FrameSubtitleSetPrompt(frame.type, strings::kVersionLine);
+  memo->SetFrame(frame.type);
+  TRY(memo->Initialize(record));
+  const uint16_t border = frame.bordered ? 1 : 0;
+  const uint16_t scrollColumn = frame.type == FrameType::Help ? 1 : 0;
+  TRY(memo->SetPosition(frame.left + border, frame.top + border));
+  TRY(memo->SetDimensions(uint16_t(frame.width - scrollColumn - 2 * border), uint16_t(frame.height - 2 * border)));
+  TRY(memo->SetAttributes(frame.foreground, frame.background));
+  TRY(memo->SetJustify(uint8_t(
+      frame.type == FrameType::Help || frame.type == FrameType::Navigation ? TextAlign::Left : TextAlign::Centre)));
+  return UiPtr<UiControl>(std::move(memo));
+}
 
 ControlRecord RootLineRecord(efi::StringId prompt, efi::StringId help) {
   EngineTextLine* slot = nullptr;
