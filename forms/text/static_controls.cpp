@@ -152,7 +152,8 @@ Result<void> UiTextControl::Initialize(const ControlRecord& record) {
 void UiTextControl::ReadTexts() {
   const IfrOp op = ControlOpcode(Record());
   const efi::StringId second = op.Is(Opcode::Text) ? op.Read<efi::StringId>(offsetof(ifr::Text, textTwo)) : 0;
-  (void)SetTexts(HiiStringGet(Record().hiiHandle, IfrGetPromptToken(op)),
+  const efi::StringId prompt = op.Is(Opcode::Text) ? op.Read<efi::StringId>(ifr::kPromptOffset) : Record().promptToken;
+  (void)SetTexts(HiiStringGet(Record().hiiHandle, prompt),
                  second != 0 ? HiiStringGet(Record().hiiHandle, second) : std::u16string());
 }
 

@@ -31,7 +31,9 @@ std::u16string ControlString(const ControlRecord& record, efi::StringId token) {
 }
 
 std::u16string ControlPrompt(const ControlRecord& record) {
-  return ControlString(record, IfrGetPromptToken(ControlOpcode(record)));
+  // Statements (TEXT, SUBTITLE) carry their prompt in the record.
+  const efi::StringId token = IfrGetPromptToken(ControlOpcode(record));
+  return ControlString(record, token != 0 ? token : record.promptToken);
 }
 
 uint32_t KeyActionOf(const efi::KeyCodeRecord& key) { return HookMapKeyToAction(key, KeyToAction); }

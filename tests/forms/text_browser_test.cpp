@@ -1,0 +1,137 @@
+// The text browser over forms of every kind of question: pages, choices, numbers, dates and
+// times, submenus and ordered lists, checked on the screen and in the saved bytes.
+#include "tests/forms/text_browser_rig.h"
+
+namespace vorn::engine::ui {
+namespace {
+
+using test_browser::TextBrowserTest;
+using namespace test_browser;
+
+TEST_F(TextBrowserTest, TheRootPageShowsTheSixExitLinesAndAFormItsQuestions) {
+  EngineTextLoop().redrawRequested = true;
+  TextBrowserStep(*app);
+  for (std::u16string_view line : {u"Load Fail-Safe Defaults", u"Load Optimized Defaults", u"Save & Exit Setup",
+                                   u"Exit Without Saving", u"Save & reset", u"Reset Without Saving"})
+    EXPECT_TRUE(ScreenShows(line)) << std::string(line.begin(), line.end());
+  EXPECT_EQ(app->Current()->MainFrame()->Count(), 6u);
+
+  Show(kMainForm);
+  EXPECT_TRUE(ScreenShows(u"Vorn Setup"));
+  EXPECT_TRUE(ScreenShows(u"[Off]"));
+  EXPECT_TRUE(ScreenShows(u"36"));
+  EXPECT_TRUE(ScreenShows(u"-3"));
+  EXPECT_TRUE(ScreenShows(u"[Mon 04/01/2024]"));
+  EXPECT_TRUE(ScreenShows(u"[09:30:00]"));
+  EXPECT_TRUE(ScreenShows(u"\u25BA More"));
+  EXPECT_TRUE(ScreenShows(u"ESC: Exit"));
+}
+
+TEST_F(TextBrowserTest, ChoicesStepAndPickAndAreSaved) {
+  Show(kMainForm);
+  FocusOn(kMode);
+  Press(0, u'+');
+  EXPECT_EQ(Cached(kModeAt, 1), Bytes8{1});
+  EXPECT_TRUE(ScreenShows(u"[On]"));
+  Press(0, u'+');  // past the last option: the first
+  EXPECT_EQ(Cached(kModeAt, 1), Bytes8{0});
+
+  // Enter opens the list; Down and Enter pick the second option.
+  Press(0, u'\r');
+  EXPECT_TRUE(app->Current()->MainFrame()->Focused()->Active());
+  Press(efi::scan::kDown);
+  Press(0, u'\r');
+  EXPECT_FALSE(app->Current()->MainFrame()->Focused()->Active());
+  EXPECT_EQ(Cached(kModeAt, 1), Bytes8{1});
+
+  FocusOn(kTurbo);
+  Press(0, u'+');
+  EXPECT_EQ(Cached(kTurboAt, 1), Bytes8{1});
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kModeAt, 1), Bytes8{1});
+  EXPECT_EQ(Saved(kTurboAt, 1), Bytes8{1});
+}
+
+TEST_F(TextBrowserTest, NumbersTypeStepAndRefuseWhatIsOutOfRange) {
+  Show(kMainForm);
+  FocusOn(kRatio);
+  Type(u"42");
+  EXPECT_TRUE(ScreenShows(u"42"));
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kRatioAt, 2), (Bytes8{42, 0}));
+  Press(0, u'+');  // a step of 4
+  EXPECT_EQ(Cached(kRatioAt, 2), (Bytes8{46, 0}));
+  Type(u"a");  // a decimal field takes no letters
+  EXPECT_FALSE(app->Current()->MainFrame()->Focused()->Active());
+
+  // 99 is beyond the maximum: the error box is closed with Enter and the old value stays.
+  rig.machine.Schedule(fw::Milliseconds(300), [&] { rig.machine.PressKey(0, u'\r'); });
+  Type(u"99");
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kRatioAt, 2), (Bytes8{46, 0}));
+
+  // A signed byte: -3 steps down to -8, and -8 - 5 would pass the minimum.
+  FocusOn(kOffset);
+  Press(0, u'-');
+  EXPECT_EQ(Cached(kOffsetAt, 1), Bytes8{uint8_t(-8)});
+  EXPECT_TRUE(ScreenShows(u"-8"));
+  Press(0, u'-');
+  EXPECT_EQ(Cached(kOffsetAt, 1), Bytes8{uint8_t(-8)});
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kRatioAt, 2), (Bytes8{46, 0}));
+  EXPECT_EQ(Saved(kOffsetAt, 1), Bytes8{uint8_t(-8)});
+}
+
+TEST_F(TextBrowserTest, DatesAndTimesStepAndTakeTypedDigits) {
+  Show(kMainForm);
+  FocusOn(kDay);
+  Press(0, u'-');  // month 4 -> 3
+  EXPECT_EQ(Cached(kDayAt, 4), (Bytes8{0xE8, 0x07, 3, 1}));
+  Press(0, u'\t');  // the day
+  Type(u"15");
+  Press(0, u'\t');  // commits the typed day, moves to the year
+  EXPECT_EQ(Cached(kDayAt, 4), (Bytes8{0xE8, 0x07, 3, 15}));
+  Type(u"1999");
+  EXPECT_TRUE(ScreenShows(u"1999"));
+  Press(efi::scan::kEsc);  // drops the typed year
+  EXPECT_EQ(Cached(kDayAt, 4), (Bytes8{0xE8, 0x07, 3, 15}));
+
+  FocusOn(kClock);
+  Type(u"123");  // the hour keeps the last two digits
+  EXPECT_TRUE(ScreenShows(u"[23:30:00]"));
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kClockAt, 3), (Bytes8{23, 30, 0}));
+  Press(0, u'-');  // the minute
+  EXPECT_EQ(Cached(kClockAt, 3), (Bytes8{23, 29, 0}));
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kDayAt, 4), (Bytes8{0xE8, 0x07, 3, 15}));
+  EXPECT_EQ(Saved(kClockAt, 3), (Bytes8{23, 29, 0}));
+}
+
+TEST_F(TextBrowserTest, SubmenusOpenTheirPageAndEscapeReturns) {
+  Show(kMainForm);
+  FocusOn(0x16);
+  Press(0, u'\r');
+  EXPECT_EQ(app->CurrentPage(), PageOf(kMoreForm));
+  TextBrowserStep(*app);
+  EXPECT_TRUE(ScreenShows(u"Board"));
+  EXPECT_TRUE(ScreenShows(u"Vorn"));
+  EXPECT_TRUE(ScreenShows(u"[First]"));
+  Press(efi::scan::kEsc);
+  EXPECT_EQ(app->CurrentPage(), PageOf(kMainForm));
+}
+
+TEST_F(TextBrowserTest, OrderedListsMoveTheSelectedEntryAndWriteEveryContainer) {
+  Show(kMoreForm);
+  FocusOn(kOrder);
+  Press(0, u'\r');  // the list of entries
+  Press(efi::scan::kDown);
+  Press(0, u'+');  // "Second" moves up
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kOrderAt, 3), (Bytes8{2, 1, 3}));
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kOrderAt, 3), (Bytes8{2, 1, 3}));
+}
+
+}  // namespace
+}  // namespace vorn::engine::ui
