@@ -349,12 +349,13 @@ void UiOrderedListControl::SendOrder() {
   const bool priority =
       index == uint32_t(SetupVariable::BootOrder) || index == uint32_t(SetupVariable::LegacyDeviceOrder);
   const size_t element = priority ? kEntryBytes : size->size;
-  // The whole question: every container, unused ones zero.
-  const size_t bytes = priority ? options_.size() * kEntryBytes : QuestionStorageWidth(ControlOpcode(Record()));
-  sent_.assign(std::max(bytes, options_.size() * element), 0);
-  for (size_t i = 0; i < options_.size() && (i + 1) * element <= sent_.size(); ++i)
-    std::memcpy(sent_.data() + i * element, &options_[i].value, element);
-  sent_.resize(bytes);
+  // Never more entries than the question has containers; a plain list writes all of them, the
+  // unused ones zero, so that no stale entry stays behind the new order.
+  const size_t containers = QuestionStorageWidth(ControlOpcode(Record())) / size->size;
+  const size_t entries = std::min(options_.size(), containers);
+  const size_t bytes = priority ? entries * kEntryBytes : containers * element;
+  sent_.assign(bytes, 0);
+  for (size_t i = 0; i < entries; ++i) std::memcpy(sent_.data() + i * element, &options_[i].value, element);
   if (ControlCallbackData* data = CallbackData(*this); HasCallback() && data != nullptr) {
     data->variableIndex = index;
     data->offset = IfrGetVarOffset(Record());

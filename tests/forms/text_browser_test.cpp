@@ -135,3 +135,75 @@ TEST_F(TextBrowserTest, OrderedListsMoveTheSelectedEntryAndWriteEveryContainer) 
 
 }  // namespace
 }  // namespace vorn::engine::ui
+
+#include "board/forms/board_forms_install.h"
+#include "core/hii/hii_strings.h"
+#include "tests/core/engine_rig.h"
+
+namespace vorn::engine::ui {
+namespace {
+
+// Every page of the board's own forms: drawn with its tabs, and every control reached with the
+// cursor keys.
+TEST(TextBrowserOnTheBoard, WalksEveryPageOfTheBoardsForms) {
+  rig::EngineRig engine;
+  engine.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid,
+                                  efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess,
+                                  rig::Text("en-US"));
+  EngineScreen().columns = 80;
+  EngineScreen().rows = 24;
+  ASSERT_TRUE(ScreenBufferAllocate());
+  ScreenLayoutSelect(80);
+  auto keys = board::KeyCodeInput::Install().value();
+  const efi::HiiHandle board = board::BoardFormsInstall().value();
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_TRUE(VarCacheLoad().ok());
+  {
+    UiPtr<UiApplication> app = UiCreate<UiApplication>().value();
+    UiApplicationInstance() = app.get();
+    ASSERT_TRUE(app->Initialize());
+    auto screenShows = [](std::u16string_view text) {
+      const TextScreenState& screen = EngineScreen();
+      for (uint32_t row = 0; row < screen.rows; ++row)
+        if (std::u16string_view(&screen.active->character[screen.CellAt(0, row)], screen.columns).find(text) !=
+            std::u16string_view::npos)
+          return true;
+      return false;
+    };
+    size_t pages = 0;
+    size_t tabs = 0;
+    for (uint32_t i = 1; i < Forms().PageCount(); ++i) {
+      UiPage* page = app->PageAt(i);
+      if (page == nullptr || page->Record().hiiHandle != board) continue;
+      app->SetCurrentPage(i);
+      EngineTextLoop().redrawRequested = true;
+      TextBrowserStep(*app);
+      const auto title = HiiStringGet(board, page->Record().titleToken);
+      EXPECT_TRUE(title.has_value()) << "page " << i << " form " << page->Record().formId << " title "
+                                     << page->Record().titleToken;
+      // A top page is the current tab of the tab bar, which shows its title.
+      const bool topPage = page->Record().parentIndex == 0 && (page->Record().flags & page_flag::kHidden) == 0;
+      if (title && !title->empty() && topPage) {
+        EXPECT_TRUE(screenShows(*title)) << i;
+        ++tabs;
+      }
+      UiFrame& main = *page->MainFrame();
+      for (size_t k = 0; k < main.Count() + 1 && app->CurrentPage() == i; ++k) {
+        engine.machine.PressKey(efi::scan::kDown, 0);
+        for (int step = 0; step < 3; ++step) TextBrowserStep(*app);
+        if (main.Focused() != nullptr) {
+          EXPECT_GE(*main.Focus(), main.FirstVisible());
+          EXPECT_LE(*main.Focus(), main.LastVisible());
+        }
+      }
+      ++pages;
+    }
+    EXPECT_GE(pages, 9u);
+    EXPECT_GE(tabs, 1u);
+  }
+  HiiParseRelease();
+  ScreenBufferRelease();
+}
+
+}  // namespace
+}  // namespace vorn::engine::ui
