@@ -29,7 +29,6 @@ constexpr efi::KeyPosition kCapsLockKey = efi::KeyPosition(31);
 constexpr efi::KeyPosition kNumLockKey = efi::KeyPosition(85);
 constexpr efi::KeyPosition kScrollLockKey = efi::KeyPosition(103);
 
-constexpr uint32_t kPageChangeTab = 1;
 constexpr uint32_t kPageChangeParent = 2;
 constexpr uint32_t kClickKindExit = 1;
 

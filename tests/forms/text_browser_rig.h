@@ -55,6 +55,8 @@ constexpr efi::QuestionId kDay = 0x13;
 constexpr efi::QuestionId kClock = 0x14;
 constexpr efi::QuestionId kTurbo = 0x15;
 constexpr efi::QuestionId kOrder = 0x20;
+constexpr efi::QuestionId kWide = 0x17;
+constexpr efi::QuestionId kShortList = 0x21;
 
 // Where each question keeps its bytes in the "Logic" variable.
 constexpr uint16_t kModeAt = 0;
@@ -64,6 +66,8 @@ constexpr uint16_t kDayAt = 8;  // u16 year, u8 month, u8 day
 constexpr uint16_t kClockAt = 12;
 constexpr uint16_t kTurboAt = 15;
 constexpr uint16_t kOrderAt = 16;
+constexpr uint16_t kShortListAt = 20;  // two containers, three options
+constexpr uint16_t kWideAt = 24;       // a u32 whose stored value is no option's
 
 // The display bits of a NUMERIC: 0x10 unsigned decimal, 0 signed decimal.
 constexpr uint8_t kUnsignedDecimal = 0x10;
@@ -93,6 +97,10 @@ Bytes8 StoredStart() {
   bytes[kOrderAt] = 1;
   bytes[kOrderAt + 1] = 2;
   bytes[kOrderAt + 2] = 3;
+  bytes[kShortListAt] = 1;
+  bytes[kShortListAt + 1] = 2;
+  bytes[kShortListAt + 2] = 0xAA;  // beyond the list
+  for (int i = 0; i < 4; ++i) bytes[kWideAt + i] = 0xFF;
   return bytes;
 }
 
@@ -110,11 +118,20 @@ void BuildForms(IfrBuilder& ifr) {
     ifr.Date(Q(kDay, kDayAt));
     ifr.Time(Q(kClock, kClockAt), op::date_time_flag::kStorageNormal);
     ifr.Checkbox(Q(kTurbo, kTurboAt), 0);
+    ifr.OneOf(Q(kWide, kWideAt), engine::test::Width::U32, [&] {
+      ifr.Option(kFirst, 0x22345678);
+      ifr.Option(kSecond, 0x12345678);
+    });
     ifr.Ref({.prompt = kGoText, .id = 0x16}, kMoreForm);
   });
   ifr.Form({.id = kMoreForm, .title = kMoreTitle}, [&] {
     ifr.Text(kInfoText, 0, kInfoValue);
     ifr.OrderedList(Q(kOrder, kOrderAt), 3, 0, engine::test::Width::U8, [&] {
+      ifr.Option(kFirst, 1);
+      ifr.Option(kSecond, 2);
+      ifr.Option(kThird, 3);
+    });
+    ifr.OrderedList(Q(kShortList, kShortListAt), 2, 0, engine::test::Width::U8, [&] {
       ifr.Option(kFirst, 1);
       ifr.Option(kSecond, 2);
       ifr.Option(kThird, 3);

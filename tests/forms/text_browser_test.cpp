@@ -52,6 +52,13 @@ TEST_F(TextBrowserTest, ChoicesStepAndPickAndAreSaved) {
   EXPECT_EQ(Saved(kTurboAt, 1), Bytes8{1});
 }
 
+TEST_F(TextBrowserTest, AStoredValueThatIsNoOptionIsReplacedWhole) {
+  Show(kMainForm);
+  // The smallest option, all four bytes of it.
+  EXPECT_EQ(Cached(kWideAt, 4), (Bytes8{0x78, 0x56, 0x34, 0x12}));
+  EXPECT_TRUE(ScreenShows(u"[Second]"));
+}
+
 TEST_F(TextBrowserTest, NumbersTypeStepAndRefuseWhatIsOutOfRange) {
   Show(kMainForm);
   FocusOn(kRatio);
@@ -131,6 +138,14 @@ TEST_F(TextBrowserTest, OrderedListsMoveTheSelectedEntryAndWriteEveryContainer) 
   EXPECT_EQ(Cached(kOrderAt, 3), (Bytes8{2, 1, 3}));
   ASSERT_TRUE(SaveChanges().ok());
   EXPECT_EQ(Saved(kOrderAt, 3), (Bytes8{2, 1, 3}));
+
+  // A list of three options in two containers writes two entries and nothing after them.
+  FocusOn(kShortList);
+  Press(0, u'\r');
+  Press(efi::scan::kDown);
+  Press(0, u'+');
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kShortListAt, 3), (Bytes8{2, 1, 0xAA}));
 }
 
 }  // namespace
