@@ -66,6 +66,15 @@ def button(state):
     return draw
 
 
+def button_strip(*states):
+    """Consecutive pictures of one button, one state a frame."""
+    faces = [button(state) for state in states]
+
+    def draw(w, h, frame):
+        return faces[frame](w, h, frame)
+    return draw
+
+
 def tab(w, h, _):
     return svg(w, h, f'<rect x="12" y="{h - 3}" width="{w - 24}" height="3" rx="1.5" fill="{ACCENT}"/>'
                      f'<rect width="{w}" height="{h - 3}" fill="{ACCENT}" fill-opacity="0.08"/>')
@@ -417,6 +426,7 @@ def history_scale(w, h, _):
 
 FAMILIES = {
     "button_normal": button("normal"), "button_focused": button("focused"), "button_hovered": button("hovered"),
+    "button_normal_focused": button_strip("normal", "focused"),
     "tab": tab, "divider_h": divider_h, "divider_v": divider_v, "top_bar_strip": top_bar_strip,
     "clock_normal": clock(False), "clock_focused": clock(True), "readback_box": readback_box,
     "listbox_normal": listbox(False), "listbox_focused": listbox(True),
