@@ -16,9 +16,12 @@ import pictures  # noqa: E402
 MANIFEST = ROOT / "resources" / "pictures" / "manifest.toml"
 
 # Where the code names a picture: through the generated header, by a literal id handed to the
-# image calls, as a named picture constant, or as the first id of a strip of frames.
+# image calls or given to a picture attribute of a template, as a named picture constant, or as the
+# first id of a strip of frames.
 NAMED = re.compile(r"\bpictures::(k\w+)")
-LITERAL_CALL = re.compile(r"\b(?:SetImageById|GetById|DecodePicture)\s*\([^,()]*,\s*(\d+)\s*\)")
+LITERAL_CALL = re.compile(r"\b(?:SetImageById|GetById|DecodePicture)\s*\([^,()]*,\s*(\d+)\s*\)"
+                          r"|\bGuiPicture\s*\(\s*(\d+)\s*\)"
+                          r"|\bAttr::(?:NormalPicture|FocusedPicture|HoverPicture|FourthPicture|Icon[0-4])\s*,\s*(\d+)")
 CONSTANT = re.compile(r"\bconstexpr\s+uint(?:16|32)_t\s+k\w*Picture(?:Id)?\s*=\s*(\d+)\s*;")
 STRIPS = re.compile(r"\bkPictureStrips\[\]\s*=\s*\{(.*?)\};", re.DOTALL)
 STRIP = re.compile(r"\{\s*(\d+)\s*,\s*(\d+)\s*\}")
@@ -90,7 +93,8 @@ class ReferencesTest(unittest.TestCase):
             text = path.read_text(errors="replace")
             where = path.relative_to(ROOT)
             unknown += [f"{where}: pictures::{name}" for name in NAMED.findall(text) if name not in names]
-            for number in LITERAL_CALL.findall(text) + CONSTANT.findall(text):
+            literals = [next(filter(None, groups)) for groups in LITERAL_CALL.findall(text)]
+            for number in literals + CONSTANT.findall(text):
                 if int(number) not in ids:
                     unknown.append(f"{where}: picture {number}")
             for strips in STRIPS.findall(text):
@@ -102,11 +106,14 @@ class ReferencesTest(unittest.TestCase):
     def test_the_scan_sees_each_way_of_naming_a_picture(self):
         sample = textwrap.dedent("""\
             view->SetImageById(efi::kGuiPictureFileGuid, 2560);
+            control.SetNormalImage(GuiPicture(1));
+            {kBackground, Attr::NormalPicture, 16384}, {kTile, Attr::Icon0, 2564},
             static constexpr uint16_t kCursorPicture = 2561;
             inline constexpr PictureStrip kPictureStrips[] = {{2385, 2414}, {2415, 2444}};
             SetImageById(pictures::kPictureFile, pictures::kCursorArrow);
         """)
-        self.assertEqual(LITERAL_CALL.findall(sample), ["2560"])
+        self.assertEqual([next(filter(None, groups)) for groups in LITERAL_CALL.findall(sample)],
+                         ["2560", "1", "16384", "2564"])
         self.assertEqual(CONSTANT.findall(sample), ["2561"])
         self.assertEqual(STRIP.findall(STRIPS.findall(sample)[0]), [("2385", "2414"), ("2415", "2444")])
         self.assertEqual(NAMED.findall(sample), ["kPictureFile", "kCursorArrow"])
