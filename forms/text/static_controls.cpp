@@ -62,7 +62,7 @@ ControlCallbackData* CallbackData(UiControl& control) {
 
 // ---- Prompt controls ------------------------------------------------------------------------------
 
-Result<void> UiPromptControl::Initialize(const ControlRecord& record) {
+Result<void> UiTextLineControl::Initialize(const ControlRecord& record) {
   TRY(UiControl::Initialize(record));
   if (Record().helpToken == 0) Record().helpToken = IfrGetHelpToken(ControlOpcode(Record()));
   refresh_.Reset(Record());
@@ -71,7 +71,7 @@ Result<void> UiPromptControl::Initialize(const ControlRecord& record) {
   return SetAttributes(SchemeColor(kColorForeground), SchemeColor(kColorBackground));
 }
 
-Result<void> UiPromptControl::Draw() {
+Result<void> UiTextLineControl::Draw() {
   TRY(DrawableState(Record()));
   uint8_t attribute = Focused() ? uint8_t(focusedForeground_ | focusedBackground_) : Attribute();
   if (Greyed(Record())) attribute = (attribute & 0xF0) | kGreyForeground;
@@ -80,19 +80,19 @@ Result<void> UiPromptControl::Draw() {
   return Ok();
 }
 
-Result<void> UiPromptControl::SetFocus(bool focused) {
+Result<void> UiTextLineControl::SetFocus(bool focused) {
   if (focused && ControlGetConditionState(Record()) != ConditionState::Normal) return Fail(status::kUnsupported);
   StoreFocus(focused);
   return Ok();
 }
 
-Result<uint16_t> UiPromptControl::GetControlHeight(const FrameLayout* frame) {
+Result<uint16_t> UiTextLineControl::GetControlHeight(const FrameLayout* frame) {
   const uint16_t width = frame != nullptr && frame->width > 2 ? uint16_t(frame->width - 2) : Width();
   return WrappedLines(PromptText(), width);
 }
 
 Result<void> UiLabelControl::Initialize(const ControlRecord& record) {
-  TRY(UiPromptControl::Initialize(record));
+  TRY(UiTextLineControl::Initialize(record));
   if (const auto* line = reinterpret_cast<const EngineTextLine*>(uintptr_t(Record().opcode)))
     Record().helpToken = line->help;
   return Ok();

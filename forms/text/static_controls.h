@@ -19,8 +19,8 @@ struct EngineTextLine {
 };
 static_assert(sizeof(EngineTextLine) == 8);
 
-// Label, action and reset button: a prompt drawn in the focus colours when focused.
-class UiPromptControl : public UiControl {
+// Label, action and reset button: one line of prompt, drawn in the focus colours when focused.
+class UiTextLineControl : public UiControl {
  public:
   Result<void> Initialize(const ControlRecord& record) override;
   Result<void> Draw() override;
@@ -36,7 +36,7 @@ class UiPromptControl : public UiControl {
   uint8_t focusedBackground_ = 0;
 };
 
-class UiLabelControl final : public UiPromptControl {
+class UiLabelControl final : public UiTextLineControl {
  public:
   Result<void> Initialize(const ControlRecord& record) override;
   Result<void> HandleAction(UiAction& action) override;
@@ -45,12 +45,12 @@ class UiLabelControl final : public UiPromptControl {
   std::u16string PromptText() const override;
 };
 
-class UiActionControl final : public UiPromptControl {
+class UiActionControl final : public UiTextLineControl {
  public:
   Result<void> HandleAction(UiAction& action) override;
 };
 
-class UiResetButtonControl final : public UiPromptControl {
+class UiResetButtonControl final : public UiTextLineControl {
  public:
   Result<void> HandleAction(UiAction& action) override;
 };
