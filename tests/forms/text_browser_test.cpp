@@ -2,6 +2,8 @@
 // times, submenus and ordered lists, checked on the screen and in the saved bytes.
 #include "tests/forms/text_browser_rig.h"
 
+#include "forms/text/browser_links.h"
+
 namespace vorn::engine::ui {
 namespace {
 
@@ -25,6 +27,48 @@ TEST_F(TextBrowserTest, TheRootPageShowsTheSixExitLinesAndAFormItsQuestions) {
   EXPECT_TRUE(ScreenShows(u"[09:30:00]"));
   EXPECT_TRUE(ScreenShows(u"\u25BA More"));
   EXPECT_TRUE(ScreenShows(u"ESC: Exit"));
+}
+
+int hotKeyPresses = 0;
+void CountHotKey() { ++hotKeyPresses; }
+
+TEST_F(TextBrowserTest, TheCursorWrapsAndHotKeysAndLockKeysAreTaken) {
+  Show(kMainForm);
+  UiFrame& main = *app->Current()->MainFrame();
+  FocusOn(kMode);
+  Press(efi::scan::kUp);  // from the first control to the last
+  ASSERT_TRUE(main.Focused() != nullptr);
+  EXPECT_EQ(main.Focused()->Record().Type(), EngineControlType::Submenu);
+  Press(efi::scan::kDown);  // and back to the first
+  EXPECT_EQ(main.Focused()->Record().questionId, kMode);
+
+  const BrowserHotKey keys[] = {{{efi::scan::kF1, 0}, 0, CountHotKey}};
+  EngineTextBrowserLinks().hotKeys = keys;
+  UiPtr<UiApplication> withKeys = UiCreate<UiApplication>().value();
+  UiApplicationInstance() = withKeys.get();
+  ASSERT_TRUE(withKeys->Initialize());
+  rig.machine.PressKey(efi::scan::kF1, 0);
+  TextBrowserStep(*withKeys);
+  EXPECT_EQ(hotKeyPresses, 1);
+  EXPECT_TRUE(KeyIsHotKey(efi::KeyCodeRecord{{efi::scan::kF1, 0}}));
+  EngineTextBrowserLinks().hotKeys = {};
+
+  UiAction& action = withKeys->Action();
+  efi::KeyCodeRecord capsLock{};
+  capsLock.keyCode = 31;
+  capsLock.key.unicodeChar = u'a';
+  action.SetKey(capsLock);
+  EXPECT_TRUE(withKeys->HandleAction(action));
+  withKeys.reset();
+  UiApplicationInstance() = app.get();
+}
+
+TEST_F(TextBrowserTest, EscapeOnATopPageWithoutHistoryStays) {
+  Show(kMainForm);
+  const uint32_t page = app->CurrentPage();
+  ASSERT_EQ(app->Current()->Record().parentIndex, 0);
+  Press(efi::scan::kEsc);
+  EXPECT_EQ(app->CurrentPage(), page);
 }
 
 TEST_F(TextBrowserTest, ChoicesStepAndPickAndAreSaved) {
