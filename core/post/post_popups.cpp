@@ -267,15 +267,15 @@ efi::Status PostCustomMessageBoxRun(const efi::Char16* title, const efi::Char16*
 
 efi::Status PostProgressBoxRun(uintptr_t operation, const efi::Char16* title, const efi::Char16* message,
                                const efi::Char16* legend, uintptr_t percent, void** box, efi::PostHotKey* key) {
-  switch (ProgressOperation(operation)) {
-    case ProgressOperation::Open: return ProgressOpen(title, message, legend, box);
-    case ProgressOperation::Update: {
+  switch (operation) {
+    case efi::post_progress_operation::kOpen: return ProgressOpen(title, message, legend, box);
+    case efi::post_progress_operation::kUpdate: {
       if (box == nullptr) return status::kUnsupported;
       ProgressBox* progress = FindProgressBox(*box);
       if (progress == nullptr) return status::kInvalidParameter;
       return ProgressUpdate(*progress, message, percent, key);
     }
-    case ProgressOperation::Close: {
+    case efi::post_progress_operation::kClose: {
       if (box == nullptr) return status::kUnsupported;
       ProgressBox* progress = FindProgressBox(*box);
       if (progress == nullptr) return status::kInvalidParameter;

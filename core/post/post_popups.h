@@ -20,8 +20,6 @@ efi::Status PostCustomMessageBoxRun(const efi::Char16* title, const efi::Char16*
                                     const efi::PostHotKey* hotKeys, uint16_t hotKeyCount, uint8_t* answer,
                                     efi::PostHotKey* key);
 
-// What a progress box is asked to do.
-enum class ProgressOperation : uintptr_t { Open = 1, Update = 2, Close = 3 };
 efi::Status PostProgressBoxRun(uintptr_t operation, const efi::Char16* title, const efi::Char16* message,
                                const efi::Char16* legend, uintptr_t percent, void** box, efi::PostHotKey* key);
 efi::Status PostTimedInfoBoxRun(const efi::Char16* title, const efi::Char16* message, uintptr_t seconds,
