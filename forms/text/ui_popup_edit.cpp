@@ -23,6 +23,17 @@ constexpr char16_t kCarriageReturn = u'\r';
 
 bool IsPrintable(char16_t c) { return c >= u' ' && c <= u'~'; }
 
+// Gives the text room for `size` characters, so that later edits never move it, and leaves no copy
+// behind in the memory it moves out of.
+void ReserveWiped(std::u16string& text, size_t size) {
+  if (text.capacity() >= size) return;
+  std::u16string roomier;
+  roomier.reserve(size);
+  roomier = text;
+  std::fill(text.begin(), text.end(), u'\0');
+  text.swap(roomier);
+}
+
 }  // namespace
 
 ControlOps<UiPopupEdit>& UiPopupEdit::Ops() {
@@ -64,10 +75,12 @@ Result<void> UiPopupEdit::Initialize(const ControlRecord& record) {
     height += (width + room - 1) / room - 1;
     width = room;
   }
-  Wipe();
-  text_.reserve(maxLength_ + 1u);
-  undo_.reserve(maxLength_ + 1u);
-  if (text_.size() > maxLength_) text_.resize(maxLength_);
+  ReserveWiped(text_, maxLength_ + 1u);
+  ReserveWiped(undo_, maxLength_ + 1u);
+  if (text_.size() > maxLength_) {
+    std::fill(text_.begin() + maxLength_, text_.end(), u'\0');
+    text_.resize(maxLength_);
+  }
   if (!savedScreen_) savedScreen_ = ScreenSave();
   height += maxLength_ / width + kFrameAndPromptRows;
   return SetDimensions(uint16_t(width), uint16_t(height));
