@@ -49,7 +49,7 @@ Result<void> UiEdit::Initialize(const ControlRecord& record) {
   fieldForeground_ = SchemeColor(kColorFieldForeground);
   fieldBackground_ = SchemeColor(kColorFieldBackground);
   fieldEditingForeground_ = SchemeColor(kColorFieldEditing);
-  valueColumn_ = TextLayout().valueColumn;
+  valueColumn_ = EngineTextLayout().valueColumn;
   const IfrOp op = ControlOpcode(Record());
   if (maximumLength_ == 0) {
     const uint16_t width = IfrGetStorageWidth(op);
@@ -112,7 +112,7 @@ Result<void> UiEdit::EditKey(UiAction& action) {
       return EditDraw();
     case EngineAction::Enter:
       if (HasCallback() && CallbackArgument() != nullptr) {
-        auto& data = *static_cast<ControlCallbackData*>(CallbackArgument());
+        auto& data = *static_cast<ControlValueData*>(CallbackArgument());
         data.variableIndex = Record().variableIndex;
         data.offset = IfrGetVarOffset(Record());
         data.byteCount = IfrGetStorageWidth(ControlOpcode(Record()));
@@ -189,7 +189,7 @@ Result<void> UiNumericControl::SetFocus(bool focused) { return UiEdit::SetFocus(
 
 Result<uint16_t> UiNumericControl::GetControlHeight(const FrameLayout* frame) {
   const uint16_t left = frame != nullptr ? frame->left : 0;
-  const uint8_t valueColumn = TextLayout().valueColumn;
+  const uint8_t valueColumn = EngineTextLayout().valueColumn;
   return WrappedLines(ControlPrompt(Record()), valueColumn > left + 2 ? uint16_t(valueColumn - left - 2) : 1);
 }
 
@@ -228,7 +228,7 @@ Result<void> UiNumericControl::Commit(UiAction& action) {
   }
   value_ = value;
   if (HasCallback() && CallbackArgument() != nullptr) {
-    auto& data = *static_cast<ControlCallbackData*>(CallbackArgument());
+    auto& data = *static_cast<ControlValueData*>(CallbackArgument());
     data.variableIndex = Record().variableIndex;
     data.offset = IfrGetVarOffset(Record());
     data.byteCount = spec_.size;

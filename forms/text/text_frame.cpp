@@ -85,7 +85,7 @@ Result<void> UiFrame::Initialize(const FrameLayout& layout) {
 
 uint16_t UiFrame::ControlWidth() const {
   if (layout_.type == FrameType::SubTitle) return layout_.width;
-  const uint16_t margin = TextLayout().controlMargin + 2;
+  const uint16_t margin = EngineTextLayout().controlMargin + 2;
   return layout_.width > margin ? uint16_t(layout_.width - margin) : 1;
 }
 
@@ -114,11 +114,11 @@ Result<void> UiFrame::AddControl(const ControlRecord& record) {
   if (row == nullptr) return Fail(status::kUnsupported);
   UiPtr<UiControl> control = TRY(row->create());
   if (row->callback != nullptr)
-    TRY(control->SetCallback(this, row->callback, row->data ? &SharedCallbackData(*row->data) : nullptr));
+    TRY(control->SetCallback(this, row->callback, row->data ? SharedCallbackData(*row->data) : nullptr));
   TRY(control->Initialize(record));
   TRY(control->SetDimensions(ControlWidth(), 1));
   control->SetFrame(layout_.type);
-  const uint16_t column = layout_.left + (layout_.type == FrameType::SubTitle ? 0 : TextLayout().controlMargin);
+  const uint16_t column = layout_.left + (layout_.type == FrameType::SubTitle ? 0 : EngineTextLayout().controlMargin);
   TRY(control->SetPosition(column, uint16_t(layout_.top + controls_.size())));
   controls_.push_back(std::move(control));
   scrollBarShown_ = false;
