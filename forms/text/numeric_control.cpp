@@ -1,6 +1,7 @@
 #include "forms/text/numeric_control.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/screen/screen_buffer.h"
 #include "core/util/text.h"
@@ -175,11 +176,12 @@ void UiNumericControl::ReadValue() {
   const uint16_t width = std::min<uint16_t>(spec_.size, kValueBufferBytes);
   const uint32_t offset = IfrGetVarOffset(Record());
   uint64_t value = 0;
-  if (VarCacheGetValue(Record().variableIndex, offset, MutableBytes(bytes, width))) __builtin_memcpy(&value, bytes, 8);
+  if (VarCacheGetValue(Record().variableIndex, offset, MutableBytes(bytes, width)))
+    std::memcpy(&value, bytes, sizeof(value));
   if (!NumericInRange(spec_, value) && width != 0) {
     uint8_t standard[kValueBufferBytes] = {};
     if (VarCacheGetValue(Record().variableIndex, offset, MutableBytes(standard, width), true))
-      __builtin_memcpy(&value, standard, 8);
+      std::memcpy(&value, standard, sizeof(value));
   }
   value_ = NumericClamp(spec_, value);
   SetText(NumericFormat(spec_, value_));

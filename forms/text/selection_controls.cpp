@@ -168,9 +168,9 @@ bool UiOneOfControl::SendValue() {
     NotifyCallback(data);
   }
   if ((Record().flags & control_flag::kInteractive) == 0) return true;
+  // The driver may rebuild the page, and this control with it: nothing of it is used afterwards.
   const ControlRecord record = Record();
-  ControlRecord copy = record;
-  (void)ControlInvokeCallback(copy, record.questionId, efi::browser_action::kChanging);
+  (void)ControlInvokeCallback(Record(), record.questionId, efi::browser_action::kChanging);
   return PageControlFind(record.Type(), record.hiiHandle, record.questionId) != nullptr;
 }
 
