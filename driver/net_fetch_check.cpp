@@ -1,12 +1,14 @@
 #include "driver/net_fetch_check.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "netupdate/client/client_protocols.h"
 #include "netupdate/client/client_settings.h"
 #include "netupdate/client/client_trace.h"
 #include "platform/services/firmware.h"
+#include "platform/services/variables.h"
 
 namespace vorn::driver {
 namespace {
@@ -14,10 +16,25 @@ namespace {
 constexpr char16_t kCheckVariable[] = u"VornNetFetchCheck";
 constexpr char kIndexPath[] = "/pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx";
 
-bool Asked() {
-  uintptr_t size = 0;
-  const efi::Status status = fw::Runtime().GetVariable(kCheckVariable, &kNetFetchCheckGuid, nullptr, &size, nullptr);
-  return status == efi::status::kBufferTooSmall || status == efi::status::kSuccess;
+// What the test asks for: byte 0 holds flags, the rest (when given) is the index path.
+struct CheckRequest {
+  bool pauseBeforeDownload = false;
+  std::string indexPath = kIndexPath;
+};
+constexpr uint8_t kPauseBeforeDownload = 0x01;
+// Long enough for the server's keep-alive to end, as while a user reads the offer.
+constexpr uint64_t kPauseMicroseconds = 3'000'000;
+constexpr size_t kIndexPathLimit = 127;
+
+std::optional<CheckRequest> Asked() {
+  auto stored = fw::VariableReadAlloc(kCheckVariable, kNetFetchCheckGuid);
+  if (!stored) return std::nullopt;
+  CheckRequest request;
+  const Bytes value = stored->bytes();
+  if (!value.empty()) request.pauseBeforeDownload = (value[0] & kPauseBeforeDownload) != 0;
+  if (value.size() > 1 && value.size() <= 1 + kIndexPathLimit)
+    request.indexPath.assign(reinterpret_cast<const char*>(value.data()) + 1, value.size() - 1);
+  return request;
 }
 
 bool Step(const char* what, efi::Status status) {
@@ -38,7 +55,7 @@ std::string ServerPath(const net::IndexEntry& entry) {
   return path;
 }
 
-void RunCheck(efi::Handle image) {
+void RunCheck(efi::Handle image, const CheckRequest& request) {
   auto client = net::InstallClient(image);
   if (!Step("client installed", client.status())) return;
   Handles devices;
@@ -66,11 +83,13 @@ void RunCheck(efi::Handle image) {
     return;
   if (!Step("HTTP connect", client->http->HTTPConnect(client->http, device, &config, http))) return;
   client->http->clientState = client->download->clientState = http;
-  if (!Step("index fetched", client->http->GET_Idx(client->http, http, host.c_str(), kIndexPath))) return;
+  if (!Step("index fetched", client->http->GET_Idx(client->http, http, host.c_str(), request.indexPath.c_str())))
+    return;
   const net::IndexEntry& newest = http->Index().newest;
   net::Trace("vorn-netcheck: newest: version %d of %d entries\n", newest.version, http->IndexCount());
   if (newest.name.empty()) return;
   const std::string path = ServerPath(newest);
+  if (request.pauseBeforeDownload) fw::Stall(kPauseMicroseconds);
   void* rom = nullptr;
   uint64_t romSize = 0;
   const efi::Status downloaded =
@@ -83,7 +102,7 @@ void RunCheck(efi::Handle image) {
 }  // namespace
 
 void RunNetFetchCheckIfAsked(efi::Handle image) {
-  if (Asked()) RunCheck(image);
+  if (const auto request = Asked()) RunCheck(image, *request);
 }
 
 }  // namespace vorn::driver

@@ -6,6 +6,7 @@ variable asks for it, and the unpacked image must land on the USB drive."""
 from __future__ import annotations
 
 import os
+import re
 import shutil
 import subprocess
 import uuid
@@ -36,19 +37,39 @@ def image_bytes(size: int = 256 * 1024) -> bytes:
     return bytes((i * 7 + (i >> 9)) & 0xFF for i in range(size))
 
 
+def index_text(*entries: tuple[int, str]) -> bytes:
+    return b"".join(f"<version>\t{version}\r\n<release-date>\t21/06/2026\r\n<path>\t{path}\r\n".encode()
+                    for version, path in entries)
+
+
 def write_site(www: Path, work: Path) -> bytes:
-    """The index names an older and a newer archive; only the newer one exists."""
+    """The board's index names an older and a newer archive (only the newer one exists); two more
+    indexes name a damaged archive and one whose entry climbs out of the drive's root."""
     image = image_bytes()
     (work / IMAGE_NAME).write_bytes(image)
-    rom_folder = www / "pub/VORN/mb/rom"
-    rom_folder.mkdir(parents=True)
-    subprocess.run(["zip", "-q", "-9", str(rom_folder / "TARNE4100.zip"), IMAGE_NAME], cwd=work, check=True)
-    with zipfile.ZipFile(rom_folder / "TARNE4100.zip") as archive:
+    rom = www / "pub/VORN/mb/rom"
+    rom.mkdir(parents=True)
+    subprocess.run(["zip", "-q", "-9", str(rom / "TARNE4100.zip"), IMAGE_NAME], cwd=work, check=True)
+    with zipfile.ZipFile(rom / "TARNE4100.zip") as archive:
         assert archive.infolist()[0].compress_type == zipfile.ZIP_DEFLATED
-    index = www / INDEX_PATH
-    index.parent.mkdir(parents=True)
-    index.write_bytes(b"<version>\t4000\r\n<release-date>\t01/02/2025\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4000.zip\r\n"
-                      b"<version>\t4100\r\n<release-date>\t21/06/2026\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4100.zip\r\n")
+
+    damaged = bytearray((rom / "TARNE4100.zip").read_bytes())
+    damaged[30 + len(IMAGE_NAME) + 100] ^= 0x5A  # inside the deflated data
+    (rom / "DAMAGED.zip").write_bytes(damaged)
+
+    climbing = work / "xx/xx/EFI/BOOT"
+    climbing.mkdir(parents=True)
+    (climbing / "BOOTX64.EFI").write_bytes(image)
+    subprocess.run(["zip", "-q", "-9", str(work / "hostile.zip"), "xx/xx/EFI/BOOT/BOOTX64.EFI"], cwd=work, check=True)
+    # The same length, so every header stays valid: "../../EFI/BOOT/BOOTX64.EFI".
+    (rom / "HOSTILE.zip").write_bytes((work / "hostile.zip").read_bytes().replace(b"xx/xx/", b"../../"))
+
+    folder = www / "pub/VORN/mb/idx"
+    (folder / "AM4/private").mkdir(parents=True)
+    (folder / "AM4/private/TARNE-B100Q-L.idx").write_bytes(
+        index_text((4000, "\\pub\\VORN\\mb\\rom\\TARNE4000.zip"), (4100, "\\pub\\VORN\\mb\\rom\\TARNE4100.zip")))
+    (folder / "damaged.idx").write_bytes(index_text((4100, "/pub/VORN/mb/rom/DAMAGED.zip")))
+    (folder / "hostile.idx").write_bytes(index_text((4100, "/pub/VORN/mb/rom/HOSTILE.zip")))
     return image
 
 
@@ -67,6 +88,7 @@ http {{
   uwsgi_temp_path {run}/uwsgi;
   scgi_temp_path {run}/scgi;
   default_type application/octet-stream;
+  keepalive_timeout 1s;
   server {{
     listen {address}:80;
     server_name {host};
@@ -153,28 +175,68 @@ def nic_arguments() -> list[str]:
             "-device", "virtio-net-pci,netdev=net0,romfile="]
 
 
-def read_usb_file(image: Path, name: str, into: Path) -> bytes:
-    target = into / name
-    subprocess.run(["mcopy", "-n", "-i", str(image), f"::/{name}", str(target)], check=True, capture_output=True,
-                   env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
-    return target.read_bytes()
+STEP_OUTCOME = r"vorn-netcheck: (?:[a-zA-Z ]+ (?!Success)[A-Z]|archive downloaded Success)"
+OLD_LOADER = b"the drive's own boot loader"
+
+
+def run_check(make_machine, peers, tmp_path, flags: int = 0, index_path: str = ""):
+    """Powers a machine on that runs the fetch; returns it, off, with the step that ended the fetch."""
+    usb = tmp_path / "usb"
+    (usb / "EFI/BOOT").mkdir(parents=True)
+    (usb / "EFI/BOOT/BOOTX64.EFI").write_bytes(OLD_LOADER)
+    machine = make_machine(usb_dir=usb, extra_args=nic_arguments(), command_prefix=peers.prefix())
+    machine.nvram.set("VornNetFetchCheck", CHECK_GUID, bytes([flags]) + index_path.encode())
+    machine.power_on()
+    # Every step reports its status; the first that fails ends the wait at once.
+    outcome = machine.wait_for_trace(STEP_OUTCOME, timeout=scaled(FETCH_TIMEOUT))
+    if outcome.text.endswith("Success"):
+        machine.wait_for_trace(r"vorn-netcheck: disconnected Success", timeout=scaled(30))
+    else:
+        machine.wait_for_trace(r"Vorn setup: setup data", timeout=scaled(30))
+    machine.power_off()
+    return machine, outcome.text
+
+
+def usb_files(machine, into: Path) -> dict[str, bytes]:
+    folder = into / "usb-after"
+    subprocess.run(["mcopy", "-s", "-n", "-i", str(machine.paths.usb), "::/", str(folder)], check=True,
+                   capture_output=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+    return {str(path.relative_to(folder)): path.read_bytes() for path in folder.rglob("*") if path.is_file()}
 
 
 def test_the_client_fetches_the_newest_image_by_dhcp_and_copies_it_to_usb(make_machine, peers, tmp_path):
-    usb = tmp_path / "usb"
-    usb.mkdir()
-    (usb / "README.TXT").write_text("update drive\n")
-    machine = make_machine(usb_dir=usb, extra_args=nic_arguments(), command_prefix=peers.prefix())
-    machine.nvram.set("VornNetFetchCheck", CHECK_GUID, b"\x01")
-    machine.power_on()
-    # Every step reports its status; the first that fails ends the wait at once.
-    outcome = machine.wait_for_trace(r"vorn-netcheck: (?:[a-zA-Z ]+ (?!Success)[A-Z]|archive downloaded Success)",
-                                     timeout=scaled(FETCH_TIMEOUT))
-    assert outcome.text.endswith("archive downloaded Success"), f"{outcome.text}\n{peers.logs()}"
+    machine, outcome = run_check(make_machine, peers, tmp_path)
+    assert outcome.endswith("archive downloaded Success"), f"{outcome}\n{peers.logs()}"
     assert machine.trace.find(r"vorn-netcheck: newest: version 4100 of 2 entries")
     assert machine.trace.find(rf"vorn-netcheck: unpacked: {IMAGE_NAME}, {len(peers.image)} bytes")
-    machine.wait_for_trace(r"vorn-netcheck: disconnected Success", timeout=scaled(30))
-    machine.power_off()
-    assert read_usb_file(machine.paths.usb, IMAGE_NAME, tmp_path) == peers.image
+    files = usb_files(machine, tmp_path)
+    assert files[IMAGE_NAME] == peers.image
     served = (tmp_path / "run" / "nginx-access.log").read_text()
-    assert f"GET /{INDEX_PATH} HTTP/1.1\" 200" in served and "GET /pub/VORN/mb/rom/TARNE4100.zip HTTP/1.1\" 200" in served
+    assert f"GET /{INDEX_PATH} HTTP/1.1\" 200" in served
+    assert "GET /pub/VORN/mb/rom/TARNE4100.zip HTTP/1.1\" 200" in served
+
+
+def test_a_connection_the_server_closed_while_the_user_decided_is_opened_again(make_machine, peers, tmp_path):
+    machine, outcome = run_check(make_machine, peers, tmp_path, flags=0x01)
+    assert outcome.endswith("archive downloaded Success"), f"{outcome}\n{peers.logs()}"
+    assert machine.trace.find(r"HTTP: connecting again")
+    assert usb_files(machine, tmp_path)[IMAGE_NAME] == peers.image
+
+
+@pytest.mark.parametrize("index_path, failed_step", [
+    ("/pub/VORN/mb/idx/none.idx", r"index fetched Error 0x"),
+    ("/pub/VORN/mb/idx/damaged.idx", r"archive downloaded CRC Error"),
+])
+def test_a_missing_index_or_a_damaged_archive_ends_the_fetch_and_writes_nothing(make_machine, peers, tmp_path,
+                                                                               index_path, failed_step):
+    machine, outcome = run_check(make_machine, peers, tmp_path, index_path=index_path)
+    assert re.search(rf"vorn-netcheck: {failed_step}", outcome), outcome
+    assert set(usb_files(machine, tmp_path)) == {"EFI/BOOT/BOOTX64.EFI"}
+
+
+def test_an_entry_that_climbs_out_of_the_drive_lands_in_its_root_under_its_last_name(make_machine, peers, tmp_path):
+    machine, outcome = run_check(make_machine, peers, tmp_path, index_path="/pub/VORN/mb/idx/hostile.idx")
+    assert outcome.endswith("archive downloaded Success"), outcome
+    files = usb_files(machine, tmp_path)
+    assert files["EFI/BOOT/BOOTX64.EFI"] == OLD_LOADER
+    assert files["BOOTX64.EFI"] == peers.image
