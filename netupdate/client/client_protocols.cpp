@@ -21,6 +21,7 @@ constexpr size_t kAsciiArgumentLimit = 1024;
 std::unique_ptr<DnsClient> gDns;
 std::unique_ptr<HttpClient> gHttp;
 efi::Handle gClientHandle = nullptr;
+efi::Handle gClientImage = nullptr;
 
 // A NUL-terminated ASCII argument, or nothing when it is null or has no terminator in reach.
 std::optional<std::string_view> AsciiArgument(const char* text) {
@@ -221,6 +222,7 @@ Result<ClientInterfaces> InstallClient(efi::Handle image) {
   records.pppoe.imageHandle = records.http.imageHandle = records.dns.imageHandle = image;
   records.pppoe.controllerHandle = records.http.controllerHandle = records.dns.controllerHandle = gClientHandle;
   records.cable.imageHandle = image;
+  gClientImage = image;
 
   ClientInterfaces interfaces{.handle = gClientHandle};
   efi::Status last = OpenInterface(gClientHandle, kVornCableProtocolGuid, image, interfaces.cable);
@@ -230,6 +232,24 @@ Result<ClientInterfaces> InstallClient(efi::Handle image) {
   last = OpenInterface(gClientHandle, kVornDownloadProtocolGuid, image, interfaces.download);
   if (efi::IsError(last)) return Fail(last);
   return interfaces;
+}
+
+void ReleaseClient() {
+  ClientRecords& records = gRecords;
+  records.http.clientState = records.download.clientState = nullptr;
+  gHttp.reset();
+  gDns.reset();
+  ForgetResolution();
+  if (gClientHandle == nullptr) return;
+  for (const efi::Guid* guid : {&kVornCableProtocolGuid, &kVornPppoeProtocolGuid, &kVornDnsProtocolGuid,
+                                &kVornHttpProtocolGuid, &kVornDownloadProtocolGuid})
+    fw::Boot().CloseProtocol(gClientHandle, guid, gClientImage, gClientHandle);
+  fw::Boot().UninstallMultipleProtocolInterfaces(gClientHandle, &kVornDnsProtocolGuid, &records.dns,
+                                                 &kVornHttpProtocolGuid, &records.http, &kVornPppoeProtocolGuid,
+                                                 &records.pppoe, &kVornCableProtocolGuid, &records.cable,
+                                                 &kVornDownloadProtocolGuid, &records.download, nullptr);
+  gClientHandle = nullptr;
+  gClientImage = nullptr;
 }
 
 }  // namespace vorn::net

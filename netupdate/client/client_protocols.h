@@ -125,4 +125,8 @@ struct ClientInterfaces {
 // of the last open; an interface already opened counts as opened.
 Result<ClientInterfaces> InstallClient(efi::Handle image);
 
+// Closes the clients' connections, takes the interfaces off their handle and forgets every
+// address; the next InstallClient starts afresh.
+void ReleaseClient();
+
 }  // namespace vorn::net

@@ -14,6 +14,10 @@ DnsLinkSettings gLink{};
 
 DnsLinkSettings& ClientDnsLinkSettings() { return gLink; }
 const efi::Ipv4Address& ResolvedServerAddress() { return gResolved; }
+void ForgetResolution() {
+  gResolved = {};
+  gLink = {};
+}
 
 DnsClient::DnsClient(efi::Handle image, efi::Handle controller, const DnsLinkSettings& link,
                      const efi::Ipv4Address& mask)

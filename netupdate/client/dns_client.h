@@ -22,6 +22,8 @@ DnsLinkSettings& ClientDnsLinkSettings();
 
 // The address of the last successful resolution (zero before any).
 const efi::Ipv4Address& ResolvedServerAddress();
+// Forgets the resolved address and the link settings (when the client is released).
+void ForgetResolution();
 
 class DnsClient {
  public:

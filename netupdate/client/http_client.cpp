@@ -26,7 +26,7 @@ bool IsRequestText(std::string_view text) {
 // A connection that was closed under us, as opposed to a server that answered badly.
 bool IsConnectionLost(Status status) {
   return status == efi::status::kConnectionFin || status == efi::status::kConnectionReset ||
-         status == status::kNotStarted || status == status::kAborted;
+         status == status::kNotStarted;
 }
 
 }  // namespace
@@ -87,7 +87,9 @@ Result<void> HttpClient::Reconnect() {
 Result<HttpClient::Body> HttpClient::GetOnce(const std::string& request, size_t cap) {
   TRY(tcp_.Send(AsBytes(request.data(), request.size())));
   HttpResponseReader reader(cap);
+  answered_ = false;
   auto received = tcp_.ReceiveUntil([&](Bytes segment) -> Result<bool> {
+    answered_ = answered_ || !segment.empty();
     TRY(reader.Feed(segment));
     gProgress = {.total = reader.DeclaredLength().value_or(0), .received = reader.Received()};
     return !reader.Complete();
@@ -121,7 +123,7 @@ Result<HttpClient::Body> HttpClient::Get(std::string_view host, std::string_view
     reconnected = true;
   }
   auto body = GetOnce(*request, cap);
-  if (!body && !reconnected && IsConnectionLost(body.status())) {
+  if (!body && !reconnected && !answered_ && IsConnectionLost(body.status())) {
     // The server closed the idle connection while the user decided: one fresh attempt.
     TRY(Reconnect());
     body = GetOnce(*request, cap);

@@ -73,6 +73,8 @@ class HttpClient {
   TcpExchange tcp_;
   // The server asked to close, or the last exchange broke: the next request reconnects first.
   bool stale_ = false;
+  // The server sent something in answer to the last request: it is not retried.
+  bool answered_ = false;
   UpdateIndex index_;
   fw::PoolPtr<uint8_t> zipRom_;
   size_t zipRomSize_ = 0;
