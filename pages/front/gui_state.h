@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "pages/tree/page_item.h"
-#include "toolkit/base/weak_ptr.h"
 
 namespace vorn::pages {
 

@@ -111,7 +111,7 @@ class CControlBase : public CWidget {
   // For controls that give other controls (their rows, their button) or themselves a look.
   void SetTextColour(Look look, uint32_t argb) { textColours_[static_cast<size_t>(look)] = argb; }
   void SetBackgroundColour(Look look, uint32_t argb) { backgroundColours_[static_cast<size_t>(look)] = argb; }
-  void SetOutlineColour(Look look, uint32_t argb) { outlineColours_[static_cast<size_t>(look)] = argb; }
+  void SetStateOutlineColour(Look look, uint32_t argb) { outlineColours_[static_cast<size_t>(look)] = argb; }
   void SetStateFillColour(Look look, uint32_t argb) { fillColours_[static_cast<size_t>(look)] = argb; }
   // Derived controls that keep disabled or hover pictures of their own say whether they have them.
   void SetHoverImagePresent(bool on) { hoverImagePresent_ = on; }
