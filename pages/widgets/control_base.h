@@ -17,6 +17,7 @@
 #include "pages/tree/page_item.h"
 #include "pages/tree/value_record.h"
 #include "pages/widgets/widget.h"
+#include "pages/widgets/widget_messages.h"
 #include "platform/uefi/protocols/key_code_input.h"
 #include "toolkit/animation/animation.h"
 
@@ -89,7 +90,8 @@ class CControlBase : public CWidget {
   uint16_t LastScanCode() const;
   // The application's current key record; with pendingOnly, null when no key is being dispatched.
   const efi::KeyCodeRecord* CurrentKey(bool pendingOnly) const;
-  static void BroadcastMoveFocus(FocusMove move, uint32_t argument);
+  // The entry every focus manager finds for the move (the last one's, null when none did).
+  static toolkit::CView* BroadcastMoveFocus(FocusMove move);
   static void BroadcastReorderFocusables(std::span<toolkit::CView* const> views);
   static void BroadcastInsertFocusables(toolkit::CView* anchor, std::span<toolkit::CView* const> views);
   static void BroadcastRemoveFocusablesAfter(toolkit::CView* anchor, std::span<toolkit::CView* const> views);
@@ -115,12 +117,15 @@ class CControlBase : public CWidget {
   void SetFocusedImage(const PictureRef& picture);
   bool HasFocusedImage() const { return focusedImagePresent_; }
   bool HasHoverImage() const { return hoverImagePresent_; }
+  // Drops the label text, the whole-file images and the font.
+  void FreeLookResources();
   std::u16string_view LabelText() const { return label_; }
   const std::optional<efi::Guid>& FontFile() const { return font_; }
   uint32_t FontSize() const { return fontSize_; }
   uint32_t LabelAlignment() const { return labelAlign_; }
   // Attributes 340-347.
   uint32_t Extra(size_t index) const { return extras_[index]; }
+  uint32_t Extra(Attr id) const { return extras_[static_cast<uint32_t>(id) - static_cast<uint32_t>(Attr::Extra0)]; }
 
   // ---- Values -----------------------------------------------------------------------------------
   ValueType GetValueType() const { return valueType_; }
@@ -140,9 +145,24 @@ class CControlBase : public CWidget {
  protected:
   ~CControlBase() override;
 
+ protected:
+  // Sends the message from the control's view to the nearest controller above it.
+  void SendUp(WidgetMessage message);
+
  private:
+  struct ScrollListener final : toolkit::AnimationListener {
+    CControlBase* owner = nullptr;
+    void OnUpdate(toolkit::CAnimation& animation) override;
+  };
+
+  void ApplyBaseAttribute(const AttributeRecord& record);
+  void ApplyMargin(const AttributeRecord& record);
+  void ApplyPictureAttribute(const AttributeRecord& record);
   void ShowPicture(const PictureRef& picture);
-  void ScrollStep(float progress);
+  void ShowImageFile(const efi::Guid& file);
+  // The pointer's picture while it is over a control that reports activations.
+  void ShowPointerPicture(uint16_t id);
+  void ScrollStep(double progress);
 
   ItemState state_ = ItemState::Normal;
   bool hovered_ = false;
@@ -172,6 +192,7 @@ class CControlBase : public CWidget {
   CValueFormatter formatter_;
   std::array<uint32_t, 8> extras_{0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 0};
   toolkit::CAnimation scroll_;
+  ScrollListener scrollListener_;
   struct Scroll {
     toolkit::WeakPtr<toolkit::CView> view;
     int32_t startX = 0, startY = 0, endX = 0, endY = 0;
