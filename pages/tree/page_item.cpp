@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pages/tree/page_walks.h"
 #include "pages/widgets/control_base.h"
 #include "toolkit/view/view.h"
 
@@ -37,6 +38,11 @@ engine::ControlRecord* ItemDescriptor::EngineControl() const {
 efi::StringId ItemDescriptor::Token() const {
   if (itemClass == ItemClass::TokenElement) return tokens.Shown();
   return payload ? payload->token : 0;
+}
+
+PageItem::~PageItem() {
+  PageWalksForget(*this);
+  if (View() != nullptr) PageItemDropWidgets(*this);
 }
 
 ItemDescriptor& PageItem::Own(std::unique_ptr<ItemDescriptor> owned) {

@@ -118,6 +118,13 @@ struct ItemDescriptor {
 // ---- Node -------------------------------------------------------------------------------------
 
 struct PageItem {
+  PageItem() = default;
+  PageItem(const PageItem&) = delete;
+  PageItem& operator=(const PageItem&) = delete;
+  // A node that goes takes its control (and so its subtree's) off the screen with it, so that no
+  // control outlives the descriptor it reports with.
+  ~PageItem();
+
   // The node's descriptor; null for a node without one. Usually owned by the node; a few
   // descriptors (the popup list's, password fields') belong to their dialog and outlive the tree.
   ItemDescriptor* descriptor = nullptr;

@@ -240,3 +240,21 @@ TEST(NodeData, ANodeWithoutDescriptorHasNoTextNoRecordAndIsNormal) {
 
 }  // namespace
 }  // namespace vorn::pages::test
+
+namespace vorn::pages::test {
+namespace {
+
+TEST_F(PageWalksTest, AReleasedTreeTakesItsControlsWithIt) {
+  PageItem& page = Build(kRowsPage);
+  PageItemShow(&page, nullptr);
+  toolkit::WeakPtr<toolkit::CView> pageView = page.View();
+  toolkit::WeakPtr<CControlBase> row = PageItemFindById(page, kRowB)->widget;
+  pages.clear();
+  EXPECT_EQ(pageView.get(), nullptr);
+  EXPECT_EQ(row.get(), nullptr) << "no control is left reporting with a released descriptor";
+  EXPECT_EQ(GuiShownPage(), nullptr);
+  EXPECT_TRUE(focus->ListedViews().empty());
+}
+
+}  // namespace
+}  // namespace vorn::pages::test
