@@ -86,20 +86,12 @@ PageItemPtr PageItemRemoveChild(PageItem& parent, const PageItem& item) {
 }
 
 PageItem* PageItemFindById(PageItem& root, NodeId id) {
-  PageItem* hit = nullptr;
-  PageItemWalk(root, [&](PageItem& node) {
-    if (hit == nullptr && &node != &root && node.nodeId == id) hit = &node;
-  });
-  return hit;
+  return PageItemFind(root, [&](const PageItem& node) { return &node != &root && node.nodeId == id; });
 }
 
 PageItem* PageItemFindByDescriptor(const ItemDescriptor* descriptor, PageItem& root) {
   if (descriptor == nullptr) return nullptr;
-  PageItem* hit = nullptr;
-  PageItemWalk(root, [&](PageItem& node) {
-    if (hit == nullptr && node.descriptor == descriptor) hit = &node;
-  });
-  return hit;
+  return PageItemFind(root, [&](const PageItem& node) { return node.descriptor == descriptor; });
 }
 
 namespace {

@@ -169,6 +169,8 @@ PageItem* PageItemFindVisibleList(PageItem& node);
 // Calls `visit` for each node of the subtree, pre-order, without recursion (trees can be deep).
 template <typename Visit>
 void PageItemWalk(PageItem& root, Visit&& visit);
+template <typename Match>
+PageItem* PageItemFind(PageItem& root, Match&& matches);
 
 }  // namespace vorn::pages
 
