@@ -12,6 +12,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/date_time.h"
 #include "forms/values/question_values.h"
+#include "pages/events/dialog_stores.h"
 #include "platform/uefi/ifr.h"
 
 namespace vorn::pages {
@@ -50,6 +51,12 @@ constexpr uint32_t kLeadingAddressBytes[] = {0x1003B, 0x10043, 0x10047};
 constexpr uint16_t kLastUnicastLeadingByte = 223;
 constexpr uint16_t kLastByte = 255;
 constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
+// The dialogs' text fields: the text-entry dialog's buffer and the network login's two texts.
+constexpr SubKind kTextEntryField{0x1001F};
+constexpr SubKind kLoginNameField{0x10039};
+constexpr SubKind kLoginPasswordField{0x1003A};
+// The most characters of a login name or password the network login takes.
+constexpr uint16_t kLoginTextLimit = 256;
 
 bool IsOneOf(SubKind kind, std::span<const SubKind> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -201,6 +208,31 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
   }
 }
 
+// The value of a dialog's field from the dialog's store; none for other sub-kinds.
+std::optional<NodeValue> DialogFieldText(SubKind kind) {
+  const auto field = static_cast<uint32_t>(kind);
+  DialogStores& stores = GuiDialogStores();
+  if (kind == kTextEntryField) {
+    return NodeValue{stores.textEntry != nullptr ? *stores.textEntry : std::u16string()};
+  }
+  if (kind == kLoginNameField) return NodeValue{stores.netLoginName};
+  if (kind == kLoginPasswordField) return NodeValue{std::u16string()};  // a secret is never shown back
+  const efi::Time& edited = EditedDialogDate();
+  switch (field) {
+    case kYearField: return NodeValue{uint64_t(edited.year)};
+    case kMonthField: return NodeValue{uint64_t(edited.month)};
+    case kDayField: return NodeValue{uint64_t(edited.day)};
+    case kHourField: return NodeValue{uint64_t(edited.hour)};
+    case kMinuteField: return NodeValue{uint64_t(edited.minute)};
+    case kSecondField: return NodeValue{uint64_t(edited.second)};
+    default: break;
+  }
+  if (field >= kFirstAddressByte && field <= kLastAddressByte) {
+    return NodeValue{uint64_t(stores.netStaticAddress[field - kFirstAddressByte])};
+  }
+  return std::nullopt;
+}
+
 NodeValue ElementText(ItemDescriptor& descriptor) {
   const SubKind kind = descriptor.subKind;
   ElementPayload* payload = descriptor.payload.get();
@@ -209,6 +241,7 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
   for (const FixedText& fixed : kFixedTexts) {
     if (fixed.subKind == kind) return NodeValue{std::u16string(fixed.text)};
   }
+  if (std::optional<NodeValue> field = DialogFieldText(kind)) return std::move(*field);
   if (payload == nullptr) return {};
   if (kind == SubKind::BoundElement) {
     if (payload->control == nullptr) return {};
@@ -374,6 +407,10 @@ ValueRecord NodeBuildValueRecord(PageItem& node) {
   if (descriptor->itemClass == ItemClass::EngineControl) {
     return descriptor->control != nullptr ? EngineValueRecord(*descriptor, *descriptor->control) : ValueRecord{};
   }
+  // The dialogs' text fields take their limits whatever their value kind.
+  const SubKind kind = descriptor->subKind;
+  if (kind == kTextEntryField) return TextLimits{0, uint16_t(GuiDialogStores().textEntryLimit)};
+  if (kind == kLoginNameField || kind == kLoginPasswordField) return TextLimits{0, kLoginTextLimit};
   if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
   if (node.valueKind == ValueKind::Options && descriptor->payload) {
     if (const auto* list = descriptor->payload->As<OptionListPayload>()) return ChoiceListRecord(*list);
