@@ -13,7 +13,14 @@ NodeValue NodeReadText(PageItem& node);
 ValueRecord NodeBuildValueRecord(PageItem& node);
 // The item state of the node's descriptor (Normal for a node without one).
 ItemState NodeComputeState(const PageItem& node);
-// Counts down the refreshing nodes of a subtree and raises Value on those due; true when any was.
+// Counts down the refreshing nodes of a subtree (once a second) and raises Value on those due
+// (an action's prompt: Label); true when any was.
 bool PageItemRefreshTick(PageItem& root);
+// Sets the descriptor's countdown from its question's refresh interval (or refreshPeriod).
+void NodeArmRefresh(ItemDescriptor& descriptor);
+
+// The date the date dialog edits: its day field's limit follows the month and year.
+efi::Time& EditedDialogDate();
+uint8_t DaysInMonth(uint16_t year, uint8_t month);
 
 }  // namespace vorn::pages

@@ -49,6 +49,8 @@ struct PageEvent {
   // Event 30: the focused control's descriptor.
   ItemDescriptor* focused = nullptr;
   EventValue value;
+  // A key no container used: the callback sets it when it handled the key.
+  bool* handled = nullptr;
 
   bool Is(EventCode c) const { return code == static_cast<uint32_t>(c); }
   static PageEvent Of(EventCode c) { return PageEvent{.code = static_cast<uint32_t>(c)}; }

@@ -134,6 +134,7 @@ class CControlBase : public CWidget {
   uint32_t LabelAlignment() const { return labelAlign_; }
   // Attributes 340-347.
   uint32_t Extra(size_t index) const { return extras_[index]; }
+  uint32_t Extra(Attr id) const { return extras_[static_cast<uint32_t>(id) - static_cast<uint32_t>(Attr::Extra0)]; }
 
   // ---- Values -----------------------------------------------------------------------------------
   ValueType GetValueType() const { return valueType_; }
