@@ -34,7 +34,7 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::EditBox, Make<CEditBoxControl>},
     {NodeKind::OneOf, Make<COneOfControl>},
     {NodeKind::ProgressBar, Make<CProgressBarControl>},
-    {NodeKind::ListItem, Make<CListRowControl>},
+    {NodeKind::ListItem, Make<CListRowControl>},  // a page row
     {NodeKind::ImageCheckBox, Make<CImageCheckBox>},
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},

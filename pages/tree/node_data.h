@@ -23,4 +23,17 @@ void NodeArmRefresh(ItemDescriptor& descriptor);
 efi::Time& EditedDialogDate();
 uint8_t DaysInMonth(uint16_t year, uint8_t month);
 
+// The refreshes after a change (the page event callback calls them):
+// re-reads the labels of a subtree and raises its pending codes;
+void PageItemRefreshTexts(PageItem& root);
+// raises the value nodes of an edited row, so they show what the engine now holds;
+void PageItemMarkEditValues(PageItem& node);
+// re-evaluates every row of an engine page list (conditions, values, and the prompts when asked);
+void PageItemRefreshRows(PageItem& node, bool withPrompts);
+// the refresh after a value was written: the open pages after a language change, else the rows of
+// the current page;
+void RefreshAfterChange();
+// every open page and mode root after the language changed.
+void RefreshOpenPages();
+
 }  // namespace vorn::pages

@@ -172,6 +172,10 @@ void CControlBase::Report(const PageEvent& event) {
   sink_(descriptor_, event);
 }
 
+void CControlBase::ReportKey(const PageEvent& event) {
+  if (CanReport()) sink_(descriptor_, event);
+}
+
 // ---- Attributes -------------------------------------------------------------------------------
 
 void CControlBase::FreeLookResources() {

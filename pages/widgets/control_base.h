@@ -83,6 +83,8 @@ class CControlBase : public CWidget {
   // Sends the event to the sink when there is one and the control has a descriptor; activations
   // only while the view is focusable.
   void Report(const PageEvent& event);
+  // The same without the focusable test: a key no child took, offered to the page callback.
+  void ReportKey(const PageEvent& event);
   bool CanReport() const;
 
   // ---- Keys and focus, for derived controls -------------------------------------------------------
