@@ -190,7 +190,7 @@ void CControlBase::ShowPicture(const PictureRef& picture) {
 }
 
 void CControlBase::ShowImageFile(const efi::Guid& file) {
-  if (toolkit::CView* view = View()) view->SetImageById(file, 0);
+  if (toolkit::CView* view = View()) view->SetImageById(file, toolkit::CView::kWholeFileId);
 }
 
 void CControlBase::ApplyAttributes(const AttributeList& list) {
