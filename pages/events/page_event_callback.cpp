@@ -241,7 +241,7 @@ void ActivateElement(ItemDescriptor& descriptor, const PageEvent& event) {
     const uint32_t octet = uint32_t(kind) - uint32_t(role::kFirstAddressOctet);
     stores.netStaticAddress[octet] = AddressOctetClamp(octet, uint16_t(NumberOf(event)));
   } else if (Within(kind, role::kYearField, role::kSecondField)) {
-    DateTimeFieldCommit(stores.dateTime, uint32_t(kind) - uint32_t(role::kYearField), uint16_t(NumberOf(event)));
+    DateTimeFieldCommit(EditedDialogDate(), uint32_t(kind) - uint32_t(role::kYearField), uint16_t(NumberOf(event)));
     CallbackWord(descriptor, PageEvent::Of(EventCode::Activate));
   } else if (kind == role::kPanelOrder) {
     StoreOrder(stores.fpLayout, event);
