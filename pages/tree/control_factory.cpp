@@ -5,6 +5,12 @@
 #include "pages/widgets/containers/page_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/containers/vorn_setup_page_container.h"
+#include "pages/widgets/controls/edit_box_control.h"
+#include "pages/widgets/controls/list_box_control.h"
+#include "pages/widgets/controls/list_row_control.h"
+#include "pages/widgets/controls/one_of_control.h"
+#include "pages/widgets/controls/submenu_control.h"
+#include "pages/widgets/controls/text_control.h"
 #include "toolkit/view/default_view_controller.h"
 
 namespace vorn::pages {
@@ -16,6 +22,12 @@ CControlBase* Make(toolkit::CView* parent) {
 }
 
 constexpr ControlFactoryRow kFactory[] = {
+    {NodeKind::Text, Make<CTextControl>},
+    {NodeKind::Submenu, Make<CSubmenuControl>},
+    {NodeKind::ListBox, Make<CListBoxControl>},
+    {NodeKind::EditBox, Make<CEditBoxControl>},
+    {NodeKind::OneOf, Make<COneOfControl>},
+    {NodeKind::ListItem, Make<CListRowControl>},  // a page row
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},
     {NodeKind::FocusCycle, Make<CFocusCycleContainer>},

@@ -44,8 +44,8 @@ struct PageEvent {
   uint32_t code = 0;
   // The small number some events carry (see above), when they carry one.
   std::optional<uint32_t> detail;
-  // The character of a password key or backspace.
-  char16_t character = 0;
+  // The character of a password key or backspace. The sink may replace it; 0 or 0x2000 drops it.
+  mutable char16_t character = 0;
   // Event 30: the focused control's descriptor.
   ItemDescriptor* focused = nullptr;
   EventValue value;

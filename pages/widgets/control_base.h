@@ -108,6 +108,15 @@ class CControlBase : public CWidget {
   uint32_t OutlineColour(Look look) const { return outlineColours_[static_cast<size_t>(look)]; }
   uint32_t StateFillColour(Look look) const { return fillColours_[static_cast<size_t>(look)]; }
   uint32_t ExtraColour() const { return extraColour_; }
+  // For controls that give other controls (their rows, their button) or themselves a look.
+  void SetTextColour(Look look, uint32_t argb) { textColours_[static_cast<size_t>(look)] = argb; }
+  void SetBackgroundColour(Look look, uint32_t argb) { backgroundColours_[static_cast<size_t>(look)] = argb; }
+  void SetStateOutlineColour(Look look, uint32_t argb) { outlineColours_[static_cast<size_t>(look)] = argb; }
+  void SetStateFillColour(Look look, uint32_t argb) { fillColours_[static_cast<size_t>(look)] = argb; }
+  // Derived controls that keep disabled or hover pictures of their own say whether they have them.
+  void SetHoverImagePresent(bool on) { hoverImagePresent_ = on; }
+  bool HasDisabledImage() const { return disabledImagePresent_; }
+  void SetDisabledImagePresent(bool on) { disabledImagePresent_ = on; }
   // Pictures of the five looks and the five icons (normal, focused, hover, hover-focused, disabled).
   const PictureRef& Picture(Look look) const { return pictures_[static_cast<size_t>(look)]; }
   const PictureRef& Icon(size_t index) const { return icons_[index]; }
@@ -144,6 +153,9 @@ class CControlBase : public CWidget {
 
  protected:
   ~CControlBase() override;
+  // For controls whose own focus or hover handling sends no message up (list rows).
+  void MarkFocused(bool on) { focused_ = on; }
+  void MarkHovered(bool on) { hovered_ = on; }
 
  protected:
   // Sends the message from the control's view to the nearest controller above it.
@@ -171,6 +183,7 @@ class CControlBase : public CWidget {
   bool dimmed_ = false;
   bool focusedImagePresent_ = false;
   bool hoverImagePresent_ = false;
+  bool disabledImagePresent_ = false;
   ItemDescriptor* descriptor_ = nullptr;
   ValueType valueType_ = ValueType::None;
   ValueKind valueKind_ = ValueKind::None;
