@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/defaults/defaults.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/action_map.h"
 #include "core/post/post_flow.h"
@@ -11,7 +12,6 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache_load.h"
 #include "core/variables/var_cache_state.h"
-#include "core/defaults/defaults.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/setup_enter.h"
 #include "forms/logic/driver_callback.h"
@@ -20,6 +20,7 @@
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/events/dialog_stores.h"
+#include "pages/events/page_event_callback.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_fonts.h"
 #include "pages/front/gui_pointer.h"
@@ -38,6 +39,7 @@
 #include "toolkit/compositor/window_manager.h"
 #include "toolkit/input/pointer_device.h"
 #include "toolkit/input/pointer_dispatcher.h"
+#include "toolkit/view/default_view_controller.h"
 #include "toolkit/widgets/image_view.h"
 
 namespace vorn::pages {
@@ -165,6 +167,10 @@ Result<void> BuildRootViews(uint32_t width, uint32_t height) {
   run.pageRoot->SetWidth(int32_t(width));
   run.pageRoot->SetHeight(int32_t(height));
   SetPageRootView(run.pageRoot);
+  toolkit::CDefaultViewController& screen = toolkit::CDefaultViewController::Instance();
+  screen.SetRootView(run.pageRoot);
+  screen.SetScreenSize(width, height);
+  SetPageEventSink(PageEventCallback);
 
   toolkit::CApplication& app = toolkit::CApplication::Instance();
   toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
@@ -293,6 +299,8 @@ void ReleaseRun() {
   }
   Gui() = GuiState{};
   GuiDialogStores() = DialogStores{};
+  PageWalksReset();
+  SetPageEventSink(nullptr);
   SetPageRootView(nullptr);
   run.pageRoot = nullptr;
   run.screenRoot.reset();
