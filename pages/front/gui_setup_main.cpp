@@ -240,6 +240,9 @@ bool ShowFirstEnginePage() {
   if (!list) return false;
   Run().enginePage = std::move(*list);
   ShowEnginePage(*Run().enginePage, *first);
+  const engine::PageRecord* page = engine::Forms().Page(*first);
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: form %u shown with %u rows\n", unsigned(page->formId),
+                    unsigned(Run().enginePage->children.size()));
   return true;
 }
 
