@@ -41,6 +41,20 @@ PageItem* GuiShownPage();
 // Forgets a page that is about to be released (so nothing keeps pointing at it).
 void PageWalksForget(const PageItem& root);
 
+// The page event callback every bound control reports to (the front end sets it).
+void SetPageEventSink(PageEventSink sink);
+PageEventSink CurrentPageEventSink();
+
+// How the factory makes the control of one node kind under a parent view.
+using ControlCreator = CControlBase* (*)(toolkit::CView* parent);
+struct ControlFactoryRow {
+  NodeKind kind;
+  ControlCreator create;
+};
+
+// Shows nothing again (front-end teardown): forgets the shown page and gives the page timer up.
+void PageWalksReset();
+
 // The view under which pages without parent are placed (the toolkit's page root view).
 toolkit::CView* PageRootView();
 void SetPageRootView(toolkit::CView* view);
