@@ -12,6 +12,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/date_time.h"
 #include "forms/values/question_values.h"
+#include "pages/events/dialog_stores.h"
 #include "platform/uefi/ifr.h"
 
 namespace vorn::pages {
@@ -29,6 +30,9 @@ constexpr SubKind kEmptyListText{0x10029};
 constexpr SubKind kChoiceList{0x41002};
 constexpr SubKind kSwitchOn{0x41003};
 constexpr SubKind kSwitchOff{0x41004};
+constexpr SubKind kTextEntryField{0x1001F};
+constexpr SubKind kClosingList{0x1002A};
+constexpr SubKind kProgressBar{0x10121};
 constexpr SubKind kOwnStrings[] = {SubKind::StaticText, SubKind{0x10015}, SubKind{0x10027},
                                    SubKind{0x10028},    SubKind{0x10030}, SubKind{0x10073}};
 struct FixedText {
@@ -50,6 +54,8 @@ constexpr uint32_t kLeadingAddressBytes[] = {0x1003B, 0x10043, 0x10047};
 constexpr uint16_t kLastUnicastLeadingByte = 223;
 constexpr uint16_t kLastByte = 255;
 constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
+// The popup list's list element: its entries are the ones the popup offers.
+constexpr ElementId kPopupListElement = 21;
 
 bool IsOneOf(SubKind kind, std::span<const SubKind> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -201,6 +207,27 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
   }
 }
 
+// The date and time dialog's field of the sub-kind, from the date being edited.
+uint16_t DialogDateMember(uint32_t field) {
+  const efi::Time& edited = EditedDialogDate();
+  switch (field) {
+    case kYearField: return edited.year;
+    case kMonthField: return edited.month;
+    case kDayField: return edited.day;
+    case kHourField: return edited.hour;
+    case kMinuteField: return edited.minute;
+    default: return edited.second;
+  }
+}
+
+// A list that fills itself: its handler is asked first, with the index -1.
+void FillListPayload(ItemDescriptor& descriptor) {
+  if (descriptor.payload == nullptr || descriptor.payload->choice == nullptr) return;
+  PageEvent fill = PageEvent::Of(EventCode::Activate);
+  fill.value = uint64_t(int64_t{-1});
+  descriptor.payload->choice(descriptor, fill);
+}
+
 NodeValue ElementText(ItemDescriptor& descriptor) {
   const SubKind kind = descriptor.subKind;
   ElementPayload* payload = descriptor.payload.get();
@@ -215,6 +242,19 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     NodeValue text = ControlString(*payload->control, payload->token);
     if (auto* plain = std::get_if<std::u16string>(&text)) *plain = engine::StripColorEscapes(*plain);
     return text;
+  }
+  if (kind == kTextEntryField) {
+    const DialogStores& stores = GuiDialogStores();
+    return NodeValue{stores.textEntry != nullptr ? *stores.textEntry : std::u16string()};
+  }
+  if (const auto field = static_cast<uint32_t>(kind); field >= kYearField && field <= kSecondField) {
+    return NodeValue{uint64_t(DialogDateMember(field))};
+  }
+  if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
+  if (kind == kClosingList) {
+    FillListPayload(descriptor);
+    const auto* list = payload->As<OptionListPayload>();
+    return list != nullptr ? NodeValue{uint64_t(list->currentIndex)} : NodeValue{};
   }
   if (kind == kChoiceList) {
     const auto* list = payload->As<OptionListPayload>();
@@ -375,7 +415,17 @@ ValueRecord NodeBuildValueRecord(PageItem& node) {
     return descriptor->control != nullptr ? EngineValueRecord(*descriptor, *descriptor->control) : ValueRecord{};
   }
   if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
+  const SubKind kind = descriptor->subKind;
+  if (kind == kTextEntryField) {
+    return TextLimits{.minLength = 0, .maxLength = uint16_t(GuiDialogStores().textEntryLimit)};
+  }
+  if (node.valueKind == ValueKind::Options && kind == kEmptyText && node.elementId == kPopupListElement) {
+    const DialogStores& stores = GuiDialogStores();
+    return OptionsFromTokens(stores.offeredPackage != nullptr ? stores.offeredPackage : engine::EnginePackage(),
+                             stores.popupOffered);
+  }
   if (node.valueKind == ValueKind::Options && descriptor->payload) {
+    if (kind == kEmptyText || kind == kEmptyListText || kind == kClosingList) FillListPayload(*descriptor);
     if (const auto* list = descriptor->payload->As<OptionListPayload>()) return ChoiceListRecord(*list);
   }
   return {};
