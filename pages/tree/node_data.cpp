@@ -30,7 +30,6 @@ constexpr SubKind kEmptyListText{0x10029};
 constexpr SubKind kChoiceList{0x41002};
 constexpr SubKind kSwitchOn{0x41003};
 constexpr SubKind kSwitchOff{0x41004};
-constexpr SubKind kTextEntryField{0x1001F};
 constexpr SubKind kClosingList{0x1002A};
 constexpr SubKind kProgressBar{0x10121};
 constexpr SubKind kOwnStrings[] = {SubKind::StaticText, SubKind{0x10015}, SubKind{0x10027},
@@ -56,6 +55,12 @@ constexpr uint16_t kLastByte = 255;
 constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
 // The popup list's list element: its entries are the ones the popup offers.
 constexpr ElementId kPopupListElement = 21;
+// The dialogs' text fields: the text-entry dialog's buffer and the network login's two texts.
+constexpr SubKind kTextEntryField{0x1001F};
+constexpr SubKind kLoginNameField{0x10039};
+constexpr SubKind kLoginPasswordField{0x1003A};
+// The most characters of a login name or password the network login takes.
+constexpr uint16_t kLoginTextLimit = 256;
 
 bool IsOneOf(SubKind kind, std::span<const SubKind> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -207,25 +212,37 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
   }
 }
 
-// The date and time dialog's field of the sub-kind, from the date being edited.
-uint16_t DialogDateMember(uint32_t field) {
-  const efi::Time& edited = EditedDialogDate();
-  switch (field) {
-    case kYearField: return edited.year;
-    case kMonthField: return edited.month;
-    case kDayField: return edited.day;
-    case kHourField: return edited.hour;
-    case kMinuteField: return edited.minute;
-    default: return edited.second;
-  }
-}
-
 // A list that fills itself: its handler is asked first, with the index -1.
 void FillListPayload(ItemDescriptor& descriptor) {
   if (descriptor.payload == nullptr || descriptor.payload->choice == nullptr) return;
   PageEvent fill = PageEvent::Of(EventCode::Activate);
   fill.value = uint64_t(int64_t{-1});
   descriptor.payload->choice(descriptor, fill);
+}
+
+// The value of a dialog's field from the dialog's store; none for other sub-kinds.
+std::optional<NodeValue> DialogFieldText(SubKind kind) {
+  const auto field = static_cast<uint32_t>(kind);
+  DialogStores& stores = GuiDialogStores();
+  if (kind == kTextEntryField) {
+    return NodeValue{stores.textEntry != nullptr ? *stores.textEntry : std::u16string()};
+  }
+  if (kind == kLoginNameField) return NodeValue{stores.netLoginName};
+  if (kind == kLoginPasswordField) return NodeValue{std::u16string()};  // a secret is never shown back
+  const efi::Time& edited = EditedDialogDate();
+  switch (field) {
+    case kYearField: return NodeValue{uint64_t(edited.year)};
+    case kMonthField: return NodeValue{uint64_t(edited.month)};
+    case kDayField: return NodeValue{uint64_t(edited.day)};
+    case kHourField: return NodeValue{uint64_t(edited.hour)};
+    case kMinuteField: return NodeValue{uint64_t(edited.minute)};
+    case kSecondField: return NodeValue{uint64_t(edited.second)};
+    default: break;
+  }
+  if (field >= kFirstAddressByte && field <= kLastAddressByte) {
+    return NodeValue{uint64_t(stores.netStaticAddress[field - kFirstAddressByte])};
+  }
+  return std::nullopt;
 }
 
 NodeValue ElementText(ItemDescriptor& descriptor) {
@@ -236,19 +253,13 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
   for (const FixedText& fixed : kFixedTexts) {
     if (fixed.subKind == kind) return NodeValue{std::u16string(fixed.text)};
   }
+  if (std::optional<NodeValue> field = DialogFieldText(kind)) return std::move(*field);
   if (payload == nullptr) return {};
   if (kind == SubKind::BoundElement) {
     if (payload->control == nullptr) return {};
     NodeValue text = ControlString(*payload->control, payload->token);
     if (auto* plain = std::get_if<std::u16string>(&text)) *plain = engine::StripColorEscapes(*plain);
     return text;
-  }
-  if (kind == kTextEntryField) {
-    const DialogStores& stores = GuiDialogStores();
-    return NodeValue{stores.textEntry != nullptr ? *stores.textEntry : std::u16string()};
-  }
-  if (const auto field = static_cast<uint32_t>(kind); field >= kYearField && field <= kSecondField) {
-    return NodeValue{uint64_t(DialogDateMember(field))};
   }
   if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
   if (kind == kClosingList) {
@@ -414,11 +425,11 @@ ValueRecord NodeBuildValueRecord(PageItem& node) {
   if (descriptor->itemClass == ItemClass::EngineControl) {
     return descriptor->control != nullptr ? EngineValueRecord(*descriptor, *descriptor->control) : ValueRecord{};
   }
-  if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
+  // The dialogs' text fields take their limits whatever their value kind.
   const SubKind kind = descriptor->subKind;
-  if (kind == kTextEntryField) {
-    return TextLimits{.minLength = 0, .maxLength = uint16_t(GuiDialogStores().textEntryLimit)};
-  }
+  if (kind == kTextEntryField) return TextLimits{0, uint16_t(GuiDialogStores().textEntryLimit)};
+  if (kind == kLoginNameField || kind == kLoginPasswordField) return TextLimits{0, kLoginTextLimit};
+  if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
   if (node.valueKind == ValueKind::Options && kind == kEmptyText && node.elementId == kPopupListElement) {
     const DialogStores& stores = GuiDialogStores();
     return OptionsFromTokens(stores.offeredPackage != nullptr ? stores.offeredPackage : engine::EnginePackage(),

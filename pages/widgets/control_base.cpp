@@ -5,6 +5,7 @@
 #include "pages/widgets/focus_trail.h"
 #include "pages/widgets/widget_messages.h"
 #include "platform/uefi/protocols/picture_provider.h"
+#include "resources/picture_ids.h"
 #include "toolkit/app/application.h"
 #include "toolkit/compositor/window_manager.h"
 
@@ -12,8 +13,8 @@ namespace vorn::pages {
 namespace {
 
 // The pointer's pictures: over an item that reacts to a click, and elsewhere.
-constexpr uint16_t kPointerOverItem = 2561;
-constexpr uint16_t kPointerPlain = 2560;
+constexpr uint16_t kPointerOverItem = pictures::kCursorHand;
+constexpr uint16_t kPointerPlain = pictures::kCursorArrow;
 constexpr uint32_t kScrollMs = 100;
 // A plain control's box: none until its attributes ask for one.
 constexpr int32_t kControlShadowSize = 3;
@@ -172,6 +173,10 @@ void CControlBase::Report(const PageEvent& event) {
   sink_(descriptor_, event);
 }
 
+void CControlBase::ReportKey(const PageEvent& event) {
+  if (CanReport()) sink_(descriptor_, event);
+}
+
 // ---- Attributes -------------------------------------------------------------------------------
 
 void CControlBase::FreeLookResources() {
@@ -186,7 +191,7 @@ void CControlBase::ShowPicture(const PictureRef& picture) {
 }
 
 void CControlBase::ShowImageFile(const efi::Guid& file) {
-  if (toolkit::CView* view = View()) view->SetImageById(file, 0);
+  if (toolkit::CView* view = View()) view->SetImageById(file, kWholeFile);
 }
 
 void CControlBase::ApplyAttributes(const AttributeList& list) {

@@ -61,7 +61,7 @@ void CPageContainer::OnTimer(uint32_t /*timerId*/) { RaiseTick(); }
 bool CPageContainer::OfferKey(uint32_t action) {
   if (!CanReport()) return false;
   bool handled = false;
-  Report(PageEvent{.code = action, .handled = &handled});
+  ReportKey(PageEvent{.code = action, .handled = &handled});
   return handled;
 }
 
