@@ -150,6 +150,17 @@ void PageItemDescribeControl(PageItem& value, const ControlRecord& control) {
   value.pendingUpdate = PendingUpdate::Value;
 }
 
+void OptionListBuild(ItemDescriptor& descriptor) {
+  const ControlRecord* control = descriptor.EngineControl();
+  if (control == nullptr) return;
+  auto options = std::make_unique<OptionList>();
+  options->handle = control->hiiHandle;
+  if (auto list = engine::IfrGetOptionList(*control)) {
+    for (size_t i = 0; i < list->Count(); ++i) options->entries.push_back({list->strings[i], list->values[i]});
+  }
+  descriptor.options = std::move(options);
+}
+
 PageItem& PageItemAddRow(PageItem& list, ControlRecord& control) {
   PageItemPtr row = EngineNode(control, SubKind::EngineRow, NodeKind::SetupRow, kRow);
   row->wantsCallback = true;

@@ -39,6 +39,8 @@ bool ControlHasRow(const engine::ControlRecord& control);
 
 // Sets the value node's value type and kind, node kind, node id, pending code and callback wish.
 void PageItemDescribeControl(PageItem& value, const engine::ControlRecord& control);
+// Replaces the one-of's option list by its current (visible) options.
+void OptionListBuild(ItemDescriptor& descriptor);
 // Appends a row for the control: its prompt and, unless it is a submenu link or a subtitle, its
 // value. The new row.
 PageItem& PageItemAddRow(PageItem& list, engine::ControlRecord& control);
