@@ -2,11 +2,13 @@
 // can run a hook or enter setup, then the engine starts.
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
+#include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "platform/runtime/image_main.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
+  vorn::driver::DialogLinksInstall();
   return vorn::engine::EngineEntry(image, system);
 }
