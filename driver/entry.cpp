@@ -4,11 +4,13 @@
 #include "driver/hooks/driver_hooks.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
+#include "driver/net_fetch_check.h"
 #include "platform/runtime/image_main.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::DialogLinksInstall();
+  vorn::driver::RunNetFetchCheckIfAsked(image);
   return vorn::engine::EngineEntry(image, system);
 }
