@@ -3,10 +3,12 @@
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
 #include "driver/links/front_end_links.h"
+#include "driver/net_fetch_check.h"
 #include "platform/runtime/image_main.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
+  vorn::driver::RunNetFetchCheckIfAsked(image);
   return vorn::engine::EngineEntry(image, system);
 }
