@@ -18,14 +18,17 @@ SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 
 # The dialogs' panel, 0xFF2B2C2D, seen through nothing: a band across the whole screen width.
 PANEL = (0x2B, 0x2C, 0x2D)
-BAND_ROW = 300  # inside every dialog's panel (design rows 229-579)
+BOX_ROW = 300  # inside the message and progress boxes' panel (design rows 229-579)
+MENU_ROW = 600  # the popup list's panel reaches further down
 
 
-def panel_shown(shot):
-    image = shot.convert("RGB")
-    row = [image.getpixel((x, BAND_ROW)) for x in range(0, image.size[0], 16)]
-    near = sum(1 for pixel in row if all(abs(a - b) <= 6 for a, b in zip(pixel, PANEL)))
-    return near > len(row) // 2
+def band_at(row_y):
+    def shown(shot):
+        image = shot.convert("RGB")
+        row = [image.getpixel((x, row_y)) for x in range(0, image.size[0], 16)]
+        near = sum(1 for pixel in row if all(abs(a - b) <= 6 for a, b in zip(pixel, PANEL)))
+        return near > len(row) // 2
+    return shown
 
 
 def test_another_drivers_popups_are_drawn_by_setup(machine):
@@ -36,7 +39,7 @@ def test_another_drivers_popups_are_drawn_by_setup(machine):
     machine.press("del")
 
     asked = machine.wait_for_trace(ASKS_YES_NO, since=wait.index)
-    machine.wait_for_screen(panel_shown, what="the graphical Yes/No box")
+    machine.wait_for_screen(band_at(BOX_ROW), what="the graphical Yes/No box")
     machine.screenshot("setup_yes_no")
     machine.press("right", "ret")
     answer = machine.wait_for_trace(YES_NO, since=asked.index)
@@ -47,9 +50,10 @@ def test_another_drivers_popups_are_drawn_by_setup(machine):
     assert progress.match.group(1) == "0", "each progress call draws and returns"
 
     menu_asked = machine.wait_for_trace(SHOWS_MENU, since=progress.index)
-    machine.wait_for_screen(panel_shown, what="the graphical menu")
+    machine.wait_for_screen(band_at(MENU_ROW), what="the graphical menu")
     machine.screenshot("setup_menu")
-    machine.press("down", "ret")
+    machine.press("down")
+    machine.press("ret")
     menu = machine.wait_for_trace(MENU, since=menu_asked.index)
     assert menu.match.groups() == ("1", "0"), "Down and Enter choose the second item"
     machine.wait_for_trace(SETUP_SHOWN, since=menu.index)
