@@ -9,6 +9,7 @@
 #include "board/key_code_input.h"
 #include "board/partition_options.h"
 #include "board/picture_provider.h"
+#include "board/platform_languages.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -47,6 +48,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  board::PlatformLanguageCodes languages;
+  Say("platform languages", languages.Install());
   Say("board forms published", board::BoardFormsInstall());
   // The pointer device lives as long as the board runs: its code is the board's own.
   board::TabletPointerDevice pointer;
