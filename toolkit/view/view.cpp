@@ -294,6 +294,15 @@ void CView::BroadcastToNearestController(uint32_t value) {
   }
 }
 
+void CView::SendMessage(uint32_t code) {
+  for (CView* view = parent_; view != nullptr; view = view->parent_) {
+    if (view->controller_ != nullptr) {
+      WithController(view, view->controller_, [code](CViewController& c) { c.OnMessage(code); });
+      return;
+    }
+  }
+}
+
 bool CView::KeyEvent(uint32_t action) {
   if (controller_ == nullptr) return false;
   return WithController(this, controller_, [action](CViewController& c) { return c.OnKey(action); });

@@ -159,6 +159,8 @@ class CView : public WeakTarget {
   void NotifyBroadcast(uint32_t value);
   // To the nearest ancestor (from the parent up) that has a controller.
   void BroadcastToNearestController(uint32_t value);
+  // Delivers a message to the controller of the nearest ancestor (from the parent up) that has one.
+  void SendMessage(uint32_t code);
   // The first focusable view from `start` on (backward: before), through linked views and children.
   CView* FindFocusableForward(CView* start);
   CView* FindFocusableBackward(CView* start);

@@ -83,6 +83,7 @@ uint64_t CViewController::QueryB() { return 0; }
 void CViewController::NotifyB() {}
 void CViewController::OnBroadcast(uint32_t /*value*/) {}
 void CViewController::OnHighlightChanged() {}
+void CViewController::OnMessage(uint32_t /*code*/) {}
 
 bool CViewController::IsKindOf(const ClassIdentity* identity) const {
   return identity_ != nullptr && identity_ == identity;

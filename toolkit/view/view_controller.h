@@ -65,6 +65,8 @@ class CViewController : public WeakTarget {
   virtual void NotifyB();
   virtual void OnBroadcast(uint32_t value);
   virtual void OnHighlightChanged();
+  // A message a descendant sent up the tree (CView::SendMessage).
+  virtual void OnMessage(uint32_t code);
   virtual bool IsKindOf(const ClassIdentity* identity) const;
   virtual void SetClassIdentity(const ClassIdentity* identity) { identity_ = identity; }
   virtual const ClassIdentity* GetClassIdentity() const { return identity_; }

@@ -1,0 +1,48 @@
+// From a page-item tree to controls on the screen: the control factory, the walks that create,
+// bind, update and drop a tree's controls, and PageItemShow, which puts a page on the screen with
+// its focus. After the first show every change is a raised pending-update code that
+// PageItemApplyUpdates carries out.
+#pragma once
+
+#include "pages/tree/page_item.h"
+
+namespace vorn::toolkit {
+class CView;
+class CViewController;
+}  // namespace vorn::toolkit
+
+namespace vorn::pages {
+
+// The control for the node's kind under `parent` (null for kinds without one). The factory's own
+// reference is dropped: the control lives as long as its view.
+CControlBase* ControlFactoryCreate(PageItem& node, toolkit::CView* parent);
+
+// Creates the missing controls of a subtree.
+void PageItemCreateWidgets(PageItem& node);
+enum class BindPass : uint8_t { Describe = 1, Values = 2 };
+void PageItemBindWidgets(PageItem& node, BindPass pass);
+// The per-node steps.
+void PageItemBindNode(PageItem& node);
+void PageItemApplyValue(PageItem& node);
+void PageItemApplyLabel(PageItem& node);
+void PageItemApplyFocusability(PageItem& node);
+void PageItemApplyState(PageItem& node);
+// Performs and clears the pending updates of a subtree.
+void PageItemApplyUpdates(PageItem& node);
+// Detaches a subtree's controls from the view tree and forgets them.
+void PageItemDropWidgets(PageItem& node);
+void PageItemClearWidgetLinks(PageItem& node);
+
+// Shows the page (building its controls the first time) and focuses the focus node's control.
+void PageItemShow(PageItem* root, const ItemDescriptor* focus);
+
+// The page shown last; null before the first show or after it was released.
+PageItem* GuiShownPage();
+// Forgets a page that is about to be released (so nothing keeps pointing at it).
+void PageWalksForget(const PageItem& root);
+
+// The view under which pages without parent are placed (the toolkit's page root view).
+toolkit::CView* PageRootView();
+void SetPageRootView(toolkit::CView* view);
+
+}  // namespace vorn::pages
