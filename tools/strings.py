@@ -348,6 +348,12 @@ def load_translations(table_path: pathlib.Path, table: Table) -> dict[str, Trans
     return translations
 
 
+def incomplete(translations: dict[str, Translation]) -> dict[str, list[str]]:
+    """Per language, the names that would show English: never translated, or translated from an
+    English text that has changed since."""
+    return {code: t.untranslated + t.stale for code, t in translations.items() if t.untranslated or t.stale}
+
+
 def report(translations: dict[str, Translation], table: Table) -> None:
     total = sum(1 for entry in table.entries if entry.english)
     for code, translation in translations.items():
@@ -368,12 +374,17 @@ def main(argv: list[str]) -> int:
     parser.add_argument("table", type=pathlib.Path, help="strings.toml; the gettext files lie beside it")
     parser.add_argument("--package-list", type=pathlib.Path, help="where to write the HII package list")
     parser.add_argument("--header", type=pathlib.Path, help="where to write the C++ header of tokens")
+    parser.add_argument("--require-complete", action="store_true",
+                        help="fail, rather than fall back to English, when a language lacks a string")
     args = parser.parse_args(argv)
 
     try:
         table = load_table(args.table)
         translations = load_translations(args.table, table)
         package_list_bytes = build_package_list(table, translations)
+        if args.require_complete and incomplete(translations):
+            raise StringsError("\n".join(f"{code}: not translated: {', '.join(names)}"
+                                         for code, names in incomplete(translations).items()))
     except StringsError as error:
         for line in str(error).splitlines():
             print(f"strings: error: {line}", file=sys.stderr)
