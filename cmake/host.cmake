@@ -1,5 +1,11 @@
 # The host build: the driver's sources under sanitizers, against the in-memory firmware.
-add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -g -fno-omit-frame-pointer)
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -g -fno-omit-frame-pointer)
+# Warnings are errors in the checked build. At -O3 (the benchmark build) GCC 12's flow analysis
+# through inlined libstdc++ code reports uses after free, uninitialised reads and overruns that
+# cannot happen; there they stay warnings.
+if(VORN_SANITIZE)
+  add_compile_options(-Werror)
+endif()
 if(VORN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
