@@ -193,7 +193,7 @@ constexpr std::array kGerman = {
     TokenText{text::kTuningTab, u"Tuning"},
     TokenText{text::kAdvancedTab, u"Erweitert"},
     TokenText{text::kMonitorTab, u"Überwachung"},
-    TokenText{text::kBootTab, u"Start"},
+    TokenText{text::kBootTab, u"Boot"},
     TokenText{text::kToolsTab, u"Werkzeuge"},
     TokenText{text::kExitTab, u"Beenden"},
     TokenText{text::kSystemInformation, u"Systeminformationen"},
