@@ -8,12 +8,12 @@ VORN_PYTHON=/usr/bin/python3
 VORN_RUN_PACKAGES=(
   cmake ninja-build ccache g++ binutils python3 python3-polib python3-fonttools uthash-dev
   libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev fonts-wqy-microhei
-  librsvg2-bin imagemagick
+  librsvg2-bin imagemagick fonts-dejavu-core
   qemu-system-x86 ovmf mtools dosfstools gdisk
 )
 # To check the sources, build the host tests and benchmarks, and run them and the QEMU tests.
 VORN_TEST_PACKAGES=(
-  git clang-format libgtest-dev pkgconf libpixman-1-dev fonts-dejavu-core libjpeg62-turbo-dev
+  git clang-format libgtest-dev pkgconf libpixman-1-dev libjpeg62-turbo-dev
   python3-pytest python3-pytest-xdist python3-pil
 )
 # For a window on a desktop.
