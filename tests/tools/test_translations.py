@@ -64,3 +64,19 @@ def test_a_changed_placeholder_fails_the_build(copied_table):
     with pytest.raises(strings.StringsError, match="placeholders"):
         load(copied_table)
     assert strings.main([str(copied_table)]) == 1
+
+
+def test_updating_the_translation_files_offers_new_and_changed_strings(copied_table):
+    table_text = copied_table.read_text(encoding="utf-8")
+    table_text = table_text.replace('ButtonNo = { token = 59, text = "No" }',
+                                    'ButtonNo = { token = 59, text = "No, thanks" }')
+    table_text += 'BrandNew = { token = 4000, text = "Brand new %d", note = "A test row." }\n'
+    copied_table.write_text(table_text, encoding="utf-8")
+    assert strings.main([str(copied_table), "--update-translations"]) == 0
+
+    catalog = {e.msgctxt: e for e in polib.pofile(str(copied_table.parent / "ko-KR.po"))}
+    assert catalog["BrandNew"].msgid == "Brand new %d" and catalog["BrandNew"].msgstr == ""
+    assert catalog["BrandNew"].comment == "A test row."
+    assert catalog["ButtonNo"].msgid == "No, thanks" and "fuzzy" in catalog["ButtonNo"].flags
+    _, translations = load(copied_table)
+    assert strings.incomplete(translations)["ko-KR"] == ["ButtonNo", "BrandNew"]
