@@ -50,5 +50,26 @@ inline constexpr efi::Guid kBoardItemControlGuid = {
     0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
 inline constexpr size_t kBoardItemControlSize = 29;
 inline constexpr size_t kPostPromptByte = 7;
+// Byte 24 non-zero offers the internet update.
+inline constexpr size_t kNetworkUpdateItemByte = 24;
+
+// The firmware's network stack switch ("NetworkStackVar", 8 bytes): byte 0 = 1 when enabled. The
+// board's stack is always on, so the internet update finds it enabled.
+inline constexpr efi::Guid kNetworkStackGuid = {
+    0xD1405D16, 0x7AFC, 0x4695, {0xBB, 0x12, 0x41, 0x45, 0x9D, 0x36, 0x95, 0xA2}};
+inline constexpr size_t kNetworkStackSize = 8;
+inline constexpr size_t kNetworkStackEnabledByte = 0;
+
+// "Setup" as the board first seeds it: all defaults but byte 421, whose non-zero value keeps the
+// option-ROM restart question away.
+inline constexpr size_t kCsmPolicyChoiceByte = 421;
+inline constexpr uint8_t kCsmPolicyChoiceSeed = 1;
+
+// ---- Tests -------------------------------------------------------------------------------------
+
+// A test-only variable ("VornPopupTrial", any value): while it exists the board tries the setup
+// driver's POST popups as another driver would, once POST goes on past the boot options.
+inline constexpr efi::Guid kPopupTrialGuid = {
+    0x6F1D3B52, 0x8C4E, 0x4A7B, {0x9E, 0x21, 0x5D, 0x3A, 0x7C, 0x10, 0xB4, 0x68}};
 
 }  // namespace vorn::board

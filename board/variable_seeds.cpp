@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/board_settings.h"
+#include "board/forms/board_forms.h"
 #include "platform/services/firmware.h"
 
 namespace vorn::board {
@@ -26,15 +27,32 @@ constexpr auto kEngineVariable = EngineVariable();
 constexpr std::array<uint8_t, kBoardItemControlSize> BoardItemControl() {
   std::array<uint8_t, kBoardItemControlSize> value{};
   value[kPostPromptByte] = 1;
+  value[kNetworkUpdateItemByte] = 1;
   return value;
 }
 constexpr auto kBoardItemControl = BoardItemControl();
+
+constexpr std::array<uint8_t, kNetworkStackSize> NetworkStack() {
+  std::array<uint8_t, kNetworkStackSize> value{};
+  value[kNetworkStackEnabledByte] = 1;
+  return value;
+}
+constexpr auto kNetworkStack = NetworkStack();
+
+constexpr std::array<uint8_t, kSetupVariableSize> PlatformSetup() {
+  std::array<uint8_t, kSetupVariableSize> value{};
+  value[kCsmPolicyChoiceByte] = kCsmPolicyChoiceSeed;
+  return value;
+}
+constexpr auto kPlatformSetup = PlatformSetup();
 
 // Later parts of the board add their variables here.
 constexpr VariableSeed kBoardSeeds[] = {
     {u"BootTimeout", kBootTimeoutGuid, kNvBsRt, kBootTimeout},
     {u"ZOLWVKSetup", kEngineVariableGuid, kNvBs, kEngineVariable},
     {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
+    {u"NetworkStackVar", kNetworkStackGuid, kNvBsRt, kNetworkStack},
+    {kSetupVariableName, kSetupVariableGuid, kNvBsRt, kPlatformSetup},
 };
 
 bool Exists(const VariableSeed& seed) {

@@ -2,9 +2,11 @@
 // the engine starts.
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
+#include "driver/net_fetch_check.h"
 #include "platform/runtime/image_main.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
+  vorn::driver::RunNetFetchCheckIfAsked(image);
   return vorn::engine::EngineEntry(image, system);
 }

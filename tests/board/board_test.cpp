@@ -6,6 +6,7 @@
 #include "board/board_settings.h"
 #include "board/boot_manager.h"
 #include "board/console_control.h"
+#include "board/forms/board_forms.h"
 #include "board/key_code_input.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -185,6 +186,14 @@ TEST_F(BoardTest, SeedsWhatTheSetupDriverReadsOfTheBoard) {
   const auto items = machine.Variables().Read(u"SIBoardItemControl", kBoardItemControlGuid);
   ASSERT_TRUE(items && items->size() == kBoardItemControlSize);
   EXPECT_NE((*items)[kPostPromptByte], 0) << "the POST prompt stays";
+  // The internet update finds the network stack on and no restart question pending.
+  EXPECT_NE((*items)[kNetworkUpdateItemByte], 0);
+  const auto stack = machine.Variables().Read(u"NetworkStackVar", kNetworkStackGuid);
+  ASSERT_TRUE(stack && stack->size() == kNetworkStackSize);
+  EXPECT_EQ((*stack)[kNetworkStackEnabledByte], 1);
+  const auto setup = machine.Variables().Read(kSetupVariableName, kSetupVariableGuid);
+  ASSERT_TRUE(setup && setup->size() == kSetupVariableSize);
+  EXPECT_NE((*setup)[kCsmPolicyChoiceByte], 0);
 }
 
 TEST_F(BoardTest, ConsoleControlRemembersTheScreenModeAskedFor) {

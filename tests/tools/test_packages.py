@@ -17,7 +17,7 @@ COMMON = ROOT / "scripts" / "lib" / "common.sh"
 BUILDS = [ROOT / "build" / "host", ROOT / "build" / "firmware"]
 # The programs the scripts and the machine fixture call by name.
 PROGRAMS = ["cmake", "ninja", "ccache", "g++", "ld", "objcopy", "readelf", "git", "clang-format",
-            "qemu-system-x86_64", "mkfs.fat", "mcopy", "sgdisk"]
+            "qemu-system-x86_64", "mkfs.fat", "mcopy", "sgdisk", "zip", "ip", "dnsmasq", "nginx"]
 # The modules the generators and the tests import beyond Python's own library.
 MODULES = ["polib", "pytest", "xdist", "PIL", "fontTools"]
 SOURCE_FOLDERS = ["bench", "cmake", "scripts", "tests", "tools"]

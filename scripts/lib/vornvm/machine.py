@@ -68,6 +68,8 @@ class MachineConfig:
     kvm: bool = False
     memory_mib: int = 1024
     extra_args: list[str] = field(default_factory=list)
+    # Runs QEMU through another program, such as `ip netns exec NAME` for a network of its own.
+    command_prefix: list[str] = field(default_factory=list)
     screen_size: tuple[int, int] = SCREEN_SIZE  # for pointer positions until a screenshot is taken
 
 
@@ -155,7 +157,7 @@ class Machine:
             disks.make_usb_drive(self.paths.usb, Path(self.config.usb_dir))
         self._socket_dir = Path(tempfile.mkdtemp(prefix="vorn-qmp-"))
         socket_path = self._socket_dir / "qmp.sock"
-        command = qemu_command(self.config, self.paths, socket_path)
+        command = list(self.config.command_prefix) + qemu_command(self.config, self.paths, socket_path)
         with open(self.paths.qemu_log, "wb") as log:
             self._process = subprocess.Popen(command,
                                              stdin=subprocess.DEVNULL,

@@ -1,0 +1,93 @@
+#include "netupdate/client/usb_copy.h"
+
+#include <string>
+
+#include "netupdate/client/client_trace.h"
+#include "platform/services/device_path.h"
+#include "platform/services/firmware.h"
+#include "platform/uefi/protocols/device_path.h"
+#include "platform/uefi/protocols/file_system.h"
+
+namespace vorn::net {
+namespace {
+
+constexpr uint8_t kAcpiDevice = 0x01;
+constexpr uint64_t kCreateReadWrite = efi::file_mode::kCreate | efi::file_mode::kRead | efi::file_mode::kWrite;
+constexpr uint64_t kReadWrite = efi::file_mode::kRead | efi::file_mode::kWrite;
+
+// A file opened on a volume, closed with its owner.
+class OpenFile {
+ public:
+  explicit OpenFile(efi::FileProtocol* file = nullptr) : file_(file) {}
+  OpenFile(OpenFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+  ~OpenFile() {
+    if (file_ != nullptr) file_->Close(file_);
+  }
+  efi::FileProtocol* get() const { return file_; }
+  efi::FileProtocol* release() { return std::exchange(file_, nullptr); }
+
+ private:
+  efi::FileProtocol* file_;
+};
+
+Result<OpenFile> Open(efi::FileProtocol* folder, const std::u16string& name, uint64_t mode) {
+  efi::FileProtocol* file = nullptr;
+  TRY_STATUS(folder->Open(folder, &file, name.c_str(), mode, 0));
+  return OpenFile(file);
+}
+
+Result<void> WriteToVolume(efi::Handle handle, const std::u16string& path, Bytes contents) {
+  auto* volume = TRY(fw::HandleProtocol<efi::SimpleFileSystemProtocol>(handle, efi::kSimpleFileSystemProtocolGuid));
+  efi::FileProtocol* rootFile = nullptr;
+  TRY_STATUS(volume->OpenVolume(volume, &rootFile));
+  OpenFile root(rootFile);
+  // An older file of the name goes first, so that none of its tail outlives the new contents.
+  if (auto old = Open(root.get(), path, kReadWrite)) {
+    efi::FileProtocol* file = old->release();
+    TRY_STATUS(file->Delete(file));
+  }
+  auto file = TRY(Open(root.get(), path, kCreateReadWrite));
+  uintptr_t size = contents.size();
+  TRY_STATUS(file.get()->Write(file.get(), &size, contents.data()));
+  if (size != contents.size()) return Fail(status::kVolumeFull);
+  efi::FileProtocol* written = file.release();
+  return Check(written->Close(written));
+}
+
+}  // namespace
+
+bool IsRootBridgeUsbPath(Bytes devicePath) {
+  auto path = fw::DevicePathView::Parse(devicePath);
+  if (!path) return false;
+  constexpr struct {
+    uint8_t type;
+    uint8_t subType;
+  } kWanted[] = {
+      {efi::device_path::kAcpi, kAcpiDevice},
+      {efi::device_path::kHardware, efi::device_path::kHardwarePci},
+      {efi::device_path::kMessaging, efi::device_path::kMessagingUsb},
+  };
+  size_t i = 0;
+  for (const fw::DevicePathNode node : *path) {
+    if (!node.Is(kWanted[i].type, kWanted[i].subType)) return false;
+    if (++i == std::size(kWanted)) return true;
+  }
+  return false;
+}
+
+efi::Status CopyFileToUsb(std::u16string_view fileName, Bytes contents) {
+  auto handles = fw::LocateHandles(efi::kSimpleFileSystemProtocolGuid);
+  if (!handles) return handles.status();
+  const std::u16string path = u"\\" + std::u16string(fileName);
+  efi::Status last = status::kNotFound;
+  for (efi::Handle handle : *handles) {
+    auto* node = fw::HandleProtocol<efi::DevicePathProtocol>(handle, efi::kDevicePathProtocolGuid).value_or(nullptr);
+    auto view = fw::DevicePathView::Of(node);
+    if (!view || !IsRootBridgeUsbPath(view->WithEnd())) continue;
+    last = WriteToVolume(handle, path, contents).status();
+    Trace("Copy to USB volume: %r\n", last);
+  }
+  return last;
+}
+
+}  // namespace vorn::net
