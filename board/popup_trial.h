@@ -1,7 +1,8 @@
 // A trial of the setup driver's POST popups, used by the emulator tests: while the test-only
 // variable exists, the board answers the driver's "POST goes on" signal as another driver would,
 // with a Yes/No box, a progress box, a menu of its own strings, a masked entry and a timed box,
-// and writes each outcome to the trace.
+// and writes each outcome to the trace. A second test-only variable has the board print a POST
+// message of its own before it hands POST over.
 #pragma once
 
 #include "platform/base/result.h"
@@ -28,5 +29,9 @@ class PopupTrial {
   efi::HiiHandle strings_ = nullptr;
   bool done_ = false;
 };
+
+// Prints the text of the test-only "VornPostMessage" variable through the POST services' message
+// slot; EFI_NOT_FOUND when the variable does not exist, else the slot's status.
+Result<void> PostMessageTrial();
 
 }  // namespace vorn::board
