@@ -4,6 +4,8 @@ boot target on the default disk)."""
 
 import uuid
 
+import pytest
+
 from vornvm import GLOBAL_VARIABLE
 
 HANDED_OVER = r"^vorn-board: post services present$"
@@ -73,10 +75,11 @@ def test_power_on_shows_the_quiet_boot_screen_and_boots_when_the_time_out_ends(m
     assert not any("entering setup" in line for line in before), "no key was pressed"
 
 
-def test_delete_at_post_opens_the_graphical_setup(machine):
+@pytest.mark.parametrize("key", ["del", "f2"])
+def test_a_setup_key_at_post_opens_the_graphical_setup(machine, key):
     machine.power_on()
     wait = machine.wait_for_trace(WAIT)
-    machine.press("del")
+    machine.press(key)
     entering = machine.wait_for_trace(ENTERING_SETUP, since=wait.index)
     machine.wait_for_trace(SETUP_SHOWN, since=entering.index)
     assert machine.trace.find(BOOTED) is None, "setup keeps the machine until it is left"
