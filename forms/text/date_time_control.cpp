@@ -77,7 +77,7 @@ Result<void> UiDateTimeControl::Initialize(const ControlRecord& record) {
   TRY(UiControl::Initialize(record));
   Record().helpToken = IfrGetHelpToken(ControlOpcode(Record()));
   refresh_.Reset(Record());
-  valueColumn_ = TextLayout().valueColumn;
+  valueColumn_ = EngineTextLayout().valueColumn;
   field_ = 0;
   StoreFocus(false);
   SetActive(false);

@@ -1,6 +1,7 @@
 #include "forms/text/numeric_control.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/screen/screen_buffer.h"
 #include "core/util/text.h"
@@ -49,7 +50,7 @@ Result<void> UiEdit::Initialize(const ControlRecord& record) {
   fieldForeground_ = SchemeColor(kColorFieldForeground);
   fieldBackground_ = SchemeColor(kColorFieldBackground);
   fieldEditingForeground_ = SchemeColor(kColorFieldEditing);
-  valueColumn_ = TextLayout().valueColumn;
+  valueColumn_ = EngineTextLayout().valueColumn;
   const IfrOp op = ControlOpcode(Record());
   if (maximumLength_ == 0) {
     const uint16_t width = IfrGetStorageWidth(op);
@@ -112,7 +113,7 @@ Result<void> UiEdit::EditKey(UiAction& action) {
       return EditDraw();
     case EngineAction::Enter:
       if (HasCallback() && CallbackArgument() != nullptr) {
-        auto& data = *static_cast<ControlCallbackData*>(CallbackArgument());
+        auto& data = *static_cast<ControlValueData*>(CallbackArgument());
         data.variableIndex = Record().variableIndex;
         data.offset = IfrGetVarOffset(Record());
         data.byteCount = IfrGetStorageWidth(ControlOpcode(Record()));
@@ -175,11 +176,12 @@ void UiNumericControl::ReadValue() {
   const uint16_t width = std::min<uint16_t>(spec_.size, kValueBufferBytes);
   const uint32_t offset = IfrGetVarOffset(Record());
   uint64_t value = 0;
-  if (VarCacheGetValue(Record().variableIndex, offset, MutableBytes(bytes, width))) __builtin_memcpy(&value, bytes, 8);
+  if (VarCacheGetValue(Record().variableIndex, offset, MutableBytes(bytes, width)))
+    std::memcpy(&value, bytes, sizeof(value));
   if (!NumericInRange(spec_, value) && width != 0) {
     uint8_t standard[kValueBufferBytes] = {};
     if (VarCacheGetValue(Record().variableIndex, offset, MutableBytes(standard, width), true))
-      __builtin_memcpy(&value, standard, 8);
+      std::memcpy(&value, standard, sizeof(value));
   }
   value_ = NumericClamp(spec_, value);
   SetText(NumericFormat(spec_, value_));
@@ -189,7 +191,7 @@ Result<void> UiNumericControl::SetFocus(bool focused) { return UiEdit::SetFocus(
 
 Result<uint16_t> UiNumericControl::GetControlHeight(const FrameLayout* frame) {
   const uint16_t left = frame != nullptr ? frame->left : 0;
-  const uint8_t valueColumn = TextLayout().valueColumn;
+  const uint8_t valueColumn = EngineTextLayout().valueColumn;
   return WrappedLines(ControlPrompt(Record()), valueColumn > left + 2 ? uint16_t(valueColumn - left - 2) : 1);
 }
 
@@ -228,7 +230,7 @@ Result<void> UiNumericControl::Commit(UiAction& action) {
   }
   value_ = value;
   if (HasCallback() && CallbackArgument() != nullptr) {
-    auto& data = *static_cast<ControlCallbackData*>(CallbackArgument());
+    auto& data = *static_cast<ControlValueData*>(CallbackArgument());
     data.variableIndex = Record().variableIndex;
     data.offset = IfrGetVarOffset(Record());
     data.byteCount = spec_.size;

@@ -38,21 +38,22 @@ constexpr uint32_t kWideScreenColumns = 100;
 
 }  // namespace
 
-TextLayoutState& TextLayout() {
-  static TextLayoutState state{&kLayout80x24, kControlMargin, kValueColumn80, kPromptMargin};
-  return state;
-}
+namespace {
+const ScreenLayout* currentLayout = &kLayout80x24;
+}  // namespace
+
+const ScreenLayout& CurrentScreenLayout() { return *currentLayout; }
 
 const ScreenLayout& ScreenLayout80x24() { return kLayout80x24; }
 const ScreenLayout& ScreenLayout100x31() { return kLayout100x31; }
 
 void ScreenLayoutSelect(uint32_t screenColumns) {
-  TextLayoutState& layout = TextLayout();
+  TextLayout& layout = EngineTextLayout();
   layout.controlMargin = kControlMargin;
   layout.promptMargin = kPromptMargin;
   const bool wide = screenColumns == kWideScreenColumns;
   layout.valueColumn = wide ? kValueColumn100 : kValueColumn80;
-  layout.frames = wide ? &kLayout100x31 : &kLayout80x24;
+  currentLayout = wide ? &kLayout100x31 : &kLayout80x24;
 }
 
 void ScreenLayoutInit() {
@@ -61,7 +62,7 @@ void ScreenLayoutInit() {
 }
 
 std::optional<size_t> LayoutPosition(FrameType type) {
-  const ScreenLayout& frames = *TextLayout().frames;
+  const ScreenLayout& frames = CurrentScreenLayout();
   for (size_t i = 0; i < frames.size(); ++i)
     if (frames[i].type == type) return i;
   return std::nullopt;
@@ -69,7 +70,7 @@ std::optional<size_t> LayoutPosition(FrameType type) {
 
 const FrameLayout* LayoutFrame(FrameType type) {
   const auto position = LayoutPosition(type);
-  return position ? &(*TextLayout().frames)[*position] : nullptr;
+  return position ? &CurrentScreenLayout()[*position] : nullptr;
 }
 
 }  // namespace vorn::engine::ui

@@ -15,18 +15,14 @@ namespace vorn::engine::ui {
 inline constexpr size_t kFramesPerPage = 6;
 using ScreenLayout = std::array<FrameLayout, kFramesPerPage>;
 
-struct TextLayoutState {
-  const ScreenLayout* frames;
-  uint8_t controlMargin;  // columns between a frame's left edge and its controls
-  uint8_t valueColumn;    // a control's value starts this far right of its column
-  uint8_t promptMargin;
-};
-TextLayoutState& TextLayout();
+// The frame table in use; the control offsets that go with it are EngineTextLayout()'s.
+const ScreenLayout& CurrentScreenLayout();
 
 const ScreenLayout& ScreenLayout80x24();
 const ScreenLayout& ScreenLayout100x31();
 
-// Picks the layout for the engine's text screen and the console's text mode to match it.
+// Picks the frame table and the control offsets for the engine's text screen, and the console's
+// text mode to match it.
 void ScreenLayoutInit();
 // The same choice without touching the console (host tests, and the choice itself).
 void ScreenLayoutSelect(uint32_t screenColumns);

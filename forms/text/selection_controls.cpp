@@ -42,8 +42,8 @@ uint64_t LowBytes(const uint8_t* bytes, size_t width) {
   return value;
 }
 
-ControlCallbackData* CallbackData(UiControl& control) {
-  return static_cast<ControlCallbackData*>(control.CallbackArgument());
+ControlValueData* CallbackData(UiControl& control) {
+  return static_cast<ControlValueData*>(control.CallbackArgument());
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ Result<void> UiOneOfControl::Initialize(const ControlRecord& record) {
   if (Record().helpToken == 0) Record().helpToken = IfrGetHelpToken(ControlOpcode(Record()));
   TRY(ReadOptions());
   refresh_.Reset(Record());
-  valueColumn_ = TextLayout().valueColumn;
+  valueColumn_ = EngineTextLayout().valueColumn;
   labelFocused_ = SchemeColor(kColorLabelFocused);
   labelNormal_ = SchemeColor(kColorLabelNormal);
   selectedForeground_ = SchemeColor(kColorSelectedForeground);
@@ -150,8 +150,8 @@ Result<void> UiOneOfControl::Draw() {
 
 Result<uint16_t> UiOneOfControl::GetControlHeight(const FrameLayout* frame) {
   const FrameLayout f = frame != nullptr ? *frame : FrameLayout{};
-  const int valueWidth = int(f.width) - valueColumn_ - TextLayout().controlMargin - 2;
-  const int promptWidth = int(valueColumn_) - f.left - TextLayout().controlMargin;
+  const int valueWidth = int(f.width) - valueColumn_ - EngineTextLayout().controlMargin - 2;
+  const int promptWidth = int(valueColumn_) - f.left - EngineTextLayout().controlMargin;
   return std::max(WrappedLines(WideFormat(u"[%s]", OptionText(selected_)), uint16_t(std::max(valueWidth, 1))),
                   WrappedLines(ControlPrompt(Record()), uint16_t(std::max(promptWidth, 1))));
 }
@@ -159,7 +159,7 @@ Result<uint16_t> UiOneOfControl::GetControlHeight(const FrameLayout* frame) {
 bool UiOneOfControl::SendValue() {
   if (selected_ >= options_.size()) return true;
   sentValue_ = options_[selected_].value;
-  if (ControlCallbackData* data = CallbackData(*this); HasCallback() && data != nullptr) {
+  if (auto* data = CallbackData(*this); HasCallback() && data != nullptr) {
     data->variableIndex = Record().variableIndex;
     data->offset = IfrGetVarOffset(Record());
     data->byteCount = IfrGetStorageWidth(ControlOpcode(Record()));
@@ -168,9 +168,9 @@ bool UiOneOfControl::SendValue() {
     NotifyCallback(data);
   }
   if ((Record().flags & control_flag::kInteractive) == 0) return true;
+  // The driver may rebuild the page, and this control with it: nothing of it is used afterwards.
   const ControlRecord record = Record();
-  ControlRecord copy = record;
-  (void)ControlInvokeCallback(copy, record.questionId, efi::browser_action::kChanging);
+  (void)ControlInvokeCallback(Record(), record.questionId, efi::browser_action::kChanging);
   return PageControlFind(record.Type(), record.hiiHandle, record.questionId) != nullptr;
 }
 
@@ -201,7 +201,7 @@ void UiOneOfControl::OrderMove(bool up) {
   }
   if (!value) return;
   sentValue_ = *value;
-  if (ControlCallbackData* data = CallbackData(*this); HasCallback() && data != nullptr) {
+  if (auto* data = CallbackData(*this); HasCallback() && data != nullptr) {
     data->variableIndex = index;
     data->offset = offset;
     data->byteCount = IfrGetStorageWidth(ControlOpcode(Record()));
@@ -328,7 +328,7 @@ Result<void> UiOrderedListControl::Draw() {
 
 Result<uint16_t> UiOrderedListControl::GetControlHeight(const FrameLayout* frame) {
   const FrameLayout f = frame != nullptr ? *frame : FrameLayout{};
-  const int promptWidth = int(valueColumn_) - f.left - TextLayout().controlMargin;
+  const int promptWidth = int(valueColumn_) - f.left - EngineTextLayout().controlMargin;
   return std::max<uint16_t>(WrappedLines(ControlPrompt(Record()), uint16_t(std::max(promptWidth, 1))),
                             uint16_t(std::max<size_t>(options_.size(), 1)));
 }
@@ -356,7 +356,7 @@ void UiOrderedListControl::SendOrder() {
   const size_t bytes = priority ? entries * kEntryBytes : containers * element;
   sent_.assign(bytes, 0);
   for (size_t i = 0; i < entries; ++i) std::memcpy(sent_.data() + i * element, &options_[i].value, element);
-  if (ControlCallbackData* data = CallbackData(*this); HasCallback() && data != nullptr) {
+  if (auto* data = CallbackData(*this); HasCallback() && data != nullptr) {
     data->variableIndex = index;
     data->offset = IfrGetVarOffset(Record());
     data->byteCount = uint32_t(sent_.size());

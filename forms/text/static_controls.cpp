@@ -20,9 +20,7 @@
 namespace vorn::engine::ui {
 namespace {
 
-constexpr size_t kColorFocusedForeground = 6;
 constexpr size_t kColorFocusedBackground = 5;
-constexpr size_t kColorForeground = 8;
 constexpr size_t kColorBackground = 7;
 constexpr size_t kColorLabelFocused = 10;
 constexpr size_t kColorLabelNormal = 11;
@@ -54,35 +52,25 @@ void MarkResetRequired(const ControlRecord& record) {
   if ((record.flags & control_flag::kResetRequired) != 0) EngineVariables().setupChangedFlag = true;
 }
 
-ControlCallbackData* CallbackData(UiControl& control) {
-  return static_cast<ControlCallbackData*>(control.CallbackArgument());
-}
+PageJumpData* CallbackData(UiControl& control) { return static_cast<PageJumpData*>(control.CallbackArgument()); }
 
 }  // namespace
 
 // ---- Prompt controls ------------------------------------------------------------------------------
 
 Result<void> UiTextLineControl::Initialize(const ControlRecord& record) {
-  TRY(UiControl::Initialize(record));
-  if (Record().helpToken == 0) Record().helpToken = IfrGetHelpToken(ControlOpcode(Record()));
+  TRY(UiPromptControl::Initialize(record));
   refresh_.Reset(Record());
-  focusedForeground_ = SchemeColor(kColorFocusedForeground);
-  focusedBackground_ = SchemeColor(kColorFocusedBackground);
-  return SetAttributes(SchemeColor(kColorForeground), SchemeColor(kColorBackground));
-}
-
-Result<void> UiTextLineControl::Draw() {
-  TRY(DrawableState(Record()));
-  uint8_t attribute = Focused() ? uint8_t(focusedForeground_ | focusedBackground_) : Attribute();
-  if (Greyed(Record())) attribute = (attribute & 0xF0) | kGreyForeground;
-  DrawPrompt(*this, PromptText(), Width(), attribute);
-  MarkControlRows(*this);
   return Ok();
 }
 
-Result<void> UiTextLineControl::SetFocus(bool focused) {
-  if (focused && ControlGetConditionState(Record()) != ConditionState::Normal) return Fail(status::kUnsupported);
-  StoreFocus(focused);
+Result<void> UiTextLineControl::Draw() {
+  const auto state = DrawableState();
+  if (!state) return Fail(status::kUnsupported);
+  uint8_t attribute = Focused() ? FocusedAttribute() : Attribute();
+  if (*state == ConditionState::GrayedOut) attribute = (attribute & 0xF0) | kGreyForeground;
+  DrawPrompt(*this, PromptText(), Width(), attribute);
+  MarkControlRows(*this);
   return Ok();
 }
 
@@ -93,6 +81,7 @@ Result<uint16_t> UiTextLineControl::GetControlHeight(const FrameLayout* frame) {
 
 Result<void> UiLabelControl::Initialize(const ControlRecord& record) {
   TRY(UiTextLineControl::Initialize(record));
+  // An engine line's opcode is its text record, which names the help.
   if (const auto* line = reinterpret_cast<const EngineTextLine*>(uintptr_t(Record().opcode)))
     Record().helpToken = line->help;
   return Ok();
@@ -143,7 +132,7 @@ Result<void> UiTextControl::Initialize(const ControlRecord& record) {
   TRY(UiControl::Initialize(record));
   if (Record().helpToken == 0) Record().helpToken = IfrGetHelpToken(ControlOpcode(Record()));
   refresh_.Reset(Record());
-  valueColumn_ = TextLayout().valueColumn;
+  valueColumn_ = EngineTextLayout().valueColumn;
   TRY(SetAttributes(kGreyForeground, SchemeColor(kColorPlainBackground)));
   ReadTexts();
   return Ok();
@@ -185,7 +174,7 @@ Result<void> UiTextControl::HandleAction(UiAction& action) {
 Result<uint16_t> UiTextControl::GetControlHeight(const FrameLayout* frame) {
   const FrameLayout& f = frame != nullptr ? *frame : FrameLayout{};
   const int textWidth = int(f.width) - valueColumn_ - 2;
-  const int promptWidth = int(valueColumn_) - f.left - TextLayout().controlMargin;
+  const int promptWidth = int(valueColumn_) - f.left - EngineTextLayout().controlMargin;
   return std::max(WrappedLines(text_, uint16_t(std::max(textWidth, 1))),
                   WrappedLines(prompt_, uint16_t(std::max(promptWidth, 1))));
 }
@@ -229,8 +218,8 @@ Result<void> UiSubmenuControl::SetFocus(bool focused) {
 }
 
 Result<uint16_t> UiSubmenuControl::GetControlHeight(const FrameLayout* frame) {
-  const uint16_t width = frame != nullptr && frame->width > TextLayout().controlMargin
-                             ? uint16_t(frame->width - TextLayout().controlMargin)
+  const uint16_t width = frame != nullptr && frame->width > EngineTextLayout().controlMargin
+                             ? uint16_t(frame->width - EngineTextLayout().controlMargin)
                              : Width();
   return WrappedLines(MarkedPrompt(), width);
 }
@@ -241,7 +230,7 @@ Result<void> UiSubmenuControl::HandleAction(UiAction& action) {
     return refresh_.Tick(Record()) ? Result<void>(Ok()) : Result<void>(Fail(status::kUnsupported));
   }
   if (!Focused() || ControlActionOf(*this, record) != EngineAction::Enter) return Fail(status::kUnsupported);
-  ControlCallbackData* data = CallbackData(*this);
+  PageJumpData* data = CallbackData(*this);
   if (HasCallback() && data != nullptr) {
     data->pageIndex = Record().refPageIndex;
     CallbackSaveOldValue(nullptr);
@@ -345,7 +334,7 @@ Result<void> UiTabBarControl::HandleAction(UiAction& action) {
   if (subPage_ || tabs_.empty()) return Ok();
   const size_t next = code == EngineAction::Left ? (current_ == 0 ? tabs_.size() - 1 : current_ - 1)
                                                  : (current_ + 1 == tabs_.size() ? 0 : current_ + 1);
-  if (ControlCallbackData* data = CallbackData(*this); HasCallback() && data != nullptr) {
+  if (auto* data = CallbackData(*this); HasCallback() && data != nullptr) {
     data->pageIndex = tabs_[next].pageIndex;
     NotifyCallback(data);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/text/text_control_common.h"
+#include "forms/text/ui_prompt_control.h"
 
 namespace vorn::engine::ui {
 
@@ -19,21 +20,16 @@ struct EngineTextLine {
 };
 static_assert(sizeof(EngineTextLine) == 8);
 
-// Label, action and reset button: one line of prompt, drawn in the focus colours when focused.
-class UiTextLineControl : public UiControl {
+// Label, action and reset button: their prompt, drawn in the focus colours when focused.
+class UiTextLineControl : public UiPromptControl {
  public:
   Result<void> Initialize(const ControlRecord& record) override;
   Result<void> Draw() override;
-  Result<void> SetFocus(bool focused) override;
   Result<uint16_t> GetControlHeight(const FrameLayout* frame) override;
 
  protected:
   virtual std::u16string PromptText() const { return ControlPrompt(Record()); }
   RefreshCountdown refresh_;
-
- private:
-  uint8_t focusedForeground_ = 0;
-  uint8_t focusedBackground_ = 0;
 };
 
 class UiLabelControl final : public UiTextLineControl {

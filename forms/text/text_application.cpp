@@ -19,6 +19,7 @@
 #include "forms/text/text_control_common.h"
 #include "forms/text/text_memos.h"
 #include "forms/text/ui_message_box.h"
+#include "forms/text/ui_prompt_control.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine::ui {
@@ -148,7 +149,7 @@ Result<void> UiPage::Initialize(const PageRecord& record) {
   record_ = record;
   frames_.clear();
   Result<void> populated = Ok();
-  for (const FrameLayout& layout : *TextLayout().frames) {
+  for (const FrameLayout& layout : CurrentScreenLayout()) {
     auto frame = UiCreate<UiFrame>();
     if (!frame) return Fail(frame.status());
     (*frame)->SetPageIndex(record.pageIndex);
@@ -271,7 +272,22 @@ Result<void> UiPage::HandleAction(UiAction& action) {
 
 // ---- Application ----------------------------------------------------------------------------------
 
+namespace {
+
+bool ShownOnCurrentPage(const UiControl& control) {
+  UiApplication* app = UiApplicationInstance();
+  UiPage* page = app != nullptr ? app->Current() : nullptr;
+  UiFrame* main = page != nullptr ? page->MainFrame() : nullptr;
+  if (main == nullptr) return false;
+  for (size_t i = 0; i < main->Count(); ++i)
+    if (main->ControlAt(i) == &control) return true;
+  return false;
+}
+
+}  // namespace
+
 UiApplication::~UiApplication() {
+  EngineTextPageLinks() = TextPageLinks{};
   TextLoopState& loop = EngineTextLoop();
   if (loop.sharedAction == action_.get()) loop.sharedAction = nullptr;
   loop.currentPage.reset();
@@ -303,6 +319,8 @@ Result<void> UiApplication::AddPage(const PageRecord& record) {
 Result<void> UiApplication::Initialize() {
   action_ = TRY(UiAction::Create());
   EngineTextLoop().sharedAction = action_.get();
+  EngineTextPageLinks() =
+      TextPageLinks{.hasActiveControl = CurrentPageHasActiveControl, .stillShown = ShownOnCurrentPage};
   EngineTextLoop().redrawRequested = true;
   const uint32_t count = Forms().PageCount();
   if (count == 0) return Fail(status::kOutOfResources);

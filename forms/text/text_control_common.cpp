@@ -7,7 +7,7 @@
 #include "core/screen/screen_buffer.h"
 #include "core/screen/text_layout.h"
 #include "forms/records/ifr_accessors.h"
-#include "forms/text/ui_message_box.h"
+#include "forms/text/ui_prompt_control.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine::ui {
@@ -84,11 +84,7 @@ std::u16string CutWithEllipsis(std::u16string_view text, uint32_t width) {
   return cut;
 }
 
-void ShowInputRangeError() {
-  const MessageBoxRecord box{
-      .titleToken = strings::kErrorTitle, .handle = EnginePackage(), .textToken = strings::kInvalidInputRange};
-  (void)MessageBoxShow(box, kOkBox);
-}
+void ShowInputRangeError() { (void)EngineMessageShow(strings::kErrorTitle, strings::kInvalidInputRange, kOkBox); }
 
 void MarkControlRows(const UiControl& control) {
   ScreenMarkDirty(control.Row(), control.Row() + std::max<uint16_t>(control.Height(), 1) - 1);

@@ -12,6 +12,7 @@
 #include "forms/text/browser_links.h"
 #include "forms/text/screen_layout.h"
 #include "forms/text/scroll_bar.h"
+#include "forms/text/static_controls.h"
 #include "forms/text/text_application.h"
 #include "forms/text/text_control_common.h"
 #include "forms/text/text_memos.h"
@@ -33,17 +34,13 @@ struct ColorOverride {
 constexpr ColorOverride kTabBarColors[] = {{3, 0x70}, {4, 0x01}, {15, 0x10}, {14, 0x07}};
 
 // The root page's six lines: the exit choices, each {prompt, help} of the engine's package.
-struct RootLine {
-  efi::StringId prompt;
-  efi::StringId help;
-};
-constexpr RootLine kRootLines[] = {
-    {strings::kLoadFailSafeDefaults, strings::kLoadFailSafeDefaultsHelp},
-    {strings::kLoadOptimizedDefaults, strings::kLoadOptimizedDefaultsHelp},
-    {strings::kSaveAndExit, strings::kSaveAndExitHelp},
-    {strings::kExitWithoutSaving, strings::kExitWithoutSavingHelp},
-    {strings::kSaveAndReset, strings::kSaveAndResetHelp},
-    {strings::kResetWithoutSaving, strings::kResetWithoutSavingHelp},
+constexpr EngineTextLine kRootLines[] = {
+    {0, strings::kLoadFailSafeDefaults, strings::kLoadFailSafeDefaultsHelp, 0},
+    {0, strings::kLoadOptimizedDefaults, strings::kLoadOptimizedDefaultsHelp, 0},
+    {0, strings::kSaveAndExit, strings::kSaveAndExitHelp, 0},
+    {0, strings::kExitWithoutSaving, strings::kExitWithoutSavingHelp, 0},
+    {0, strings::kSaveAndReset, strings::kSaveAndResetHelp, 0},
+    {0, strings::kResetWithoutSaving, strings::kResetWithoutSavingHelp, 0},
 };
 // The line whose failure does not stop the list.
 constexpr size_t kOptionalRootLine = 3;
@@ -85,7 +82,7 @@ Result<void> UiFrame::Initialize(const FrameLayout& layout) {
 
 uint16_t UiFrame::ControlWidth() const {
   if (layout_.type == FrameType::SubTitle) return layout_.width;
-  const uint16_t margin = TextLayout().controlMargin + 2;
+  const uint16_t margin = EngineTextLayout().controlMargin + 2;
   return layout_.width > margin ? uint16_t(layout_.width - margin) : 1;
 }
 
@@ -110,15 +107,18 @@ void UiFrame::AdoptControl(UiPtr<UiControl> control) {
 Result<void> UiFrame::AddControl(const ControlRecord& record) {
   const ControlTypeRow* row = nullptr;
   for (const ControlTypeRow& candidate : ControlTypeTable())
-    if (candidate.type == record.Type()) row = &candidate;
+    if (candidate.type == record.Type()) {
+      row = &candidate;
+      break;
+    }
   if (row == nullptr) return Fail(status::kUnsupported);
   UiPtr<UiControl> control = TRY(row->create());
   if (row->callback != nullptr)
-    TRY(control->SetCallback(this, row->callback, row->data ? &SharedCallbackData(*row->data) : nullptr));
+    TRY(control->SetCallback(this, row->callback, row->data ? SharedCallbackData(*row->data) : nullptr));
   TRY(control->Initialize(record));
   TRY(control->SetDimensions(ControlWidth(), 1));
   control->SetFrame(layout_.type);
-  const uint16_t column = layout_.left + (layout_.type == FrameType::SubTitle ? 0 : TextLayout().controlMargin);
+  const uint16_t column = layout_.left + (layout_.type == FrameType::SubTitle ? 0 : EngineTextLayout().controlMargin);
   TRY(control->SetPosition(column, uint16_t(layout_.top + controls_.size())));
   controls_.push_back(std::move(control));
   scrollBarShown_ = false;
@@ -177,7 +177,7 @@ Result<void> UiFrame::PopulateMain(const PageRecord& page) {
 
 Result<void> UiFrame::PopulateRootLines() {
   for (size_t i = 0; i < std::size(kRootLines); ++i) {
-    const auto added = AddControl(RootLineRecord(kRootLines[i].prompt, kRootLines[i].help));
+    const auto added = AddControl(EngineLineRecord(kRootLines[i]));
     if (!added && i != kOptionalRootLine) return added;
     if (added && !focus_) FocusIndex(controls_.size() - 1);
   }

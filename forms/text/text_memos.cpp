@@ -23,13 +23,6 @@ std::array<ifr::Subtitle, kMemoFrameTypes>& Subtitles() {
   return subtitles;
 }
 
-// The root page's lines point at these; they live as long as the driver.
-constexpr size_t kRootLineCapacity = 8;
-std::array<EngineTextLine, kRootLineCapacity>& RootLines() {
-  static std::array<EngineTextLine, kRootLineCapacity> lines{};
-  return lines;
-}
-
 const ifr::Subtitle kTabBarOpcode = kEmptySubtitle;
 
 }  // namespace
@@ -66,21 +59,13 @@ Result<UiPtr<UiControl>> FrameMemoCreate(const FrameLayout& frame) {
   return UiPtr<UiControl>(std::move(memo));
 }
 
-ControlRecord RootLineRecord(efi::StringId prompt, efi::StringId help) {
-  EngineTextLine* slot = nullptr;
-  for (EngineTextLine& line : RootLines())
-    if (line.prompt == prompt || line.prompt == 0) {
-      slot = &line;
-      break;
-    }
-  if (slot == nullptr) slot = &RootLines().back();
-  *slot = EngineTextLine{0, prompt, help, 0};
+ControlRecord EngineLineRecord(const EngineTextLine& line) {
   ControlRecord record{};
   record.hiiHandle = EnginePackage();
   record.flags = control_flag::kValid;
   record.type = uint16_t(EngineControlType::Label);
-  record.helpToken = help;
-  record.opcode = uint64_t(uintptr_t(slot));
+  record.helpToken = line.help;
+  record.opcode = uint64_t(uintptr_t(&line));
   return record;
 }
 

@@ -16,8 +16,9 @@ void FrameSubtitleSetPrompt(FrameType type, efi::StringId prompt);
 // A frame's text memo, placed and coloured for the frame.
 Result<UiPtr<UiControl>> FrameMemoCreate(const FrameLayout& frame);
 
-// A record of one of the engine's text lines (engine control type 2) with its prompt and help.
-ControlRecord RootLineRecord(efi::StringId prompt, efi::StringId help);
+struct EngineTextLine;
+// The record of one of the engine's text lines (engine control type 2); the line must outlive it.
+ControlRecord EngineLineRecord(const EngineTextLine& line);
 
 // An opcode address for records of the engine's own that stand for no IFR.
 extern const uint64_t kSyntheticOpcode;

@@ -44,6 +44,7 @@ enum Token : efi::StringId {
   kFirst,
   kSecond,
   kThird,
+  kNameText,
 };
 
 constexpr efi::FormId kMainForm = 1;
@@ -57,6 +58,7 @@ constexpr efi::QuestionId kTurbo = 0x15;
 constexpr efi::QuestionId kOrder = 0x20;
 constexpr efi::QuestionId kWide = 0x17;
 constexpr efi::QuestionId kShortList = 0x21;
+constexpr efi::QuestionId kName = 0x22;
 
 // Where each question keeps its bytes in the "Logic" variable.
 constexpr uint16_t kModeAt = 0;
@@ -68,6 +70,7 @@ constexpr uint16_t kTurboAt = 15;
 constexpr uint16_t kOrderAt = 16;
 constexpr uint16_t kShortListAt = 20;  // two containers, three options
 constexpr uint16_t kWideAt = 24;       // a u32 whose stored value is no option's
+constexpr uint16_t kNameAt = 28;       // a STRING of one or two characters
 
 // The display bits of a NUMERIC: 0x10 unsigned decimal, 0 signed decimal.
 constexpr uint8_t kUnsignedDecimal = 0x10;
@@ -79,7 +82,7 @@ const testfw::StringTable& Strings() {
       {kOff, u"Off"},          {kOn, u"On"},           {kRatioText, u"Ratio"}, {kOffsetText, u"Offset"},
       {kDayText, u"Day"},      {kClockText, u"Clock"}, {kTurboText, u"Turbo"}, {kGoText, u"More"},
       {kMoreTitle, u"More"},   {kInfoText, u"Board"},  {kInfoValue, u"Vorn"},  {kOrderText, u"Order"},
-      {kFirst, u"First"},      {kSecond, u"Second"},   {kThird, u"Third"},
+      {kFirst, u"First"},      {kSecond, u"Second"},   {kThird, u"Third"},     {kNameText, u"Name"},
   };
   return strings;
 }
@@ -131,6 +134,9 @@ void BuildForms(IfrBuilder& ifr) {
       ifr.Option(kSecond, 2);
       ifr.Option(kThird, 3);
     });
+    ifr.String(
+        {.prompt = kNameText, .help = kHelp, .id = kName, .varStore = engine::test::kLogicStoreId, .offset = kNameAt},
+        1, 2, 0);
     ifr.OrderedList(Q(kShortList, kShortListAt), 2, 0, engine::test::Width::U8, [&] {
       ifr.Option(kFirst, 1);
       ifr.Option(kSecond, 2);
@@ -205,6 +211,14 @@ class TextBrowserTest : public ::testing::Test {
   void Press(uint16_t scan, char16_t character = 0) {
     rig.machine.PressKey(scan, character);
     for (int i = 0; i < 3; ++i) TextBrowserStep(*app);
+  }
+  // Keys for a popup's own loop, one at a time while it waits.
+  void PressLater(std::u16string_view keys) {
+    int delay = 100;
+    for (char16_t c : keys) {
+      rig.machine.Schedule(fw::Milliseconds(delay), [this, c] { rig.machine.PressKey(0, c); });
+      delay += 100;
+    }
   }
   void Type(std::u16string_view text) {
     for (char16_t c : text) Press(0, c);

@@ -172,6 +172,21 @@ TEST_F(TextBrowserTest, SubmenusOpenTheirPageAndEscapeReturns) {
   EXPECT_EQ(app->CurrentPage(), PageOf(kMainForm));
 }
 
+TEST_F(TextBrowserTest, StringsAreEditedInTheirPopupAndStoredPadded) {
+  Show(kMoreForm);
+  FocusOn(kName);
+  PressLater(u"Ab\r");
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kNameAt, 4), (Bytes8{'A', 0, 'b', 0}));
+  EXPECT_TRUE(ScreenShows(u"Ab"));
+  // A shorter text fills the rest of the storage with zeros.
+  PressLater(u"\b\b\x43\r");
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kNameAt, 4), (Bytes8{'C', 0, 0, 0}));
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kNameAt, 4), (Bytes8{'C', 0, 0, 0}));
+}
+
 TEST_F(TextBrowserTest, OrderedListsMoveTheSelectedEntryAndWriteEveryContainer) {
   Show(kMoreForm);
   FocusOn(kOrder);

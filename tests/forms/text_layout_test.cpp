@@ -13,11 +13,11 @@ std::u16string Column(const ScrollBar& bar) { return std::u16string(bar.cells.da
 
 TEST(ScreenLayout, WidthChoosesTheTableAndTheValueColumn) {
   ScreenLayoutSelect(100);
-  EXPECT_EQ(TextLayout().valueColumn, 37);
+  EXPECT_EQ(EngineTextLayout().valueColumn, 37);
   EXPECT_EQ(LayoutFrame(FrameType::Main)->width, 64);
   EXPECT_EQ(LayoutPosition(FrameType::Main), 2u);
   ScreenLayoutSelect(80);
-  EXPECT_EQ(TextLayout().valueColumn, 24);
+  EXPECT_EQ(EngineTextLayout().valueColumn, 24);
   EXPECT_EQ(LayoutFrame(FrameType::Help)->left, 54);
   EXPECT_EQ(LayoutFrame(FrameType::StatusLine)->top, 23);
   EXPECT_FALSE(LayoutPosition(FrameType::None));

@@ -254,7 +254,7 @@ void CFavouriteRowControl::ShowMarker(uint16_t picture) {
 
 void CFavouriteRowControl::ShowLookImage(Look look) {
   if (const auto& file = ImageFile(look)) {
-    text_->SetImageById(*file, kWholeFile);
+    text_->SetImageById(*file, toolkit::CView::kWholeFileId);
   } else if (Picture(look).IsSet()) {
     text_->SetImageById(Picture(look).file, Picture(look).id);
   } else if (const uint32_t background = BackgroundColour(look); background != 0) {
