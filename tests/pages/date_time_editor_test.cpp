@@ -74,6 +74,20 @@ TEST_F(DateTimeEditorTest, EnterOpensTheFieldsOnTheValueAndFocusesTheFirst) {
   EXPECT_EQ(SeenEvents()[0].detail, kEditBegins);
 }
 
+// A value without a text empties the label (it keeps no text of the old value) and the control
+// shrinks to nothing.
+TEST_F(DateTimeEditorTest, AValueWithoutATextLeavesTheLabelEmpty) {
+  CDateEditor* editor = MakeEditor<CDateEditor>(Date(2024, 3, 15));
+  EXPECT_GT(editor->View()->Height(), 0);
+  editor->SetValueType(ValueType::CheckBox);
+  editor->SetText(Date(2025, 4, 16));
+  EXPECT_EQ(editor->ValueLabel().Text(), u"");
+  EXPECT_EQ(editor->View()->Height(), 0);
+  editor->SetValueType(ValueType::Date);
+  editor->SetText(Date(2025, 4, 16));
+  EXPECT_EQ(editor->ValueLabel().Text(), u"04/16/2025");
+}
+
 TEST_F(DateTimeEditorTest, ADisabledOrHiddenEditorDoesNotOpen) {
   for (ItemState state : {ItemState::Disabled, ItemState::Hidden}) {
     SeenEvents().clear();

@@ -31,14 +31,14 @@ constexpr std::u16string_view kWeekdayNames[] = {u"Sunday",   u"Monday", u"Tuesd
 
 // The icon pictures the button shows: the attributes that set each, and the icon they name.
 struct IconTrigger {
+  size_t icon;
   Attr file;
   Attr id;
-  size_t icon;
 };
 constexpr IconTrigger kIconTriggers[] = {
-    {Attr::IconFile0, Attr::Icon0, 0},          // normal
-    {Attr::IconFile0 + 1, Attr::Icon0 + 1, 1},  // focused
-    {Attr::IconFile4, Attr::Icon4, 2},          // hover
+    {.icon = 0, .file = Attr::IconFile0, .id = Attr::Icon0},          // normal
+    {.icon = 1, .file = Attr::IconFile0 + 1, .id = Attr::Icon0 + 1},  // focused
+    {.icon = 2, .file = Attr::IconFile4, .id = Attr::Icon4},          // hover
 };
 
 toolkit::CLabel* MakeLabel(toolkit::CView* parent, float textSize) {

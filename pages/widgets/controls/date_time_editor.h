@@ -95,7 +95,6 @@ class CDateTimeEditor : public CControlBase {
   void HideEditFields();
   void LeaveEditMode();
   void ReportEditState(uint32_t detail);
-  void ShowValue();
   void FollowLabelSize();
   bool IsEditorView(const toolkit::CView* view) const;
   uint32_t RestingColour() const;
