@@ -9,9 +9,11 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "forms/logic/condition_state.h"
+#include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/date_time.h"
 #include "forms/values/question_values.h"
+#include "pages/events/dialog_stores.h"
 #include "platform/uefi/ifr.h"
 
 namespace vorn::pages {
@@ -20,6 +22,7 @@ namespace {
 using engine::ConditionState;
 using engine::ControlRecord;
 using engine::EngineControlType;
+using engine::PageRecord;
 
 // Sub-kinds of template elements whose data the spine reads itself.
 constexpr SubKind kNoText{0x10017};
@@ -50,6 +53,13 @@ constexpr uint32_t kLeadingAddressBytes[] = {0x1003B, 0x10043, 0x10047};
 constexpr uint16_t kLastUnicastLeadingByte = 223;
 constexpr uint16_t kLastByte = 255;
 constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
+// The dialogs' text fields: the text-entry dialog's buffer and the network login's two texts.
+constexpr SubKind kPagePath{0x10018};
+constexpr SubKind kTextEntryField{0x1001F};
+constexpr SubKind kLoginNameField{0x10039};
+constexpr SubKind kLoginPasswordField{0x1003A};
+// The most characters of a login name or password the network login takes.
+constexpr uint16_t kLoginTextLimit = 256;
 
 bool IsOneOf(SubKind kind, std::span<const SubKind> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -201,6 +211,31 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
   }
 }
 
+// The value of a dialog's field from the dialog's store; none for other sub-kinds.
+std::optional<NodeValue> DialogFieldText(SubKind kind) {
+  const auto field = static_cast<uint32_t>(kind);
+  DialogStores& stores = GuiDialogStores();
+  if (kind == kTextEntryField) {
+    return NodeValue{stores.textEntry != nullptr ? *stores.textEntry : std::u16string()};
+  }
+  if (kind == kLoginNameField) return NodeValue{stores.netLoginName};
+  if (kind == kLoginPasswordField) return NodeValue{std::u16string()};  // a secret is never shown back
+  const efi::Time& edited = EditedDialogDate();
+  switch (field) {
+    case kYearField: return NodeValue{uint64_t(edited.year)};
+    case kMonthField: return NodeValue{uint64_t(edited.month)};
+    case kDayField: return NodeValue{uint64_t(edited.day)};
+    case kHourField: return NodeValue{uint64_t(edited.hour)};
+    case kMinuteField: return NodeValue{uint64_t(edited.minute)};
+    case kSecondField: return NodeValue{uint64_t(edited.second)};
+    default: break;
+  }
+  if (field >= kFirstAddressByte && field <= kLastAddressByte) {
+    return NodeValue{uint64_t(stores.netStaticAddress[field - kFirstAddressByte])};
+  }
+  return std::nullopt;
+}
+
 NodeValue ElementText(ItemDescriptor& descriptor) {
   const SubKind kind = descriptor.subKind;
   ElementPayload* payload = descriptor.payload.get();
@@ -208,6 +243,11 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
   if (kind == kEmptyText || kind == kEmptyListText) return NodeValue{std::u16string()};
   for (const FixedText& fixed : kFixedTexts) {
     if (fixed.subKind == kind) return NodeValue{std::u16string(fixed.text)};
+  }
+  if (std::optional<NodeValue> field = DialogFieldText(kind)) return std::move(*field);
+  if (kind == kPagePath) {
+    std::optional<std::u16string> path = PagePathText(descriptor.pageIndex);
+    return path ? NodeValue{std::move(*path)} : NodeValue{};
   }
   if (payload == nullptr) return {};
   if (kind == SubKind::BoundElement) {
@@ -345,6 +385,58 @@ ItemState StateOf(ConditionState condition, bool readOnly) {
 
 }  // namespace
 
+PathCut& AdvancedPathCut() {
+  static PathCut cut;
+  return cut;
+}
+
+namespace {
+
+// The page with that form id (the favourites page is form 10003).
+constexpr efi::FormId kFavouritesForm = 10003;
+// Parent numbers that mean a top page: none, or the main form.
+bool IsTopParent(uint16_t parent) { return parent == 0 || parent == 1; }
+
+std::u16string PageTitle(const PageRecord& page) {
+  return engine::HiiStringGet(page.hiiHandle, page.titleToken).value_or(std::u16string());
+}
+
+const PageRecord* FavouritesPage() {
+  const engine::FormsView& forms = engine::Forms();
+  for (uint32_t i = 0; i < forms.PageCount(); ++i) {
+    if (const PageRecord* page = forms.Page(i); page != nullptr && page->formId == kFavouritesForm) return page;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::u16string> PagePathText(uint16_t pageIndex, const PathCut& cut) {
+  if (pageIndex == 0) return std::nullopt;
+  const engine::FormsView& forms = engine::Forms();
+  // The page and its ancestors, the page first; a loop in the parent links ends at the count.
+  std::vector<const PageRecord*> chain;
+  for (const PageRecord* page = forms.Page(pageIndex); page != nullptr && chain.size() <= forms.PageCount();) {
+    chain.push_back(page);
+    if (IsTopParent(page->parentIndex)) break;
+    page = forms.Page(page->parentIndex);
+  }
+  if (chain.empty()) return std::nullopt;
+  const PageRecord* top = chain.back();
+  if (cut.favouritesTab) {
+    if (const PageRecord* favourites = FavouritesPage()) top = favourites;
+  }
+  std::u16string path = PageTitle(*top);
+  // From the level below the top down to the page; on the favourites tab the levels beyond the
+  // back depth (counted from the page, which is level 1) are left out.
+  for (size_t level = chain.size() - 1; level-- > 0;) {
+    if (cut.favouritesTab && level + 1 > cut.backDepth) continue;
+    path += u'\\';
+    path += PageTitle(*chain[level]);
+  }
+  return path;
+}
+
 efi::Time& EditedDialogDate() {
   static efi::Time date{.year = kFirstYear, .month = 1, .day = 1};
   return date;
@@ -374,6 +466,10 @@ ValueRecord NodeBuildValueRecord(PageItem& node) {
   if (descriptor->itemClass == ItemClass::EngineControl) {
     return descriptor->control != nullptr ? EngineValueRecord(*descriptor, *descriptor->control) : ValueRecord{};
   }
+  // The dialogs' text fields take their limits whatever their value kind.
+  const SubKind kind = descriptor->subKind;
+  if (kind == kTextEntryField) return TextLimits{0, uint16_t(GuiDialogStores().textEntryLimit)};
+  if (kind == kLoginNameField || kind == kLoginPasswordField) return TextLimits{0, kLoginTextLimit};
   if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
   if (node.valueKind == ValueKind::Options && descriptor->payload) {
     if (const auto* list = descriptor->payload->As<OptionListPayload>()) return ChoiceListRecord(*list);

@@ -3,6 +3,9 @@
 // dialogs' stores for their fields. Also the periodic refresh of live values.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "pages/tree/page_item.h"
 
 namespace vorn::pages {
@@ -18,6 +21,16 @@ ItemState NodeComputeState(const PageItem& node);
 bool PageItemRefreshTick(PageItem& root);
 // Sets the descriptor's countdown from its question's refresh interval (or refreshPeriod).
 void NodeArmRefresh(ItemDescriptor& descriptor);
+
+// Where the page path of the Advanced page lists is cut: on the favourites tab the favourites page
+// stands for the top, and levels beyond the back depth are left out. Advanced mode keeps it.
+struct PathCut {
+  bool favouritesTab = false;
+  uint32_t backDepth = 0;
+};
+PathCut& AdvancedPathCut();
+// "Top\Sub\Page": the titles from the page's top page down to it; none for index 0.
+std::optional<std::u16string> PagePathText(uint16_t pageIndex, const PathCut& cut = AdvancedPathCut());
 
 // The date the date dialog edits: its day field's limit follows the month and year.
 efi::Time& EditedDialogDate();

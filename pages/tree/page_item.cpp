@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pages/tree/page_walks.h"
 #include "pages/widgets/control_base.h"
 #include "toolkit/view/view.h"
 
@@ -37,6 +38,11 @@ engine::ControlRecord* ItemDescriptor::EngineControl() const {
 efi::StringId ItemDescriptor::Token() const {
   if (itemClass == ItemClass::TokenElement) return tokens.Shown();
   return payload ? payload->token : 0;
+}
+
+PageItem::~PageItem() {
+  PageWalksForget(*this);
+  if (View() != nullptr) PageItemDropWidgets(*this);
 }
 
 ItemDescriptor& PageItem::Own(std::unique_ptr<ItemDescriptor> owned) {
@@ -80,20 +86,12 @@ PageItemPtr PageItemRemoveChild(PageItem& parent, const PageItem& item) {
 }
 
 PageItem* PageItemFindById(PageItem& root, NodeId id) {
-  PageItem* hit = nullptr;
-  PageItemWalk(root, [&](PageItem& node) {
-    if (hit == nullptr && &node != &root && node.nodeId == id) hit = &node;
-  });
-  return hit;
+  return PageItemFind(root, [&](const PageItem& node) { return &node != &root && node.nodeId == id; });
 }
 
 PageItem* PageItemFindByDescriptor(const ItemDescriptor* descriptor, PageItem& root) {
   if (descriptor == nullptr) return nullptr;
-  PageItem* hit = nullptr;
-  PageItemWalk(root, [&](PageItem& node) {
-    if (hit == nullptr && node.descriptor == descriptor) hit = &node;
-  });
-  return hit;
+  return PageItemFind(root, [&](const PageItem& node) { return node.descriptor == descriptor; });
 }
 
 namespace {

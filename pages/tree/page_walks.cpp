@@ -22,6 +22,7 @@ struct PageWalkState {
   bool focusListRebuild = false;  // FocusListRebuild
   int32_t timerSlot = kTimerNotTaken;
   PageEventSink sink = nullptr;
+  PageShowObserver showObserver = nullptr;
   toolkit::WeakPtr<toolkit::CView> pageRoot;
 };
 
@@ -175,6 +176,7 @@ void ForEachFocusManager(Operation operation) {
 }  // namespace
 
 void SetPageEventSink(PageEventSink sink) { Walks().sink = sink; }
+void SetPageShowObserver(PageShowObserver observer) { Walks().showObserver = observer; }
 PageEventSink CurrentPageEventSink() { return Walks().sink; }
 
 toolkit::CView* PageRootView() {
@@ -193,10 +195,15 @@ void PageWalksForget(const PageItem& root) {
 
 void PageWalksReset() {
   PageWalkState& walks = Walks();
+  const PageEventSink sink = walks.sink;
+  const PageShowObserver observer = walks.showObserver;
   if (walks.timerSlot >= 0 && toolkit::CViewTimerService::Exists()) {
     toolkit::CViewTimerService::Instance().RemoveTimer(uint32_t(walks.timerSlot));
   }
   walks = PageWalkState{};
+  // The links the front end set stay: they are code, not state of a run.
+  walks.sink = sink;
+  walks.showObserver = observer;
 }
 
 void PageItemCreateWidgets(PageItem& node) { PageItemWalk(node, CreateNodeWidget); }
@@ -333,6 +340,7 @@ void PageItemShow(PageItem* root, const ItemDescriptor* focus) {
   }
   ForEachFocusManager([](toolkit::KeyHandler& handler) { handler.EnsureFocus(); });
   if (shown != nullptr && walks.focusListRebuild) shown->InvalidateBounds();
+  if (walks.showObserver != nullptr) walks.showObserver(*root, walks.shownPage);
 
   walks.shownPage = root;
   walks.focusListRebuild = false;

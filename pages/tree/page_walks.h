@@ -52,6 +52,11 @@ struct ControlFactoryRow {
   ControlCreator create;
 };
 
+// Told of every page shown, after its controls are up and before it becomes the shown page (the
+// pointer overlay keeps its dialog mode in step); `previous` is the page shown before, or null.
+using PageShowObserver = void (*)(PageItem& root, PageItem* previous);
+void SetPageShowObserver(PageShowObserver observer);
+
 // Shows nothing again (front-end teardown): forgets the shown page and gives the page timer up.
 void PageWalksReset();
 

@@ -5,6 +5,7 @@
 #include "pages/widgets/focus_trail.h"
 #include "pages/widgets/widget_messages.h"
 #include "platform/uefi/protocols/picture_provider.h"
+#include "resources/picture_ids.h"
 #include "toolkit/app/application.h"
 #include "toolkit/compositor/window_manager.h"
 
@@ -12,8 +13,8 @@ namespace vorn::pages {
 namespace {
 
 // The pointer's pictures: over an item that reacts to a click, and elsewhere.
-constexpr uint16_t kPointerOverItem = 2561;
-constexpr uint16_t kPointerPlain = 2560;
+constexpr uint16_t kPointerOverItem = pictures::kCursorHand;
+constexpr uint16_t kPointerPlain = pictures::kCursorArrow;
 constexpr uint32_t kScrollMs = 100;
 // A plain control's box: none until its attributes ask for one.
 constexpr int32_t kControlShadowSize = 3;
@@ -312,16 +313,21 @@ void CControlBase::ApplyPictureAttribute(const AttributeRecord& record) {
   }
 }
 
-void CControlBase::SetNormalImage(const PictureRef& picture) { pictures_[static_cast<size_t>(Look::Normal)] = picture; }
-
-void CControlBase::SetHoverImage(const PictureRef& picture) {
-  pictures_[static_cast<size_t>(Look::Hover)] = picture;
-  hoverImagePresent_ = picture.IsSet() || imageFiles_[static_cast<size_t>(Look::Hover)].has_value();
+bool CControlBase::SetLookImage(Look look, const PictureRef& picture) {
+  const auto index = static_cast<size_t>(look);
+  // Id 0 names a whole file; any other id a picture of the file.
+  if (picture.IsSet()) {
+    pictures_[index] = picture;
+  } else {
+    imageFiles_[index] = picture.file;
+  }
+  return pictures_[index].IsSet() || imageFiles_[index].has_value();
 }
 
+void CControlBase::SetNormalImage(const PictureRef& picture) { SetLookImage(Look::Normal, picture); }
+void CControlBase::SetHoverImage(const PictureRef& picture) { hoverImagePresent_ = SetLookImage(Look::Hover, picture); }
 void CControlBase::SetFocusedImage(const PictureRef& picture) {
-  pictures_[static_cast<size_t>(Look::Focused)] = picture;
-  focusedImagePresent_ = picture.IsSet() || imageFiles_[static_cast<size_t>(Look::Focused)].has_value();
+  focusedImagePresent_ = SetLookImage(Look::Focused, picture);
 }
 
 // ---- Looks ------------------------------------------------------------------------------------

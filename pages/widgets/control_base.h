@@ -123,6 +123,7 @@ class CControlBase : public CWidget {
   const PictureRef& Picture(Look look) const { return pictures_[static_cast<size_t>(look)]; }
   const PictureRef& Icon(size_t index) const { return icons_[index]; }
   const std::optional<efi::Guid>& ImageFile(Look look) const { return imageFiles_[static_cast<size_t>(look)]; }
+  // A picture of a file (id 0: the whole file) for the look.
   void SetNormalImage(const PictureRef& picture);
   void SetHoverImage(const PictureRef& picture);
   void SetFocusedImage(const PictureRef& picture);
@@ -169,6 +170,8 @@ class CControlBase : public CWidget {
     void OnUpdate(toolkit::CAnimation& animation) override;
   };
 
+  // True when the look now has an image or a picture.
+  bool SetLookImage(Look look, const PictureRef& picture);
   void ApplyBaseAttribute(const AttributeRecord& record);
   void ApplyMargin(const AttributeRecord& record);
   void ApplyPictureAttribute(const AttributeRecord& record);

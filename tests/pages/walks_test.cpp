@@ -1,6 +1,7 @@
 // From trees to controls on the screen: the factory, the walks, pending updates and page showing.
 #include <gtest/gtest.h>
 
+#include "pages/events/dialog_stores.h"
 #include "pages/tree/node_data.h"
 #include "tests/pages/pages_fixture.h"
 #include "toolkit/view/view_timer_service.h"
@@ -236,6 +237,56 @@ TEST(NodeData, ANodeWithoutDescriptorHasNoTextNoRecordAndIsNormal) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(NodeReadText(node)));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(NodeBuildValueRecord(node)));
   EXPECT_EQ(NodeComputeState(node), ItemState::Normal);
+}
+
+}  // namespace
+}  // namespace vorn::pages::test
+
+namespace vorn::pages::test {
+namespace {
+
+TEST_F(PageWalksTest, AReleasedTreeTakesItsControlsWithIt) {
+  PageItem& page = Build(kRowsPage);
+  PageItemShow(&page, nullptr);
+  toolkit::WeakPtr<toolkit::CView> pageView = page.View();
+  toolkit::WeakPtr<CControlBase> row = PageItemFindById(page, kRowB)->widget;
+  pages.clear();
+  EXPECT_EQ(pageView.get(), nullptr);
+  EXPECT_EQ(row.get(), nullptr) << "no control is left reporting with a released descriptor";
+  EXPECT_EQ(GuiShownPage(), nullptr);
+  EXPECT_TRUE(focus->ListedViews().empty());
+}
+
+}  // namespace
+}  // namespace vorn::pages::test
+
+namespace vorn::pages::test {
+namespace {
+
+TEST(DialogFields, NodesReadTheDialogsStores) {
+  EditedDialogDate() = efi::Time{.year = 2031, .month = 7, .day = 4, .hour = 13, .minute = 5, .second = 59};
+  GuiDialogStores().netStaticAddress[5] = 200;
+  std::u16string typed = u"typed";
+  GuiDialogStores().textEntry = &typed;
+  GuiDialogStores().textEntryLimit = 12;
+  auto read = [](uint32_t subKind) {
+    PageItem node;
+    node.Own(std::make_unique<ItemDescriptor>()).subKind = SubKind{subKind};
+    node.descriptor->payload = std::make_unique<ElementPayload>();
+    return NodeReadText(node);
+  };
+  struct Case {
+    uint32_t subKind;
+    uint64_t value;
+  } numbers[] = {{0x10020, 2031}, {0x10022, 4}, {0x10025, 59}, {0x10040, 200}};
+  for (const Case& c : numbers) EXPECT_EQ(std::get<uint64_t>(read(c.subKind)), c.value) << std::hex << c.subKind;
+  EXPECT_EQ(std::get<std::u16string>(read(0x1001F)), u"typed");
+  PageItem entry;
+  entry.Own(std::make_unique<ItemDescriptor>()).subKind = SubKind{0x1001F};
+  entry.valueKind = ValueKind::Options;  // the field's own limits come first
+  EXPECT_EQ(std::get<TextLimits>(NodeBuildValueRecord(entry)).maxLength, 12);
+  GuiDialogStores().textEntry = nullptr;
+  GuiDialogStores().netStaticAddress = {};
 }
 
 }  // namespace
