@@ -130,8 +130,8 @@ set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
 # its link runs the packing command too, and only file dependencies order it there.
 vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json
   DEPENDS ${CMAKE_BINARY_DIR}/setup.efi ${VORN_SETUP_DATA_BLOB} ${VORN_LOGOS}
-          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin)
-add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures)
+          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin ${VORN_GUI_FONTS})
+add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures vorn_fonts)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
