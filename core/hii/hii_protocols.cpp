@@ -32,4 +32,12 @@ efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle) {
 void ResetHiiState() { detail::Hii() = detail::HiiState{}; }
 void ReleaseCachedPlatformLanguage() { std::string().swap(detail::Hii().cachedPlatformLang); }
 
+const std::string& CachedPlatformLanguage() { return detail::Hii().cachedPlatformLang; }
+
+void SetCachedPlatformLanguage(std::string_view code) {
+  // As long as a language code can be, terminator included (the cache HiiStringGet fills).
+  constexpr size_t kLanguageCacheSize = 40;
+  detail::Hii().cachedPlatformLang = code.size() < kLanguageCacheSize ? std::string(code) : std::string();
+}
+
 }  // namespace vorn::engine

@@ -2,6 +2,9 @@
 // the engine reaches the firmware through these pointers.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/base/result.h"
 #include "platform/uefi/protocols/hii.h"
 
@@ -33,5 +36,9 @@ efi::HiiHandle ResolveHiiHandle(efi::HiiHandle handle);
 void ResetHiiState();
 // Frees the platform language HiiStringGet cached, so that the next lookup reads it again.
 void ReleaseCachedPlatformLanguage();
+// The platform language strings are fetched in (empty until first read), and a new one chosen in
+// setup; a code too long for the cache is not kept.
+const std::string& CachedPlatformLanguage();
+void SetCachedPlatformLanguage(std::string_view code);
 
 }  // namespace vorn::engine

@@ -29,6 +29,14 @@ void KeepSavedLanguage(VariableCacheState& state) {
   if (auto copy = language->Clone()) state.keptLanguage = std::move(*copy);
 }
 
+// A driver that answers RouteConfig with EFI_NOT_FOUND or EFI_UNSUPPORTED keeps no such store:
+// there was nothing to write, which is no failure of the save.
+bool NoStoreBehind(uint32_t index, efi::Status status) {
+  if (status != status::kNotFound && status != status::kUnsupported) return false;
+  const auto record = VariableRecordAt(index);
+  return record && !VarIsNvramBacked(index, **record);
+}
+
 }  // namespace
 
 Result<void> SaveSetupVariable(uint32_t index) {
@@ -61,7 +69,7 @@ Result<void> SaveAllVariables() {
   const uint32_t count = std::min(VariableCount(), state.working.Count());
   for (uint32_t index = 0; index < count; ++index) {
     const Result<void> saved = SaveSetupVariable(index);
-    if (outcome && !saved) outcome = saved;
+    if (outcome && !saved && !NoStoreBehind(index, saved.status())) outcome = saved;
   }
   KeepSavedLanguage(state);
 

@@ -17,6 +17,11 @@ struct GuiState {
   bool dialogSinglePass = false;                 // DialogSinglePass: the modal loop ends after one pass
   DialogAnswer dialogResult = DialogAnswer::Ok;  // DialogResult
   bool liveRefreshAllowed = true;                // LiveRefreshAllowed
+  uint32_t popupChoice = 0;                      // PopupChoice: the row a popup list's user chose
+  bool popupChosen = false;                      // PopupChosen: a row was chosen while a dialog ran
+  bool pageTransitionIdle = true;                // PageTransitionIdle: false while a page slides or a popup is open
+  // FocusTrailView: the view that last gained the focus, passed up through the containers.
+  toolkit::WeakPtr<toolkit::CView> focusTrail;
   bool quitRequested = false;
   bool settingsChanged = false;  // the front end resets the system at its end
 };

@@ -13,7 +13,27 @@ NodeValue NodeReadText(PageItem& node);
 ValueRecord NodeBuildValueRecord(PageItem& node);
 // The item state of the node's descriptor (Normal for a node without one).
 ItemState NodeComputeState(const PageItem& node);
-// Counts down the refreshing nodes of a subtree and raises Value on those due; true when any was.
+// Counts down the refreshing nodes of a subtree (once a second) and raises Value on those due
+// (an action's prompt: Label); true when any was.
 bool PageItemRefreshTick(PageItem& root);
+// Sets the descriptor's countdown from its question's refresh interval (or refreshPeriod).
+void NodeArmRefresh(ItemDescriptor& descriptor);
+
+// The date the date dialog edits: its day field's limit follows the month and year.
+efi::Time& EditedDialogDate();
+uint8_t DaysInMonth(uint16_t year, uint8_t month);
+
+// The refreshes after a change (the page event callback calls them):
+// re-reads the labels of a subtree and raises its pending codes;
+void PageItemRefreshTexts(PageItem& root);
+// raises the value nodes of an edited row, so they show what the engine now holds;
+void PageItemMarkEditValues(PageItem& node);
+// re-evaluates every row of an engine page list (conditions, values, and the prompts when asked);
+void PageItemRefreshRows(PageItem& node, bool withPrompts);
+// the refresh after a value was written: the open pages after a language change, else the rows of
+// the current page;
+void RefreshAfterChange();
+// every open page and mode root after the language changed.
+void RefreshOpenPages();
 
 }  // namespace vorn::pages

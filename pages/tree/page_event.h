@@ -44,11 +44,13 @@ struct PageEvent {
   uint32_t code = 0;
   // The small number some events carry (see above), when they carry one.
   std::optional<uint32_t> detail;
-  // The character of a password key or backspace.
-  char16_t character = 0;
+  // The character of a password key or backspace. The sink may replace it; 0 or 0x2000 drops it.
+  mutable char16_t character = 0;
   // Event 30: the focused control's descriptor.
   ItemDescriptor* focused = nullptr;
   EventValue value;
+  // A key no container used: the callback sets it when it handled the key.
+  bool* handled = nullptr;
 
   bool Is(EventCode c) const { return code == static_cast<uint32_t>(c); }
   static PageEvent Of(EventCode c) { return PageEvent{.code = static_cast<uint32_t>(c)}; }

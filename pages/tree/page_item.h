@@ -118,6 +118,13 @@ struct ItemDescriptor {
 // ---- Node -------------------------------------------------------------------------------------
 
 struct PageItem {
+  PageItem() = default;
+  PageItem(const PageItem&) = delete;
+  PageItem& operator=(const PageItem&) = delete;
+  // A node that goes takes its control (and so its subtree's) off the screen with it, so that no
+  // control outlives the descriptor it reports with.
+  ~PageItem();
+
   // The node's descriptor; null for a node without one. Usually owned by the node; a few
   // descriptors (the popup list's, password fields') belong to their dialog and outlive the tree.
   ItemDescriptor* descriptor = nullptr;
@@ -162,6 +169,8 @@ PageItem* PageItemFindVisibleList(PageItem& node);
 // Calls `visit` for each node of the subtree, pre-order, without recursion (trees can be deep).
 template <typename Visit>
 void PageItemWalk(PageItem& root, Visit&& visit);
+template <typename Match>
+PageItem* PageItemFind(PageItem& root, Match&& matches);
 
 }  // namespace vorn::pages
 

@@ -41,6 +41,25 @@ PageItem* GuiShownPage();
 // Forgets a page that is about to be released (so nothing keeps pointing at it).
 void PageWalksForget(const PageItem& root);
 
+// The page event callback every bound control reports to (the front end sets it).
+void SetPageEventSink(PageEventSink sink);
+PageEventSink CurrentPageEventSink();
+
+// How the factory makes the control of one node kind under a parent view.
+using ControlCreator = CControlBase* (*)(toolkit::CView* parent);
+struct ControlFactoryRow {
+  NodeKind kind;
+  ControlCreator create;
+};
+
+// Told of every page shown, after its controls are up and before it becomes the shown page (the
+// pointer overlay keeps its dialog mode in step); `previous` is the page shown before, or null.
+using PageShowObserver = void (*)(PageItem& root, PageItem* previous);
+void SetPageShowObserver(PageShowObserver observer);
+
+// Shows nothing again (front-end teardown): forgets the shown page and gives the page timer up.
+void PageWalksReset();
+
 // The view under which pages without parent are placed (the toolkit's page root view).
 toolkit::CView* PageRootView();
 void SetPageRootView(toolkit::CView* view);

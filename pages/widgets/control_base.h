@@ -17,6 +17,7 @@
 #include "pages/tree/page_item.h"
 #include "pages/tree/value_record.h"
 #include "pages/widgets/widget.h"
+#include "pages/widgets/widget_messages.h"
 #include "platform/uefi/protocols/key_code_input.h"
 #include "toolkit/animation/animation.h"
 
@@ -33,6 +34,8 @@ struct PictureRef {
   bool IsSet() const { return id != 0; }
 };
 PictureRef GuiPicture(uint16_t id);  // a picture of the GUI picture file
+// The id that shows a whole firmware file as one picture.
+inline constexpr uint16_t kWholeFile = 0;
 
 // Focus moves the focus managers understand.
 enum class FocusMove : uint32_t { Previous = 1, Next = 2, First = 3, Last = 4, LastEnabled = 5, FirstEnabled = 6 };
@@ -82,6 +85,8 @@ class CControlBase : public CWidget {
   // Sends the event to the sink when there is one and the control has a descriptor; activations
   // only while the view is focusable.
   void Report(const PageEvent& event);
+  // The same without the focusable test: a key no child took, offered to the page callback.
+  void ReportKey(const PageEvent& event);
   bool CanReport() const;
 
   // ---- Keys and focus, for derived controls -------------------------------------------------------
@@ -89,7 +94,8 @@ class CControlBase : public CWidget {
   uint16_t LastScanCode() const;
   // The application's current key record; with pendingOnly, null when no key is being dispatched.
   const efi::KeyCodeRecord* CurrentKey(bool pendingOnly) const;
-  static void BroadcastMoveFocus(FocusMove move, uint32_t argument);
+  // The entry every focus manager finds for the move (the last one's, null when none did).
+  static toolkit::CView* BroadcastMoveFocus(FocusMove move);
   static void BroadcastReorderFocusables(std::span<toolkit::CView* const> views);
   static void BroadcastInsertFocusables(toolkit::CView* anchor, std::span<toolkit::CView* const> views);
   static void BroadcastRemoveFocusablesAfter(toolkit::CView* anchor, std::span<toolkit::CView* const> views);
@@ -106,21 +112,34 @@ class CControlBase : public CWidget {
   uint32_t OutlineColour(Look look) const { return outlineColours_[static_cast<size_t>(look)]; }
   uint32_t StateFillColour(Look look) const { return fillColours_[static_cast<size_t>(look)]; }
   uint32_t ExtraColour() const { return extraColour_; }
+  // For controls that give other controls (their rows, their button) or themselves a look.
+  void SetTextColour(Look look, uint32_t argb) { textColours_[static_cast<size_t>(look)] = argb; }
+  void SetBackgroundColour(Look look, uint32_t argb) { backgroundColours_[static_cast<size_t>(look)] = argb; }
+  void SetStateOutlineColour(Look look, uint32_t argb) { outlineColours_[static_cast<size_t>(look)] = argb; }
+  void SetStateFillColour(Look look, uint32_t argb) { fillColours_[static_cast<size_t>(look)] = argb; }
+  // Derived controls that keep disabled or hover pictures of their own say whether they have them.
+  void SetHoverImagePresent(bool on) { hoverImagePresent_ = on; }
+  bool HasDisabledImage() const { return disabledImagePresent_; }
+  void SetDisabledImagePresent(bool on) { disabledImagePresent_ = on; }
   // Pictures of the five looks and the five icons (normal, focused, hover, hover-focused, disabled).
   const PictureRef& Picture(Look look) const { return pictures_[static_cast<size_t>(look)]; }
   const PictureRef& Icon(size_t index) const { return icons_[index]; }
   const std::optional<efi::Guid>& ImageFile(Look look) const { return imageFiles_[static_cast<size_t>(look)]; }
+  // A picture of a file (id 0: the whole file) for the look.
   void SetNormalImage(const PictureRef& picture);
   void SetHoverImage(const PictureRef& picture);
   void SetFocusedImage(const PictureRef& picture);
   bool HasFocusedImage() const { return focusedImagePresent_; }
   bool HasHoverImage() const { return hoverImagePresent_; }
+  // Drops the label text, the whole-file images and the font.
+  void FreeLookResources();
   std::u16string_view LabelText() const { return label_; }
   const std::optional<efi::Guid>& FontFile() const { return font_; }
   uint32_t FontSize() const { return fontSize_; }
   uint32_t LabelAlignment() const { return labelAlign_; }
   // Attributes 340-347.
   uint32_t Extra(size_t index) const { return extras_[index]; }
+  uint32_t Extra(Attr id) const { return extras_[static_cast<uint32_t>(id) - static_cast<uint32_t>(Attr::Extra0)]; }
 
   // ---- Values -----------------------------------------------------------------------------------
   ValueType GetValueType() const { return valueType_; }
@@ -139,10 +158,30 @@ class CControlBase : public CWidget {
 
  protected:
   ~CControlBase() override;
+  // For controls whose own focus or hover handling sends no message up (list rows).
+  void MarkFocused(bool on) { focused_ = on; }
+  void MarkHovered(bool on) { hovered_ = on; }
+
+ protected:
+  // Sends the message from the control's view to the nearest controller above it.
+  void SendUp(WidgetMessage message);
 
  private:
+  struct ScrollListener final : toolkit::AnimationListener {
+    CControlBase* owner = nullptr;
+    void OnUpdate(toolkit::CAnimation& animation) override;
+  };
+
+  // True when the look now has an image or a picture.
+  bool SetLookImage(Look look, const PictureRef& picture);
+  void ApplyBaseAttribute(const AttributeRecord& record);
+  void ApplyMargin(const AttributeRecord& record);
+  void ApplyPictureAttribute(const AttributeRecord& record);
   void ShowPicture(const PictureRef& picture);
-  void ScrollStep(float progress);
+  void ShowImageFile(const efi::Guid& file);
+  // The pointer's picture while it is over a control that reports activations.
+  void ShowPointerPicture(uint16_t id);
+  void ScrollStep(double progress);
 
   ItemState state_ = ItemState::Normal;
   bool hovered_ = false;
@@ -151,6 +190,7 @@ class CControlBase : public CWidget {
   bool dimmed_ = false;
   bool focusedImagePresent_ = false;
   bool hoverImagePresent_ = false;
+  bool disabledImagePresent_ = false;
   ItemDescriptor* descriptor_ = nullptr;
   ValueType valueType_ = ValueType::None;
   ValueKind valueKind_ = ValueKind::None;
@@ -172,6 +212,7 @@ class CControlBase : public CWidget {
   CValueFormatter formatter_;
   std::array<uint32_t, 8> extras_{0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 0};
   toolkit::CAnimation scroll_;
+  ScrollListener scrollListener_;
   struct Scroll {
     toolkit::WeakPtr<toolkit::CView> view;
     int32_t startX = 0, startY = 0, endX = 0, endY = 0;

@@ -298,6 +298,11 @@ void CApplication::BroadcastClearFocusList() {
   ForEachKeyHandler([](KeyHandler& handler) { handler.ClearFocusList(); });
 }
 
+void CApplication::BroadcastRemoveFocusable(CView* view) {
+  RefPtr<CView> held = view;
+  ForEachKeyHandler([view](KeyHandler& handler) { handler.RemoveFocusable(view); });
+}
+
 void CApplication::BroadcastSetFocus(CView* view) {
   RefPtr<CView> held = view;
   ForEachKeyHandler([view](KeyHandler& handler) { handler.FocusView(view); });

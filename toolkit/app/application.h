@@ -88,6 +88,8 @@ class CApplication final : public MainLoop, public Singleton<CApplication> {
   void BroadcastAddFocusable(CView* view, bool focusable);
   void BroadcastFocusFirst();
   void BroadcastClearFocusList();
+  // Every focus list forgets the view (a control that leaves its page).
+  void BroadcastRemoveFocusable(CView* view);
   // How every page and dialog moves the keyboard focus.
   void BroadcastSetFocus(CView* view);
   void BroadcastForgetHover();

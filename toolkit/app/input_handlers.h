@@ -37,6 +37,8 @@ class KeyHandler : public WeakTarget {
   virtual void InsertGroupAfter(CView* anchor, std::span<CView* const> views) = 0;
   virtual void RemoveGroupAfter(CView* anchor, std::span<CView* const> views) = 0;
   virtual void ClearFocusList() = 0;
+  // The view's entry leaves the list (the view loses the focus first when it has it).
+  virtual void RemoveFocusable(CView* /*view*/) {}
   virtual void EnsureFocus() = 0;
   virtual void FocusView(CView* view) = 0;
   virtual void DropFocus(CView* view) = 0;

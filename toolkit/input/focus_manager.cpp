@@ -178,6 +178,14 @@ void CFocusManager::FocusView(CView* view) {
   gaining->NotifyFocusGained();
 }
 
+void CFocusManager::RemoveFocusable(CView* view) {
+  DropFocus(view);
+  const size_t entry = Find(view);
+  if (entry == kNone) return;
+  if (focused_ != kNone && focused_ > entry) --focused_;
+  entries_.erase(entries_.begin() + ptrdiff_t(entry));
+}
+
 void CFocusManager::DropFocus(CView* view) {
   Prune();
   if (!HasFocus() || view == nullptr || entries_[focused_].view.get() != view) return;

@@ -34,6 +34,7 @@ class CFocusManager final : public KeyHandler {
   void RemoveGroupAfter(CView* anchor, std::span<CView* const> views) override;
   // The focused view loses the focus (unless the application is quitting) and the list empties.
   void ClearFocusList() override;
+  void RemoveFocusable(CView* view) override;
   void EnsureFocus() override;
   // Moves the focus to a listed, focusable view (again, when it has it already).
   void FocusView(CView* view) override;

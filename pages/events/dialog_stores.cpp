@@ -1,0 +1,63 @@
+#include "pages/events/dialog_stores.h"
+
+#include <algorithm>
+
+namespace vorn::pages {
+namespace {
+
+enum class Field : uint32_t { Year, Month, Day, Hour, Minute, Second };
+
+constexpr uint16_t kFirstYear = 1998;
+constexpr uint16_t kLastYear = 2097;
+constexpr uint8_t kMonths = 12;
+constexpr uint8_t kLastHour = 23;
+constexpr uint8_t kLastMinute = 59;  // and second
+constexpr uint8_t kFebruary = 2;
+constexpr uint8_t kDaysIn[kMonths] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+bool LeapYear(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+uint8_t DaysIn(uint8_t month, uint16_t year) {
+  if (month == 0 || month > kMonths) return kDaysIn[0];
+  return month == kFebruary && LeapYear(year) ? kDaysIn[month - 1] + 1 : kDaysIn[month - 1];
+}
+
+uint8_t LowByte(uint16_t number) { return uint8_t(number); }
+
+// The octets whose value 224 and above would name a multicast or reserved network.
+constexpr uint32_t kAddressFirst = 0, kGatewayFirst = 8, kNameServerFirst = 12;
+constexpr uint8_t kLastUnicastFirstOctet = 223;
+constexpr uint8_t kLastOctet = 255;
+
+}  // namespace
+
+DialogStores& GuiDialogStores() {
+  static DialogStores stores;
+  return stores;
+}
+
+void DateTimeFieldCommit(efi::Time& record, uint32_t field, uint16_t number) {
+  switch (Field(field)) {
+    case Field::Year:
+      record.year = std::clamp(number, kFirstYear, kLastYear);
+      // 29 February of a year that has none would be an impossible date.
+      record.day = std::min(record.day, DaysIn(record.month, record.year));
+      break;
+    case Field::Month:
+      record.month = std::clamp<uint8_t>(LowByte(number), 1, kMonths);
+      record.day = std::min(record.day, DaysIn(record.month, record.year));
+      break;
+    case Field::Day: record.day = std::clamp<uint8_t>(LowByte(number), 1, DaysIn(record.month, record.year)); break;
+    case Field::Hour: record.hour = LowByte(number) > kLastHour ? 0 : LowByte(number); break;
+    case Field::Minute: record.minute = LowByte(number) > kLastMinute ? 0 : LowByte(number); break;
+    case Field::Second: record.second = LowByte(number) > kLastMinute ? 0 : LowByte(number); break;
+  }
+}
+
+uint8_t AddressOctetClamp(uint32_t octet, uint16_t number) {
+  const bool firstOfAddress = octet == kAddressFirst || octet == kGatewayFirst || octet == kNameServerFirst;
+  const uint16_t last = firstOfAddress ? kLastUnicastFirstOctet : kLastOctet;
+  return uint8_t(std::min(number, last));
+}
+
+}  // namespace vorn::pages

@@ -1,0 +1,40 @@
+// The stores the dialogs' fields commit into. Each belongs to the screen named beside it, which
+// sizes it when it fills the dialog; the page event callback writes them on a commit, never past
+// the size the owner gave.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/passwords/secret_buffer.h"
+#include "platform/uefi/base.h"
+
+namespace vorn::pages {
+
+struct DialogStores {
+  // The text-entry dialog: its caller's text and the most characters it takes.
+  std::u16string* textEntry = nullptr;
+  size_t textEntryLimit = 0;
+  // The internet update's login and fixed addresses (address, mask, gateway, name server).
+  std::u16string netLoginName;
+  engine::SecretBuffer netLoginPassword;
+  std::array<uint8_t, 16> netStaticAddress{};
+  // The front page's panel order and the boot-order popup's new order; their owners size them.
+  std::vector<uint16_t> fpLayout;
+  std::vector<uint16_t> pendingBootOrder;
+  // The date and time dialog's record.
+  efi::Time dateTime{};
+};
+
+DialogStores& GuiDialogStores();
+
+// The date and time dialog's field commit: the number taken into the record's field, kept to the
+// calendar (a day never past its month's last).
+void DateTimeFieldCommit(efi::Time& record, uint32_t field, uint16_t number);
+// An octet of a fixed address: at most 223 for the first octet of an address, the gateway and the
+// name server (no multicast or reserved network), at most 255 otherwise.
+uint8_t AddressOctetClamp(uint32_t octet, uint16_t number);
+
+}  // namespace vorn::pages

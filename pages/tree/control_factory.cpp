@@ -1,0 +1,50 @@
+// The control factory: one control class for each node kind. A kind whose class is not built yet
+// gets no control; its node still takes part in the walks.
+#include "pages/tree/page_walks.h"
+#include "pages/widgets/containers/focus_cycle_container.h"
+#include "pages/widgets/containers/page_container.h"
+#include "pages/widgets/containers/vertical_list_container.h"
+#include "pages/widgets/containers/vorn_setup_page_container.h"
+#include "pages/widgets/controls/edit_box_control.h"
+#include "pages/widgets/controls/list_box_control.h"
+#include "pages/widgets/controls/list_row_control.h"
+#include "pages/widgets/controls/one_of_control.h"
+#include "pages/widgets/controls/submenu_control.h"
+#include "pages/widgets/controls/text_control.h"
+#include "toolkit/view/default_view_controller.h"
+
+namespace vorn::pages {
+namespace {
+
+template <typename Control>
+CControlBase* Make(toolkit::CView* parent) {
+  return new Control(parent);
+}
+
+constexpr ControlFactoryRow kFactory[] = {
+    {NodeKind::Text, Make<CTextControl>},
+    {NodeKind::Submenu, Make<CSubmenuControl>},
+    {NodeKind::ListBox, Make<CListBoxControl>},
+    {NodeKind::EditBox, Make<CEditBoxControl>},
+    {NodeKind::OneOf, Make<COneOfControl>},
+    {NodeKind::ListItem, Make<CListRowControl>},  // a page row
+    {NodeKind::PageContainer, Make<CPageContainer>},
+    {NodeKind::VerticalList, Make<CVerticalListContainer>},
+    {NodeKind::FocusCycle, Make<CFocusCycleContainer>},
+    {NodeKind::VornSetupPage, Make<CVornSetupPageContainer>},
+};
+
+}  // namespace
+
+CControlBase* ControlFactoryCreate(PageItem& node, toolkit::CView* parent) {
+  for (const ControlFactoryRow& row : kFactory) {
+    if (row.kind != node.nodeKind) continue;
+    CControlBase* control = row.create(parent);
+    // The view holds the control from now on; the factory keeps no reference of its own.
+    control->Release();
+    return control;
+  }
+  return nullptr;
+}
+
+}  // namespace vorn::pages
