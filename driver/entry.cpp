@@ -1,12 +1,14 @@
-// The setup driver's entry: the driver's hook table goes in before anything can run a hook, then
-// the engine starts.
+// The setup driver's entry: the driver's hook table and the front end's links go in before anything
+// can run a hook or enter setup, then the engine starts.
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
+#include "driver/links/front_end_links.h"
 #include "driver/net_fetch_check.h"
 #include "platform/runtime/image_main.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
+  vorn::driver::FrontEndLinksInstall();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   return vorn::engine::EngineEntry(image, system);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pages/tree/node_data.h"
+
 namespace vorn::pages {
 namespace {
 
@@ -12,15 +14,7 @@ constexpr uint16_t kLastYear = 2097;
 constexpr uint8_t kMonths = 12;
 constexpr uint8_t kLastHour = 23;
 constexpr uint8_t kLastMinute = 59;  // and second
-constexpr uint8_t kFebruary = 2;
-constexpr uint8_t kDaysIn[kMonths] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-bool LeapYear(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-uint8_t DaysIn(uint8_t month, uint16_t year) {
-  if (month == 0 || month > kMonths) return kDaysIn[0];
-  return month == kFebruary && LeapYear(year) ? kDaysIn[month - 1] + 1 : kDaysIn[month - 1];
-}
+uint8_t DaysIn(uint8_t month, uint16_t year) { return DaysInMonth(year, month); }
 
 uint8_t LowByte(uint16_t number) { return uint8_t(number); }
 

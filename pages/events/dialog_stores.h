@@ -24,14 +24,12 @@ struct DialogStores {
   // The front page's panel order and the boot-order popup's new order; their owners size them.
   std::vector<uint16_t> fpLayout;
   std::vector<uint16_t> pendingBootOrder;
-  // The date and time dialog's record.
-  efi::Time dateTime{};
 };
 
 DialogStores& GuiDialogStores();
 
-// The date and time dialog's field commit: the number taken into the record's field, kept to the
-// calendar (a day never past its month's last).
+// The date and time dialog's field commit into its record (EditedDialogDate): the number taken into the record's field,
+// kept to the calendar (a day never past its month's last).
 void DateTimeFieldCommit(efi::Time& record, uint32_t field, uint16_t number);
 // An octet of a fixed address: at most 223 for the first octet of an address, the gateway and the
 // name server (no multicast or reserved network), at most 255 otherwise.

@@ -7,6 +7,7 @@
 #include "forms/logic/driver_callback.h"
 #include "forms/records/form_tables.h"
 #include "forms/values/question_values.h"
+#include "pages/bridge/engine_rows.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/engine_commit.h"
 #include "pages/events/event_roles.h"
@@ -68,8 +69,10 @@ PageItem* CurrentList() {
   return Gui().mainPage;
 }
 
+// The rows are re-evaluated too, so that the rows that depend on the value hide or grey at once.
 void RefreshList(PageItem* list) {
   if (list == nullptr) return;
+  PageItemRefreshRows(*list, false);
   PageItemRefreshTexts(*list);
   PageItemApplyUpdates(*list);
 }
@@ -111,8 +114,9 @@ void CommitDateOrTime(ControlRecord& control, const ItemDescriptor& descriptor, 
   RefreshAfterChange();
 }
 
-void CommitChoice(ControlRecord& control, const ItemDescriptor& descriptor, const PageEvent& event) {
-  if (descriptor.options == nullptr) return;
+void CommitChoice(ControlRecord& control, ItemDescriptor& descriptor, const PageEvent& event) {
+  // The options the row shows, or the question's own when the row has not read them yet.
+  if (descriptor.options == nullptr || descriptor.options->entries.empty()) OptionListBuild(descriptor);
   const auto effects = CommitOneOf(control, *descriptor.options, uint32_t(NumberOf(event)));
   if (!effects) {
     ShowHeldValue(descriptor);
@@ -241,7 +245,7 @@ void ActivateElement(ItemDescriptor& descriptor, const PageEvent& event) {
     const uint32_t octet = uint32_t(kind) - uint32_t(role::kFirstAddressOctet);
     stores.netStaticAddress[octet] = AddressOctetClamp(octet, uint16_t(NumberOf(event)));
   } else if (Within(kind, role::kYearField, role::kSecondField)) {
-    DateTimeFieldCommit(stores.dateTime, uint32_t(kind) - uint32_t(role::kYearField), uint16_t(NumberOf(event)));
+    DateTimeFieldCommit(EditedDialogDate(), uint32_t(kind) - uint32_t(role::kYearField), uint16_t(NumberOf(event)));
     CallbackWord(descriptor, PageEvent::Of(EventCode::Activate));
   } else if (kind == role::kPanelOrder) {
     StoreOrder(stores.fpLayout, event);

@@ -10,6 +10,7 @@
 
 #include "pages/tree/page_item.h"
 #include "platform/uefi/protocols/hii.h"
+#include "platform/uefi/protocols/post_records.h"
 
 namespace vorn::pages {
 
@@ -87,6 +88,19 @@ struct FrontEndLinks {
   void (*screensShow)(uint16_t startForm) = nullptr;
   // Everything the screens built, released when the front end ends.
   void (*screensRelease)() = nullptr;
+  // The USB flash update, run instead of the setup pages when the machine starts for an update.
+  void (*flashUpdateRun)() = nullptr;
+
+  // ---- Other drivers' popups while the front end runs --------------------------------------------
+  // The graphical forms of the POST services' message box, selection menu and progress box; an
+  // empty link leaves the engine's own.
+  efi::Status(EFIAPI* postMessageBox)(const efi::Char16* title, const efi::Char16* message, uint8_t type,
+                                      uint8_t* answer) = nullptr;
+  efi::Status(EFIAPI* postShowMenu)(efi::HiiHandle handle, efi::StringId title, efi::StringId help,
+                                    efi::PostMenuItem* items, uint16_t count, uint16_t* selection) = nullptr;
+  efi::Status(EFIAPI* postProgressBox)(uintptr_t operation, const efi::Char16* title, const efi::Char16* message,
+                                       const efi::Char16* legend, uintptr_t percent, void** box,
+                                       efi::PostHotKey* key) = nullptr;
 };
 
 FrontEndLinks& FrontLinks();

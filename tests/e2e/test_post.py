@@ -12,8 +12,8 @@ WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 BOOTING = r"^Vorn setup: booting Boot([0-9a-f]{4})$"
 BOOTED = r"^vorn-target: booted as (\S+)"
 ENTERING_SETUP = r"^Vorn setup: entering setup$"
-# Setup itself (the display) is not part of the driver yet: entering it ends in this line.
-NO_DISPLAY = r"^Vorn setup: no setup display is available$"
+# Entering setup shows the graphical setup.
+SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 BOARD_TIMEOUT_SECONDS = 3  # board/board_settings.h
 # The prompt's grey, in a band of one text line that ends this many pixels above the bottom edge.
 PROMPT_GREY = (0x98, 0x98, 0x98)
@@ -46,22 +46,21 @@ def test_power_on_shows_the_quiet_boot_screen_and_boots_when_the_time_out_ends(m
     assert not any("entering setup" in line for line in before), "no key was pressed"
 
 
-def test_delete_at_post_reaches_the_setup_display_run(machine):
+def test_delete_at_post_opens_the_graphical_setup(machine):
     machine.power_on()
     wait = machine.wait_for_trace(WAIT)
     machine.press("del")
     entering = machine.wait_for_trace(ENTERING_SETUP, since=wait.index)
-    machine.wait_for_trace(NO_DISPLAY, since=entering.index)
-    # Without a setup display the boot goes on.
-    machine.wait_for_trace(BOOTED, since=entering.index)
+    machine.wait_for_trace(SETUP_SHOWN, since=entering.index)
+    assert machine.trace.find(BOOTED) is None, "setup keeps the machine until it is left"
 
 
 def test_the_operating_systems_request_enters_setup_without_a_key_and_is_cleared(machine):
     machine.nvram.set("OsIndications", GLOBAL_VARIABLE, (1).to_bytes(8, "little"))
     machine.power_on()
     handed = machine.wait_for_trace(HANDED_OVER)
-    machine.wait_for_trace(ENTERING_SETUP, since=handed.index)
-    machine.wait_for_trace(BOOTED, since=handed.index)
+    entering = machine.wait_for_trace(ENTERING_SETUP, since=handed.index)
+    machine.wait_for_trace(SETUP_SHOWN, since=entering.index)
     machine.power_off()
     assert machine.nvram.get("OsIndications") == (0).to_bytes(8, "little")
     assert machine.nvram.get("OsIndications", uuid.uuid4()) is None

@@ -1,0 +1,112 @@
+// The refreshes after a change: rows re-evaluated (states, values, prompts) so that dependent rows
+// hide and grey at once, texts re-read after a language change, edited values raised.
+#include "pages/bridge/engine_rows.h"
+#include "pages/front/front_links.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/node_data.h"
+#include "pages/tree/page_walks.h"
+
+namespace vorn::pages {
+namespace {
+
+bool HasText(const NodeValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return false;
+  if (const auto* text = std::get_if<std::u16string>(&value)) return !text->empty();
+  return true;
+}
+
+bool SameValue(const NodeValue& a, const NodeValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* time = std::get_if<efi::Time>(&a)) {
+    const efi::Time& other = std::get<efi::Time>(b);
+    return time->year == other.year && time->month == other.month && time->day == other.day &&
+           time->hour == other.hour && time->minute == other.minute && time->second == other.second;
+  }
+  if (const auto* text = std::get_if<std::u16string>(&a)) return *text == std::get<std::u16string>(b);
+  if (const auto* number = std::get_if<uint64_t>(&a)) return *number == std::get<uint64_t>(b);
+  return true;
+}
+
+void RowRefresh(PageItem& row, bool withPrompts) {
+  ItemDescriptor* own = row.descriptor;
+  if (own == nullptr || own->subKind != SubKind::EngineRow) return;
+  const ItemState state = NodeComputeState(row);
+  if (state != own->state) {
+    own->state = state;
+    row.RaiseUpdate(PendingUpdate::State);
+  }
+  for (const PageItemPtr& child : row.children) {
+    ItemDescriptor* descriptor = child->descriptor;
+    if (descriptor == nullptr) continue;
+    if (descriptor->state != state) {
+      descriptor->state = state;
+      child->RaiseUpdate(PendingUpdate::State);
+    }
+    const bool reread =
+        descriptor->subKind == SubKind::Value || (withPrompts && descriptor->subKind == SubKind::Prompt);
+    if (!reread) continue;
+    NodeValue text = NodeReadText(*child);
+    if (!SameValue(text, descriptor->text)) {
+      descriptor->text = std::move(text);
+      child->RaiseUpdate(PendingUpdate::Label);
+    } else if (child->nodeId == engine_node::kOneOfValue) {
+      // A one-of's options may have changed under the same value.
+      child->RaiseUpdate(PendingUpdate::Value);
+    }
+  }
+}
+
+}  // namespace
+
+void PageItemRefreshTexts(PageItem& root) {
+  PageItemWalk(root, [](PageItem& node) {
+    if (node.valueKind != ValueKind::None || node.nodeKind == NodeKind::SetupRow)
+      node.RaiseUpdate(PendingUpdate::Value);
+    if (node.nodeKind == NodeKind::VornSetupPage && node.pendingUpdate == PendingUpdate::None)
+      node.RaiseUpdate(PendingUpdate::State);
+    if (node.valueType == ValueType::None || node.descriptor == nullptr) return;
+    NodeValue text = NodeReadText(node);
+    if (!HasText(text)) return;
+    node.descriptor->text = std::move(text);
+    node.RaiseUpdate(PendingUpdate::Label);
+  });
+}
+
+void PageItemMarkEditValues(PageItem& node) {
+  PageItemWalk(node, [](PageItem& item) {
+    if (item.nodeKind == NodeKind::EditBox) item.RaiseUpdate(PendingUpdate::Value);
+  });
+}
+
+void PageItemRefreshRows(PageItem& node, bool withPrompts) {
+  PageItem* list = &node;
+  if (node.descriptor != nullptr && node.descriptor->subKind == SubKind::EnginePageRoot)
+    list = PageItemFindVisibleList(node);
+  if (list == nullptr) return;
+  if (list->descriptor != nullptr && list->descriptor->subKind == SubKind::EngineRow) {
+    RowRefresh(*list, withPrompts);
+    return;
+  }
+  if (list->descriptor == nullptr || list->descriptor->itemClass != ItemClass::EngineControl) return;
+  for (const PageItemPtr& child : list->children) RowRefresh(*child, withPrompts);
+}
+
+void RefreshOpenPages() {
+  if (PageItem* main = Gui().mainPage) PageItemRefreshTexts(*main);
+  if (PageItem* shown = GuiShownPage(); shown != nullptr && shown != Gui().mainPage) PageItemRefreshTexts(*shown);
+}
+
+void RefreshAfterChange() {
+  PageItem* main = Gui().mainPage;
+  if (main == nullptr) return;
+  const FrontEndLinks& links = FrontLinks();
+  PageItem* list = nullptr;
+  if (links.advRoot != nullptr && links.advRoot() == main && links.advCurrentList != nullptr)
+    list = links.advCurrentList();
+  else
+    list = main;
+  if (list != nullptr) PageItemRefreshRows(*list, true);
+  PageItemApplyUpdates(*main);
+}
+
+}  // namespace vorn::pages

@@ -1,0 +1,20 @@
+"""The graphical setup: DEL at POST opens it in the 1024-wide mode on the board's start form."""
+
+ENTERING_SETUP = r"^Vorn setup: entering setup$"
+FORM_SHOWN = r"^Vorn setup: form (\d+) shown with (\d+) rows$"
+SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
+WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
+START_FORM = 10004  # the Advanced mode's first form when the boot flow names none
+
+
+def test_delete_at_post_shows_the_boards_start_form(machine):
+    machine.power_on()
+    wait = machine.wait_for_trace(WAIT)
+    machine.press("del")
+    entering = machine.wait_for_trace(ENTERING_SETUP, since=wait.index)
+    shown = machine.wait_for_trace(FORM_SHOWN, since=entering.index)
+    assert int(shown.match.group(1)) == START_FORM
+    assert int(shown.match.group(2)) > 0
+    machine.wait_for_trace(SETUP_SHOWN, since=shown.index)
+    shot = machine.screenshot("setup_first_page")
+    assert shot.size == (1024, 768)
