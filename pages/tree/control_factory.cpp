@@ -5,10 +5,14 @@
 #include "pages/widgets/containers/page_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/containers/vorn_setup_page_container.h"
+#include "pages/widgets/controls/check_box_control.h"
 #include "pages/widgets/controls/edit_box_control.h"
+#include "pages/widgets/controls/image_check_box.h"
 #include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/list_row_control.h"
 #include "pages/widgets/controls/one_of_control.h"
+#include "pages/widgets/controls/picture_box.h"
+#include "pages/widgets/controls/progress_bar_control.h"
 #include "pages/widgets/controls/submenu_control.h"
 #include "pages/widgets/controls/text_control.h"
 #include "toolkit/view/default_view_controller.h"
@@ -24,10 +28,14 @@ CControlBase* Make(toolkit::CView* parent) {
 constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::Text, Make<CTextControl>},
     {NodeKind::Submenu, Make<CSubmenuControl>},
+    {NodeKind::CheckBox, Make<CCheckBoxControl>},
     {NodeKind::ListBox, Make<CListBoxControl>},
+    {NodeKind::PictureBox, Make<CPictureBox>},
     {NodeKind::EditBox, Make<CEditBoxControl>},
     {NodeKind::OneOf, Make<COneOfControl>},
+    {NodeKind::ProgressBar, Make<CProgressBarControl>},
     {NodeKind::ListItem, Make<CListRowControl>},  // a page row
+    {NodeKind::ImageCheckBox, Make<CImageCheckBox>},
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},
     {NodeKind::FocusCycle, Make<CFocusCycleContainer>},

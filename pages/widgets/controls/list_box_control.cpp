@@ -24,10 +24,17 @@ void RowActivated(CControlBase& list, uint32_t row) { static_cast<CListBoxContro
 }  // namespace
 
 CListBoxControl::CListBoxControl(toolkit::CView* parent)
-    : CControlBase(parent), pane_(new toolkit::CView(ContentView())), rowsView_(new toolkit::CView(pane_)) {
-  pane_->SetClipChildren(true);
+    : CControlBase(parent),
+      pane_(new CScrollPane(ContentView(), toolkit::DragAxis::kVertical)),
+      rowsView_(new toolkit::CView(pane_->View())),
+      layout_(new CListLayout()) {
+  pane_->Release();  // its view keeps it
   rowsView_->SetAutoSize(true);
   rowsView_->SetAutoHeight(true);
+  pane_->SetContent(rowsView_);
+  layout_->SetVertical(true);
+  rowsView_->SetLayout(layout_);
+  layout_->Release();  // the rows' view keeps it
   toolkit::CView& view = *View();
   view.SetDrawBorder(true);
   view.SetDrawBackground(true);
@@ -130,7 +137,7 @@ void CListBoxControl::SetValue(ValueRecord record) {
   }
   for (size_t i = count; i < existing.size(); ++i) rowsView_->RemoveChild(existing[i]->View());
   if (highlight_ >= RowCount()) highlight_ = 0;
-  StackRows();
+  layout_->Layout(*rowsView_);
   FitHeightToRows();
 }
 
@@ -184,14 +191,6 @@ void CListBoxControl::ShowOptionText(CListItemControl& row, const OptionItem& op
   row.SetText(option.text);
 }
 
-void CListBoxControl::StackRows() {
-  int32_t y = 0;
-  for (CListItemControl* row : rows_) {
-    row->View()->SetY(y);
-    y += row->View()->Height();
-  }
-}
-
 void CListBoxControl::FitHeightToRows() {
   int32_t sum = 0;
   for (int16_t i = 0; i < rowsShown_; ++i) sum += rows_[static_cast<size_t>(i)]->LabelView().Height();
@@ -204,21 +203,21 @@ void CListBoxControl::FitHeightToRows() {
 
 // ---- Geometry ---------------------------------------------------------------------------------
 
-void CListBoxControl::OnXChanged() { pane_->SetX(ContentView()->X() + 1); }
+void CListBoxControl::OnXChanged() { pane_->View()->SetX(ContentView()->X() + 1); }
 
-void CListBoxControl::OnYChanged() { pane_->SetY(ContentView()->Y() + ShadowSize()); }
+void CListBoxControl::OnYChanged() { pane_->View()->SetY(ContentView()->Y() + ShadowSize()); }
 
 void CListBoxControl::OnWidthChanged() {
   ContentView()->SetWidth(View()->Width() - 2 * InsetX());
   const int32_t width = ContentView()->Width() - kPaneInset;
   if (!rowsView_->AutoWidth()) rowsView_->SetWidth(width);
-  pane_->SetWidth(width);
+  pane_->View()->SetWidth(width);
 }
 
 void CListBoxControl::OnHeightChanged() {
   ContentView()->SetHeight(View()->Height() - 2 * InsetY());
   if (!rowsView_->AutoHeight()) rowsView_->SetHeight(ContentView()->Height());
-  pane_->SetHeight(ContentView()->Height() - 2 * ShadowSize());
+  pane_->View()->SetHeight(ContentView()->Height() - 2 * ShadowSize());
 }
 
 // ---- Focus and keys ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "pages/widgets/control_base.h"
 #include "pages/widgets/controls/list_item_control.h"
 #include "pages/widgets/controls/owner_route.h"
+#include "pages/widgets/layout/list_layout.h"
+#include "pages/widgets/scroll_pane.h"
 
 namespace vorn::pages {
 
@@ -75,7 +77,6 @@ class CListBoxControl : public CControlBase {
   void GiveRowColours(CListItemControl& row) const;
   void ShowOptionText(CListItemControl& row, const OptionItem& option);
   void RemoveRowsFrom(size_t count);
-  void StackRows();
   void FitHeightToRows();
   bool BelowViewport(const toolkit::CView& view) const;
   bool AboveViewport(const toolkit::CView& view) const;
@@ -90,8 +91,9 @@ class CListBoxControl : public CControlBase {
   int16_t rowsShown_ = kRowsShown;
   bool hasMarker_ = false;
   bool closeOnReleaseOutside_ = false;
-  toolkit::CView* pane_;                 // the viewport's scrolled area, in the inner view
-  toolkit::CView* rowsView_;             // the rows' parent, in the pane; moves when the list scrolls
+  CScrollPane* pane_;                    // in the inner view; its view keeps it
+  toolkit::CView* rowsView_;             // the rows' parent, the pane's content; moves when the list scrolls
+  CListLayout* layout_;                  // stacks the rows; rowsView_ keeps it
   std::vector<CListItemControl*> rows_;  // their views, in rowsView_, keep them
   std::array<uint32_t, 8> rowColours_{};
   OwnerRoute route_;
