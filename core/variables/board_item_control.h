@@ -1,5 +1,5 @@
 // "SIBoardItemControl", the board's switches for items of the POST screen and of setup (29 bytes,
-// read only). The engine reads the two bytes named here.
+// read only). The engine reads the bytes named here.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +14,16 @@ inline constexpr efi::Guid kBoardItemControlGuid = {
     0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
 
 struct BoardItemControlVariable {
-  uint8_t reserved0[7];
+  uint8_t reserved0;
+  uint8_t bootMenuKeyAllowed;  // 1: F8 opens the boot menu from the dashboard
+  uint8_t reserved2[5];
   uint8_t postPromptShown;  // 7: the hot-key prompt stays on the POST screen
   uint8_t reserved8[13];
   uint8_t masterPasswordStateShown;  // 21: 1 shows whether a drive's master password is set
   uint8_t reserved22[7];
 };
 static_assert(sizeof(BoardItemControlVariable) == 29);
+static_assert(offsetof(BoardItemControlVariable, bootMenuKeyAllowed) == 1);
 static_assert(offsetof(BoardItemControlVariable, postPromptShown) == 7);
 static_assert(offsetof(BoardItemControlVariable, masterPasswordStateShown) == 21);
 

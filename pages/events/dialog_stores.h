@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/passwords/secret_buffer.h"
-#include "platform/uefi/base.h"
+#include "platform/uefi/protocols/hii.h"
 
 namespace vorn::pages {
 
@@ -24,6 +24,11 @@ struct DialogStores {
   // The front page's panel order and the boot-order popup's new order; their owners size them.
   std::vector<uint16_t> fpLayout;
   std::vector<uint16_t> pendingBootOrder;
+  // The popup list's offered entries: their tokens in the package of `offeredPackage`.
+  std::vector<efi::StringId> popupOffered;
+  efi::HiiHandle offeredPackage = nullptr;
+  // The progress box's bar, in percent.
+  uint32_t progressPercent = 0;
 };
 
 DialogStores& GuiDialogStores();

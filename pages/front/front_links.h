@@ -16,12 +16,26 @@ namespace vorn::pages {
 
 // What the confirm box's Ok does after it was filled with a record (the exit actions act on it).
 enum class ConfirmKind : uint8_t {
+  SaveAndExit = 1,
   ExitWithoutSaving = 2,
+  SaveValues = 3,
+  LoadPrevious = 4,
+  LoadDefaults = 5,
+  SaveUserDefaults = 6,
+  RestoreUserDefaults = 7,
   SaveAndReset = 9,
+  ResetWithoutSaving = 10,
   BootOrderSaveAndExit = 15,
   BackExitWithoutSaving = 16,  // from a driver's form: the engine's back action
+  ClearPassword = 18,          // the password dialog's "Clear Old Password. Continue?"
+  RetryPassword = 19,          // its errors: back to the dialog
   Warning = 20,
+  PopupListError = 21,
+  MessageBox = 22,  // the modal message box: its buttons answer
+  Notice = 23,
   BootMenuSaveAndExit = 24,
+  LineLimit = 30,
+  StartShell = 0xFF,  // any kind without a meaning of its own starts the shell
 };
 
 // A confirmation's title and text, tokens of the driver's own strings.

@@ -1,0 +1,327 @@
+#include "features/dialogs/popup_list.h"
+
+#include <vector>
+
+#include "core/hii/hii_protocols.h"
+#include "core/hii/hii_strings.h"
+#include "features/dialogs/confirm_box.h"
+#include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
+#include "features/dialogs/own_strings.h"
+#include "pages/events/dialog_stores.h"
+#include "pages/front/front_links.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/page_walks.h"
+#include "resources/string_tokens.h"
+#include "toolkit/app/application.h"
+
+namespace vorn::features {
+namespace {
+
+using pages::ItemDescriptor;
+using pages::NodeKind;
+using pages::PageItem;
+using pages::SubKind;
+using pages::TemplateEntry;
+using pages::ValueType;
+
+constexpr SubKind kPopupRoot{0x10160};
+constexpr SubKind kTemplateText{0x10030};
+constexpr SubKind kDialogList{0x1001E};
+// An item's token that stands for an entry without text.
+constexpr efi::StringId kNoTextToken = 1;
+constexpr efi::StringId kNoTitle = 0xFFFF;
+constexpr uint32_t kSeparatorColour = 0xFF777777;
+constexpr uint32_t kRowHighlight = 0x991CECFE;
+constexpr uint32_t kRowHover = 0x661CECFE;
+
+enum Element : pages::ElementId {
+  kRootElement = 17,
+  kTitleElement = 20,
+  kListElement = 21,
+  kRowElement = 24,
+  kHelpElement = 27,
+};
+enum Node : NodeId {
+  kListNode = 16384,
+  kRootNode = 16385,
+  kBackdropNode = 16386,
+  kTitleNode = 16388,
+  kOkNode = 16389,
+  kCancelNode = 16390,
+  kListPageNode = 16392,
+  kSeparatorNode = 16393,
+  kHelpNode = 16394,
+  kButtonsNode = 16395,
+  kRowNode = 24,
+};
+
+void OnOk(ItemDescriptor& descriptor, const pages::PageEvent& event);
+void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent& event);
+
+constexpr TemplateEntry kPopupList[] = {
+    {.element = kRootElement, .node = kRootNode, .kind = NodeKind::FocusCycle},
+    {.element = 18, .parent = 17, .node = kBackdropNode, .kind = NodeKind::PictureBox},
+    {.element = kRowElement, .parent = 17, .node = kRowNode, .kind = NodeKind::SetupRow},
+    {.element = kTitleElement,
+     .parent = kRowElement,
+     .node = kTitleNode,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kSelectFileSystem},
+    {.element = kHelpElement,
+     .parent = kRowElement,
+     .node = kHelpNode,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kEmptyText},
+    {.element = 26, .parent = kRowElement, .node = kSeparatorNode, .kind = NodeKind::Separator},
+    {.element = 25, .parent = kRowElement, .node = kListPageNode, .kind = NodeKind::PageContainer},
+    {.element = kListElement,
+     .parent = 25,
+     .node = kListNode,
+     .kind = NodeKind::ListBox,
+     .valueType = ValueType::OneOfIndex},
+    {.element = 28, .parent = 25, .node = kButtonsNode, .kind = NodeKind::PageContainer},
+    {.element = 22,
+     .parent = 28,
+     .node = kOkNode,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kButtonOk,
+     .callback = OnOk},
+    {.element = 23,
+     .parent = 28,
+     .node = kCancelNode,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kButtonCancel,
+     .callback = OnCancel},
+};
+
+constexpr pages::ElementRole kRoles[] = {
+    {kTitleElement, kTemplateText},
+    {kHelpElement, kTemplateText},
+    {kListElement, kDialogList},
+    {22, kTemplateText, pages::CallbackWord::FollowUp},
+    {23, kTemplateText, pages::CallbackWord::FollowUp},
+};
+
+constexpr auto kPopupListLook = Join(
+    Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode),
+    std::array<AttributeEntry, 7>{{{kRowNode, Attr::X, 0},
+                                   {kRowNode, Attr::Y, 229},
+                                   {kRowNode, Attr::Width, kDesignWidth},
+                                   {kRowNode, Attr::AutoHeight, 1},
+                                   {kRowNode, Attr::BackgroundColour, kPanelColour},
+                                   {kRowNode, Attr::Extra0 + 3, 5},
+                                   {kRowNode, Attr::Extra0 + 2, 256}}},
+    std::array<AttributeEntry, 1>{{{kTitleNode, Attr::Width, 512}}}, WhiteText(kTitleNode, 18),
+    std::array<AttributeEntry, 1>{{{kHelpNode, Attr::Width, 512}}}, WhiteText(kHelpNode, 14),
+    std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
+                                   {kSeparatorNode, Attr::Height, 10},
+                                   {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+    Join(Box(kListPageNode, 0, 0, 512, 360), std::array<AttributeEntry, 1>{{{kListPageNode, Attr::NavigationMode, 9}}}),
+    Join(Box(kListNode, 0, 0, 512, 300), std::array<AttributeEntry, 20>{{{kListNode, Attr::MarginX, 0},
+                                                                         {kListNode, Attr::Extra7, 0},
+                                                                         {kListNode, Attr::Extra0 + 1, 300},
+                                                                         {kListNode, Attr::TextColour, kWhite},
+                                                                         {kListNode, Attr::BackgroundColour, 0},
+                                                                         {kListNode, Attr::HoverTextColour, kCyan},
+                                                                         {kListNode, Attr::FocusedTextColour, kCyan},
+                                                                         {kListNode, Attr{1016}, kWhite},
+                                                                         {kListNode, Attr{1017}, 0},
+                                                                         {kListNode, Attr{1018}, kWhite},
+                                                                         {kListNode, Attr{1019}, kRowHighlight},
+                                                                         {kListNode, Attr{1020}, kWhite},
+                                                                         {kListNode, Attr{1021}, kRowHover},
+                                                                         {kListNode, Attr::FontSize, 14},
+                                                                         {kListNode, Attr::LabelAlign, 0},
+                                                                         {kListNode, Attr::Font, pages::kGuiFontA},
+                                                                         {kListNode, kEditLabelX, 0},
+                                                                         {kListNode, Attr::DrawBackground, 0},
+                                                                         {kListNode, Attr::DrawBorder, 0},
+                                                                         {kListNode, Attr::DrawShadow, 0}}}),
+    Join(Box(kButtonsNode, 0, 300, 512, 60), std::array<AttributeEntry, 1>{{{kButtonsNode, Attr::NavigationMode, 6}}}),
+    Button(kOkNode, 240, 15, 130, 35), Button(kCancelNode, 380, 15, 130, 35));
+
+struct PopupListState {
+  DialogTree tree;
+  std::unique_ptr<ItemDescriptor> boundQuestion;  // PopupBoundQuestion: the list's own descriptor then
+  efi::StringId titleString = 0;                  // the title and help, in the driver's package
+  efi::StringId helpString = 0;
+};
+
+PopupListState& Popup() {
+  static PopupListState& state = *new PopupListState;  // released by the front end, never at exit
+  return state;
+}
+
+// The caller's items in the order the list shows them, and how many of them are offered.
+struct Listing {
+  std::vector<uint16_t> order;  // index into the caller's array
+  size_t offered = 0;
+};
+
+bool NotOffered(const efi::PostMenuItem& item) {
+  return item.kind == efi::post_menu_kind::kHidden || item.kind == efi::post_menu_kind::kHotKeyOnly;
+}
+
+Listing ListItems(efi::PostMenuItem* items, uint16_t count) {
+  Listing listing;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (NotOffered(items[i])) continue;
+    if (items[i].textToken == kNoTextToken) {
+      items[i].kind = efi::post_menu_kind::kHidden;
+      continue;
+    }
+    listing.order.push_back(i);
+  }
+  listing.offered = listing.order.size();
+  for (uint16_t i = 0; i < count; ++i) {
+    if (NotOffered(items[i])) listing.order.push_back(i);
+  }
+  return listing;
+}
+
+PageItem* ElementOf(PageItem& root, pages::ElementId element) {
+  PageItem* found = nullptr;
+  pages::PageItemWalk(root, [&](PageItem& node) {
+    if (found == nullptr && node.elementId == element) found = &node;
+  });
+  return found;
+}
+
+void SetTexts(efi::StringId title, efi::StringId help) {
+  PageItem* root = Popup().tree.Root();
+  if (root == nullptr) return;
+  for (const auto& [element, token] : {std::pair{kTitleElement, title}, std::pair{kHelpElement, help}}) {
+    PageItem* node = ElementOf(*root, element);
+    if (node == nullptr || node->descriptor == nullptr || node->descriptor->payload == nullptr) continue;
+    node->descriptor->payload->token = token;
+    node->RaiseUpdate(pages::PendingUpdate::Label);
+  }
+}
+
+// The caller's string of the token, copied into the driver's package; 0 for no text.
+efi::StringId OwnCopy(efi::HiiHandle handle, efi::StringId token, efi::StringId& kept) {
+  if (token == kNoTitle || token == 0) return strings::kEmptyText;
+  const std::u16string text = engine::HiiStringGet(handle, token).value_or(std::u16string());
+  kept = OwnStringSet(kept, text);
+  return kept != 0 ? kept : efi::StringId(strings::kEmptyText);
+}
+
+void EndChoice() {
+  pages::GuiState& gui = pages::Gui();
+  gui.popupChoice = 0;
+  pages::DialogStores& stores = pages::GuiDialogStores();
+  std::vector<efi::StringId>().swap(stores.popupOffered);
+  if (gui.dialogActive) {
+    gui.popupChosen = false;
+    if (toolkit::CApplication::Exists()) toolkit::CApplication::Instance().SetModalDone(true);
+  }
+}
+
+void OnOk(ItemDescriptor&, const pages::PageEvent&) {
+  EndChoice();
+  pages::PageItemShow(pages::Gui().mainPage, nullptr);
+}
+
+void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent&) {
+  if (reinterpret_cast<uintptr_t>(&descriptor) == ~uintptr_t{0}) return;
+  EndChoice();
+  pages::Gui().dialogActive = false;
+  pages::PageItemShow(pages::Gui().mainPage, nullptr);
+}
+
+uint16_t Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, const efi::PostMenuItem* items,
+             const Listing& listing) {
+  pages::GuiState& gui = pages::Gui();
+  pages::DialogStores& stores = pages::GuiDialogStores();
+  std::vector<efi::StringId>().swap(stores.popupOffered);
+  gui.popupChoice = 0;
+  gui.popupChosen = false;
+  if (listing.offered == 0) {
+    ConfirmBoxOpen({strings::kErrorTitle, strings::kNoValidFile}, ConfirmKind::PopupListError);
+    return 0;
+  }
+  for (size_t i = 0; i < listing.offered; ++i) stores.popupOffered.push_back(items[listing.order[i]].textToken);
+  stores.offeredPackage = handle;
+  gui.dialogActive = true;
+  if (!BuildPopupListTree()) {
+    gui.dialogActive = false;
+    return 0;
+  }
+  SetTexts(OwnCopy(handle, title, Popup().titleString), OwnCopy(handle, help, Popup().helpString));
+  pages::PageItemShow(Popup().tree.Root(), nullptr);
+  if (gui.dialogActive && toolkit::CApplication::Exists()) {
+    toolkit::CApplication& app = toolkit::CApplication::Instance();
+    app.ClearPointerPressed();
+    app.RunModalLoop();
+  }
+  gui.dialogActive = false;
+  return uint16_t(gui.popupChoice);
+}
+
+}  // namespace
+
+bool BuildPopupListTree() {
+  if (!Popup().tree.Build(
+          {.entries = kPopupList, .attributes = kPopupListLook, .roles = kRoles, .rootSubKind = kPopupRoot}))
+    return false;
+  pages::PageItemWalk(*Popup().tree.Root(), [](PageItem& node) {
+    node.wantsCallback = true;
+    node.valueKind = pages::ValueKind::Options;
+  });
+  return true;
+}
+
+void PopupListSetControl(ItemDescriptor& question) {
+  PageItem* root = Popup().tree.Root();
+  if (root == nullptr) return;
+  PageItem* list = ElementOf(*root, kListElement);
+  if (list == nullptr) return;
+  auto bound = std::make_unique<ItemDescriptor>();
+  bound->itemClass = question.itemClass;
+  bound->subKind = SubKind::Value;
+  bound->control = question.EngineControl();
+  list->ownedDescriptor.reset();
+  list->descriptor = bound.get();
+  Popup().boundQuestion = std::move(bound);
+}
+
+efi::Status ShowPopupList(efi::HiiHandle handle, efi::StringId title, efi::StringId help, efi::PostMenuItem* items,
+                          uint16_t count, uint16_t* selection) {
+  if (items == nullptr || selection == nullptr) return efi::status::kInvalidParameter;
+  const Listing listing = ListItems(items, count);
+  const efi::HiiHandle strings = handle != nullptr ? handle : engine::EnginePackage();
+  const uint16_t position = Run(strings, title, help, items, listing);
+  if (!pages::Gui().popupChosen) return efi::status::kUnsupported;
+  // The answer names the caller's item by its place in the list, not by its token (tokens repeat).
+  *selection = position < listing.offered ? listing.order[position] : position;
+  return efi::status::kSuccess;
+}
+
+efi::Status EFIAPI GuiPostShowMenu(efi::HiiHandle handle, efi::StringId title, efi::StringId help,
+                                   efi::PostMenuItem* items, uint16_t count, uint16_t* selection) {
+  return ShowPopupList(handle, title, help, items, count, selection);
+}
+
+void PopupListPrepare(ItemDescriptor& question) {
+  if (!BuildPopupListTree()) return;
+  PopupListSetControl(question);
+}
+
+void PopupListDismiss() { EndChoice(); }
+
+bool PopupListShown() { return Popup().tree.Shown(); }
+
+PageItem* PopupListTree() { return Popup().tree.Root(); }
+
+void PopupListRelease() {
+  Popup().tree.Release();
+  Popup().boundQuestion.reset();
+  std::vector<efi::StringId>().swap(pages::GuiDialogStores().popupOffered);
+}
+
+}  // namespace vorn::features

@@ -1,0 +1,188 @@
+#include "features/dialogs/text_entry.h"
+
+#include "core/hii/hii_strings.h"
+#include "core/input/action_map.h"
+#include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
+#include "features/dialogs/own_strings.h"
+#include "pages/events/dialog_stores.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/page_walks.h"
+#include "pages/widgets/control_base.h"
+#include "resources/string_tokens.h"
+#include "toolkit/app/application.h"
+
+namespace vorn::features {
+namespace {
+
+using pages::ItemDescriptor;
+using pages::NodeKind;
+using pages::PageItem;
+using pages::SubKind;
+using pages::TemplateEntry;
+using pages::ValueType;
+
+constexpr SubKind kTextEntryField{0x1001F};
+constexpr SubKind kButton{0x10015};
+constexpr uint32_t kFieldDisabledColour = kGrey;
+
+enum Element : pages::ElementId { kEntryElement = 36870, kOkElement = 36871, kCancelElement = 36872 };
+enum Node : NodeId {
+  kRootNode = 40960,
+  kBackdropNode = 40961,
+  kPanelNode = 40962,
+  kTitleNode = 40964,
+  kPromptNode = 40965,
+  kEntryNode = 40966,
+  kOkNode = 40967,
+  kCancelNode = 40968,
+};
+
+void OnOk(ItemDescriptor& descriptor, const pages::PageEvent& event);
+void OnClose(ItemDescriptor& descriptor, const pages::PageEvent& event);
+
+constexpr TemplateEntry kTextEntry[] = {
+    {.element = 36864, .node = kRootNode, .kind = NodeKind::FocusCycle},
+    {.element = 36865, .parent = 36864, .node = kBackdropNode, .kind = NodeKind::PictureBox},
+    {.element = 36866, .parent = 36864, .node = kPanelNode, .kind = NodeKind::PictureBox},
+    {.element = 36868,
+     .parent = 36864,
+     .node = kTitleNode,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kEditBoxTitle},
+    {.element = 36869,
+     .parent = 36864,
+     .node = kPromptNode,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kEditBoxPrompt},
+    {.element = kEntryElement,
+     .parent = 36864,
+     .node = kEntryNode,
+     .kind = NodeKind::EditBox,
+     .valueType = ValueType::Text,
+     .callback = OnClose},
+    {.element = kOkElement,
+     .parent = 36864,
+     .node = kOkNode,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kButtonOk,
+     .callback = OnOk},
+    {.element = kCancelElement,
+     .parent = 36864,
+     .node = kCancelNode,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kButtonCancel,
+     .callback = OnClose},
+};
+
+constexpr pages::ElementRole kRoles[] = {
+    {kEntryElement, kTextEntryField},
+    {kOkElement, kButton},
+    {kCancelElement, kButton},
+};
+
+constexpr auto kTextEntryLook =
+    Join(Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 400),
+         Place(kTitleNode, 222, 239, 512), WhiteText(kTitleNode, 18), Place(kPromptNode, 222, 275, 512),
+         WhiteText(kPromptNode, 14), Box(kEntryNode, 222, 475, 522, 30),
+         std::array<AttributeEntry, 8>{{{kEntryNode, Attr::MarginX, 5},
+                                        {kEntryNode, Attr::MarginY, 5},
+                                        {kEntryNode, Attr::FontSize, 16},
+                                        {kEntryNode, Attr::Font, pages::kGuiFontA},
+                                        {kEntryNode, kEditLabelX, 5},
+                                        {kEntryNode, Attr::TextColour, kWhite},
+                                        {kEntryNode, Attr::FocusedTextColour, kCyan},
+                                        {kEntryNode, Attr::DisabledTextColour, kFieldDisabledColour}}},
+         Button(kOkNode, 470, 526, 130, 35), Button(kCancelNode, 610, 526, 130, 35));
+
+struct TextEntryState {
+  DialogTree tree;
+};
+
+TextEntryState& Entry() {
+  static TextEntryState& state = *new TextEntryState;  // released by the front end, never at exit
+  return state;
+}
+
+void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
+
+void OnClose(ItemDescriptor&, const pages::PageEvent&) {
+  pages::GuiState& gui = pages::Gui();
+  if (gui.dialogActive) {
+    gui.dialogActive = false;
+    if (toolkit::CApplication::Exists()) toolkit::CApplication::Instance().SetModalDone(true);
+  }
+  ShowMain();
+}
+
+// Ok is Enter on the entry: it commits the text (within its limits) and closes the dialog.
+void OnOk(ItemDescriptor&, const pages::PageEvent&) {
+  PageItem* root = Entry().tree.Root();
+  if (root == nullptr) return;
+  for (const pages::PageItemPtr& child : root->children) {
+    if (child->elementId != kEntryElement) continue;
+    if (pages::CControlBase* entry = child->widget.get()) {
+      toolkit::RefPtr<pages::CControlBase> hold(entry);
+      entry->OnKey(uint32_t(engine::EngineAction::Enter));
+    }
+  }
+  ShowMain();
+}
+
+// The caller's text of the token when there is a handle; the string keeps the last one otherwise.
+void TakeText(efi::HiiHandle handle, efi::StringId token, efi::StringId own) {
+  if (handle == nullptr) return;
+  const std::u16string text = engine::HiiStringGet(handle, token).value_or(std::u16string());
+  OwnStringSet(own, text);
+}
+
+}  // namespace
+
+bool BuildTextEntryTree() {
+  if (!Entry().tree.Build({.entries = kTextEntry, .attributes = kTextEntryLook, .roles = kRoles})) return false;
+  PageItem& root = *Entry().tree.Root();
+  root.wantsCallback = true;
+  for (const pages::PageItemPtr& child : root.children) {
+    if (child->elementId == kEntryElement) child->valueKind = pages::ValueKind::TextLimits;
+  }
+  return true;
+}
+
+PageItem* TextEntryTree() { return Entry().tree.Root(); }
+
+void TextEntryRelease() {
+  Entry().tree.Release();
+  pages::DialogStores& stores = pages::GuiDialogStores();
+  stores.textEntry = nullptr;
+  stores.textEntryLimit = 0;
+}
+
+void TextEntryDialogShow(efi::HiiHandle handle, efi::StringId title, efi::StringId prompt, std::u16string& text,
+                         size_t limit) {
+  pages::GuiState& gui = pages::Gui();
+  pages::DialogStores& stores = pages::GuiDialogStores();
+  if (text.size() > limit) text.resize(limit);
+  stores.textEntry = &text;
+  stores.textEntryLimit = limit;
+  gui.dialogActive = true;
+  TakeText(handle, title, strings::kEditBoxTitle);
+  TakeText(handle, prompt, strings::kEditBoxPrompt);
+  if (BuildTextEntryTree()) {
+    pages::PageItemShow(Entry().tree.Root(), nullptr);
+    if (gui.dialogActive && toolkit::CApplication::Exists()) {
+      toolkit::CApplication& app = toolkit::CApplication::Instance();
+      app.ClearPointerPressed();
+      app.RunModalLoop();
+    }
+  }
+  gui.dialogActive = false;
+  stores.textEntry = nullptr;
+  stores.textEntryLimit = 0;
+  ShowMain();
+}
+
+}  // namespace vorn::features

@@ -1,0 +1,129 @@
+#include "features/modes/language_list.h"
+
+#include <algorithm>
+
+#include "core/hii/hii_protocols.h"
+#include "core/hii/language_list.h"
+#include "core/variables/setup_variable.h"
+#include "core/variables/var_cache.h"
+#include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
+#include "pages/front/front_links.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/node_data.h"
+#include "pages/tree/page_walks.h"
+#include "toolkit/app/application.h"
+
+namespace vorn::features {
+namespace {
+
+using pages::NodeKind;
+using pages::OptionListPayload;
+using pages::PageItem;
+using pages::SubKind;
+using pages::TemplateEntry;
+using pages::ValueType;
+
+constexpr SubKind kClosingList{0x1002A};
+constexpr Attr kListHeight{341};
+constexpr Attr kSelectOnOpen{408};
+constexpr uint32_t kLanguageVariable = engine::Index(engine::SetupVariable::PlatformLanguage);
+constexpr uint64_t kFillRequest = ~uint64_t{0};
+constexpr size_t kLanguageIndexBytes = 2;
+
+enum Node : NodeId { kRootNode = 2, kListNode = 3 };
+
+// Element ids start at 1: a parent of 0 means the root in the template notation.
+constexpr TemplateEntry kLanguageList[] = {
+    {.element = 1, .node = kRootNode, .kind = NodeKind::PageContainer},
+    {.element = 2,
+     .parent = 1,
+     .node = kListNode,
+     .kind = NodeKind::ListBox,
+     .valueType = ValueType::OneOfIndex,
+     .callback = LanguageListEvent},
+};
+constexpr pages::ElementRole kRoles[] = {{2, kClosingList, pages::CallbackWord::Choice}};
+
+constexpr auto kLanguageListLook =
+    Join(std::array<AttributeEntry, 2>{{{kRootNode, Attr::Width, 250}, {kRootNode, Attr::Height, 300}}},
+         std::array<AttributeEntry, 10>{{{kListNode, Attr::Width, 250},
+                                         {kListNode, Attr::Height, 300},
+                                         {kListNode, kListHeight, 300},
+                                         {kListNode, Attr::FontSize, 14},
+                                         {kListNode, Attr::Font, pages::kGuiFontA},
+                                         {kListNode, Attr::TextColour, kWhite},
+                                         {kListNode, Attr::FocusedTextColour, kCyan},
+                                         {kListNode, Attr::HoverTextColour, kCyan},
+                                         {kListNode, Attr::FocusedBackgroundColour, kCyan},
+                                         {kListNode, kSelectOnOpen, 1}}});
+
+DialogTree& Tree() {
+  static DialogTree& tree = *new DialogTree;  // released by the front end, never at exit
+  return tree;
+}
+
+// The working cache's language code, over the variable's size.
+std::string CurrentCode() {
+  auto copy = engine::VarCacheCopyOut(kLanguageVariable);
+  if (!copy || !copy->HasData()) return {};
+  const Bytes bytes = copy->View();
+  return std::string(reinterpret_cast<const char*>(bytes.data()),
+                     size_t(std::find(bytes.begin(), bytes.end(), uint8_t{0}) - bytes.begin()));
+}
+
+void Fill(OptionListPayload& list) {
+  const std::vector<engine::LanguageRecord>& languages = engine::EngineLanguageList();
+  list.optionTexts.clear();
+  for (const engine::LanguageRecord& language : languages) list.optionTexts.push_back(language.name);
+  const std::string current = CurrentCode();
+  const auto match = std::find_if(languages.begin(), languages.end(),
+                                  [&](const engine::LanguageRecord& language) { return language.code == current; });
+  list.currentIndex = match != languages.end() ? uint16_t(match - languages.begin()) : 0;
+}
+
+void Choose(uint16_t index) {
+  const Bytes chosen = AsBytes(&index, kLanguageIndexBytes);
+  (void)engine::VarCacheSetValue(kLanguageVariable, 0, chosen);
+  (void)engine::VarCacheSetValueQuiet(kLanguageVariable, 0, chosen);
+  const std::string code = CurrentCode();
+  if (!code.empty() && code != engine::CachedPlatformLanguage()) engine::SetCachedPlatformLanguage(code);
+  pages::GuiState& gui = pages::Gui();
+  pages::PageItemShow(gui.mainPage, gui.mainFocus);
+  pages::RefreshOpenPages();
+  if (gui.mainPage != nullptr) pages::PageItemApplyUpdates(*gui.mainPage);
+}
+
+}  // namespace
+
+void LanguageListOpen() {
+  if (Tree().Root() != nullptr && toolkit::CApplication::Exists()) {
+    toolkit::CApplication& app = toolkit::CApplication::Instance();
+    app.BroadcastClearFocusList();
+    app.BroadcastForgetHover();
+  }
+  if (!Tree().Build({.entries = kLanguageList, .attributes = kLanguageListLook, .roles = kRoles})) return;
+  PageItem& root = *Tree().Root();
+  for (const pages::PageItemPtr& child : root.children) {
+    child->wantsCallback = true;
+    child->valueKind = pages::ValueKind::Options;
+    child->descriptor->payload->extra = OptionListPayload{};
+  }
+  pages::PageItemShow(&root, nullptr);
+}
+
+void LanguageListEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent& event) {
+  if (descriptor.payload == nullptr) return;
+  const uint64_t* index = std::get_if<uint64_t>(&event.value);
+  if (index == nullptr) return;
+  if (*index == kFillRequest) {
+    if (auto* list = descriptor.payload->As<OptionListPayload>()) Fill(*list);
+    return;
+  }
+  Choose(uint16_t(*index));
+}
+
+PageItem* LanguageListRoot() { return Tree().Root(); }
+void LanguageListRelease() { Tree().Release(); }
+
+}  // namespace vorn::features
