@@ -9,6 +9,7 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "forms/logic/condition_state.h"
+#include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/date_time.h"
 #include "forms/values/question_values.h"
@@ -32,6 +33,9 @@ constexpr SubKind kSwitchOn{0x41003};
 constexpr SubKind kSwitchOff{0x41004};
 constexpr SubKind kClosingList{0x1002A};
 constexpr SubKind kProgressBar{0x10121};
+constexpr SubKind kPagePath{0x10018};  // the back row of an Advanced page list
+// Pages 0 and 1 (the setup data's root and the main form) head no path.
+constexpr uint32_t kTopPageIndex = 1;
 constexpr SubKind kOwnStrings[] = {SubKind::StaticText, SubKind{0x10015}, SubKind{0x10027},
                                    SubKind{0x10028},    SubKind{0x10030}, SubKind{0x10073}};
 struct FixedText {
@@ -262,6 +266,10 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     return text;
   }
   if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
+  if (kind == kPagePath) {
+    auto path = PagePathText(descriptor.pageIndex);
+    return path ? NodeValue{std::move(*path)} : NodeValue{};
+  }
   if (kind == kClosingList) {
     FillListPayload(descriptor);
     const auto* list = payload->As<OptionListPayload>();
@@ -510,6 +518,21 @@ bool PageItemRefreshTick(PageItem& root) {
     changed = true;
   });
   return changed;
+}
+
+std::optional<std::u16string> PagePathText(uint32_t pageIndex) {
+  if (pageIndex == 0) return std::nullopt;
+  const engine::FormsView& forms = engine::Forms();
+  std::u16string path;
+  // Parents come from the forms; the climb stops after as many steps as there are pages.
+  for (uint32_t step = 0, at = pageIndex; at > kTopPageIndex && step < forms.PageCount(); ++step) {
+    const engine::PageRecord* page = forms.Page(at);
+    if (page == nullptr) break;
+    std::u16string title = engine::HiiStringGet(page->hiiHandle, page->titleToken).value_or(std::u16string());
+    path = path.empty() ? std::move(title) : title + u"\\" + path;
+    at = page->parentIndex;
+  }
+  return path;
 }
 
 }  // namespace vorn::pages

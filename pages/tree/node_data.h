@@ -3,6 +3,9 @@
 // dialogs' stores for their fields. Also the periodic refresh of live values.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "pages/tree/page_item.h"
 
 namespace vorn::pages {
@@ -18,6 +21,10 @@ ItemState NodeComputeState(const PageItem& node);
 bool PageItemRefreshTick(PageItem& root);
 // Sets the descriptor's countdown from its question's refresh interval (or refreshPeriod).
 void NodeArmRefresh(ItemDescriptor& descriptor);
+
+// The titles from the page's topmost ancestor below the main page down to the page, joined by
+// backslashes; nothing for page 0.
+std::optional<std::u16string> PagePathText(uint32_t pageIndex);
 
 // The date the date dialog edits: its day field's limit follows the month and year.
 efi::Time& EditedDialogDate();
