@@ -9,6 +9,7 @@
 #include "board/key_code_input.h"
 #include "board/partition_options.h"
 #include "board/picture_provider.h"
+#include "board/popup_trial.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -47,7 +48,11 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
-  Say("board forms published", board::BoardFormsInstall());
+  const auto forms = board::BoardFormsInstall();
+  Say("board forms published", forms);
+  // Only the emulator tests ask for it: a driver's popups at POST.
+  board::PopupTrial popups;
+  if (forms && popups.Arm(*forms)) board::WriteDebugConsole("vorn-board: popup trial armed\n");
   // The pointer device lives as long as the board runs: its code is the board's own.
   board::TabletPointerDevice pointer;
   Say("pointer device", pointer.Install(vorn::fw::ImageHandle()));

@@ -15,6 +15,7 @@
 #include "core/platform/platform_state.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_neighbours.h"
+#include "core/post/post_popups.h"
 #include "core/post/post_run.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_services.h"
@@ -139,6 +140,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   HookDispatch(HookId::HOOK_ENGINE_INIT, EngineInitDefault);
   EnginePostFlow().status = PostStatus::Entry;
   PostBootNeighboursLink();
+  PostPopupsLink();
   ReportStart();
   InstallEngineProtocols();
   if (auto watched = ConsoleNotificationsRegister(); !watched) {
@@ -154,6 +156,7 @@ efi::Status EngineTeardown(efi::Status status) {
   DriverHealthRelease();
   BootStateRelease();
   DriveSecurityRelease();
+  PostPopupsRelease();
   PlatformHookStateRelease();
   LegacyBiosForget();
   VarCacheFreeWorking();

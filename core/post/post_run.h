@@ -5,12 +5,12 @@
 #pragma once
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/protocols/post_services.h"
 
 namespace vorn::engine {
 
 // Signals to other drivers around the POST wait, setup and the first boot attempt.
-inline constexpr efi::Guid kPostFlowGoingOnSignal = {
-    0xFEF8E123, 0x4A35, 0x404C, {0x94, 0x95, 0xDC, 0xCE, 0x76, 0x37, 0x11, 0xEF}};
+inline constexpr efi::Guid kPostFlowGoingOnSignal = efi::kPostFlowGoingOnSignalGuid;
 inline constexpr efi::Guid kPostWaitStartSignal = {
     0x1CBFC9B6, 0x7F1E, 0x4E9E, {0x80, 0x1F, 0xFB, 0xCE, 0x4D, 0x92, 0xA7, 0x6D}};
 inline constexpr efi::Guid kPostWaitEndSignal = {

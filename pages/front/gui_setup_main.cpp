@@ -1,5 +1,6 @@
 #include "pages/front/gui_setup_main.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "core/post/post_flow.h"
 #include "core/post/post_services.h"
 #include "core/trace/trace.h"
+#include "core/variables/var_cache.h"
 #include "core/variables/var_cache_load.h"
 #include "core/variables/var_cache_state.h"
+#include "core/variables/variable_records.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/setup_enter.h"
 #include "forms/logic/driver_callback.h"
@@ -215,11 +218,28 @@ bool PrepareEngineData() {
   engine::VarCacheFreeOriginal();
   engine::HookDispatch(engine::HookId::HOOK_SETUP_PAGES_INIT, engine::HookStub);
   engine::HookDispatch(engine::HookId::HOOK_SETUP_SERVICES_INIT, engine::HookStub);
+  // The platform's "setup changed" mark starts clear in every run; a save sets it again.
+  if (const auto changed = engine::VarFindByStoreId()) {
+    const uint16_t clear = 0;
+    (void)engine::VarCacheSetValue(changed->index, 0, AsBytes(&clear, sizeof clear));
+  }
   if (auto* prepare = FrontLinks().screensPrepare) prepare();
   return true;
 }
 
-// The first page there is: a SendForm run has no setup form, and a board may lack the start form.
+// Whether a page may open a run: in a SendForm run only a page of the forms it was handed (of the
+// form set it named, when it named one).
+bool MayOpenWith(const engine::PageRecord& page) {
+  const engine::FormBrowserState& browser = engine::EngineFormBrowser();
+  if (browser.sendFormHandles.empty()) return true;
+  const auto& handles = browser.sendFormHandles;
+  if (std::find(handles.begin(), handles.end(), page.hiiHandle) == handles.end()) return false;
+  if (browser.sendFormSet == efi::Guid{}) return true;
+  const engine::FormSetRecord* set = engine::Forms().FormSet(page.formSetIndex);
+  return set != nullptr && set->guid == browser.sendFormSet;
+}
+
+// The start form; else the first page there is, as in a SendForm run, which has no setup form.
 std::optional<uint32_t> FirstPageToShow() {
   const engine::FormsView& forms = engine::Forms();
   if (engine::EngineFormBrowser().sendFormHandles.empty()) {
@@ -227,7 +247,7 @@ std::optional<uint32_t> FirstPageToShow() {
   }
   for (uint32_t p = 0; p < forms.PageCount(); ++p) {
     const engine::PageRecord* page = forms.Page(p);
-    if (page != nullptr && page->hiiHandle != nullptr && forms.ControlCount(p) > 0) return p;
+    if (page != nullptr && page->hiiHandle != nullptr && forms.ControlCount(p) > 0 && MayOpenWith(*page)) return p;
   }
   return std::nullopt;
 }

@@ -2,7 +2,9 @@
 // gets no control; its node still takes part in the walks.
 #include "pages/tree/page_walks.h"
 #include "pages/widgets/containers/focus_cycle_container.h"
+#include "pages/widgets/containers/horizontal_list_container.h"
 #include "pages/widgets/containers/page_container.h"
+#include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/containers/vorn_setup_page_container.h"
 #include "pages/widgets/controls/check_box_control.h"
@@ -38,6 +40,8 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::ImageCheckBox, Make<CImageCheckBox>},
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},
+    {NodeKind::HorizontalList, Make<CHorizontalListContainer>},
+    {NodeKind::SetupRow, Make<CSetupRowContainer>},
     {NodeKind::FocusCycle, Make<CFocusCycleContainer>},
     {NodeKind::VornSetupPage, Make<CVornSetupPageContainer>},
 };

@@ -22,6 +22,7 @@ namespace {
 using engine::ConditionState;
 using engine::ControlRecord;
 using engine::EngineControlType;
+using engine::PageRecord;
 
 // Sub-kinds of template elements whose data the spine reads itself.
 constexpr SubKind kNoText{0x10017};
@@ -31,11 +32,6 @@ constexpr SubKind kEmptyListText{0x10029};
 constexpr SubKind kChoiceList{0x41002};
 constexpr SubKind kSwitchOn{0x41003};
 constexpr SubKind kSwitchOff{0x41004};
-constexpr SubKind kClosingList{0x1002A};
-constexpr SubKind kProgressBar{0x10121};
-constexpr SubKind kPagePath{0x10018};  // the back row of an Advanced page list
-// Pages 0 and 1 (the setup data's root and the main form) head no path.
-constexpr uint32_t kTopPageIndex = 1;
 constexpr SubKind kOwnStrings[] = {SubKind::StaticText, SubKind{0x10015}, SubKind{0x10027},
                                    SubKind{0x10028},    SubKind{0x10030}, SubKind{0x10073}};
 struct FixedText {
@@ -57,9 +53,8 @@ constexpr uint32_t kLeadingAddressBytes[] = {0x1003B, 0x10043, 0x10047};
 constexpr uint16_t kLastUnicastLeadingByte = 223;
 constexpr uint16_t kLastByte = 255;
 constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
-// The popup list's list element: its entries are the ones the popup offers.
-constexpr ElementId kPopupListElement = 21;
 // The dialogs' text fields: the text-entry dialog's buffer and the network login's two texts.
+constexpr SubKind kPagePath{0x10018};
 constexpr SubKind kTextEntryField{0x1001F};
 constexpr SubKind kLoginNameField{0x10039};
 constexpr SubKind kLoginPasswordField{0x1003A};
@@ -216,14 +211,6 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
   }
 }
 
-// A list that fills itself: its handler is asked first, with the index -1.
-void FillListPayload(ItemDescriptor& descriptor) {
-  if (descriptor.payload == nullptr || descriptor.payload->choice == nullptr) return;
-  PageEvent fill = PageEvent::Of(EventCode::Activate);
-  fill.value = uint64_t(int64_t{-1});
-  descriptor.payload->choice(descriptor, fill);
-}
-
 // The value of a dialog's field from the dialog's store; none for other sub-kinds.
 std::optional<NodeValue> DialogFieldText(SubKind kind) {
   const auto field = static_cast<uint32_t>(kind);
@@ -258,22 +245,16 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     if (fixed.subKind == kind) return NodeValue{std::u16string(fixed.text)};
   }
   if (std::optional<NodeValue> field = DialogFieldText(kind)) return std::move(*field);
+  if (kind == kPagePath) {
+    std::optional<std::u16string> path = PagePathText(descriptor.pageIndex);
+    return path ? NodeValue{std::move(*path)} : NodeValue{};
+  }
   if (payload == nullptr) return {};
   if (kind == SubKind::BoundElement) {
     if (payload->control == nullptr) return {};
     NodeValue text = ControlString(*payload->control, payload->token);
     if (auto* plain = std::get_if<std::u16string>(&text)) *plain = engine::StripColorEscapes(*plain);
     return text;
-  }
-  if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
-  if (kind == kPagePath) {
-    auto path = PagePathText(descriptor.pageIndex);
-    return path ? NodeValue{std::move(*path)} : NodeValue{};
-  }
-  if (kind == kClosingList) {
-    FillListPayload(descriptor);
-    const auto* list = payload->As<OptionListPayload>();
-    return list != nullptr ? NodeValue{uint64_t(list->currentIndex)} : NodeValue{};
   }
   if (kind == kChoiceList) {
     const auto* list = payload->As<OptionListPayload>();
@@ -404,6 +385,58 @@ ItemState StateOf(ConditionState condition, bool readOnly) {
 
 }  // namespace
 
+PathCut& AdvancedPathCut() {
+  static PathCut cut;
+  return cut;
+}
+
+namespace {
+
+// The page with that form id (the favourites page is form 10003).
+constexpr efi::FormId kFavouritesForm = 10003;
+// Parent numbers that mean a top page: none, or the main form.
+bool IsTopParent(uint16_t parent) { return parent == 0 || parent == 1; }
+
+std::u16string PageTitle(const PageRecord& page) {
+  return engine::HiiStringGet(page.hiiHandle, page.titleToken).value_or(std::u16string());
+}
+
+const PageRecord* FavouritesPage() {
+  const engine::FormsView& forms = engine::Forms();
+  for (uint32_t i = 0; i < forms.PageCount(); ++i) {
+    if (const PageRecord* page = forms.Page(i); page != nullptr && page->formId == kFavouritesForm) return page;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::u16string> PagePathText(uint16_t pageIndex, const PathCut& cut) {
+  if (pageIndex == 0) return std::nullopt;
+  const engine::FormsView& forms = engine::Forms();
+  // The page and its ancestors, the page first; a loop in the parent links ends at the count.
+  std::vector<const PageRecord*> chain;
+  for (const PageRecord* page = forms.Page(pageIndex); page != nullptr && chain.size() <= forms.PageCount();) {
+    chain.push_back(page);
+    if (IsTopParent(page->parentIndex)) break;
+    page = forms.Page(page->parentIndex);
+  }
+  if (chain.empty()) return std::nullopt;
+  const PageRecord* top = chain.back();
+  if (cut.favouritesTab) {
+    if (const PageRecord* favourites = FavouritesPage()) top = favourites;
+  }
+  std::u16string path = PageTitle(*top);
+  // From the level below the top down to the page; on the favourites tab the levels beyond the
+  // back depth (counted from the page, which is level 1) are left out.
+  for (size_t level = chain.size() - 1; level-- > 0;) {
+    if (cut.favouritesTab && level + 1 > cut.backDepth) continue;
+    path += u'\\';
+    path += PageTitle(*chain[level]);
+  }
+  return path;
+}
+
 efi::Time& EditedDialogDate() {
   static efi::Time date{.year = kFirstYear, .month = 1, .day = 1};
   return date;
@@ -438,13 +471,7 @@ ValueRecord NodeBuildValueRecord(PageItem& node) {
   if (kind == kTextEntryField) return TextLimits{0, uint16_t(GuiDialogStores().textEntryLimit)};
   if (kind == kLoginNameField || kind == kLoginPasswordField) return TextLimits{0, kLoginTextLimit};
   if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
-  if (node.valueKind == ValueKind::Options && kind == kEmptyText && node.elementId == kPopupListElement) {
-    const DialogStores& stores = GuiDialogStores();
-    return OptionsFromTokens(stores.offeredPackage != nullptr ? stores.offeredPackage : engine::EnginePackage(),
-                             stores.popupOffered);
-  }
   if (node.valueKind == ValueKind::Options && descriptor->payload) {
-    if (kind == kEmptyText || kind == kEmptyListText || kind == kClosingList) FillListPayload(*descriptor);
     if (const auto* list = descriptor->payload->As<OptionListPayload>()) return ChoiceListRecord(*list);
   }
   return {};
@@ -518,21 +545,6 @@ bool PageItemRefreshTick(PageItem& root) {
     changed = true;
   });
   return changed;
-}
-
-std::optional<std::u16string> PagePathText(uint32_t pageIndex) {
-  if (pageIndex == 0) return std::nullopt;
-  const engine::FormsView& forms = engine::Forms();
-  std::u16string path;
-  // Parents come from the forms; the climb stops after as many steps as there are pages.
-  for (uint32_t step = 0, at = pageIndex; at > kTopPageIndex && step < forms.PageCount(); ++step) {
-    const engine::PageRecord* page = forms.Page(at);
-    if (page == nullptr) break;
-    std::u16string title = engine::HiiStringGet(page->hiiHandle, page->titleToken).value_or(std::u16string());
-    path = path.empty() ? std::move(title) : title + u"\\" + path;
-    at = page->parentIndex;
-  }
-  return path;
 }
 
 }  // namespace vorn::pages

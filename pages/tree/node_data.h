@@ -22,9 +22,15 @@ bool PageItemRefreshTick(PageItem& root);
 // Sets the descriptor's countdown from its question's refresh interval (or refreshPeriod).
 void NodeArmRefresh(ItemDescriptor& descriptor);
 
-// The titles from the page's topmost ancestor below the main page down to the page, joined by
-// backslashes; nothing for page 0.
-std::optional<std::u16string> PagePathText(uint32_t pageIndex);
+// Where the page path of the Advanced page lists is cut: on the favourites tab the favourites page
+// stands for the top, and levels beyond the back depth are left out. Advanced mode keeps it.
+struct PathCut {
+  bool favouritesTab = false;
+  uint32_t backDepth = 0;
+};
+PathCut& AdvancedPathCut();
+// "Top\Sub\Page": the titles from the page's top page down to it; none for index 0.
+std::optional<std::u16string> PagePathText(uint16_t pageIndex, const PathCut& cut = AdvancedPathCut());
 
 // The date the date dialog edits: its day field's limit follows the month and year.
 efi::Time& EditedDialogDate();

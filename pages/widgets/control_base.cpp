@@ -191,7 +191,7 @@ void CControlBase::ShowPicture(const PictureRef& picture) {
 }
 
 void CControlBase::ShowImageFile(const efi::Guid& file) {
-  if (toolkit::CView* view = View()) view->SetImageById(file, kWholeFile);
+  if (toolkit::CView* view = View()) view->SetImageById(file, toolkit::CView::kWholeFileId);
 }
 
 void CControlBase::ApplyAttributes(const AttributeList& list) {
@@ -313,16 +313,21 @@ void CControlBase::ApplyPictureAttribute(const AttributeRecord& record) {
   }
 }
 
-void CControlBase::SetNormalImage(const PictureRef& picture) { pictures_[static_cast<size_t>(Look::Normal)] = picture; }
-
-void CControlBase::SetHoverImage(const PictureRef& picture) {
-  pictures_[static_cast<size_t>(Look::Hover)] = picture;
-  hoverImagePresent_ = picture.IsSet() || imageFiles_[static_cast<size_t>(Look::Hover)].has_value();
+bool CControlBase::SetLookImage(Look look, const PictureRef& picture) {
+  const auto index = static_cast<size_t>(look);
+  // Id 0 names a whole file; any other id a picture of the file.
+  if (picture.IsSet()) {
+    pictures_[index] = picture;
+  } else {
+    imageFiles_[index] = picture.file;
+  }
+  return pictures_[index].IsSet() || imageFiles_[index].has_value();
 }
 
+void CControlBase::SetNormalImage(const PictureRef& picture) { SetLookImage(Look::Normal, picture); }
+void CControlBase::SetHoverImage(const PictureRef& picture) { hoverImagePresent_ = SetLookImage(Look::Hover, picture); }
 void CControlBase::SetFocusedImage(const PictureRef& picture) {
-  pictures_[static_cast<size_t>(Look::Focused)] = picture;
-  focusedImagePresent_ = picture.IsSet() || imageFiles_[static_cast<size_t>(Look::Focused)].has_value();
+  focusedImagePresent_ = SetLookImage(Look::Focused, picture);
 }
 
 // ---- Looks ------------------------------------------------------------------------------------

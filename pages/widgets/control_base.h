@@ -34,8 +34,6 @@ struct PictureRef {
   bool IsSet() const { return id != 0; }
 };
 PictureRef GuiPicture(uint16_t id);  // a picture of the GUI picture file
-// The id that shows a whole firmware file as one picture.
-inline constexpr uint16_t kWholeFile = 0;
 
 // Focus moves the focus managers understand.
 enum class FocusMove : uint32_t { Previous = 1, Next = 2, First = 3, Last = 4, LastEnabled = 5, FirstEnabled = 6 };

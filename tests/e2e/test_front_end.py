@@ -18,3 +18,13 @@ def test_delete_at_post_shows_the_boards_start_form(machine):
     machine.wait_for_trace(SETUP_SHOWN, since=shown.index)
     shot = machine.screenshot("setup_first_page")
     assert shot.size == (1024, 768)
+
+
+def test_setup_opens_when_no_boot_option_boots(make_machine, tmp_path):
+    empty = tmp_path / "esp"
+    empty.mkdir()
+    machine = make_machine(esp_dir=empty)
+    machine.power_on()
+    failed = machine.wait_for_trace(r"^Vorn setup: no boot option could be booted$", timeout=120)
+    entering = machine.wait_for_trace(ENTERING_SETUP, since=failed.index)
+    machine.wait_for_trace(SETUP_SHOWN, since=entering.index)

@@ -123,3 +123,53 @@ TEST_F(EngineNodeTest, StatesFollowTheConditions) {
 
 }  // namespace
 }  // namespace vorn::pages
+
+namespace vorn::pages {
+namespace {
+
+void PathForms(IfrBuilder& ifr) {
+  ifr.Form({.id = 1, .title = 1}, [] {});  // the main form
+  ifr.Form({.id = 2, .title = 10}, [] {});
+  ifr.Form({.id = 3, .title = 11}, [] {});
+  ifr.Form({.id = 4, .title = 12}, [] {});
+  ifr.Form({.id = 10003, .title = 13}, [] {});
+}
+
+class PagePathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    rig.PublishForms(PathForms, Bytes8(kLogicStoreSize, 0),
+                     {{1, u"Logic"}, {10, u"Top"}, {11, u"Middle"}, {12, u"Leaf"}, {13, u"Favourites"}});
+    rig.Parse();
+    top = Index(2), middle = Index(3), leaf = Index(4);
+    // Top under the main form, then a chain below it.
+    Forms().Page(top)->parentIndex = 1;
+    Forms().Page(middle)->parentIndex = top;
+    Forms().Page(leaf)->parentIndex = middle;
+  }
+  uint16_t Index(efi::FormId form) {
+    for (uint32_t i = 0; i < Forms().PageCount(); ++i) {
+      const PageRecord* page = Forms().Page(i);
+      if (page != nullptr && page->formId == form && page->hiiHandle == rig.handle) return uint16_t(i);
+    }
+    ADD_FAILURE() << "no page of form " << form;
+    return 0;
+  }
+
+  LogicRig rig;
+  uint16_t top = 0, middle = 0, leaf = 0;
+};
+
+TEST_F(PagePathTest, ThePathListsTheTitlesDownFromTheTop) {
+  EXPECT_EQ(PagePathText(leaf, {}), u"Top\\Middle\\Leaf");
+  EXPECT_EQ(PagePathText(top, {}), u"Top");
+  EXPECT_EQ(PagePathText(0, {}), std::nullopt);
+  EXPECT_EQ(PagePathText(leaf, {.favouritesTab = true, .backDepth = 1}), u"Favourites\\Leaf");
+  EXPECT_EQ(PagePathText(leaf, {.favouritesTab = true, .backDepth = 2}), u"Favourites\\Middle\\Leaf");
+  // A loop in the parent links still ends.
+  Forms().Page(top)->parentIndex = leaf;
+  EXPECT_TRUE(PagePathText(leaf, {}).has_value());
+}
+
+}  // namespace
+}  // namespace vorn::pages

@@ -190,8 +190,9 @@ class CView : public WeakTarget {
   int32_t ImageHeight() const { return imageHeight_; }
   // Shows the picture (null for none) and repaints; the picture it shows already changes nothing.
   void SetImage(RefPtr<CPicture> picture);
-  // Through the image cache: picture `id` of the picture file, or for id 0 the firmware-volume
-  // file named by the GUID; the cache's placeholder when it is missing.
+  // Through the image cache: picture `id` of the picture file, or for kWholeFileId the
+  // firmware-volume file named by the GUID; the cache's placeholder when it is missing.
+  static constexpr uint16_t kWholeFileId = 0;
   void SetImageById(const efi::Guid& file, uint16_t id);
   // A picture of the view's own size from a copy of premultiplied pixels, kept in the image cache
   // under the key in place of what the key held.

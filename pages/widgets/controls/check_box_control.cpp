@@ -217,7 +217,7 @@ void CCheckBoxControl::OnYChanged() {
 bool CCheckBoxControl::ShowSlot(Slot which) {
   const ImageSlot& slot = SlotOf(which);
   if (slot.path) {
-    switch_->SetImageById(*slot.path, 0);
+    switch_->SetImageById(*slot.path, toolkit::CView::kWholeFileId);
     return true;
   }
   if (slot.picture.IsSet()) {

@@ -18,7 +18,7 @@ bool CPictureBox::LookHasPicture(const CControlBase& control, Look look) {
 
 bool CPictureBox::ShowLook(toolkit::CView& view, Look look) {
   if (const auto& file = ImageFile(look)) {
-    view.SetImageById(*file, 0);
+    view.SetImageById(*file, toolkit::CView::kWholeFileId);
     return true;
   }
   if (Picture(look).IsSet()) {

@@ -321,7 +321,7 @@ void CSubmenuControl::PlaceText() {
 
 void CSubmenuControl::ShowContentImage(Look look) {
   if (const auto& file = ImageFile(look)) {
-    content_->SetImageById(*file, kWholeFile);
+    content_->SetImageById(*file, toolkit::CView::kWholeFileId);
   } else if (Picture(look).IsSet()) {
     content_->SetImageById(Picture(look).file, Picture(look).id);
   }

@@ -12,6 +12,11 @@ namespace efi {
 inline constexpr Guid kPostServicesProtocolGuid = {
     0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
 
+// Signalled (installed and at once removed on a new handle) when POST has read the boot options
+// and goes on towards the boot; other drivers may show their POST popups from its notification.
+inline constexpr Guid kPostFlowGoingOnSignalGuid = {
+    0xFEF8E123, 0x4A35, 0x404C, {0x94, 0x95, 0xDC, 0xCE, 0x76, 0x37, 0x11, 0xEF}};
+
 // PostPrintMessageEx's one accepted option: the text continues the current line.
 inline constexpr uintptr_t kPostMessageSameLine = 1;
 
@@ -25,6 +30,7 @@ inline constexpr uintptr_t kClose = 3;
 // Box types of PostShowMessageBox and PostShowCustomMessageBox.
 namespace post_box_type {
 inline constexpr uint8_t kOk = 1;
+inline constexpr uint8_t kYesNo = 3;
 inline constexpr uint8_t kCustomButtons = 4;
 inline constexpr uint8_t kSecurity = 5;
 }  // namespace post_box_type

@@ -1,0 +1,96 @@
+#include "board/popup_trial.h"
+
+#include <cstdio>
+
+#include "board/board_settings.h"
+#include "board/forms/board_strings.h"
+#include "board/trace_route.h"
+#include "platform/services/variables.h"
+#include "platform/uefi/protocols/post_services.h"
+
+namespace vorn::board {
+namespace {
+
+constexpr uint8_t kEntryLength = 8;
+constexpr uintptr_t kTimedBoxSeconds = 2;
+constexpr uintptr_t kHalfDone = 50;
+constexpr uintptr_t kAllDone = 100;
+
+void Trace(const char* format, unsigned long long a, efi::Status b) {
+  char line[120];
+  snprintf(line, sizeof line, format, a, static_cast<unsigned long long>(b));
+  WriteDebugConsole(line);
+}
+
+efi::PostMenuItem MenuItem(efi::StringId token) {
+  efi::PostMenuItem item{};
+  item.textToken = token;
+  item.kind = efi::post_menu_kind::kOrdinary;
+  return item;
+}
+
+}  // namespace
+
+Result<void> PopupTrial::Arm(efi::HiiHandle strings) {
+  TRY(fw::VariableReadAlloc(u"VornPopupTrial", kPopupTrialGuid));
+  strings_ = strings;
+  event_ = TRY(fw::CreateEvent(efi::event_type::kNotifySignal, efi::tpl::kCallback, Signalled, this));
+  return Check(fw::Boot().RegisterProtocolNotify(&efi::kPostFlowGoingOnSignalGuid, event_.get(), &registration_));
+}
+
+void EFIAPI PopupTrial::Signalled(efi::Event, void* context) { static_cast<PopupTrial*>(context)->Run(); }
+
+void PopupTrial::Run() {
+  if (done_) return;
+  auto services = fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid);
+  if (!services) return;
+  done_ = true;
+  efi::PostServicesProtocol& post = **services;
+
+  WriteDebugConsole("vorn-board: popup trial asks yes or no\n");
+  uint8_t answer = 0xFF;
+  efi::Status status =
+      post.PostShowMessageBox(u"Popup trial", u"Keep the new settings?", efi::post_box_type::kYesNo, &answer);
+  Trace("vorn-board: popup trial yes-no answer %llu status 0x%llX\n", answer, status);
+
+  void* box = nullptr;
+  status = post.PostShowProgressBox(efi::post_progress_operation::kOpen, u"Popup trial", u"Checking the devices",
+                                    u"Please wait", 0, &box, nullptr);
+  efi::PostHotKey key{};
+  if (!efi::IsError(status)) {
+    post.PostShowProgressBox(efi::post_progress_operation::kUpdate, nullptr, u"Half of them", nullptr, kHalfDone, &box,
+                             &key);
+    post.PostShowProgressBox(efi::post_progress_operation::kUpdate, nullptr, u"All of them", nullptr, kAllDone, &box,
+                             &key);
+    status =
+        post.PostShowProgressBox(efi::post_progress_operation::kClose, nullptr, nullptr, nullptr, 0, &box, nullptr);
+  }
+  Trace("vorn-board: popup trial progress status 0x%llX\n", static_cast<unsigned long long>(status), status);
+
+  efi::PostMenuItem items[] = {MenuItem(text::kUsbDevice), MenuItem(text::kHardDisk), MenuItem(text::kNetwork)};
+  uint16_t selection = 0;
+  WriteDebugConsole("vorn-board: popup trial shows a menu\n");
+  status = post.PostShowMenu(strings_, text::kBootDeviceOrder, 0, items, 3, &selection);
+  Trace("vorn-board: popup trial menu selection %llu status 0x%llX\n", selection, status);
+
+  efi::Char16 secret[kEntryLength + 1] = {};
+  efi::TextEntryField field{};
+  field.labelToken = text::kAdministratorPassword;
+  field.maximumLength = kEntryLength;
+  field.characterClass = efi::text_entry_class::kAny;
+  field.hidden = 1;
+  field.result = secret;
+  WriteDebugConsole("vorn-board: popup trial asks for a password\n");
+  status = post.PostShowTextEntry(strings_, text::kSecurity, &field, 1, nullptr);
+  size_t length = 0;
+  while (length < kEntryLength && secret[length] != 0) ++length;
+  // The text itself stays out of the trace: only how long it was.
+  Trace("vorn-board: popup trial entry length %llu status 0x%llX\n", length, status);
+  for (efi::Char16& c : secret) c = 0;
+
+  efi::Event timer = nullptr;
+  status = post.PostShowTimedInfoBox(u"Popup trial", u"This notice closes by itself", kTimedBoxSeconds, &timer);
+  Trace("vorn-board: popup trial timed box status 0x%llX\n", static_cast<unsigned long long>(status), status);
+}
+
+}  // namespace vorn::board
