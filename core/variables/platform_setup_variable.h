@@ -60,9 +60,12 @@ struct PlatformSetupVariable {
   uint8_t csmPolicy;        // 422: csm_policy::kEnabled or kDisabled
   uint8_t reserved423[4];
   uint8_t optionRomPolicies[kOptionRomPolicies];  // 427
-  uint8_t reserved432[7];
+  uint8_t reserved432[3];
+  uint8_t startInDashboard;  // 435: setup opens on the simplified dashboard
+  uint8_t reserved436[3];
 };
 static_assert(sizeof(PlatformSetupVariable) == 439);
+static_assert(offsetof(PlatformSetupVariable, startInDashboard) == 435);
 static_assert(offsetof(PlatformSetupVariable, postNoticeEnabled) == 4);
 static_assert(offsetof(PlatformSetupVariable, tpmPolicy4) == 9);
 static_assert(offsetof(PlatformSetupVariable, tpmPolicy12) == 14);

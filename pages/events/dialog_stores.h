@@ -13,6 +13,9 @@
 
 namespace vorn::pages {
 
+// Four addresses of four octets: the host's, its mask, the gateway's and the name server's.
+inline constexpr size_t kStaticAddressOctets = 16;
+
 struct DialogStores {
   // The text-entry dialog: its caller's text and the most characters it takes.
   std::u16string* textEntry = nullptr;
@@ -20,7 +23,7 @@ struct DialogStores {
   // The internet update's login and fixed addresses (address, mask, gateway, name server).
   std::u16string netLoginName;
   engine::SecretBuffer netLoginPassword;
-  std::array<uint8_t, 16> netStaticAddress{};
+  std::array<uint8_t, kStaticAddressOctets> netStaticAddress{};
   // The front page's panel order and the boot-order popup's new order; their owners size them.
   std::vector<uint16_t> fpLayout;
   std::vector<uint16_t> pendingBootOrder;

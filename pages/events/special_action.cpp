@@ -134,7 +134,8 @@ bool TypedAction(engine::ControlRecord& control, ItemDescriptor& descriptor, uin
     }
     case SpecialKind::KeyedAction: RunKeyedAction(value, descriptor); return true;
     case SpecialKind::DriverCallback:
-      (void)engine::DriverCallbackChanged(control.hiiHandle, value, value);
+      // The driver is handed the special record itself, as the engine's text pages do.
+      (void)engine::DriverCallbackChanged(control.hiiHandle, value, reinterpret_cast<uintptr_t>(&record));
       return false;
     case SpecialKind::LegacyGroup:
       engine::LegacyGroupSelect(value);

@@ -95,6 +95,7 @@ struct FrontEndLinks {
   void (*advInfoTick)(ItemDescriptor& descriptor) = nullptr;
   bool (*advFavouritesBack)() = nullptr;  // true when it went back
   PageItem* (*jxRoot)() = nullptr;
+  void (*jxModeShowPage)() = nullptr;
   void (*jxModeInfoTick)(ItemDescriptor& descriptor) = nullptr;
   // Setting up the screens once the engine's data is ready: the Advanced mode makes its page lists
   // and shows `startForm`; the board screens follow.

@@ -1,6 +1,7 @@
 #include "pages/front/gui_setup_main.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/post/post_flow.h"
 #include "core/post/post_services.h"
 #include "core/trace/trace.h"
+#include "core/variables/platform_setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_load.h"
 #include "core/variables/var_cache_state.h"
@@ -266,6 +268,14 @@ bool ShowFirstEnginePage() {
   return true;
 }
 
+// A "Setup" too short to hold the byte (another driver's older layout) asks for nothing.
+bool StartInDashboard() {
+  auto setup = fw::VariableReadAlloc(engine::kPlatformSetupVariableName, engine::kPlatformSetupVariableGuid);
+  constexpr size_t kNeeded = offsetof(engine::PlatformSetupVariable, startInDashboard) + 1;
+  return setup && setup->size >= kNeeded &&
+         setup->data.get()[offsetof(engine::PlatformSetupVariable, startInDashboard)] != 0;
+}
+
 // Prepares the data (once a boot) and shows the first page; false when there is nothing to show,
 // and the front end then ends rather than run a loop on a blank page.
 bool InitSetupData() {
@@ -277,7 +287,9 @@ bool InitSetupData() {
   }
   if (auto* show = FrontLinks().screensShow) {
     show(AdvStartFormId());
-    return Gui().mainPage != nullptr;
+    if (Gui().mainPage == nullptr) return false;
+    if (auto* dashboard = FrontLinks().jxModeShowPage; dashboard != nullptr && StartInDashboard()) dashboard();
+    return true;
   }
   return ShowFirstEnginePage();
 }
