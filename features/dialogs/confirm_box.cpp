@@ -228,8 +228,12 @@ void ConfirmBoxFill(const ConfirmRecord& record, ConfirmKind kind) {
   FillTokens(record, strings::kButtonOk, strings::kButtonCancel, kind);
 }
 
+// The box is built with the front end's first question, so that a driver's box asked for before
+// any page exists (while its form opens) has one too.
+bool EnsureTree() { return ConfirmBoxTree() != nullptr || BuildConfirmBoxTree(); }
+
 void ConfirmBoxOpen(const ConfirmRecord& record, ConfirmKind kind) {
-  if (ConfirmBoxTree() == nullptr) return;
+  if (!EnsureTree()) return;
   ConfirmBoxFill(record, kind);
   pages::PageItemShow(ConfirmBoxTree(), nullptr);
 }
@@ -238,6 +242,7 @@ DialogAnswer GuiMessageBox(const ConfirmRecord& record, MessageBoxType type) {
   pages::GuiState& gui = pages::Gui();
   gui.dialogActive = true;
   gui.dialogResult = DialogAnswer::Cancel;
+  EnsureTree();
   switch (type) {
     case MessageBoxType::OkOnly:
       RebuildWithOneButton();

@@ -260,6 +260,8 @@ uint16_t Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, con
     app.RunModalLoop();
   }
   gui.dialogActive = false;
+  // A chosen entry ended the loop without a button: the dialog ends on the main page all the same.
+  if (Popup().tree.Shown()) pages::PageItemShow(gui.mainPage, gui.mainFocus);
   return uint16_t(gui.popupChoice);
 }
 

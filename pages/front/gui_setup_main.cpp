@@ -89,7 +89,8 @@ class FrontEndHooks final : public toolkit::ApplicationHooks {
   void ApplyHiiChanges() override {
     if (engine::PackageNotifyPending()) (void)engine::PackageNotifyQueueDrain();
   }
-  bool ProgressActive() override { return false; }
+  // A progress box of another driver draws one pass of its loop and returns to its caller.
+  bool ProgressActive() override { return Gui().dialogSinglePass; }
 };
 
 efi::Status EFIAPI ProgressBarSetupIgnored(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
