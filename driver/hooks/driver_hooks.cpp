@@ -13,6 +13,7 @@
 #include "core/platform/platform_hooks.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_run.h"
+#include "pages/engine_bridge/text_control_overrides.h"
 
 namespace vorn::driver {
 namespace {
@@ -54,7 +55,7 @@ constexpr HookHandler kDiscardAfter[] = {kHookStub, engine::SecureVarStateRefres
 constexpr HookHandler kBootMenuSelection[] = {engine::BootMenuMarkAndBoot};
 constexpr HookHandler kResetBefore[] = {engine::ResetCmosFlagClear, kHookStub, kHookStub, kHookStub,
                                         engine::DriveSettingsPreservationOff};
-constexpr HookHandler kSetupPagesInit[] = {engine::PageFlagEdits};
+constexpr HookHandler kSetupPagesInit[] = {engine::PageFlagEdits, pages::GuiPatchEngineTextControls};
 constexpr HookHandler kLogoAfter[] = {kHookStub, engine::ConsoleInReadySignal};
 constexpr HookHandler kSetupServicesInit[] = {kHookStub, kHookStub, engine::SaveFixupsRegister};
 
