@@ -25,11 +25,11 @@ constexpr std::u16string_view kFanName = u"ZFan";
 constexpr std::u16string_view kOcSettingsName = u"VARSTORE_OCMR_SETTINGS_NAME";
 
 // Bytes of the variables read here.
-constexpr size_t kOcModeByte = 436;      // "Setup"
-constexpr size_t kPageSlideByte = 437;   // "Setup": 0 lets pages slide
-constexpr size_t kFan1LimitByte = 4;     // "ZFan": lower speed limit, (byte + 1) x 100 RPM
+constexpr size_t kOcModeByte = 436;     // "Setup"
+constexpr size_t kPageSlideByte = 437;  // "Setup": 0 lets pages slide
+constexpr size_t kFan1LimitByte = 4;    // "ZFan": lower speed limit, (byte + 1) x 100 RPM
 constexpr size_t kFan2LimitByte = 22;
-constexpr size_t kOcPresetByteA = 13;    // "VARSTORE_OCMR_SETTINGS_NAME"
+constexpr size_t kOcPresetByteA = 13;  // "VARSTORE_OCMR_SETTINGS_NAME"
 constexpr size_t kOcPresetByteB = 8;
 constexpr uint8_t kNotTaken = 0xFF;
 
@@ -127,7 +127,7 @@ uint64_t CpuMemInfo(uint32_t efi::CpuMemInfoProtocol::*field) {
   return info != nullptr ? info->*field : 0;
 }
 
-uint64_t Monitor(int32_t EFIAPI (*efi::HwMonitorProtocol::*member)(uint32_t), uint32_t id) {
+uint64_t Monitor(efi::SensorRead efi::HwMonitorProtocol::*member, uint32_t id) {
   const auto* monitor = Locate<efi::HwMonitorProtocol>(efi::kHwMonitorProtocolGuid);
   if (monitor == nullptr || monitor->*member == nullptr) return 0;
   return uint64_t(int64_t((monitor->*member)(id)));
@@ -149,15 +149,15 @@ std::u16string Highlighted(bool attention, std::u16string text) {
   return Cut(attention ? std::u16string(kHighlightPrefix) + text : std::move(text));
 }
 
-std::u16string Volts(uint64_t millivolts) {
-  return WideFormat(u"%d.%03d V", millivolts / 1000, millivolts % 1000);
-}
+std::u16string Volts(uint64_t millivolts) { return WideFormat(u"%d.%03d V", millivolts / 1000, millivolts % 1000); }
 
 std::u16string Degrees(int64_t degrees) { return WideFormat(u"%d", degrees) + u"\u00B0C"; }
 
 bool Outside(uint64_t millivolts, RailLimits limits) { return millivolts < limits.low || millivolts > limits.high; }
 
-BoardText Text(std::u16string text) { return BoardText{.outcome = BoardText::Outcome::Text, .text = Cut(std::move(text))}; }
+BoardText Text(std::u16string text) {
+  return BoardText{.outcome = BoardText::Outcome::Text, .text = Cut(std::move(text))};
+}
 
 BoardText FanText(int valueNumber, std::optional<uint8_t> limitByte) {
   const uint64_t speed = BoardInfoReadValue(valueNumber);
@@ -174,8 +174,8 @@ BoardText FanText(int valueNumber, std::optional<uint8_t> limitByte) {
 std::u16string ProcessorName() {
   auto* names = Locate<efi::CpuNameProtocol>(efi::kCpuNameProtocolGuid);
   efi::CpuNameRecord* record = nullptr;
-  if (names == nullptr || names->Get == nullptr || efi::IsError(names->Get(names, 0, &record)) ||
-      record == nullptr || record->name == nullptr)
+  if (names == nullptr || names->Get == nullptr || efi::IsError(names->Get(names, 0, &record)) || record == nullptr ||
+      record->name == nullptr)
     return u" ";
   const char* name = record->name;
   return ProcessorNameText(std::string_view(name, strnlen(name, kBoardTextCapacity)));
@@ -224,8 +224,7 @@ uint64_t BoardInfoReadValue(int number) {
     case value::kCpuRatio: return CpuMemInfo(&efi::CpuMemInfoProtocol::cpuRatioThousandths);
     case value::kCoreVoltage: return Monitor(&P::Voltage, sensor::kCoreVoltage);
     case value::kCpuTemperature: return uint64_t(int64_t(Monitor(&P::Temperature, sensor::kCpuTemperature)) / 10);
-    case value::kBoardTemperature:
-      return uint64_t(int64_t(Monitor(&P::Temperature, sensor::kBoardTemperature)) / 10);
+    case value::kBoardTemperature: return uint64_t(int64_t(Monitor(&P::Temperature, sensor::kBoardTemperature)) / 10);
     case value::kMemoryFrequency: return CpuMemInfo(&efi::CpuMemInfoProtocol::memoryFrequencyMhz);
     case value::kDramVoltage: return DramVoltage();
     case value::kTotalMemory: return CpuMemInfo(&efi::CpuMemInfoProtocol::totalMemoryMb);
@@ -298,8 +297,8 @@ BoardText BoardInfoGetText(int item) {
 
 std::u16string BoardInfoDimmText(uint8_t slot) {
   if (slot >= kDimmSlots) return {};
-  std::u16string text = std::u16string(kLabelColour) + WideFormat(u"%a: ", kDimmLabels[slot]) +
-                        std::u16string(kValueColour);
+  std::u16string text =
+      std::u16string(kLabelColour) + WideFormat(u"%a: ", kDimmLabels[slot]) + std::u16string(kValueColour);
   const auto* dimms = Locate<efi::DimmInfoProtocol>(efi::kDimmInfoProtocolGuid);
   if (dimms == nullptr || dimms->Read == nullptr) return Cut(std::move(text));
   efi::DimmInfoRecord record{};
@@ -389,7 +388,8 @@ std::optional<Bytes> FindUpdateCapsule() {
 }
 
 void BoardInfoInit() {
-  (void)Locate<efi::MemoryProfileProtocol>(efi::kMemoryProfileProtocolGuid);
+  // The dashboard's memory profiles; absence is no fault.
+  (void)fw::LocateProtocolRaw(efi::kMemoryProfileProtocolGuid);
 }
 
 void BoardInfoRelease() { Remembered() = OcPair{}; }

@@ -9,8 +9,8 @@ namespace vorn::features {
 namespace {
 
 // The string as it stands in one language, or nothing.
-std::optional<std::u16string> StringIn(const efi::HiiStringProtocol& hii, efi::HiiHandle handle,
-                                       efi::StringId token, const std::string& language) {
+std::optional<std::u16string> StringIn(const efi::HiiStringProtocol& hii, efi::HiiHandle handle, efi::StringId token,
+                                       const std::string& language) {
   uintptr_t size = 0;
   if (hii.GetString(&hii, language.c_str(), handle, token, nullptr, &size, nullptr) != status::kBufferTooSmall)
     return std::nullopt;

@@ -21,7 +21,6 @@ namespace vorn::features {
 namespace {
 
 constexpr uint8_t kMessageBoxFailed = 255;
-constexpr efi::HiiHandle kOwnPackage = reinterpret_cast<efi::HiiHandle>(~uintptr_t{0});
 
 // Other drivers read the working cache as {data pointer, size} pairs.
 static_assert(sizeof(engine::VarCacheEntry) == 2 * sizeof(void*));
@@ -54,8 +53,7 @@ const void* VariableListBlock() {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t offset = uint32_t(head + i * sizeof(engine::VariableRecord));
     std::memcpy(out + sizeof(uint32_t) * (1 + i), &offset, sizeof offset);
-    if (const engine::VariableRecord* record = forms.Variable(i))
-      std::memcpy(out + offset, record, sizeof *record);
+    if (const engine::VariableRecord* record = forms.Variable(i)) std::memcpy(out + offset, record, sizeof *record);
   }
   state.variableList = std::move(*block);
   state.listedCount = count;
@@ -88,7 +86,8 @@ void* EFIAPI ReadVariable(uint32_t index, uintptr_t* size) {
 
 // A string of the record's package, or of this driver's own when the handle says so.
 std::optional<std::u16string> PackageString(efi::HiiHandle handle, efi::StringId token) {
-  if (handle == kOwnPackage || handle == nullptr) handle = engine::EnginePackage();
+  // All ones (or none) names this driver's own package.
+  if (handle == nullptr) handle = engine::EnginePackage();
   uintptr_t size = 0;
   if (engine::HiiGetStringBest(handle, token, size, nullptr) != status::kBufferTooSmall) return std::nullopt;
   std::u16string text(size / sizeof(char16_t), u'\0');
@@ -107,9 +106,9 @@ uint8_t EFIAPI PostMessageBox(const efi::MessageBoxRecord* box, uint8_t type) {
   uint8_t answer = 0;
   const std::u16string shownTitle = title.value_or(u"");
   const std::u16string shownText = text.value_or(u"");
-  const efi::Status shown = post.PostShowMessageBox(reinterpret_cast<const efi::Char16*>(shownTitle.c_str()),
-                                                    reinterpret_cast<const efi::Char16*>(shownText.c_str()), type,
-                                                    &answer);
+  const efi::Status shown =
+      post.PostShowMessageBox(reinterpret_cast<const efi::Char16*>(shownTitle.c_str()),
+                              reinterpret_cast<const efi::Char16*>(shownText.c_str()), type, &answer);
   return efi::IsError(shown) ? kMessageBoxFailed : answer;
 }
 

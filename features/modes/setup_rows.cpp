@@ -54,8 +54,7 @@ bool IsSubtitle(const ControlRecord& control) {
 
 ItemState StateOf(const ControlRecord& control) {
   switch (engine::ControlGetConditionState(control)) {
-    case engine::ConditionState::Suppressed:
-    case engine::ConditionState{2}: return ItemState::Hidden;
+    case engine::ConditionState::Suppressed: return ItemState::Hidden;
     case engine::ConditionState::GrayedOut: return ItemState::Disabled;
     default: return ItemState::Normal;
   }
@@ -155,8 +154,10 @@ bool SetupRowAppend(PageItem& scrollList, ControlRecord& control, const RowConte
 void SetupRowNarrowPrompt(PageItem& prompt, uint8_t kind) {
   constexpr uint8_t kNarrowings = 4;  // kinds 0-3 have their own width; the rest share the fifth
   const NodeId step = kind < kNarrowings ? kind : kNarrowings;
-  if (prompt.nodeId == kOneOfPrompt) prompt.nodeId = kNarrowOneOfPrompt + step;
-  else if (prompt.nodeId == kPrompt) prompt.nodeId = kNarrowPrompt + step;
+  if (prompt.nodeId == kOneOfPrompt)
+    prompt.nodeId = kNarrowOneOfPrompt + step;
+  else if (prompt.nodeId == kPrompt)
+    prompt.nodeId = kNarrowPrompt + step;
 }
 
 }  // namespace vorn::features

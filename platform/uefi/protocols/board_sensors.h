@@ -31,10 +31,11 @@ struct CpuMemInfoProtocol {
 };
 static_assert(sizeof(CpuMemInfoProtocol) == 20);
 
+using SensorRead = int32_t EFIAPI (*)(uint32_t sensor);
 struct HwMonitorProtocol {
-  int32_t EFIAPI (*Temperature)(uint32_t sensor);  // tenths of a degree
-  int32_t EFIAPI (*Voltage)(uint32_t sensor);      // mV
-  int32_t EFIAPI (*FanSpeed)(uint32_t sensor);     // RPM
+  SensorRead Temperature;  // tenths of a degree
+  SensorRead Voltage;      // mV
+  SensorRead FanSpeed;     // RPM
 };
 
 struct DramVoltageProtocol {
