@@ -247,7 +247,8 @@ void AdvBuildTabs() {
   uint16_t mainIndex = 0;
   for (uint32_t p = 0; p < forms.PageCount(); ++p) {
     const PageRecord* page = forms.Page(p);
-    if (page == nullptr || page->hiiHandle == nullptr) continue;
+    // The setup data's own root (form 0) is no form of a driver.
+    if (page == nullptr || page->hiiHandle == nullptr || page->formId == 0) continue;
     if (page->formId == adv_form::kMain) {
       mainIndex = page->pageIndex;
       continue;

@@ -32,6 +32,8 @@ constexpr SubKind kEmptyListText{0x10029};
 constexpr SubKind kChoiceList{0x41002};
 constexpr SubKind kSwitchOn{0x41003};
 constexpr SubKind kSwitchOff{0x41004};
+constexpr SubKind kClosingList{0x1002A};
+constexpr SubKind kProgressBar{0x10121};
 constexpr SubKind kOwnStrings[] = {SubKind::StaticText, SubKind{0x10015}, SubKind{0x10027},
                                    SubKind{0x10028},    SubKind{0x10030}, SubKind{0x10073}};
 struct FixedText {
@@ -53,6 +55,8 @@ constexpr uint32_t kLeadingAddressBytes[] = {0x1003B, 0x10043, 0x10047};
 constexpr uint16_t kLastUnicastLeadingByte = 223;
 constexpr uint16_t kLastByte = 255;
 constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
+// The popup list's list element: its entries are the ones the popup offers.
+constexpr ElementId kPopupListElement = 21;
 // The dialogs' text fields: the text-entry dialog's buffer and the network login's two texts.
 constexpr SubKind kPagePath{0x10018};
 constexpr SubKind kPageTitle{0x10004};  // a tab of the Advanced mode: its engine page's title
@@ -212,6 +216,14 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
   }
 }
 
+// A list that fills itself: its handler is asked first, with the index -1.
+void FillListPayload(ItemDescriptor& descriptor) {
+  if (descriptor.payload == nullptr || descriptor.payload->choice == nullptr) return;
+  PageEvent fill = PageEvent::Of(EventCode::Activate);
+  fill.value = uint64_t(int64_t{-1});
+  descriptor.payload->choice(descriptor, fill);
+}
+
 // The value of a dialog's field from the dialog's store; none for other sub-kinds.
 std::optional<NodeValue> DialogFieldText(SubKind kind) {
   const auto field = static_cast<uint32_t>(kind);
@@ -261,6 +273,12 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     NodeValue text = ControlString(*payload->control, payload->token);
     if (auto* plain = std::get_if<std::u16string>(&text)) *plain = engine::StripColorEscapes(*plain);
     return text;
+  }
+  if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
+  if (kind == kClosingList) {
+    FillListPayload(descriptor);
+    const auto* list = payload->As<OptionListPayload>();
+    return list != nullptr ? NodeValue{uint64_t(list->currentIndex)} : NodeValue{};
   }
   if (kind == kChoiceList) {
     const auto* list = payload->As<OptionListPayload>();
@@ -477,7 +495,13 @@ ValueRecord NodeBuildValueRecord(PageItem& node) {
   if (kind == kTextEntryField) return TextLimits{0, uint16_t(GuiDialogStores().textEntryLimit)};
   if (kind == kLoginNameField || kind == kLoginPasswordField) return TextLimits{0, kLoginTextLimit};
   if (node.valueKind == ValueKind::DialogNumber) return DialogNumberRange(descriptor->subKind);
+  if (node.valueKind == ValueKind::Options && kind == kEmptyText && node.elementId == kPopupListElement) {
+    const DialogStores& stores = GuiDialogStores();
+    return OptionsFromTokens(stores.offeredPackage != nullptr ? stores.offeredPackage : engine::EnginePackage(),
+                             stores.popupOffered);
+  }
   if (node.valueKind == ValueKind::Options && descriptor->payload) {
+    if (kind == kEmptyText || kind == kEmptyListText || kind == kClosingList) FillListPayload(*descriptor);
     if (const auto* list = descriptor->payload->As<OptionListPayload>()) return ChoiceListRecord(*list);
   }
   return {};
