@@ -62,7 +62,7 @@ class AdvancedTest : public ::testing::Test {
     machine().Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
                                {'e', 'n', '-', 'U', 'S', 0});
     SeedBoardStores();
-    EXPECT_TRUE(board::BoardFormsInstall().ok());
+    boardForms = board::BoardFormsInstall().value();
     EXPECT_TRUE(engine::HiiParseAll().ok());
     EXPECT_TRUE(engine::DefaultsLoad().ok());
     EXPECT_TRUE(engine::VarCacheLoad(&engine::EngineVariables().standard).ok());
@@ -142,6 +142,7 @@ class AdvancedTest : public ::testing::Test {
 
   EngineRig rig;
   AdvancedHooks hooks;
+  efi::HiiHandle boardForms = nullptr;
 };
 
 }  // namespace vorn::features::test
