@@ -54,6 +54,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   // Only the emulator tests ask for it: a driver's popups at POST.
   board::PopupTrial popups;
   if (forms && popups.Arm(*forms)) board::WriteDebugConsole("vorn-board: popup trial armed\n");
+  board::PopupTrial setupPopups;
+  if (forms && setupPopups.ArmInSetup(*forms)) board::WriteDebugConsole("vorn-board: setup popup trial armed\n");
   // The pointer device lives as long as the board runs: its code is the board's own.
   board::TabletPointerDevice pointer;
   Say("pointer device", pointer.Install(vorn::fw::ImageHandle()));

@@ -67,8 +67,9 @@ inline constexpr uint8_t kCsmPolicyChoiceSeed = 1;
 
 // ---- Tests -------------------------------------------------------------------------------------
 
-// A test-only variable ("VornPopupTrial", any value): while it exists the board tries the setup
-// driver's POST popups as another driver would, once POST goes on past the boot options.
+// Test-only variables under this GUID (any value): while "VornPopupTrial" exists the board tries
+// the setup driver's POST popups as another driver would, once POST goes on past the boot options;
+// while "VornSetupPopupTrial" exists, its popups once setup is entered.
 inline constexpr efi::Guid kPopupTrialGuid = {
     0x6F1D3B52, 0x8C4E, 0x4A7B, {0x9E, 0x21, 0x5D, 0x3A, 0x7C, 0x10, 0xB4, 0x68}};
 

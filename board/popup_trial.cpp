@@ -32,10 +32,19 @@ efi::PostMenuItem MenuItem(efi::StringId token) {
 }  // namespace
 
 Result<void> PopupTrial::Arm(efi::HiiHandle strings) {
-  TRY(fw::VariableReadAlloc(u"VornPopupTrial", kPopupTrialGuid));
+  return ArmFor(u"VornPopupTrial", efi::kPostFlowGoingOnSignalGuid, strings);
+}
+
+Result<void> PopupTrial::ArmInSetup(efi::HiiHandle strings) {
+  inSetup_ = true;
+  return ArmFor(u"VornSetupPopupTrial", efi::kSetupEnterSignalGuid, strings);
+}
+
+Result<void> PopupTrial::ArmFor(const efi::Char16* variable, const efi::Guid& signal, efi::HiiHandle strings) {
+  TRY(fw::VariableReadAlloc(variable, kPopupTrialGuid));
   strings_ = strings;
   event_ = TRY(fw::CreateEvent(efi::event_type::kNotifySignal, efi::tpl::kCallback, Signalled, this));
-  return Check(fw::Boot().RegisterProtocolNotify(&efi::kPostFlowGoingOnSignalGuid, event_.get(), &registration_));
+  return Check(fw::Boot().RegisterProtocolNotify(&signal, event_.get(), &registration_));
 }
 
 void EFIAPI PopupTrial::Signalled(efi::Event, void* context) { static_cast<PopupTrial*>(context)->Run(); }
@@ -45,8 +54,44 @@ void PopupTrial::Run() {
   auto services = fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid);
   if (!services) return;
   done_ = true;
-  efi::PostServicesProtocol& post = **services;
+  if (inSetup_)
+    RunInSetup(**services);
+  else
+    RunAtPost(**services);
+}
 
+// The boxes the setup draws while it runs; each answer goes to the trace.
+void PopupTrial::RunInSetup(efi::PostServicesProtocol& post) {
+  WriteDebugConsole("vorn-board: setup popup trial asks yes or no\n");
+  uint8_t answer = 0xFF;
+  efi::Status status =
+      post.PostShowMessageBox(u"Popup trial", u"Keep the new settings?", efi::post_box_type::kYesNo, &answer);
+  Trace("vorn-board: setup popup trial yes-no answer %llu status 0x%llX\n", answer, status);
+
+  void* box = nullptr;
+  status = post.PostShowProgressBox(efi::post_progress_operation::kOpen, u"Popup trial", u"Checking the devices",
+                                    nullptr, 0, &box, nullptr);
+  efi::PostHotKey key{};
+  for (const uintptr_t done : {kHalfDone, kAllDone}) {
+    if (efi::IsError(status)) break;
+    status = post.PostShowProgressBox(efi::post_progress_operation::kUpdate, u"Popup trial", u"Checking the devices",
+                                      nullptr, done, &box, &key);
+    WriteDebugConsole(done == kHalfDone ? "vorn-board: setup popup trial progress half\n"
+                                        : "vorn-board: setup popup trial progress all\n");
+  }
+  if (!efi::IsError(status))
+    status =
+        post.PostShowProgressBox(efi::post_progress_operation::kClose, nullptr, nullptr, nullptr, 0, &box, nullptr);
+  Trace("vorn-board: setup popup trial progress status 0x%llX\n", static_cast<unsigned long long>(status), status);
+
+  efi::PostMenuItem items[] = {MenuItem(text::kUsbDevice), MenuItem(text::kHardDisk), MenuItem(text::kNetwork)};
+  uint16_t selection = 0;
+  WriteDebugConsole("vorn-board: setup popup trial shows a menu\n");
+  status = post.PostShowMenu(strings_, text::kBootDeviceOrder, 0, items, 3, &selection);
+  Trace("vorn-board: setup popup trial menu selection %llu status 0x%llX\n", selection, status);
+}
+
+void PopupTrial::RunAtPost(efi::PostServicesProtocol& post) {
   WriteDebugConsole("vorn-board: popup trial asks yes or no\n");
   uint8_t answer = 0xFF;
   efi::Status status =

@@ -17,12 +17,11 @@
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine {
 namespace {
-
-constexpr efi::Guid kSetupEnterGuid = {0x71202EEE, 0x5F53, 0x40D9, {0xAB, 0x3D, 0x9E, 0x0C, 0x26, 0xD9, 0x66, 0x57}};
 
 // A progress code: the boot-service driver subclass of DXE software, entering the user's setup.
 constexpr uint32_t kProgressCode = 0x00000001;
@@ -86,11 +85,11 @@ void SetupEnterNotify() {
   FormBrowserState& browser = EngineFormBrowser();
   if (browser.setupEnterDone) return;
   browser.setupEnterDone = true;
-  SignalProtocolGuid(kSetupEnterGuid);
+  SignalProtocolGuid(efi::kSetupEnterSignalGuid);
   HookDispatch(HookId::HOOK_SETUP_ENTER, HookStub);
   if (FrontEndShown(EnginePostFlow().status))
     if (auto* setMode = EngineDisplayLinks().setVideoMode) setMode();
-  SignalProtocolGuid(kSetupEnterGuid);
+  SignalProtocolGuid(efi::kSetupEnterSignalGuid);
   ReportSetupProgress();
 }
 

@@ -2,13 +2,11 @@
 
 #include "core/util/text.h"
 #include "platform/base/format.h"
+#include "platform/uefi/ifr.h"
 
 namespace vorn::engine {
 namespace {
 
-constexpr uint8_t kDisplayMask = 0x30;
-constexpr uint8_t kDisplaySigned = 0x00;
-constexpr uint8_t kDisplayHex = 0x20;
 constexpr uint16_t kWholeWidth = 8;
 constexpr unsigned kBitsPerByte = 8;
 
@@ -18,9 +16,10 @@ int64_t Signed(const NumericSpec& spec, uint64_t value) { return NumericSignExte
 }  // namespace
 
 NumericBase NumericBaseFromFlags(uint8_t flags) {
-  switch (flags & kDisplayMask) {
-    case kDisplayHex: return NumericBase::Hex;
-    case kDisplaySigned: return NumericBase::Signed;
+  namespace flag = efi::ifr::numeric_flag;
+  switch (flags & flag::kDisplayMask) {
+    case flag::kDisplayHex: return NumericBase::Hex;
+    case flag::kDisplaySignedDecimal: return NumericBase::Signed;
     default: return NumericBase::Unsigned;  // 0x10, and 0x30
   }
 }

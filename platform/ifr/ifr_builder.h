@@ -118,7 +118,7 @@ struct NumericRange {
   uint64_t min = 0;
   uint64_t max = 0;
   uint64_t step = 0;
-  uint8_t display = op::numeric_flag::kDisplayDecimal;
+  uint8_t display = op::numeric_flag::kDisplayUnsignedDecimal;
 };
 
 struct VarStoreInfo {

@@ -303,8 +303,8 @@ inline constexpr uint8_t kSize2 = 0x01;
 inline constexpr uint8_t kSize4 = 0x02;
 inline constexpr uint8_t kSize8 = 0x03;
 inline constexpr uint8_t kDisplayMask = 0x30;
-inline constexpr uint8_t kDisplayDecimal = 0x00;
-inline constexpr uint8_t kDisplaySigned = 0x10;
+inline constexpr uint8_t kDisplaySignedDecimal = 0x00;
+inline constexpr uint8_t kDisplayUnsignedDecimal = 0x10;
 inline constexpr uint8_t kDisplayHex = 0x20;
 }  // namespace numeric_flag
 

@@ -5,6 +5,16 @@ FORM_SHOWN = r"^Vorn setup: form (\d+) shown with (\d+) rows$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 START_FORM = 10004  # the Advanced mode's first form when the boot flow names none
+LIST_WIDTH, LIST_HEIGHT = 837, 466  # where an engine page's rows stand
+
+
+def shows_rows(shot):
+    """Text in the rows' area, and the POST prompt at the bottom gone."""
+    image = shot.convert("L")
+    pixels = image.load()
+    lit = sum(1 for y in range(0, LIST_HEIGHT, 2) for x in range(0, LIST_WIDTH, 2) if pixels[x, y] > 100)
+    prompt = sum(1 for y in range(685, 710) for x in range(300, 720, 2) if pixels[x, y] > 100)
+    return lit > 200 and prompt == 0
 
 
 def test_delete_at_post_shows_the_boards_start_form(machine):
@@ -16,7 +26,8 @@ def test_delete_at_post_shows_the_boards_start_form(machine):
     assert int(shown.match.group(1)) == START_FORM
     assert int(shown.match.group(2)) > 0
     machine.wait_for_trace(SETUP_SHOWN, since=shown.index)
-    shot = machine.screenshot("setup_first_page")
+    shot = machine.wait_for_screen(shows_rows, what="the start form's rows")
+    machine.screenshot("setup_first_page")
     assert shot.size == (1024, 768)
 
 

@@ -46,12 +46,16 @@ class PasswordDialogTest : public DialogsTest {
       PasswordDialogEditKey(Field(element), key);
     }
   }
-  // Fills the three fields and presses Ok (the dialog's first control while its rows have none).
+  // Fills the three fields and presses Ok.
   void Submit(std::u16string_view current, std::u16string_view fresh, std::u16string_view confirm) {
     PasswordDialogOpen(row);
     TypeInto(kCurrent, current);
     TypeInto(kNew, fresh);
     TypeInto(kConfirm, confirm);
+    PressOk();
+  }
+  void PressOk() {
+    app().BroadcastSetFocus(ElementOf(*PasswordDialogTree(), kOk)->View());
     Press(0, kEnter);
   }
   Bytes8 Stored() {
@@ -65,7 +69,7 @@ class PasswordDialogTest : public DialogsTest {
   }
   std::u16string BoxText() { return TextOf(*ConfirmBoxTree(), kConfirmTextElement); }
 
-  static constexpr pages::ElementId kCurrent = 31, kNew = 34, kConfirm = 37;
+  static constexpr pages::ElementId kCurrent = 31, kNew = 34, kConfirm = 37, kOk = 38;
   Bytes8 opcode;
   engine::ControlRecord question{};
   pages::ItemDescriptor row;
@@ -116,7 +120,7 @@ TEST_F(PasswordDialogTest, EachFieldTypesIntoItsOwnTextAndNothingOutlivesTheDial
   pages::PageEvent backspace = pages::PageEvent::Of(pages::EventCode::Backspace);
   PasswordDialogEditKey(Field(kNew), backspace);
   TypeInto(kConfirm, u"abcdefg");
-  Press(0, kEnter);
+  PressOk();
   EXPECT_EQ(Stored(), Wide(u"abcdefg")) << "eight typed, one taken back; the confirm field kept its own text";
 
   // Cancel forgets what was typed: the next opening starts empty.
@@ -126,7 +130,7 @@ TEST_F(PasswordDialogTest, EachFieldTypesIntoItsOwnTextAndNothingOutlivesTheDial
   PasswordDialogRelease();
   PasswordDialogOpen(row);
   TypeInto(kConfirm, u"qq");
-  Press(0, kEnter);
+  PressOk();
   EXPECT_EQ(BoxText(), u"Invalid Password");
   EXPECT_EQ(Stored(), Wide(u"abcdefg"));
 }

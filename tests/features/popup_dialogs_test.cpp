@@ -47,6 +47,12 @@ TEST_F(DialogsTest, APopupListOffersItsItemsAndAnswersByTheCallersIndex) {
   EXPECT_EQ(GuiPostShowMenu(nullptr, strings::kSaveSetupValues, 0, items, 5, &selection), efi::status::kUnsupported);
   EXPECT_EQ(selection, 99);
 
+  // Through the keys: Down and Enter choose the second offered entry.
+  PressLater(100, efi::scan::kDown);
+  PressLater(200, 0, kEnter);
+  EXPECT_EQ(ShowPopupList(nullptr, strings::kSaveSetupValues, 0, items, 5, &selection), efi::status::kSuccess);
+  EXPECT_EQ(selection, 3);
+
   EXPECT_EQ(ShowPopupList(nullptr, 0, 0, nullptr, 0, &selection), efi::status::kInvalidParameter);
   EXPECT_EQ(ShowPopupList(nullptr, 0, 0, items, 5, nullptr), efi::status::kInvalidParameter);
   efi::PostMenuItem none[] = {Item(1), Item(strings::kButtonOk, efi::post_menu_kind::kHotKeyOnly)};

@@ -39,7 +39,9 @@ void NodesForm(IfrBuilder& ifr) {
     ifr.GrayOutIf(build::True(), [&] { ifr.Checkbox(Q(kGrey, 17), 0); });
     ifr.SuppressIf(build::True(), [&] { ifr.Checkbox(Q(kHidden, 18), 0); });
     ifr.Checkbox(Q(kFlip, 19), 0);
-    ifr.Numeric(Q(kSigned, 20), {.width = Width::U8, .min = 0x80, .max = 0x7F, .step = 1});
+    ifr.Numeric(
+        Q(kSigned, 20),
+        {.width = Width::U8, .min = 0x80, .max = 0x7F, .step = 1, .display = op::numeric_flag::kDisplaySignedDecimal});
   });
 }
 

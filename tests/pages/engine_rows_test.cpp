@@ -19,7 +19,8 @@ void RowsForm(IfrBuilder& ifr) {
   ifr.Form({.id = 1, .title = 1}, [&] {
     ifr.Subtitle(2);
     ifr.Ref(Q(kLink), 2);
-    ifr.Numeric(Q(kSmall, 0), {.width = Width::U8, .max = 100, .step = 1});
+    ifr.Numeric(Q(kSmall, 0),
+                {.width = Width::U8, .max = 100, .step = 1, .display = op::numeric_flag::kDisplaySignedDecimal});
     ifr.Numeric(Q(kWide, 8), {.width = Width::U64, .max = 0xFFFF, .step = 1, .display = op::numeric_flag::kDisplayHex});
     ifr.OneOf(Q(kChoice, 1), Width::U8, [&] { ifr.Option(2, 0); });
     ifr.Checkbox(Q(kSwitch, 2), 0);

@@ -17,6 +17,11 @@ inline constexpr Guid kPostServicesProtocolGuid = {
 inline constexpr Guid kPostFlowGoingOnSignalGuid = {
     0xFEF8E123, 0x4A35, 0x404C, {0x94, 0x95, 0xDC, 0xCE, 0x76, 0x37, 0x11, 0xEF}};
 
+// Signalled the same way when setup is entered, before its first screen; other drivers may show
+// their popups from its notification (the setup's own then draw them).
+inline constexpr Guid kSetupEnterSignalGuid = {
+    0x71202EEE, 0x5F53, 0x40D9, {0xAB, 0x3D, 0x9E, 0x0C, 0x26, 0xD9, 0x66, 0x57}};
+
 // PostPrintMessageEx's one accepted option: the text continues the current line.
 inline constexpr uintptr_t kPostMessageSameLine = 1;
 
