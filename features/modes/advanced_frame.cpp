@@ -4,6 +4,7 @@
 
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
+#include "core/trace/trace.h"
 #include "core/variables/board_item_control.h"
 #include "features/board/board_info.h"
 #include "features/board/hii_text.h"
@@ -251,6 +252,9 @@ constexpr auto kFrameLook = Join(
     One(30756, Attr::Height, 20), One(30757, Attr::Width, 18), One(30757, Attr::Height, 18),
     Picture(30757, pictures::kMonitorIcon), One(30758, Attr::Width, 141), One(30758, Attr::Height, 18),
     Font(30758, 16, kWhite),
+    // The tabs, built at run time.
+    One(kTab, Attr::Width, 120), One(kTab, Attr::Height, 29), ButtonText(kTab, 18),
+    Pictures(kTab, pictures::kTab, pictures::kTab),
     // The monitor panel's rows, built at run time.
     One(kInfoHeaderText, Attr::Width, 162), One(kInfoHeaderText, Attr::Height, 20), Font(kInfoHeaderText, 16, kCyan),
     One(kInfoHalfRow, Attr::Width, 78), One(kInfoHalfRow, Attr::Height, 34), One(kInfoFullRow, Attr::Width, 156),
@@ -466,8 +470,13 @@ void AdvInfoTick(ItemDescriptor&) {
   }
   const TickEntry& entry = kInfoTicks[adv.infoIndex];
   const BoardText reading = BoardInfo().getText(entry.boardItem);
-  if (reading.outcome == BoardText::Outcome::Text)
-    (void)HiiSetStringPrintf(engine::EnginePackage(), entry.value, u"%s", reading.text);
+  if (reading.outcome == BoardText::Outcome::Text) {
+    const efi::Status set = HiiSetStringPrintf(engine::EnginePackage(), entry.value, u"%s", reading.text);
+    if (efi::IsError(set) && adv.infoIndex == 0)
+      engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: a monitor reading was not stored (%r)\n", set);
+  } else if (adv.infoIndex == 0) {
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: the monitor finds no board variables\n");
+  }
   ++adv.infoIndex;
 }
 

@@ -6,6 +6,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/post/post_flow.h"
+#include "core/trace/trace.h"
 #include "features/board/board_info.h"
 #include "features/board/hii_text.h"
 #include "features/modes/advanced_mode.h"
@@ -212,6 +213,8 @@ void PresentList(PageItem& list, bool applyWholeFrame) {
     pages::PageItemBindWidgets(list, pages::BindPass::Values);
   }
   pages::PageItemApplyUpdates(applyWholeFrame && adv.root != nullptr ? *adv.root : list);
+  // The update pass shows every list it touched: only this one stays.
+  AdvHidePageLists();
   adv.previousList = adv.currentList;
   adv.currentList = &list;
   if (toolkit::CView* view = list.View()) {
@@ -225,6 +228,11 @@ PageItem* ListOrBuild(uint16_t pageIndex) {
   if (PageItem* list = AdvFindPageListById(pageIndex)) return list;
   AdvBuildMenuLists(pageIndex, pageIndex + 1u);
   return AdvFindPageListById(pageIndex);
+}
+
+size_t RowCount(PageItem& list) {
+  const PageItem* scroll = pages::PageItemFindVisibleList(list);
+  return scroll != nullptr ? scroll->children.size() : 0;
 }
 
 pages::CPageContainer* ContainerOf(PageItem* list) {
@@ -347,6 +355,8 @@ void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {
   if (!adv.tabFocusing) FocusShownList(*list);
   if (PageSlideEnabled() && !adv.tabFocusing && adv.currentFormId != formBefore) AdvStartSlide();
   adv.focusItem = &descriptor;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: tab of form %u shown with %u rows\n",
+                            unsigned(adv.currentFormId), unsigned(RowCount(*list)));
 }
 
 void AdvBackRowActivate(ItemDescriptor& descriptor, const PageEvent&) {

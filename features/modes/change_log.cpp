@@ -409,6 +409,8 @@ std::vector<std::u16string> ChangeLogDiff() {
 void ChangeLogFillSummary(ItemDescriptor& descriptor, const PageEvent& event) {
   if (!IsFillRequest(event)) return;
   std::vector<std::u16string> lines = ChangeLogDiff();
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: save summary of %u changes\n",
+                            unsigned(lines.size()));
   std::vector<uint8_t>& pending = PendingLog();
   if (lines.empty()) {
     LogHasEntries() = false;
@@ -448,16 +450,22 @@ std::vector<std::u16string> ChangeLogSplit(std::span<const uint8_t> stored) {
   return lines;
 }
 
+// The dialog opens on its first button: Enter confirms the summary or closes the viewer.
+const ItemDescriptor* FirstButton(PageItem& root) {
+  const PageItem* button = pages::PageItemFind(root, [](const PageItem& node) { return node.elementId == 40968; });
+  return button != nullptr ? button->descriptor : nullptr;
+}
+
 void ChangeLogBuildSummary() {
   DialogTree& tree = Dialogs().summary;
   if (!Build(tree, kSummary)) return;
-  pages::PageItemShow(tree.Root(), nullptr);
+  pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
 }
 
 void ChangeLogOpenViewer() {
   DialogTree& tree = Dialogs().viewer;
   if (!Build(tree, kViewer)) return;
-  pages::PageItemShow(tree.Root(), nullptr);
+  pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
 }
 
 void ChangeLogSaveAndExit(ItemDescriptor&, const PageEvent& event) {
