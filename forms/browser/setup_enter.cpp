@@ -11,6 +11,7 @@
 #include "core/hii/languages.h"
 #include "core/hooks/hook_table.h"
 #include "core/post/post_flow.h"
+#include "core/post/post_links.h"
 #include "core/util/events.h"
 #include "core/util/text.h"
 #include "forms/browser/form_browser.h"
@@ -110,6 +111,8 @@ void SetupEnterBootLink() {
   BootNeighbours& neighbours = EngineBootNeighbours();
   neighbours.setupEnterNotify = SetupEnterNotify;
   neighbours.screenLayoutInit = ui::ScreenLayoutInit;
+  // POST formats the lines once the language list stands, so every screen shows the numbers.
+  EnginePostLinks().versionStringsFormat = VersionStringsFormat;
 }
 
 }  // namespace vorn::engine

@@ -6,6 +6,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/post/post_flow.h"
+#include "core/post/post_links.h"
 #include "core/post/post_screen.h"
 #include "core/util/events.h"
 #include "core/variables/var_cache.h"
@@ -313,7 +314,8 @@ TEST(VersionStrings, EveryLanguageGetsTheVersionAndYearUntilOneLacksThem) {
                    .Build())
           .value();
   SetEngineHiiHandle(own);
-  VersionStringsFormat();
+  SetupEnterBootLink();  // POST formats the lines through its link, before any screen shows them.
+  EnginePostLinks().versionStringsFormat();
   EXPECT_EQ(HiiStringGet(own, strings::kVersionLine, u"en-US"), u"Version 2.17.1246. Copyright (C) 2018 Vorn.");
   EXPECT_EQ(HiiStringGet(own, strings::kSetupTitleLine, u"en-US"), u"Setup (C) 2018");
   EXPECT_EQ(HiiStringGet(own, strings::kVersionLine, u"fr-FR"), u"Version 2.17.1246 (C) 2018");
