@@ -46,6 +46,15 @@ constexpr std::array<uint8_t, kSetupVariableSize> PlatformSetup() {
 }
 constexpr auto kPlatformSetup = PlatformSetup();
 
+constexpr std::array<uint8_t, kFanSettingsSize> FanSettings() {
+  std::array<uint8_t, kFanSettingsSize> value{};
+  value[kFan1LimitByte] = kFan1LimitSeed;
+  return value;
+}
+constexpr auto kFanSettings = FanSettings();
+constexpr std::array<uint8_t, kFanCurvesSize> kFanCurves{};
+constexpr std::array<uint8_t, kOcSettingsSize> kOcSettings{};
+
 // Later parts of the board add their variables here.
 constexpr VariableSeed kBoardSeeds[] = {
     {u"BootTimeout", kBootTimeoutGuid, kNvBsRt, kBootTimeout},
@@ -53,6 +62,9 @@ constexpr VariableSeed kBoardSeeds[] = {
     {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
     {u"NetworkStackVar", kNetworkStackGuid, kNvBsRt, kNetworkStack},
     {kSetupVariableName, kSetupVariableGuid, kNvBsRt, kPlatformSetup},
+    {u"ZFan", kSetupVariableGuid, kNvBsRt, kFanSettings},
+    {u"ZFanConfig", kSetupVariableGuid, kNvBsRt, kFanCurves},
+    {u"VARSTORE_OCMR_SETTINGS_NAME", kOcSettingsGuid, kNvBsRt, kOcSettings},
 };
 
 bool Exists(const VariableSeed& seed) {
