@@ -28,6 +28,21 @@ def region_differs(before, after, box) -> bool:
     return ImageChops.difference(before.crop(box), after.crop(box)).getbbox() is not None
 
 
+PAGE_AREA = (0, 111, 837, 577)  # the page lists
+
+
+def settled(machine):
+    """The screen once the page area stops changing (a list that was just shown is drawn)."""
+    previous = [machine.screenshot()]
+
+    def unchanged(shot):
+        same = not region_differs(previous[0], shot, PAGE_AREA)
+        previous[0] = shot
+        return same
+
+    return machine.wait_for_screen(unchanged, what="the page to settle")
+
+
 def enter_setup(machine):
     wait = machine.wait_for_trace(WAIT)
     machine.press("del")
@@ -54,7 +69,7 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
         assert int(tab.match.group(1)) == form
         assert int(tab.match.group(2)) > 0
         seen.append(form)
-        machine.screenshot(f"advanced_tab_{index}_{form}")
+        settled(machine).save(machine.screenshot_path(f"advanced_tab_{index}_{form}"))
         if index + 1 < len(TAB_FORMS):
             tab = show_next_tab(machine, "right")
     assert seen == TAB_FORMS
