@@ -163,6 +163,12 @@ add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
 target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
 vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
 
+# A boot loader's menu for the system partition of a test disk, with the firmware-interface entry.
+file(GLOB loadermenu_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/loadermenu/*.cpp)
+add_library(vorn_loadermenu STATIC ${loadermenu_sources})
+target_link_libraries(vorn_loadermenu PRIVATE vorn_platform)
+vorn_image(loadermenu SUBSYSTEM application LAYERS loadermenu platform)
+
 # The board with a setup volume whose driver file carries no setup data: the driver must fail its
 # entry cleanly and leave the firmware running.
 vorn_volume(setup_without_data MANIFEST ${CMAKE_SOURCE_DIR}/tests/firmware-images/without-setup-data/volume.json
