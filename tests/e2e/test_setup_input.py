@@ -9,8 +9,8 @@ first three rows that take the focus. The focused row's band is lit grey from th
 
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
-# The middle line of each row that can take the focus, from System Date to User Password.
-ROWS = {"date": 96, "time": 133, "owner": 171, "administrator": 248, "user": 288}
+# The middle line of each row that can take the focus, from the tab's title row to User Password.
+ROWS = {"title": 133, "date": 226, "time": 263, "owner": 300, "administrator": 368, "user": 405}
 LABEL_X = 100  # on each row's prompt
 BAND_X = 20  # left of the prompts: only the focus band lights it
 BLANK = (940, 600)  # a place of the screen away from the rows
