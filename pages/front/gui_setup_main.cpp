@@ -24,6 +24,7 @@
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/bridge/special_rows.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/page_event_callback.h"
 #include "pages/front/front_links.h"
@@ -340,6 +341,7 @@ void ReleaseRun() {
     PageItemDropWidgets(**page);
     page->reset();
   }
+  SpecialRowCopiesRelease();
   Gui() = GuiState{};
   GuiDialogStores() = DialogStores{};
   PageWalksReset();
