@@ -1,5 +1,6 @@
 #include "pages/bridge/special_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -66,18 +67,24 @@ ControlRecord* CopyForEntry(const ControlRecord& control, const engine::SpecialM
   const size_t comparisonAt = size_t(match.comparison.Address() - condition.Address());
   const size_t valueAt =
       match.comparison.Is(engine::Opcode::EqIdVal) ? offsetof(efi::ifr::EqIdVal, value) : sizeof(efi::ifr::EqIdValList);
-  std::vector<uint8_t> options;
+  // The copy holds the opcode's whole scope, up to its END: the run-time options of a one-of,
+  // else the scope's own opcodes.
+  std::vector<uint8_t> body;
+  if (opcode.OpensScope()) {
+    const engine::IfrOp end = engine::AfterScope(opcode);
+    if (!end || end.Address() <= opcode.Next().Address()) return nullptr;
+    body.assign(opcode.Next().Address(), end.Address());
+  }
   const bool oneOf = control.Type() == engine::EngineControlType::OneOf;
   if (oneOf && opcode.Next().Is(engine::Opcode::OneOfOption)) {
     const auto built = RunTimeOptions(match.record->kind, control, entry);
     if (!built.empty()) {
       auto encoded = engine::OneOfOptionsBuild(opcode.Next().Whole(), built);
-      if (encoded) options = std::move(*encoded);
+      if (encoded) body = std::move(*encoded);
     }
   }
   ControlRecord& copy = Copies().emplace_back(control);
-  const size_t optionRoom =
-      options.empty() ? 0 : (options.size() + engine::kCopiedOptionSize - 1) / engine::kCopiedOptionSize;
+  const size_t optionRoom = (body.size() + engine::kCopiedOptionSize - 1) / engine::kCopiedOptionSize;
   auto copied = engine::ControlCopyOpcodesForOptions(uint32_t(optionRoom), copy);
   if (!copied) {
     Copies().pop_back();
@@ -85,19 +92,22 @@ ControlRecord* CopyForEntry(const ControlRecord& control, const engine::SpecialM
   }
   uint8_t* conditionCopy = reinterpret_cast<uint8_t*>(uintptr_t(copy.condition));
   std::memcpy(conditionCopy + comparisonAt + valueAt, &entry, sizeof entry);
-  if (!options.empty()) std::memcpy(*copied + opcode.Length(), options.data(), options.size());
+  if (!body.empty()) std::memcpy(*copied + opcode.Length(), body.data(), body.size());
   return &copy;
 }
 
-// The n-th other driver's form set that hangs under the page of other drivers' forms.
+// The entry page (the first flagged page) of the n-th other driver's form set that hangs under
+// the page of other drivers' forms.
 const engine::PageRecord* OtherFormSetPage(uint16_t n) {
   const engine::FormsView& forms = engine::Forms();
-  uint16_t seen = 0;
+  std::vector<efi::HiiHandle> seen;
   for (uint32_t p = 0; p < forms.PageCount(); ++p) {
     const engine::PageRecord* page = forms.Page(p);
     if (page == nullptr || page->hiiHandle == nullptr || (page->flags & engine::page_flag::kOtherFormSets) == 0)
       continue;
-    if (seen++ == n) return page;
+    if (std::find(seen.begin(), seen.end(), page->hiiHandle) != seen.end()) continue;
+    if (seen.size() == n) return page;
+    seen.push_back(page->hiiHandle);
   }
   return nullptr;
 }
@@ -110,21 +120,22 @@ void SetPrompt(ControlRecord& copy, std::u16string_view text) {
 }
 
 // The generated prompt of a special submenu link: the boot device's name, or the other driver's
-// form set whose entry page the link opens.
-void PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, uint16_t entry) {
-  if (copy.Type() != engine::EngineControlType::Submenu) return;
+// form set whose entry page the link opens. False when the entry has nothing to show: the count
+// of form sets includes the setup's own, which no row opens.
+bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, uint16_t entry) {
+  if (copy.Type() != engine::EngineControlType::Submenu) return true;
   switch (kind) {
     case SpecialKind::BootEntry:
       if (auto name = engine::BootNowEntryName(entry, false)) SetPrompt(copy, *name);
-      return;
+      return true;
     case SpecialKind::FormSets: {
       const engine::PageRecord* page = OtherFormSetPage(entry);
-      if (page == nullptr) return;
+      if (page == nullptr) return false;
       if (auto title = engine::HiiStringGet(page->hiiHandle, page->titleToken)) SetPrompt(copy, *title);
       copy.refPageIndex = page->pageIndex;
-      return;
+      return true;
     }
-    default: return;
+    default: return true;
   }
 }
 
@@ -140,8 +151,7 @@ void PageItemAddControlRows(PageItem& list, ControlRecord& control) {
   for (uint16_t i = 0; i < count; ++i) {
     ControlRecord* copy = CopyForEntry(control, *match, i);
     if (copy == nullptr) continue;  // the list is shown without that row
-    PrepareSpecialRow(*copy, match->record->kind, i);
-    PageItemAddRow(list, *copy);
+    if (PrepareSpecialRow(*copy, match->record->kind, i)) PageItemAddRow(list, *copy);
   }
 }
 
