@@ -67,6 +67,11 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   const bool present = board::PostServicesPresent();
   board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");
-  if (present) Say("post handed over", board::HandPostOver());
+  if (present) {
+    // Only the emulator tests ask for it: another driver's POST message.
+    if (const auto message = board::PostMessageTrial(); message || message.status() != efi::status::kNotFound)
+      Say("post message printed", message);
+    Say("post handed over", board::HandPostOver());
+  }
   return efi::status::kSuccess;
 }
