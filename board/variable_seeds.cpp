@@ -50,6 +50,14 @@ constexpr auto kPlatformSetup = PlatformSetup();
 
 // The language row of the board's forms stands for one entry.
 constexpr std::array<uint8_t, sizeof(uint16_t)> kLanguageRowCount = {1, 0};
+constexpr std::array<uint8_t, kFanSettingsSize> FanSettings() {
+  std::array<uint8_t, kFanSettingsSize> value{};
+  value[kFan1LimitByte] = kFan1LimitSeed;
+  return value;
+}
+constexpr auto kFanSettings = FanSettings();
+constexpr std::array<uint8_t, kFanCurvesSize> kFanCurves{};
+constexpr std::array<uint8_t, kOcSettingsSize> kOcSettings{};
 
 // Later parts of the board add their variables here.
 constexpr VariableSeed kBoardSeeds[] = {
@@ -59,6 +67,9 @@ constexpr VariableSeed kBoardSeeds[] = {
     {u"NetworkStackVar", kNetworkStackGuid, kNvBsRt, kNetworkStack},
     {kSetupVariableName, kSetupVariableGuid, kNvBsRt, kPlatformSetup},
     {u"LanguageRows", special_store::kLanguageRows.guid, kBs, kLanguageRowCount},
+    {u"ZFan", kSetupVariableGuid, kNvBsRt, kFanSettings},
+    {u"ZFanConfig", kSetupVariableGuid, kNvBsRt, kFanCurves},
+    {u"VARSTORE_OCMR_SETTINGS_NAME", kOcSettingsGuid, kNvBsRt, kOcSettings},
 };
 
 // The driver-health row of the board's forms stands for one entry a driver that reports its
