@@ -8,6 +8,7 @@
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/setup_variable.h"
+#include "forms/expr/ifr_code.h"
 #include "forms/ifr/ifr_check.h"
 #include "forms/parse/device_path_text.h"
 #include "forms/parse/forms_observer.h"
@@ -703,6 +704,8 @@ void HiiParseRelease() {
   Forms().Show(nullptr);
   delete state.tables;
   state.tables = nullptr;
+  // The controls' private opcode copies go with the controls, or every setup run adds its own.
+  IfrCodeCopiesRelease();
   FreeEntries(state);
   state.setupFormSets.Clear();
   state.rootEntries = 0;
