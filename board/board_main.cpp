@@ -9,6 +9,7 @@
 #include "board/key_code_input.h"
 #include "board/partition_options.h"
 #include "board/picture_provider.h"
+#include "board/platform_languages.h"
 #include "board/popup_trial.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
@@ -48,6 +49,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  board::PlatformLanguageCodes languages;
+  Say("platform languages", languages.Install());
   const auto forms = board::BoardFormsInstall();
   Say("board forms published", forms);
   // Only the emulator tests ask for it: a driver's popups at POST.
@@ -64,6 +67,11 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("setup volume dispatched", board::DispatchVolume(runtime::EmbeddedFile()));
   const bool present = board::PostServicesPresent();
   board::WriteDebugConsole(present ? "vorn-board: post services present\n" : "vorn-board: post services absent\n");
-  if (present) Say("post handed over", board::HandPostOver());
+  if (present) {
+    // Only the emulator tests ask for it: another driver's POST message.
+    if (const auto message = board::PostMessageTrial(); message || message.status() != efi::status::kNotFound)
+      Say("post message printed", message);
+    Say("post handed over", board::HandPostOver());
+  }
   return efi::status::kSuccess;
 }

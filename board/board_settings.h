@@ -73,4 +73,11 @@ inline constexpr uint8_t kCsmPolicyChoiceSeed = 1;
 inline constexpr efi::Guid kPopupTrialGuid = {
     0x6F1D3B52, 0x8C4E, 0x4A7B, {0x9E, 0x21, 0x5D, 0x3A, 0x7C, 0x10, 0xB4, 0x68}};
 
+// A test-only variable ("VornPostMessage", UTF-16 text without terminator): while it exists the
+// board prints it as a POST message, as another driver would, before it hands POST over.
+inline constexpr efi::Guid kPostMessageTrialGuid = {
+    0x2B7E4C19, 0x5D3A, 0x4F86, {0xA1, 0x0C, 0x6E, 0x93, 0x28, 0xD7, 0x4B, 0x15}};
+// Longer texts are cut: a POST message is a line or two.
+inline constexpr size_t kPostMessageTrialMaxChars = 160;
+
 }  // namespace vorn::board

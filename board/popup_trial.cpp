@@ -1,10 +1,12 @@
 #include "board/popup_trial.h"
 
 #include <cstdio>
+#include <string>
 
 #include "board/board_settings.h"
 #include "board/forms/board_strings.h"
 #include "board/trace_route.h"
+#include "platform/base/bytes.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/post_services.h"
 
@@ -30,6 +32,19 @@ efi::PostMenuItem MenuItem(efi::StringId token) {
 }
 
 }  // namespace
+
+Result<void> PostMessageTrial() {
+  const fw::VariableData stored = TRY(fw::VariableReadAlloc(u"VornPostMessage", kPostMessageTrialGuid));
+  auto* services = TRY(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+  ByteReader in(stored.bytes());
+  std::u16string text;
+  while (text.size() < kPostMessageTrialMaxChars) {
+    const auto c = in.U16();
+    if (!c || *c == 0) break;
+    text.push_back(char16_t(*c));
+  }
+  return Check(services->PostPrintMessage(text.c_str()));
+}
 
 Result<void> PopupTrial::Arm(efi::HiiHandle strings) {
   return ArmFor(u"VornPopupTrial", efi::kPostFlowGoingOnSignalGuid, strings);

@@ -2,7 +2,8 @@
 // exists, the board answers one of the driver's signals as another driver would and writes each
 // outcome to the trace. At "POST goes on": a Yes/No box, a progress box, a menu of its own
 // strings, a masked entry and a timed box. At "setup entered": a Yes/No box, a progress box and
-// the menu, which the setup then draws graphically.
+// the menu, which the setup then draws graphically. A second test-only variable has the board
+// print a POST message of its own before it hands POST over.
 #pragma once
 
 #include "platform/base/result.h"
@@ -35,5 +36,9 @@ class PopupTrial {
   bool done_ = false;
   bool inSetup_ = false;
 };
+
+// Prints the text of the test-only "VornPostMessage" variable through the POST services' message
+// slot; EFI_NOT_FOUND when the variable does not exist, else the slot's status.
+Result<void> PostMessageTrial();
 
 }  // namespace vorn::board

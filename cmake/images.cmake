@@ -130,8 +130,8 @@ set(VORN_SETUP_VOLUME ${CMAKE_BINARY_DIR}/setup.fv)
 # its link runs the packing command too, and only file dependencies order it there.
 vorn_volume(setup MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json
   DEPENDS ${CMAKE_BINARY_DIR}/setup.efi ${VORN_SETUP_DATA_BLOB} ${VORN_LOGOS}
-          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin)
-add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures)
+          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin ${VORN_GUI_FONTS})
+add_dependencies(setup_volume vorn_setup_data vorn_logos vorn_pictures vorn_fonts)
 
 vorn_image(board SUBSYSTEM application LAYERS board platform EMBED ${VORN_SETUP_VOLUME})
 
@@ -162,6 +162,12 @@ file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmw
 add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
 target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
 vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
+
+# A boot loader's menu for the system partition of a test disk, with the firmware-interface entry.
+file(GLOB loadermenu_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/loadermenu/*.cpp)
+add_library(vorn_loadermenu STATIC ${loadermenu_sources})
+target_link_libraries(vorn_loadermenu PRIVATE vorn_platform)
+vorn_image(loadermenu SUBSYSTEM application LAYERS loadermenu platform)
 
 # The board with a setup volume whose driver file carries no setup data: the driver must fail its
 # entry cleanly and leave the firmware running.

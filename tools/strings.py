@@ -348,6 +348,12 @@ def load_translations(table_path: pathlib.Path, table: Table) -> dict[str, Trans
     return translations
 
 
+def incomplete(translations: dict[str, Translation]) -> dict[str, list[str]]:
+    """Per language, the names that would show English: never translated, or translated from an
+    English text that has changed since."""
+    return {code: t.untranslated + t.stale for code, t in translations.items() if t.untranslated or t.stale}
+
+
 def report(translations: dict[str, Translation], table: Table) -> None:
     total = sum(1 for entry in table.entries if entry.english)
     for code, translation in translations.items():
@@ -363,17 +369,45 @@ def report(translations: dict[str, Translation], table: Table) -> None:
                   file=sys.stderr)
 
 
+def update_translation_files(table_path: pathlib.Path, table: Table) -> None:
+    """Brings each gettext file up to the table, for the translators: a new string gets an empty
+    entry with its note, and an entry whose English has changed gets the new English and the fuzzy
+    flag, its old translation kept as a starting point. The build uses neither until translated."""
+    for code in table.languages[1:]:
+        path = table_path.parent / f"{code}.po"
+        catalog = polib.pofile(str(path), encoding="utf-8", wrapwidth=0)
+        by_name = {item.msgctxt: item for item in catalog if item.msgctxt}
+        for entry in table.entries:
+            item = by_name.get(entry.name)
+            if item is None and entry.english:
+                catalog.append(polib.POEntry(msgctxt=entry.name, msgid=entry.english, msgstr="", comment=entry.note))
+            elif item is not None and item.msgid != entry.english:
+                item.msgid = entry.english
+                if item.msgstr and "fuzzy" not in item.flags:
+                    item.flags.append("fuzzy")
+        catalog.save(str(path))
+
+
 def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("table", type=pathlib.Path, help="strings.toml; the gettext files lie beside it")
     parser.add_argument("--package-list", type=pathlib.Path, help="where to write the HII package list")
     parser.add_argument("--header", type=pathlib.Path, help="where to write the C++ header of tokens")
+    parser.add_argument("--require-complete", action="store_true",
+                        help="fail, rather than fall back to English, when a language lacks a string")
+    parser.add_argument("--update-translations", action="store_true",
+                        help="add the table's new strings to every gettext file and mark changed ones fuzzy")
     args = parser.parse_args(argv)
 
     try:
         table = load_table(args.table)
+        if args.update_translations:
+            update_translation_files(args.table, table)
         translations = load_translations(args.table, table)
         package_list_bytes = build_package_list(table, translations)
+        if args.require_complete and incomplete(translations):
+            raise StringsError("\n".join(f"{code}: not translated: {', '.join(names)}"
+                                         for code, names in incomplete(translations).items()))
     except StringsError as error:
         for line in str(error).splitlines():
             print(f"strings: error: {line}", file=sys.stderr)

@@ -161,7 +161,10 @@ void PostLogoShowText() {
   efi::SimpleTextOutputProtocol* out = fw::System().conOut;
   if (out == nullptr) return;
   PostFlowState& flow = EnginePostFlow();
-  if (flow.status < PostStatus::BootMenuRequested) flow.status = PostStatus::TextPostScreen;
+  // The status tells which POST screen is up only until the boot options are read; later (TAB in
+  // the POST wait, or a return from setup) it must not fall back, or the boot menu and the console
+  // notifications would take POST for not yet begun.
+  if (flow.status < PostStatus::BootOptionsRead) flow.status = PostStatus::TextPostScreen;
   FitTextMode(*out);
   out->EnableCursor(out, false);
   out->SetAttribute(out, kStandardTextAttribute);

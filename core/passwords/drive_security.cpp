@@ -337,13 +337,15 @@ efi::StringId HddSecSelectDrive(uint16_t index) {
   return drive == nullptr ? 0 : drive->nameToken;
 }
 
-void HddSecRefreshStatus() {
+void HddSecRefreshStatus() { HddSecRefreshStatus(EngineDriveSecurity().current); }
+
+void HddSecRefreshStatus(size_t index) {
   if (VariableCount() <= kStatusRecordIndex) return;
   auto copy = VarCacheCopyOut(kStatusRecordIndex);
   if (!copy || copy->Size() < kStatusFieldsSize) return;
   DriveSecurityVariable record{};
   std::memcpy(&record, copy->Data(), std::min(copy->Size(), sizeof record));
-  HddSecGetStatus(record, EngineDriveSecurity().current);
+  HddSecGetStatus(record, index);
   std::memcpy(copy->Data(), &record, std::min(copy->Size(), sizeof record));
   static_cast<void>(VarCacheSetValue(kStatusRecordIndex, 0, copy->View()));
 }

@@ -102,8 +102,10 @@ void HddSecGetStatus(DriveSecurityVariable& record, size_t index);
 // Makes drive `index` current, refreshes "IDESecDev" for it and gives its display name's token (0
 // for no drive).
 efi::StringId HddSecSelectDrive(uint16_t index);
-// The status record in the working cache, refreshed for the current drive.
+// The status record in the working cache, refreshed for the current drive, or for drive `index`
+// (which becomes current).
 void HddSecRefreshStatus();
+void HddSecRefreshStatus(size_t index);
 // Before a password question of "IDESecDev" is changed: EFI_NOT_FOUND without the record,
 // EFI_UNSUPPORTED when the drive's security is off or the master password asked for is not set,
 // and, with `verify`, when the text does not unlock the current drive.

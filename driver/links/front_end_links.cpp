@@ -3,7 +3,9 @@
 #include "core/post/post_links.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/form_display.h"
+#include "forms/text/browser_links.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/events/special_action.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_setup_main.h"
 
@@ -12,6 +14,15 @@ namespace {
 
 void Call(void (*action)()) {
   if (action != nullptr) action();
+}
+
+// A text page's special control runs the graphical pages' keyed actions: one table for both.
+void KeyedActionRun(uint8_t id) {
+  for (const pages::GuiAction& action : pages::GuiActionTable()) {
+    if (action.id != id) continue;
+    Call(pages::FrontLinks().*action.handler);
+    return;
+  }
 }
 
 }  // namespace
@@ -26,6 +37,7 @@ void FrontEndLinksInstall() {
   display.confirmSaveAndExit = [] { Call(pages::FrontLinks().confirmSaveAndExit); };
   display.confirmExitWithoutSaving = [] { Call(pages::FrontLinks().confirmExitWithoutSaving); };
   engine::EnginePostLinks().formDisplayRun = engine::FormDisplayRun;
+  engine::ui::EngineTextBrowserLinks().keyedAction = KeyedActionRun;
 }
 
 }  // namespace vorn::driver

@@ -13,6 +13,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "forms/text/control_callback.h"
 #include "forms/text/screen_layout.h"
+#include "forms/text/special_control.h"
 #include "forms/text/text_application.h"
 #include "forms/values/question_values.h"
 #include "platform/base/format.h"
@@ -236,13 +237,23 @@ Result<void> UiSubmenuControl::HandleAction(UiAction& action) {
     CallbackSaveOldValue(nullptr);
     NotifyCallback(data);
   }
+  UiControl* chosen = this;
   if (Interactive(Record())) {
-    const auto changed = ControlInvokeCallback(Record(), Record().questionId, efi::browser_action::kChanging);
-    if (!changed && changed.status() != status::kUnsupported && HasCallback() && data != nullptr) {
-      data->pageIndex = Record().pageIndex;
-      NotifyCallback(data);
+    const efi::HiiHandle handle = Record().hiiHandle;
+    const efi::QuestionId questionId = Record().questionId;
+    const auto changed = ControlInvokeCallback(Record(), questionId, efi::browser_action::kChanging);
+    if (!changed && changed.status() != status::kUnsupported) {
+      if (HasCallback() && data != nullptr) {
+        data->pageIndex = Record().pageIndex;
+        NotifyCallback(data);
+      }
+      return Ok();
     }
+    // The driver may have rebuilt the page, and this control with it.
+    chosen = PageControlFind(EngineControlType::Submenu, handle, questionId);
+    if (chosen == nullptr) return Ok();
   }
+  static_cast<void>(SpecialControlExecute(*chosen));
   return Ok();
 }
 

@@ -59,6 +59,9 @@ class UiApplication : public UiObject {
 
   bool Exit() const { return exit_; }
   void SetExit(bool exit) { exit_ = exit; }
+  // Set once a special control started a boot from a page.
+  bool Booting() const { return booting_; }
+  void SetBooting(bool booting) { booting_ = booting; }
   PageHistory& History() { return history_; }
   // The click being offered to the hot-click areas.
   const ClickRecord& OfferedClick() const { return offeredClick_; }
@@ -78,6 +81,7 @@ class UiApplication : public UiObject {
   std::vector<UiPtr<UiHotKey>> hotKeys_;
   std::array<UiPtr<UiHotClick>, kHotClicks> hotClicks_{};
   bool exit_ = false;
+  bool booting_ = false;
   PageHistory history_;
   ClickRecord offeredClick_{};
 };

@@ -151,6 +151,11 @@ uint32_t ConditionQuestionVarIndex(const ControlRecord& control) {
   return VariableOfQuestion(control, comparison->Read<uint16_t>(offsetof(ifr::EqIdVal, questionId)));
 }
 
+const SpecialControlRecord* ConditionVariableFind(const ControlRecord& control, uint32_t& variableIndex) {
+  variableIndex = ConditionQuestionVarIndex(control);
+  return SpecialRecordOf(variableIndex);
+}
+
 std::optional<SpecialMatch> SpecialRecordFind(const ControlRecord& control) {
   const EnclosingScopes enclosing = ControlEnclosingScopes(control);
   if (!enclosing.found) return std::nullopt;

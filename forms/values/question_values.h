@@ -40,6 +40,10 @@ struct SpecialMatch {
 };
 std::optional<SpecialMatch> SpecialRecordFind(const ControlRecord& control);
 
+// The special record of the variable that the control's first condition tests (see
+// ConditionQuestionVarIndex), with that variable's index; null when that variable has none.
+const SpecialControlRecord* ConditionVariableFind(const ControlRecord& control, uint32_t& variableIndex);
+
 // The value the special control's condition compares with: the EQ_ID_VAL's value or the
 // EQ_ID_VAL_LIST's first; kNotSpecial for other controls.
 inline constexpr uint16_t kNotSpecial = 0xFFFE;

@@ -7,16 +7,23 @@
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/containers/vorn_setup_page_container.h"
+#include "pages/widgets/controls/chart_control.h"
 #include "pages/widgets/controls/check_box_control.h"
+#include "pages/widgets/controls/clock_control.h"
+#include "pages/widgets/controls/date_editor.h"
 #include "pages/widgets/controls/edit_box_control.h"
+#include "pages/widgets/controls/favourite_row_control.h"
 #include "pages/widgets/controls/image_check_box.h"
+#include "pages/widgets/controls/labelled_picture_box.h"
 #include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/list_row_control.h"
 #include "pages/widgets/controls/one_of_control.h"
 #include "pages/widgets/controls/picture_box.h"
 #include "pages/widgets/controls/progress_bar_control.h"
+#include "pages/widgets/controls/separator_control.h"
 #include "pages/widgets/controls/submenu_control.h"
 #include "pages/widgets/controls/text_control.h"
+#include "pages/widgets/controls/time_editor.h"
 #include "toolkit/view/default_view_controller.h"
 
 namespace vorn::pages {
@@ -38,6 +45,13 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::ProgressBar, Make<CProgressBarControl>},
     {NodeKind::ListItem, Make<CListRowControl>},  // a page row
     {NodeKind::ImageCheckBox, Make<CImageCheckBox>},
+    {NodeKind::DateEditor, Make<CDateEditor>},
+    {NodeKind::TimeEditor, Make<CTimeEditor>},
+    {NodeKind::Clock, Make<CClockControl>},
+    {NodeKind::Chart, Make<CChartControl>},
+    {NodeKind::LabelledPicture, Make<CLabelledPictureBox>},
+    {NodeKind::Separator, Make<CSeparatorControl>},
+    {NodeKind::FavouriteRow, Make<CFavouriteRowControl>},
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},
     {NodeKind::HorizontalList, Make<CHorizontalListContainer>},

@@ -373,6 +373,14 @@ toolkit::CView* CControlBase::BroadcastMoveFocus(FocusMove move) {
   return found;
 }
 
+toolkit::CView* CControlBase::BroadcastFocusedView() {
+  toolkit::CView* found = nullptr;
+  ForEachFocusManager([&](toolkit::KeyHandler& handler) {
+    if (toolkit::CView* focused = handler.FocusedView()) found = focused;
+  });
+  return found;
+}
+
 void CControlBase::BroadcastReorderFocusables(std::span<toolkit::CView* const> views) {
   ForEachFocusManager([&](toolkit::KeyHandler& handler) { handler.Reorder(views); });
 }

@@ -94,6 +94,8 @@ class CControlBase : public CWidget {
   const efi::KeyCodeRecord* CurrentKey(bool pendingOnly) const;
   // The entry every focus manager finds for the move (the last one's, null when none did).
   static toolkit::CView* BroadcastMoveFocus(FocusMove move);
+  // The view some focus manager has focused (the last one's), null when none has.
+  static toolkit::CView* BroadcastFocusedView();
   static void BroadcastReorderFocusables(std::span<toolkit::CView* const> views);
   static void BroadcastInsertFocusables(toolkit::CView* anchor, std::span<toolkit::CView* const> views);
   static void BroadcastRemoveFocusablesAfter(toolkit::CView* anchor, std::span<toolkit::CView* const> views);

@@ -15,6 +15,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/key_read.h"
+#include "core/logo/post_logos.h"
 #include "core/post/boot_flow.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_flow.h"
@@ -80,11 +81,13 @@ struct Seen {
   int logoRuns = 0;
   efi::Tpl passwordTpl = 0;
   efi::Status passwordKey = status::kSuccess;
+  bool realLogo = false;  // the logo hook runs the engine's own quiet-boot logo
 };
 Seen seen;
 
 void LogoHook() {
   ++seen.logoRuns;
+  if (seen.realLogo) return QuietLogoShow();
   // The logo's prompt, as the logo code writes it beneath the logo.
   EnginePostServices().table.PostDrawTextImage(kPrompt, 0, 60, 5, 0x00989898, 0);
 }
@@ -367,13 +370,40 @@ TEST(PostFlow, TabLeavesTheLogoForTheTextScreenWithTheMessagesPostedSoFar) {
 
   rig.machine.Schedule(kSecond / 2, [&] { rig.machine.PressKey(0, u'\t'); });
   rig.machine.Schedule(kSecond, [&] {
-    EXPECT_EQ(EnginePostFlow().status, PostStatus::TextPostScreen);
+    // The boot options were read before the wait: leaving the logo does not take POST back.
+    EXPECT_EQ(services->PostQueryState(0, 0, 0, 0), uintptr_t(PostStatus::BootOptionsRead));
+    const auto menuRun = EnginePostLinks().menuRun;
+    EnginePostLinks().menuRun = [](efi::HiiHandle, efi::StringId, efi::StringId, efi::PostMenuItem*, uint16_t,
+                                   uint16_t*) { return status::kAborted; };
+    efi::PostMenuItem item{};
+    uint16_t selection = 0;
+    EXPECT_EQ(services->PostShowMenu(nullptr, 0, 0, &item, 1, &selection), status::kAborted) << "the menu ran";
+    EnginePostLinks().menuRun = menuRun;
     EXPECT_EQ(ConsoleControl::mode, efi::ConsoleControlScreenMode::Text);
     EXPECT_EQ(rig.machine.Consoles().Out().Row(0), u"USB keyboard found");
     EXPECT_EQ(EnginePostScreen().quietBootLogo, 0);
     services->PostPrintMessage(u"more");
     EXPECT_EQ(rig.machine.Consoles().Out().Row(1), u"more") << "placed: shown at once";
   });
+  rig.RunToBoot();
+  EXPECT_EQ(rig.machine.Images().StartedNames(), std::vector<std::string>{"target"});
+}
+
+TEST(PostFlow, ADamagedLogoIsRefusedAndTheBootGoesOn) {
+  PostRig rig;
+  seen.realLogo = true;
+  rig.QuietBoot(2);
+  rig.ConsoleControlInstall();
+  rig.BootableDisk();
+  // A BMP whose header promises 64 x 64 pixels that the file does not hold.
+  Bytes8 bmp(54, 0);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[18] = 64, bmp[22] = 64, bmp[26] = 1, bmp[28] = 24;
+  rig.machine.DriverVolume().AddFile(kQuietBootLogoFileGuid).AddSection(efi::section_type::kRaw, bmp);
+  ASSERT_EQ(rig.Enter(), status::kSuccess);
+  EXPECT_EQ(seen.logoRuns, 1);
+  const testfw::FrameBuffer& screen = rig.machine.Screen();
+  for (uint32_t y = 0; y < screen.Height(); y += 7)
+    for (uint32_t x = 0; x < screen.Width(); x += 7) ASSERT_EQ(screen.Pixel(x, y).red, 0) << x << "," << y;
   rig.RunToBoot();
   EXPECT_EQ(rig.machine.Images().StartedNames(), std::vector<std::string>{"target"});
 }

@@ -69,6 +69,15 @@ TEST(PostServices, MessagesCursorAndAttributeSlots) {
   EnginePostFlow().status = PostStatus::BootOptionsRead;
   EXPECT_EQ(rig.services->PostShowMenu(nullptr, 1, 0, nullptr, 0, nullptr), status::kUnsupported);
   EXPECT_EQ(rig.services->PostQueryState(0, 0, 0, 0), uintptr_t(PostStatus::BootOptionsRead));
+
+  // Leaving the quiet-boot logo from then on keeps the status, so the menu is still offered.
+  efi::Handle out = rig.machine.Consoles().OutHandle();
+  rig.machine.Install(&out, efi::kDevicePathProtocolGuid, rig.consolePath.data());
+  EnginePostScreen().quietBootLogo = 1;
+  EXPECT_EQ(rig.services->PostLeaveQuietBoot(), status::kSuccess);
+  EXPECT_EQ(EnginePostScreen().quietBootLogo, 0);
+  EXPECT_EQ(rig.services->PostQueryState(0, 0, 0, 0), uintptr_t(PostStatus::BootOptionsRead));
+  EXPECT_EQ(rig.services->PostShowMenu(nullptr, 1, 0, nullptr, 0, nullptr), status::kUnsupported);
 }
 
 TEST(PostServices, TheProgressBarRefusesZeroStepsAndReportsItsOwnOutcome) {

@@ -68,6 +68,12 @@ def centred(shot):
             and abs((top + bottom) / 2 - TEXT_HEIGHT / 2) <= CELL_HEIGHT)
 
 
+def centred_box(shot):
+    """A whole box, centred: a box still being drawn row by row is not yet centred, so waiting for
+    this one (rather than for any blue) keeps the check from looking at half a box."""
+    return box_shown(shot) and centred(shot)
+
+
 def test_another_drivers_popups_at_post(machine):
     machine.nvram.set("VornPopupTrial", TRIAL_GUID, b"\x01")
     machine.nvram.set("ZOLWVKSetup", ENGINE_VARIABLE, TEXT_POST_SCREEN, NON_VOLATILE | BOOT_SERVICE)
@@ -75,9 +81,8 @@ def test_another_drivers_popups_at_post(machine):
     armed = machine.wait_for_trace(ARMED)
 
     asked = machine.wait_for_trace(ASKS_YES_NO, since=armed.index)
-    shot = machine.wait_for_screen(box_shown, what="the Yes/No box")
+    machine.wait_for_screen(centred_box, what="the Yes/No box, centred")
     machine.screenshot("yes_no")
-    assert centred(shot)
     machine.press("right", "ret")
     answer = machine.wait_for_trace(YES_NO, since=asked.index)
     assert answer.match.groups() == ("1", "0"), "Right moves to No"
@@ -86,9 +91,8 @@ def test_another_drivers_popups_at_post(machine):
     assert progress.match.group(1) == "0"
 
     menu_asked = machine.wait_for_trace(SHOWS_MENU, since=progress.index)
-    shot = machine.wait_for_screen(box_shown, what="the menu")
+    machine.wait_for_screen(centred_box, what="the menu, centred")
     machine.screenshot("menu")
-    assert centred(shot)
     machine.press("down", "ret")
     menu = machine.wait_for_trace(MENU, since=menu_asked.index)
     assert menu.match.groups() == ("1", "0"), "Down chooses the second item"

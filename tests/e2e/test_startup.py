@@ -18,6 +18,7 @@ BOARD_DISPATCHED = r"^vorn-board: setup volume dispatched ok$"
 DRIVER_STARTED = r"^Vorn setup: setup data with (\d+) pages, (\d+) variables; language English / Fran\\u00e7ais$"
 DRIVER_WITHOUT_SETUP_DATA = r"^Vorn setup: no usable setup data \(Not Found\)$"
 BOARD_KEY_CODE_INPUT = r"^vorn-board: key-code input ok$"
+BOARD_LANGUAGES = r"^vorn-board: platform languages ok$"  # the nine languages of setup
 BOARD_WITHOUT_DRIVER = r"^vorn-board: post services absent$"
 FIXED_VARIABLES = 55  # the setup data's variable records with fixed meanings, before any other store
 # The board with a setup volume whose driver file has no setup data section.
@@ -49,8 +50,8 @@ def start_up(machine):
 
 def test_board_starts_the_driver_from_its_volume_and_the_driver_finds_its_setup_data_and_strings(machine):
     lines = start_up(machine)
-    started = assert_in_order(lines, [BOARD_ROUTED_TRACE, BOARD_KEY_CODE_INPUT, DRIVER_STARTED, BOARD_DISPATCHED,
-                                      BOARD_DONE])[2]
+    started = assert_in_order(lines, [BOARD_ROUTED_TRACE, BOARD_KEY_CODE_INPUT, BOARD_LANGUAGES, DRIVER_STARTED,
+                                      BOARD_DISPATCHED, BOARD_DONE])[3]
     assert int(started.group(1)) >= 1 and int(started.group(2)) >= FIXED_VARIABLES
     shot = machine.screenshot("startup")
     assert shot.width >= 640 and shot.height >= 480

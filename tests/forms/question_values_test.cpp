@@ -139,6 +139,12 @@ TEST_F(ValuesTest, SpecialControlsAreFoundThroughTheirHiddenConditions) {
   }
   EXPECT_EQ(ConditionQuestionVarIndex(rig.Control(kNegated)), rig.Control(kHidden).variableIndex);
   EXPECT_EQ(ConditionQuestionVarIndex(rig.Control(kNested)), rig.Control(kCount).variableIndex);
+
+  uint32_t variable = 0;
+  EXPECT_NE(ConditionVariableFind(rig.Control(kNegated), variable), nullptr);
+  EXPECT_EQ(variable, rig.Control(kHidden).variableIndex);
+  EXPECT_EQ(ConditionVariableFind(rig.Control(kOrdinary), variable), nullptr);
+  EXPECT_EQ(variable, rig.Control(kCount).variableIndex);
 }
 
 TEST_F(ValuesTest, AnOpcodeCopyKeepsItsConditions) {

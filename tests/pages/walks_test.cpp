@@ -20,7 +20,7 @@ constexpr TemplateEntry kRows[] = {
     {.element = 3, .parent = 2, .node = kRowA, .kind = NodeKind::Submenu, .callback = OnRow},
     {.element = 4, .parent = 2, .node = kRowB, .kind = NodeKind::Submenu, .callback = OnRow},
     {.element = 5, .parent = 2, .node = kRowC, .kind = NodeKind::Submenu, .callback = OnRow},
-    {.element = 6, .parent = 1, .node = kMystery, .kind = NodeKind::Chart},
+    {.element = 6, .parent = 1, .node = kMystery, .kind = NodeKind::Scale},
     {.element = 7, .parent = 6, .node = kInside, .kind = NodeKind::Submenu, .callback = OnRow},
 };
 constexpr AttributeEntry kRowsLook[] = {

@@ -103,8 +103,9 @@ TEST_F(DriverStrings, EveryLanguageHasEveryTokenAndNamesItself) {
     EXPECT_EQ(Get(language, 2).status(), status::kNotFound) << language;
     EXPECT_EQ(Get(language, strings::kDriveMasterPasswordHint + 1).status(), status::kNotFound) << language;
   }
-  // Untranslated strings are in the package in English, so no lookup falls through to another language.
-  EXPECT_EQ(Get("de-DE", strings::kButtonCancel).value_or(u"(none)"), u"Cancel");
+  // Every language reads in its own words.
+  EXPECT_EQ(Get("de-DE", strings::kButtonCancel).value_or(u"(none)"), u"Abbrechen");
+  EXPECT_EQ(Get("ko-KR", strings::kButtonCancel).value_or(u"(none)"), u"취소");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ BUILDS = [ROOT / "build" / "host", ROOT / "build" / "firmware"]
 PROGRAMS = ["cmake", "ninja", "ccache", "g++", "ld", "objcopy", "readelf", "git", "clang-format",
             "qemu-system-x86_64", "mkfs.fat", "mcopy", "sgdisk", "zip", "ip", "dnsmasq", "nginx"]
 # The modules the generators and the tests import beyond Python's own library.
-MODULES = ["polib", "pytest", "xdist", "PIL"]
+MODULES = ["polib", "pytest", "xdist", "PIL", "fontTools"]
 SOURCE_FOLDERS = ["bench", "cmake", "scripts", "tests", "tools"]
 SOURCE_SUFFIXES = {".py", ".cmake", ".txt", ".h", ".cpp", ".sh", ""}
 SYSTEM_PATH = re.compile(r"/usr/(?:bin|sbin|include|lib|share)/[\w.+/-]*\w")
