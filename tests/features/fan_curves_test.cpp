@@ -1,5 +1,7 @@
 #include "features/board/fan_curves.h"
 
+#include "board/fan_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -276,6 +278,40 @@ TEST(FanState, ApplyStoresTheChoiceAndProgramsTheFan) {
   ASSERT_TRUE(state.Apply(bytes.zfan, nullptr, kChassisFanId, FanMode::Turbo, {}, CurveMark::TwoPoint, false));
   EXPECT_EQ(bytes.zfan[0x12], uint8_t(ControlByte::TypeTwo));
   EXPECT_EQ(bytes.zfan[0x13], uint8_t(FanMode::Turbo));
+}
+
+// The board's simulated controller behind the same register interface.
+class SimulatedRegisters : public FanRegisters {
+ public:
+  uint8_t Read(uint8_t bank, uint8_t reg) override { return controller.Read(bank, reg); }
+  void Write(uint8_t bank, uint8_t reg, uint8_t value) override { controller.Write(bank, reg, value); }
+  board::SimulatedFanController controller;
+};
+
+TEST(SimulatedFanController, FansFollowTheirProgrammedCurves) {
+  SimulatedRegisters io;
+  const FanCurve curve{{40, 60, 80, 90, 100}, {64, 128, 200, 230, 255}};
+  FanProgram(io, 0, Preset(CurveMark::ThreePoint, curve, FanMode::Standard), FanMode::Standard, false);
+  struct Case {
+    uint32_t temperature, duty;
+  };
+  // Within a few duty steps of the curve through (40, 64), (60, 128), (80, 255).
+  for (const Case& c : {Case{20, 64}, Case{40, 64}, Case{50, 96}, Case{60, 128}, Case{70, 191}, Case{85, 255}}) {
+    SCOPED_TRACE(c.temperature);
+    EXPECT_NEAR(double(io.controller.Duty(0, c.temperature)), double(c.duty), 3.0);
+  }
+
+  // A Manual edit shows in the readings; the chassis fan stops below point 1 when allowed to.
+  const FanCurve manual{{0, 30, 50, 70, 75}, {153, 102, 153, 230, 255}};
+  FanProgram(io, 1, Preset(CurveMark::TwoPoint, manual, FanMode::Manual), FanMode::Manual, true);
+  EXPECT_EQ(io.controller.Duty(1, 25), 0u);
+  EXPECT_NEAR(double(io.controller.Duty(1, 40)), 127.0, 3.0);
+  EXPECT_NEAR(double(io.controller.Duty(1, 60)), 191.0, 3.0);
+  EXPECT_EQ(io.controller.Duty(1, 80), 255u);
+  EXPECT_NEAR(double(io.controller.Duty(0, 50)), 96.0, 3.0);  // the other fan untouched
+
+  FanProgram(io, 0, {}, FanMode::FullSpeed, false);
+  EXPECT_EQ(io.controller.Rpm(0, 20), board::SimulatedFanController::kFullSpeedRpm);
 }
 
 }  // namespace
