@@ -3,6 +3,7 @@
 // function's scope: the firmware unloads the application when it returns.
 #include <cstdio>
 
+#include "board/board_sensors.h"
 #include "board/boot_manager.h"
 #include "board/console_control.h"
 #include "board/fan_controller.h"
@@ -63,6 +64,9 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   // The pointer device lives as long as the board runs: its code is the board's own.
   board::TabletPointerDevice pointer;
   Say("pointer device", pointer.Install(vorn::fw::ImageHandle()));
+  // The monitor's readings: the real processor and memory, simulated sensors.
+  board::BoardSensors sensors;
+  Say("board sensors", sensors.Install());
   // The setup's pictures come from the setup volume once it is dispatched.
   board::PictureProvider pictures;
   Say("picture provider", pictures.Install());

@@ -73,6 +73,23 @@ inline constexpr uint8_t kCsmPolicyChoiceSeed = 1;
 inline constexpr efi::Guid kPopupTrialGuid = {
     0x6F1D3B52, 0x8C4E, 0x4A7B, {0x9E, 0x21, 0x5D, 0x3A, 0x7C, 0x10, 0xB4, 0x68}};
 
+// The board's fan settings ("ZFan", under the "Setup" GUID): fan 1's lower speed limit for the
+// monitor's warning is (byte + 1) x 100 RPM; 0 means none.
+inline constexpr size_t kFanSettingsSize = 34;
+inline constexpr size_t kFan1LimitByte = 4;
+inline constexpr uint8_t kFan1LimitSeed = 5;  // 600 RPM
+// The fan curves ("ZFanConfig") and the overclocking settings ("VARSTORE_OCMR_SETTINGS_NAME").
+inline constexpr size_t kFanCurvesSize = 56;
+inline constexpr efi::Guid kOcSettingsGuid = {
+    0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
+inline constexpr size_t kOcSettingsSize = 32;
+
+// The simulated machine figures the board reports beside the real processor name and memory size.
+inline constexpr uint32_t kSimulatedCpuMhz = 3600;
+inline constexpr uint32_t kSimulatedApuTenthsMhz = 19000;
+inline constexpr uint32_t kSimulatedMemoryMhz = 3200;
+inline constexpr uint32_t kSimulatedBusMhz = 100;
+
 // A test-only variable ("VornPostMessage", UTF-16 text without terminator): while it exists the
 // board prints it as a POST message, as another driver would, before it hands POST over.
 inline constexpr efi::Guid kPostMessageTrialGuid = {

@@ -5,12 +5,14 @@
 #include "board/board_settings.h"
 #include "board/forms/board_forms.h"
 #include "platform/services/firmware.h"
+#include "platform/uefi/protocols/driver_health.h"
 
 namespace vorn::board {
 namespace {
 
 // The setup driver's own variable holds the setup passwords: the operating system may not read it.
 constexpr uint32_t kNvBs = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
+constexpr uint32_t kBs = efi::variable_attribute::kBootServiceAccess;
 constexpr uint32_t kNvBsRt = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess |
                              efi::variable_attribute::kRuntimeAccess;
 
@@ -46,6 +48,17 @@ constexpr std::array<uint8_t, kSetupVariableSize> PlatformSetup() {
 }
 constexpr auto kPlatformSetup = PlatformSetup();
 
+// The language row of the board's forms stands for one entry.
+constexpr std::array<uint8_t, sizeof(uint16_t)> kLanguageRowCount = {1, 0};
+constexpr std::array<uint8_t, kFanSettingsSize> FanSettings() {
+  std::array<uint8_t, kFanSettingsSize> value{};
+  value[kFan1LimitByte] = kFan1LimitSeed;
+  return value;
+}
+constexpr auto kFanSettings = FanSettings();
+constexpr std::array<uint8_t, kFanCurvesSize> kFanCurves{};
+constexpr std::array<uint8_t, kOcSettingsSize> kOcSettings{};
+
 // Later parts of the board add their variables here.
 constexpr VariableSeed kBoardSeeds[] = {
     {u"BootTimeout", kBootTimeoutGuid, kNvBsRt, kBootTimeout},
@@ -53,7 +66,20 @@ constexpr VariableSeed kBoardSeeds[] = {
     {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
     {u"NetworkStackVar", kNetworkStackGuid, kNvBsRt, kNetworkStack},
     {kSetupVariableName, kSetupVariableGuid, kNvBsRt, kPlatformSetup},
+    {u"LanguageRows", special_store::kLanguageRows.guid, kBs, kLanguageRowCount},
+    {u"ZFan", kSetupVariableGuid, kNvBsRt, kFanSettings},
+    {u"ZFanConfig", kSetupVariableGuid, kNvBsRt, kFanCurves},
+    {u"VARSTORE_OCMR_SETTINGS_NAME", kOcSettingsGuid, kNvBsRt, kOcSettings},
 };
+
+// The driver-health row of the board's forms stands for one entry a driver that reports its
+// health; the devices are connected by now, so their drivers are counted once here.
+Result<void> HealthDriversCount() {
+  auto handles = fw::LocateHandles(efi::kDriverHealthProtocolGuid);
+  const uint16_t count = handles ? uint16_t(handles->size()) : 0;
+  return Check(
+      fw::Runtime().SetVariable(u"HealthDriverCount", &special_store::kHealthDrivers.guid, kBs, sizeof count, &count));
+}
 
 bool Exists(const VariableSeed& seed) {
   uintptr_t size = 0;
@@ -72,6 +98,9 @@ Result<void> SeedVariables(std::span<const VariableSeed> seeds) {
   return Ok();
 }
 
-Result<void> SeedVariables() { return SeedVariables(kBoardSeeds); }
+Result<void> SeedVariables() {
+  TRY(SeedVariables(kBoardSeeds));
+  return HealthDriversCount();
+}
 
 }  // namespace vorn::board

@@ -2,6 +2,7 @@
 // can run a hook or enter setup, then the engine starts.
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
+#include "driver/links/advanced_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/net_fetch_check.h"
@@ -10,6 +11,7 @@
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
+  vorn::driver::AdvancedLinksInstall();
   vorn::driver::DialogLinksInstall();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   return vorn::engine::EngineEntry(image, system);

@@ -1,9 +1,12 @@
 #include "board/forms/board_forms.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "board/forms/board_strings.h"
 #include "platform/ifr/ifr_builder.h"
+#include "platform/uefi/protocols/misc.h"
 
 namespace vorn::board {
 namespace {
@@ -15,8 +18,26 @@ using ifr::Width;
 namespace op = efi::ifr;
 namespace offset = setup_offset;
 
-constexpr efi::VarStoreId kSetupStore = 1;
 constexpr uint32_t kSetupAttributes = 7;  // non-volatile, boot-service and runtime access
+constexpr uint32_t kBootServiceOnly = 2;
+
+namespace store {
+enum : efi::VarStoreId {
+  kSetup = 1,
+  kBootOrder,
+  kDriverOrder,
+  kLanguageChoice,
+  kBootManager,
+  kBootNowCount,
+  kDriverManager,
+  kDynamicPageCount,
+  kHealthDrivers,
+  kHealthControllers,
+  kSetupActions,
+  kLanguageRows,
+};
+}  // namespace store
+constexpr efi::VarStoreId kSetupStore = store::kSetup;
 constexpr uint16_t kPlatformSetupClass = 1;
 
 // Question ids: 0x1000 and up, one a question of the form set.
@@ -51,6 +72,29 @@ enum : efi::QuestionId {
   kSystemDate,
   kSystemTime,
   kFlashUtility,
+  // The special rows: each list's hidden count, then the row that stands for its entries.
+  kBootOptionCount,
+  kBootOptionSlot,
+  kBootNowCount,
+  kBootNowEntry,
+  kDriverOptionCount,
+  kDriverOptionSlot,
+  kLanguageRows,
+  kLanguageChoice,
+  kFormSetCount,
+  kFormSetLink,
+  kHealthDriverCount,
+  kHealthDriver,
+  kHealthControllerCount,
+  kHealthController,
+  kToolsActionKey,
+  kExitActionKey,
+  kSaveAndExit,
+  kDiscardAndExit,
+  kSaveChanges,
+  kDiscardChanges,
+  kSaveUserDefaults,
+  kRestoreUserDefaults,
   kTabBase = 0x1100,  // the root form's links, one a tab
 };
 }  // namespace question
@@ -95,6 +139,62 @@ void Timing(IfrBuilder& ifr, efi::StringId prompt, efi::QuestionId id, uint16_t 
               [&] { ifr.Default(op::default_id::kStandard, Value::U8(0)); });
 }
 
+// ---- Special rows ------------------------------------------------------------------------------
+// A special row sits inside SUPPRESS_IF EQ_ID_VAL on a hidden question of its list's store. The
+// compared value is what the row stands for: an entry, an action key, or kListTemplate for a row
+// the front end repeats once an entry. The count never equals an entry, so the row shows.
+
+void HiddenCount(IfrBuilder& ifr, efi::QuestionId id, efi::VarStoreId store) {
+  ifr.SuppressIf(ifr::True(), [&] {
+    ifr.Numeric({.prompt = text::kEntryCount, .id = id, .varStore = store},
+                {.width = Width::U16, .min = 0, .max = 0xFFFF, .step = 1});
+  });
+}
+
+template <typename Body>
+void SpecialRow(IfrBuilder& ifr, efi::QuestionId count, uint16_t value, Body&& body) {
+  ifr.SuppressIf(EqIdVal(count, value), body);
+}
+
+// A row that acts when chosen (it opens no form, and the engine calls no driver for it).
+void ActionLink(IfrBuilder& ifr, efi::StringId prompt, efi::StringId help, efi::QuestionId id) {
+  ifr.Ref({.prompt = prompt, .help = help, .id = id}, 0);
+}
+
+// One priority a row: the front end copies the row an option and fills in the choices.
+void PriorityList(IfrBuilder& ifr, efi::QuestionId count, efi::VarStoreId countStore, const ifr::Question& slot) {
+  HiddenCount(ifr, count, countStore);
+  SpecialRow(ifr, count, kListTemplate, [&] { ifr.OneOf(slot, Width::U16, [&] { ifr.Option(text::kDisabled, 0); }); });
+}
+
+void DeclareSpecialStores(IfrBuilder& ifr) {
+  namespace s = special_store;
+  ifr.VarStoreEfi({.id = store::kBootOrder,
+                   .guid = efi::kGlobalVariableGuid,
+                   .name = "BootOrder",
+                   .size = kOptionOrderSize,
+                   .attributes = kSetupAttributes});
+  ifr.VarStoreEfi({.id = store::kDriverOrder,
+                   .guid = efi::kGlobalVariableGuid,
+                   .name = "DriverOrder",
+                   .size = kOptionOrderSize,
+                   .attributes = kSetupAttributes});
+  ifr.VarStoreEfi({.id = store::kLanguageChoice,
+                   .guid = kLanguageChoiceGuid,
+                   .name = "LanguageChoice",
+                   .size = sizeof(uint16_t),
+                   .attributes = kBootServiceOnly});
+  const std::pair<efi::VarStoreId, const s::Store*> kHidden[] = {
+      {store::kBootManager, &s::kBootManager},     {store::kBootNowCount, &s::kBootNowCount},
+      {store::kDriverManager, &s::kDriverManager}, {store::kDynamicPageCount, &s::kDynamicPageCount},
+      {store::kHealthDrivers, &s::kHealthDrivers}, {store::kHealthControllers, &s::kHealthControllers},
+      {store::kSetupActions, &s::kSetupActions},   {store::kLanguageRows, &s::kLanguageRows},
+  };
+  for (const auto& [id, hidden] : kHidden)
+    ifr.VarStoreEfi(
+        {.id = id, .guid = hidden->guid, .name = hidden->name, .size = hidden->size, .attributes = kBootServiceOnly});
+}
+
 void RootForm(IfrBuilder& ifr) {
   struct Tab {
     efi::StringId title;
@@ -132,6 +232,14 @@ void MainForm(IfrBuilder& ifr) {
                  0, kPasswordCharacters);
     ifr.Password(InSetup(text::kUserPassword, text::kPasswordHelp, question::kUserPassword, offset::kUserPassword), 0,
                  kPasswordCharacters);
+    HiddenCount(ifr, question::kLanguageRows, store::kLanguageRows);
+    SpecialRow(ifr, question::kLanguageRows, kListTemplate, [&] {
+      ifr.OneOf({.prompt = text::kLanguage,
+                 .help = text::kLanguageHelp,
+                 .id = question::kLanguageChoice,
+                 .varStore = store::kLanguageChoice},
+                Width::U16, [&] { ifr.Option(text::kLanguage, 0, op::option_flag::kDefault); });
+    });
   });
 }
 
@@ -190,6 +298,26 @@ void AdvancedForm(IfrBuilder& ifr) {
       ifr.Option(text::kRaid, 1);
     });
     Switch(ifr, InSetup(text::kErpReady, text::kErpHelp, question::kErpReady, offset::kErpReady), false);
+    // Other drivers' form sets are reached only through this row.
+    ifr.Subtitle(text::kDeviceConfiguration);
+    HiddenCount(ifr, question::kFormSetCount, store::kDynamicPageCount);
+    SpecialRow(ifr, question::kFormSetCount, kListTemplate, [&] {
+      ActionLink(ifr, text::kDeviceConfiguration, text::kDeviceConfigurationHelp, question::kFormSetLink);
+    });
+    ifr.Ref({.prompt = text::kDriverHealth, .help = text::kDriverHealthHelp, .id = 0x1202}, form::kDriverHealth);
+  });
+  ifr.Form({.id = form::kDriverHealth, .title = text::kDriverHealth}, [&] {
+    HiddenCount(ifr, question::kHealthDriverCount, store::kHealthDrivers);
+    SpecialRow(ifr, question::kHealthDriverCount, kListTemplate, [&] {
+      ifr.Ref({.prompt = text::kDriverHealth, .help = text::kDriverHealthHelp, .id = question::kHealthDriver},
+              form::kHealthControllers);
+    });
+  });
+  ifr.Form({.id = form::kHealthControllers, .title = text::kHealthControllers}, [&] {
+    HiddenCount(ifr, question::kHealthControllerCount, store::kHealthControllers);
+    SpecialRow(ifr, question::kHealthControllerCount, kListTemplate, [&] {
+      ActionLink(ifr, text::kHealthControllers, text::kHealthControllersHelp, question::kHealthController);
+    });
   });
   ifr.Form({.id = form::kCpuConfiguration, .title = text::kCpuConfiguration}, [&] {
     ifr.Checkbox(InSetup(text::kSvmMode, text::kSvmHelp, question::kSvmMode, offset::kSvmMode),
@@ -230,6 +358,22 @@ void BootForm(IfrBuilder& ifr) {
                       ifr.Default(op::default_id::kStandard, Value::Buffer({2, 1, 3}));
                     });
     ifr.Ref({.prompt = text::kCsmConfiguration, .help = text::kCsmHelp, .id = 0x1201}, form::kCsmConfiguration);
+    ifr.Subtitle(text::kBootPriorities);
+    PriorityList(ifr, question::kBootOptionCount, store::kBootManager,
+                 {.prompt = text::kBootOptionNumber,
+                  .help = text::kBootOptionHelp,
+                  .id = question::kBootOptionSlot,
+                  .varStore = store::kBootOrder});
+    ifr.Subtitle(text::kBootOverride);
+    HiddenCount(ifr, question::kBootNowCount, store::kBootNowCount);
+    SpecialRow(ifr, question::kBootNowCount, kListTemplate,
+               [&] { ActionLink(ifr, text::kBootOverride, text::kBootOverrideHelp, question::kBootNowEntry); });
+    ifr.Subtitle(text::kDriverPriorities);
+    PriorityList(ifr, question::kDriverOptionCount, store::kDriverManager,
+                 {.prompt = text::kDriverOptionNumber,
+                  .help = text::kDriverOptionHelp,
+                  .id = question::kDriverOptionSlot,
+                  .varStore = store::kDriverOrder});
   });
   ifr.Form({.id = form::kCsmConfiguration, .title = text::kCsmConfiguration}, [&] {
     Switch(ifr, InSetup(text::kLaunchCsm, text::kCsmHelp, question::kLaunchCsm, offset::kLaunchCsm), false);
@@ -242,19 +386,43 @@ void BootForm(IfrBuilder& ifr) {
   });
 }
 
+struct KeyedAction {
+  uint16_t key;
+  efi::StringId prompt;
+  efi::QuestionId id;
+};
+
+// Each form has its own hidden question: a row's condition is looked up on its own page first.
+void KeyedActions(IfrBuilder& ifr, efi::QuestionId hidden, std::initializer_list<KeyedAction> actions,
+                  efi::StringId help) {
+  HiddenCount(ifr, hidden, store::kSetupActions);
+  for (const KeyedAction& action : actions)
+    SpecialRow(ifr, hidden, action.key, [&] { ActionLink(ifr, action.prompt, help, action.id); });
+}
+
 void ToolsForm(IfrBuilder& ifr) {
   ifr.Form({.id = form::kTools, .title = text::kToolsTab}, [&] {
-    ifr.Action({.prompt = text::kFlashUtility,
-                .help = text::kFlashUtilityHelp,
-                .id = question::kFlashUtility,
-                .flags = op::question_flag::kCallback},
-               text::kFlashUtility);
+    KeyedActions(ifr, question::kToolsActionKey,
+                 {{setup_action::kFirmwareUpdate, text::kFlashUtility, question::kFlashUtility}},
+                 text::kFlashUtilityHelp);
   });
 }
 
 void ExitForm(IfrBuilder& ifr) {
-  ifr.Form({.id = form::kExit, .title = text::kExitTab},
-           [&] { ifr.ResetButton(text::kLoadDefaults, text::kLoadDefaultsHelp, op::default_id::kStandard); });
+  namespace a = setup_action;
+  ifr.Form({.id = form::kExit, .title = text::kExitTab}, [&] {
+    ifr.ResetButton(text::kLoadDefaults, text::kLoadDefaultsHelp, op::default_id::kStandard);
+    KeyedActions(ifr, question::kExitActionKey,
+                 {
+                     {a::kSaveAndExit, text::kSaveAndExit, question::kSaveAndExit},
+                     {a::kDiscardAndExit, text::kDiscardAndExit, question::kDiscardAndExit},
+                     {a::kSaveChanges, text::kSaveChanges, question::kSaveChanges},
+                     {a::kDiscardChanges, text::kDiscardChanges, question::kDiscardChanges},
+                     {a::kSaveUserDefaults, text::kSaveUserDefaults, question::kSaveUserDefaults},
+                     {a::kRestoreUserDefaults, text::kRestoreUserDefaults, question::kRestoreUserDefaults},
+                 },
+                 text::kExitActionHelp);
+  });
 }
 
 void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
@@ -274,6 +442,7 @@ std::vector<uint8_t> BoardFormsPackage() {
                      .name = "Setup",
                      .size = kSetupVariableSize,
                      .attributes = kSetupAttributes});
+    DeclareSpecialStores(ifr);
     RootForm(ifr);
     FavouritesForm(ifr);
     MainForm(ifr);

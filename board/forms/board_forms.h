@@ -31,7 +31,63 @@ inline constexpr efi::FormId kTools = 10017;
 inline constexpr efi::FormId kExit = 10018;
 inline constexpr efi::FormId kCpuConfiguration = 10038;
 inline constexpr efi::FormId kCsmConfiguration = 10082;
+inline constexpr efi::FormId kDriverHealth = 10090;
+inline constexpr efi::FormId kHealthControllers = 10091;
 }  // namespace form
+
+// The stores of the special rows' hidden questions. The engine finds a special row by the GUID
+// of the store its condition looks at, so each list has a GUID of its own; the first u16 of the
+// store is the number of entries the row stands for.
+namespace special_store {
+struct Store {
+  const char* name;
+  efi::Guid guid;
+  uint16_t size;
+};
+// Boot options in "BootOrder", as the engine counts them.
+inline constexpr Store kBootManager = {
+    "BootManager", {0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}}, 2};
+// The devices the boot override offers.
+inline constexpr Store kBootNowCount = {
+    "BootNowCount", {0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}}, 2};
+// Driver options in "DriverOrder".
+inline constexpr Store kDriverManager = {
+    "DriverManager", {0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}}, 2};
+// Other drivers' form sets shown beside the board's.
+inline constexpr Store kDynamicPageCount = {
+    "DynamicPageCount", {0xB63BF800, 0xF267, 0x4F55, {0x92, 0x17, 0xE9, 0x7F, 0xB3, 0xB6, 0x98, 0x46}}, 8};
+// Controllers of the chosen driver that report their health.
+inline constexpr Store kHealthControllers = {
+    "DrvHealthCtrlCnt", {0x58279C2D, 0xFB19, 0x466E, {0xB4, 0x2E, 0xCD, 0x43, 0x70, 0x16, 0xDC, 0x25}}, 8};
+// The board's own: drivers that report their health, counted when the board seeds its variables.
+inline constexpr Store kHealthDrivers = {
+    "HealthDriverCount", {0x71D4E2A9, 0x0B3C, 0x4E58, {0xA6, 0xF7, 0x5D, 0x9C, 0x1B, 0x2E, 0x8A, 0x37}}, 2};
+// The board's own: the setup actions of the exit and tools tabs; nothing is ever stored in it.
+inline constexpr Store kSetupActions = {
+    "SetupActions", {0x9E3B5A41, 0x6C2D, 0x4F7E, {0x8B, 0x19, 0x3A, 0x5C, 0x7D, 0x2E, 0x6F, 0x10}}, 2};
+// The board's own: one row, the language choice.
+inline constexpr Store kLanguageRows = {
+    "LanguageRows", {0x2C6F8D13, 0x4A5B, 0x47E9, {0x9D, 0x02, 0xB7, 0x1E, 0x5C, 0x3A, 0x8F, 0x64}}, 2};
+}  // namespace special_store
+
+// The store the language row keeps its choice in, and the option orders the priority rows edit.
+inline constexpr efi::Guid kLanguageChoiceGuid = {
+    0x4F1A7C2E, 0x93B6, 0x4D08, {0x8E, 0x5A, 0xC2, 0xD7, 0x13, 0x6B, 0x9F, 0x45}};
+inline constexpr uint16_t kOptionOrderSize = 128;  // up to 64 options
+
+// A special row whose condition compares its hidden question with this stands for a whole list.
+inline constexpr uint16_t kListTemplate = 0xFFFF;
+
+// The setup actions the exit and tools tabs offer, by the front end's action keys.
+namespace setup_action {
+inline constexpr uint16_t kSaveAndExit = 1;
+inline constexpr uint16_t kDiscardAndExit = 2;
+inline constexpr uint16_t kSaveChanges = 3;
+inline constexpr uint16_t kDiscardChanges = 4;
+inline constexpr uint16_t kSaveUserDefaults = 6;
+inline constexpr uint16_t kRestoreUserDefaults = 7;
+inline constexpr uint16_t kFirmwareUpdate = 0x27;
+}  // namespace setup_action
 
 // Where the board's questions keep their values within "Setup".
 namespace setup_offset {

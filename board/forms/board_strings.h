@@ -76,6 +76,30 @@ enum : efi::StringId {
   kSataHelp,
   kErpHelp,
   kBootHelp,
+  kLanguage,
+  kLanguageHelp,
+  kEntryCount,
+  kBootPriorities,
+  kBootOptionNumber,
+  kBootOptionHelp,
+  kBootOverride,
+  kBootOverrideHelp,
+  kDriverPriorities,
+  kDriverOptionNumber,
+  kDriverOptionHelp,
+  kDeviceConfiguration,
+  kDeviceConfigurationHelp,
+  kDriverHealth,
+  kDriverHealthHelp,
+  kHealthControllers,
+  kHealthControllersHelp,
+  kSaveAndExit,
+  kDiscardAndExit,
+  kSaveChanges,
+  kDiscardChanges,
+  kSaveUserDefaults,
+  kRestoreUserDefaults,
+  kExitActionHelp,
 
   // Matched by number elsewhere.
   kLaunchCsm = 37,
@@ -100,7 +124,7 @@ enum : efi::StringId {
   kErpReady = 2839,
 };
 }  // namespace text
-static_assert(text::kBootHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
+static_assert(text::kExitActionHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
 
 // The board's languages and their texts.
 struct BoardLanguage {

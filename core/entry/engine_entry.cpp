@@ -25,6 +25,7 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
+#include "forms/browser/setup_enter.h"
 #include "forms/health/driver_health.h"
 #include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
@@ -140,6 +141,7 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   HookDispatch(HookId::HOOK_ENGINE_INIT, EngineInitDefault);
   EnginePostFlow().status = PostStatus::Entry;
   PostBootNeighboursLink();
+  SetupEnterBootLink();
   PostPopupsLink();
   ReportStart();
   InstallEngineProtocols();

@@ -13,6 +13,7 @@
 #include "core/platform/platform_hooks.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_run.h"
+#include "features/board/setup_services.h"
 #include "pages/engine_bridge/text_control_overrides.h"
 
 namespace vorn::driver {
@@ -57,7 +58,7 @@ constexpr HookHandler kResetBefore[] = {engine::ResetCmosFlagClear, kHookStub, k
                                         engine::DriveSettingsPreservationOff};
 constexpr HookHandler kSetupPagesInit[] = {engine::PageFlagEdits, pages::GuiPatchEngineTextControls};
 constexpr HookHandler kLogoAfter[] = {kHookStub, engine::ConsoleInReadySignal};
-constexpr HookHandler kSetupServicesInit[] = {kHookStub, kHookStub, engine::SaveFixupsRegister};
+constexpr HookHandler kSetupServicesInit[] = {features::SetupServicesInstall, kHookStub, engine::SaveFixupsRegister};
 
 constexpr HookEntry kHooks[] = {
     {HookId::HOOK_POST_LOGO, kPostLogo},

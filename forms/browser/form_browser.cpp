@@ -7,6 +7,8 @@
 
 #include "core/boot/boot_options.h"
 #include "core/hii/hii_protocols.h"
+#include "core/post/post_flow.h"
+#include "core/post/post_screen.h"
 #include "core/trace/trace.h"
 #include "core/util/config_hex.h"
 #include "core/util/text.h"
@@ -21,6 +23,7 @@
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/variable_naming.h"
+#include "forms/text/text_application.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -214,6 +217,29 @@ efi::Status RunAtApplicationPriority() {
   return result;
 }
 
+// A SendForm that comes before the consoles made the POST screen draws it, and asks for the
+// POST password, first.
+void PostScreenEnsure() {
+  PostScreenState& screen = EnginePostScreen();
+  if (screen.screenSetUp) return;
+  PostScreenSetup();
+  if (!screen.keyPollStarted) {
+    screen.keyPollStarted = true;
+    PostRunPasswordAndKeyPoll();
+  }
+}
+
+// The display owns the keys while it runs: the POST key poll stops, and a key it would have
+// taken for "enter setup" must not change what the POST flow does after the run.
+efi::Status RunWithoutKeyPoll() {
+  PostFlowState& flow = EnginePostFlow();
+  const bool enterSetup = flow.enterSetupRequested;
+  PostKeyPollStop();
+  const efi::Status result = RunAtApplicationPriority();
+  flow.enterSetupRequested = enterSetup;
+  return result;
+}
+
 efi::Status SendFormRunDisplay() {
   if (EngineVariables().working.Count() == 0) {
     VarCacheFreeOriginal();
@@ -221,19 +247,23 @@ efi::Status SendFormRunDisplay() {
   }
   VersionStringsFormat();
   ResetConsoleInput();
-  return RunAtApplicationPriority();
+  return RunWithoutKeyPoll();
 }
+
+// SendForm runs one display at a time, and never inside setup or the text browser.
+bool DisplayBusy() { return EngineFormBrowser().displayRunning || ui::UiApplicationInstance() != nullptr; }
 
 efi::Status EFIAPI SendForm(const efi::FormBrowser2Protocol*, efi::HiiHandle* handles, uintptr_t handleCount,
                             const efi::Guid* formSetGuid, efi::FormId, const efi::ScreenDescriptor*,
                             efi::BrowserActionRequest* actionRequest) {
   FormBrowserState& browser = EngineFormBrowser();
   if (actionRequest != nullptr) *actionRequest = efi::browser_request::kNone;
-  if (browser.displayRunning) {
+  if (DisplayBusy()) {
     ShowMessage(kNestedTitle, kNestedText);
     return status::kUnsupported;
   }
   if (handles == nullptr || handleCount == 0) return status::kInvalidParameter;
+  PostScreenEnsure();
 
   browser.sendFormHandles = HandlesWithForms(std::span(handles, handleCount));
   browser.sendFormSet = formSetGuid != nullptr ? *formSetGuid : efi::Guid{};
@@ -316,8 +346,11 @@ efi::Status BrowserActionRequestHandle(efi::BrowserActionRequest request) {
 }
 
 efi::Status FormDisplayRun() {
+  // Setup is on the screen: the POST wait's time-out must no longer boot.
+  EnginePostFlow().waitTimer.Close();
   FormBrowserState& browser = EngineFormBrowser();
   browser.displayRunning = true;
+  VersionLineRefresh();
   efi::Status result = status::kNotReady;
   if (auto* main = EngineDisplayLinks().setupMain)
     result = main();

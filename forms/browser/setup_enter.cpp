@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/boot/boot_neighbours.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hii/languages.h"
@@ -14,6 +15,7 @@
 #include "core/util/text.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/form_display.h"
+#include "forms/text/screen_layout.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/misc.h"
@@ -102,6 +104,12 @@ void VersionStringsFormat() {
     if (!FormatInto(own, strings::kVersionLine, language, true)) return;
     if (!FormatInto(own, strings::kSetupTitleLine, language, false)) return;
   }
+}
+
+void SetupEnterBootLink() {
+  BootNeighbours& neighbours = EngineBootNeighbours();
+  neighbours.setupEnterNotify = SetupEnterNotify;
+  neighbours.screenLayoutInit = ui::ScreenLayoutInit;
 }
 
 }  // namespace vorn::engine

@@ -25,4 +25,8 @@ void SetupEnterNotify();
 // stopping at the first language that lacks one.
 void VersionStringsFormat();
 
+// Hands the boot manager the setup-enter signal and the text layout choice, which it runs before
+// its boot menu and after a boot from setup returns.
+void SetupEnterBootLink();
+
 }  // namespace vorn::engine

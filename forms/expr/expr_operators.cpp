@@ -87,9 +87,10 @@ Result<void> ApplyLogic(Machine& m, IfrOp op) {
       return m.Push(ExprValue::Boolean(!value.Truth()));
     }
     case Opcode::Conditional: {
-      // Pushed as condition, value when true, value when false.
-      const ExprValue whenFalse = TRY(m.Pop());
+      // Pushed as condition, value when false, value when true: a true
+      // condition yields the operand pushed last.
       const ExprValue whenTrue = TRY(m.Pop());
+      const ExprValue whenFalse = TRY(m.Pop());
       const ExprValue condition = TRY(m.Pop());
       if (!condition.IsBoolean()) return Fail(status::kInvalidParameter);
       return m.Push(condition.Truth() ? whenTrue : whenFalse);

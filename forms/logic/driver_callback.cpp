@@ -11,6 +11,7 @@
 #include "core/variables/var_cache.h"
 #include "forms/config/driver_context.h"
 #include "forms/expr/question_storage.h"
+#include "forms/logic/forms_report.h"
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
@@ -341,6 +342,8 @@ void CallbacksInvokeAll(efi::BrowserAction a) {
       static_cast<void>(ControlInvokeCallback(*control, control->questionId, a));
     }
   }
+  // The values are all there once the drivers retrieved theirs.
+  if (a == efi::browser_action::kRetrieve) FormSetsReport();
 }
 
 void CallbackScratchRelease() {

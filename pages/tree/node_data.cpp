@@ -59,6 +59,7 @@ constexpr uint16_t kFirstYear = 1970, kLastYear = 2999;
 constexpr ElementId kPopupListElement = 21;
 // The dialogs' text fields: the text-entry dialog's buffer and the network login's two texts.
 constexpr SubKind kPagePath{0x10018};
+constexpr SubKind kPageTitle{0x10004};  // a tab of the Advanced mode: its engine page's title
 constexpr SubKind kTextEntryField{0x1001F};
 constexpr SubKind kLoginNameField{0x10039};
 constexpr SubKind kLoginPasswordField{0x1003A};
@@ -257,6 +258,11 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     if (fixed.subKind == kind) return NodeValue{std::u16string(fixed.text)};
   }
   if (std::optional<NodeValue> field = DialogFieldText(kind)) return std::move(*field);
+  if (kind == kPageTitle) {
+    const engine::PageRecord* page = engine::Forms().Page(descriptor.pageIndex);
+    if (page == nullptr) return {};
+    return NodeValue{engine::HiiStringGet(page->hiiHandle, page->titleToken).value_or(std::u16string())};
+  }
   if (kind == kPagePath) {
     std::optional<std::u16string> path = PagePathText(descriptor.pageIndex);
     return path ? NodeValue{std::move(*path)} : NodeValue{};

@@ -15,6 +15,12 @@ class Processor final : public Hardware {
   uint64_t ReadMsr(uint32_t index) override { return x86::ReadMsr(index); }
   void WriteMsr(uint32_t index, uint64_t value) override { x86::WriteMsr(index, value); }
 
+  CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) override {
+    uint32_t registers[4];
+    x86::Cpuid(leaf, subleaf, registers);
+    return {registers[0], registers[1], registers[2], registers[3]};
+  }
+
   uint8_t MmioRead8(uint64_t address) override { return *Register<uint8_t>(address); }
   uint32_t MmioRead32(uint64_t address) override { return *Register<uint32_t>(address); }
   void MmioWrite8(uint64_t address, uint8_t value) override { *Register<uint8_t>(address) = value; }

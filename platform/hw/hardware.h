@@ -8,9 +8,21 @@
 
 namespace vorn::hw {
 
+// The four registers CPUID answers with.
+struct CpuidResult {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+
 class Hardware {
  public:
   virtual ~Hardware() = default;
+
+  // The processor's identification; a simulation that does not model it answers zeros.
+  virtual CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) {
+    (void)leaf;
+    (void)subleaf;
+    return {};
+  }
 
   virtual uint8_t In8(uint16_t port) = 0;
   virtual void Out8(uint16_t port, uint8_t value) = 0;

@@ -29,6 +29,12 @@ inline void WriteMsr(uint32_t index, uint64_t value) {
   asm volatile("wrmsr" : : "c"(index), "a"(uint32_t(value)), "d"(uint32_t(value >> 32)) : "memory");
 }
 
+inline void Cpuid(uint32_t leaf, uint32_t subleaf, uint32_t (&registers)[4]) {
+  asm volatile("cpuid"
+               : "=a"(registers[0]), "=b"(registers[1]), "=c"(registers[2]), "=d"(registers[3])
+               : "a"(leaf), "c"(subleaf));
+}
+
 inline uint64_t ReadTimestampCounter() {
   uint32_t low, high;
   asm volatile("rdtsc" : "=a"(low), "=d"(high));

@@ -154,7 +154,7 @@ struct SetupServices {
     *size = value->size();
     return efi::status::kSuccess;
   }
-  efi::SetupServicesProtocol protocol{{}, Find};
+  efi::SetupServicesProtocol protocol{.FindVariable = Find};
 };
 
 TEST_F(PlatformPages, SavingMakesTheCsmSettingsConsistent) {

@@ -44,7 +44,7 @@ TEST(SetupData, BoardBlobHoldsTheFixedVariablesPagesAndFormSets) {
   EXPECT_EQ(own.firstFormSet, own.formSets.At<FormSetRecord>(0));
   ASSERT_EQ(tables->packageTable.size(), 2u);
   EXPECT_EQ(tables->packageTable[1].formsPackageLength, 0u);
-  EXPECT_EQ(tables->specialControls.Count(), 0u);
+  EXPECT_EQ(tables->specialControls.Count(), 8u) << "the board's special rows, one record a list";
 
   struct PageWant {
     uint16_t formSet, formId, parent;

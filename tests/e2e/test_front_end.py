@@ -1,7 +1,7 @@
 """The graphical setup: DEL at POST opens it in the 1024-wide mode on the board's start form."""
 
 ENTERING_SETUP = r"^Vorn setup: entering setup$"
-FORM_SHOWN = r"^Vorn setup: form (\d+) shown with (\d+) rows$"
+FORM_SHOWN = r"^Vorn setup: (?:tab of )?form (\d+) shown with (\d+) rows$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 START_FORM = 10004  # the Advanced mode's first form when the boot flow names none

@@ -11,6 +11,9 @@
 #include "core/hii/hii_strings.h"
 #include "core/save/save_changes.h"
 #include "forms/config/config_variable.h"
+#include "forms/logic/condition_state.h"
+#include "forms/values/question_values.h"
+#include "platform/uefi/protocols/misc.h"
 #include "tests/core/engine_rig.h"
 #include "tests/forms/forms_fixture.h"
 
@@ -99,6 +102,76 @@ TEST(BoardForms, ASetupVisitWithoutAnEditChangesNoByteOfSetup) {
   EXPECT_TRUE(SaveChanges().ok());
   HiiParseRelease();
   EXPECT_EQ(engine.machine.Variables().Read(u"Setup", board::kSetupVariableGuid), stored);
+}
+
+// Every special row of the board's forms: its list (or action key) and the kind of its record.
+TEST(BoardForms, SpecialRowsFindTheirRecordsThroughHiddenQuestionsOfTheirOwnStores) {
+  rig::EngineRig engine;
+  SeedPlatformLang(engine);
+  const efi::HiiHandle board = board::BoardFormsInstall().value();
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_TRUE(VarCacheLoad().ok());
+
+  namespace text = board::text;
+  namespace action = board::setup_action;
+  struct Expected {
+    efi::StringId prompt;
+    uint16_t value;
+    SpecialKind kind;
+  };
+  constexpr uint16_t kAll = board::kListTemplate;
+  const Expected expected[] = {
+      {text::kBootOptionNumber, kAll, SpecialKind::BootEntry},
+      {text::kBootOverride, kAll, SpecialKind::BootEntry},
+      {text::kDriverOptionNumber, kAll, SpecialKind::DriverOptions},
+      {text::kLanguage, kAll, SpecialKind::Language},
+      {text::kDeviceConfiguration, kAll, SpecialKind::FormSets},
+      {text::kDriverHealth, kAll, SpecialKind::DriverHealthControllers},
+      {text::kHealthControllers, kAll, SpecialKind::DriverHealthAction},
+      {text::kFlashUtility, action::kFirmwareUpdate, SpecialKind::KeyedAction},
+      {text::kSaveAndExit, action::kSaveAndExit, SpecialKind::KeyedAction},
+      {text::kDiscardAndExit, action::kDiscardAndExit, SpecialKind::KeyedAction},
+      {text::kSaveChanges, action::kSaveChanges, SpecialKind::KeyedAction},
+      {text::kDiscardChanges, action::kDiscardChanges, SpecialKind::KeyedAction},
+      {text::kSaveUserDefaults, action::kSaveUserDefaults, SpecialKind::KeyedAction},
+      {text::kRestoreUserDefaults, action::kRestoreUserDefaults, SpecialKind::KeyedAction},
+  };
+
+  std::vector<efi::QuestionId> ids;
+  size_t specials = 0;
+  for (uint32_t p = 0; p < Forms().PageCount(); ++p) {
+    const PageRecord* page = Forms().Page(p);
+    if (page == nullptr || page->hiiHandle != board) continue;
+    for (uint32_t c = 0; c < Forms().ControlCount(p); ++c) {
+      const ControlRecord& control = *Forms().Control(p, c);
+      if (control.questionId != 0 && control.type != uint16_t(EngineControlType::None))
+        ids.push_back(control.questionId);
+      if (control.promptToken == text::kEntryCount) {
+        EXPECT_EQ(ControlGetConditionState(control), ConditionState::Suppressed) << "hidden questions stay hidden";
+      }
+      const SpecialControlRecord* record = nullptr;
+      const uint16_t value = ControlGetSpecialKind(control, &record);
+      if (value == kNotSpecial) continue;
+      ++specials;
+      ASSERT_NE(record, nullptr) << control.promptToken;
+      const auto* want = std::find_if(std::begin(expected), std::end(expected),
+                                      [&](const Expected& e) { return e.prompt == control.promptToken; });
+      ASSERT_NE(want, std::end(expected)) << "unexpected special row " << control.promptToken;
+      EXPECT_EQ(value, want->value) << control.promptToken;
+      EXPECT_EQ(record->kind, want->kind) << control.promptToken;
+      // The record is keyed by the hidden question's own store, never "Setup" or the global GUID.
+      const VariableRecord& store = *VariableRecordAt(ConditionQuestionVarIndex(control)).value();
+      EXPECT_EQ(store.guid, record->key) << control.promptToken;
+      EXPECT_FALSE(record->key == board::kSetupVariableGuid);
+      EXPECT_FALSE(record->key == efi::kGlobalVariableGuid);
+      // The count never equals what the row stands for: the row shows.
+      EXPECT_EQ(ControlGetConditionState(control), ConditionState::Normal) << control.promptToken;
+    }
+  }
+  EXPECT_EQ(specials, std::size(expected));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "question ids must be unique";
+  HiiParseRelease();
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ const ExprCase kCases[] = {
     {"Or", Seq(T(), F(), Op(Opcode::Or)), "bool:true"},
     {"Not", Seq(F(), Op(Opcode::Not)), "bool:true"},
     {"AndOfANumber", Seq(T(), U8(1), Op(Opcode::And)), "!Invalid Parameter"},
-    {"ConditionalTrueTakesTheValuePushedSecond", Seq(T(), U8(1), U8(2), Op(Opcode::Conditional)), "u8:1"},
-    {"ConditionalFalseTakesTheValuePushedLast", Seq(F(), U8(1), U8(2), Op(Opcode::Conditional)), "u8:2"},
+    {"ConditionalTrueTakesTheValuePushedLast", Seq(T(), U8(1), U8(2), Op(Opcode::Conditional)), "u8:2"},
+    {"ConditionalFalseTakesTheValuePushedBefore", Seq(F(), U8(1), U8(2), Op(Opcode::Conditional)), "u8:1"},
     {"ConditionalOfANumber", Seq(U8(1), U8(1), U8(2), Op(Opcode::Conditional)), "!Invalid Parameter"},
     {"Dup", Seq(U8(3), Op(Opcode::Dup), Op(Opcode::Add)), "u64:6"},
     // Comparisons on all 64 bits, unsigned.

@@ -5,6 +5,9 @@
 
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
+#include "core/post/post_flow.h"
+#include "core/post/post_screen.h"
+#include "core/util/events.h"
 #include "core/variables/var_cache.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/form_display.h"
@@ -42,6 +45,11 @@ class BrowserRig {
     EXPECT_TRUE(VarCacheLoad().ok());
   }
   ~BrowserRig() {
+    ConsoleNotificationsRelease();
+    EnginePostScreen().screenSetUp = false;
+    EnginePostScreen().keyPollStarted = false;
+    EnginePostFlow().waitTimer.Close();
+    EnginePostFlow().enterSetupRequested = false;
     EngineDisplayLinks() = FormDisplayLinks{};
     EngineFormBrowser() = FormBrowserState{};
   }
@@ -134,6 +142,9 @@ struct DisplaySeen {
   std::vector<efi::HiiHandle> handles;
   bool displayRunning = false;
   int messages = 0;
+  bool postScreenSetUp = false;
+  bool keyPollRunning = false;
+  bool postWaitRunning = false;
 };
 DisplaySeen seen;
 
@@ -142,6 +153,11 @@ efi::Status RecordingDisplay() {
   seen.tpl = fw::CurrentTpl();
   seen.handles = EngineFormBrowser().sendFormHandles;
   seen.displayRunning = EngineFormBrowser().displayRunning;
+  seen.postScreenSetUp = EnginePostScreen().screenSetUp;
+  seen.keyPollRunning = bool(EnginePostScreen().keyPollTimer);
+  seen.postWaitRunning = bool(EnginePostFlow().waitTimer);
+  // The front end takes the enter-setup request as handled.
+  EnginePostFlow().enterSetupRequested = false;
   return status::kSuccess;
 }
 
@@ -171,6 +187,32 @@ TEST(SendForm, ShowsOnlyListsWithFormsAtApplicationPriorityAndRestoresTheCallers
   EXPECT_EQ(request, efi::browser_request::kNone);
   EXPECT_TRUE(EngineFormBrowser().sendFormHandles.empty());
   EXPECT_FALSE(EngineFormBrowser().displayRunning);
+}
+
+void EFIAPI IgnoreTimer(efi::Event, void*) {}
+
+// A SendForm that comes during POST: the POST screen is drawn first, the key poll and the POST
+// wait's time-out do not run under the display, and the POST flow's enter-setup request survives.
+TEST(SendForm, DrawsThePostScreenFirstAndHoldsThePostTimersWhileTheDisplayRuns) {
+  BrowserRig rig;
+  seen = {};
+  EngineDisplayLinks().setupMain = RecordingDisplay;
+  const efi::HiiHandle forms = rig.engine.machine.Hii()
+                                   .Add(test::FormsRig::PackageList(
+                                       test::kTuningFormSet, test::SampleFormSet().Package(), test::SampleStrings()))
+                                   .value();
+  constexpr uint64_t kSecond = 10'000'000;
+  auto wait = TimerEventCreate(IgnoreTimer, nullptr, efi::TimerDelay::Relative, kSecond, efi::tpl::kCallback);
+  ASSERT_TRUE(wait.ok());
+  EnginePostFlow().waitTimer = std::move(*wait);
+  EnginePostFlow().enterSetupRequested = true;
+  efi::BrowserActionRequest request = 0;
+  EXPECT_EQ(SendForm({forms}, &request), status::kSuccess);
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_TRUE(seen.postScreenSetUp);
+  EXPECT_FALSE(seen.keyPollRunning);
+  EXPECT_FALSE(seen.postWaitRunning);
+  EXPECT_TRUE(EnginePostFlow().enterSetupRequested);
 }
 
 TEST(SendForm, RefusesBadCallsAndNestedRuns) {

@@ -1,0 +1,537 @@
+// The Advanced mode's frame, its FAQ popup and its hardware monitor panel, as templates and looks,
+// with the handlers of the frame's buttons and the panel's refresh.
+#include <array>
+
+#include "core/hii/hii_protocols.h"
+#include "core/hii/hii_strings.h"
+#include "core/trace/trace.h"
+#include "core/variables/board_item_control.h"
+#include "features/board/board_info.h"
+#include "features/board/hii_text.h"
+#include "features/dialogs/date_time_dialog.h"
+#include "features/dialogs/dialog_look.h"
+#include "features/exit/exit_actions.h"
+#include "features/modes/advanced_mode.h"
+#include "features/modes/advanced_parts.h"
+#include "features/modes/change_log.h"
+#include "features/modes/language_list.h"
+#include "pages/front/front_links.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/node_data.h"
+#include "pages/tree/page_template.h"
+#include "pages/tree/page_walks.h"
+#include "pages/widgets/containers/horizontal_list_container.h"
+#include "pages/widgets/containers/page_container.h"
+#include "pages/widgets/containers/setup_row_container.h"
+#include "pages/widgets/containers/vertical_list_container.h"
+#include "platform/uefi/protocols/picture_provider.h"
+#include "resources/picture_ids.h"
+#include "resources/string_tokens.h"
+#include "toolkit/app/application.h"
+#include "toolkit/compositor/window_manager.h"
+
+namespace vorn::features {
+namespace {
+
+using pages::ElementRole;
+using pages::ItemDescriptor;
+using pages::NodeKind;
+using pages::PageEvent;
+using pages::PageItem;
+using pages::SubKind;
+using pages::TemplateEntry;
+using pages::ValueType;
+using namespace adv_node;
+
+constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;
+constexpr efi::Guid kFontA = pages::kGuiFontA;
+constexpr uint32_t kMonitorGrey = 0xFF9FA0A0;
+constexpr uint32_t kFaqBackdrop = 0x80FFFFFF;
+
+// Roles of the frame's elements.
+constexpr SubKind kPlainRole{0x10010};
+constexpr SubKind kTabBarRole{0x1000F};
+constexpr SubKind kButtonRole{0x10015};
+constexpr SubKind kHoverButtonRole{0x10028};
+
+// Look attributes only the frame names.
+constexpr Attr kRowMarginLeft{342}, kRowMarginTop{343}, kRowMarginRight{344}, kRowMarginBottom{345};
+
+// ---- Button handlers that open other screens ----------------------------------------------------
+
+void CallLink(void (*link)()) {
+  if (link != nullptr) link();
+}
+bool IsActivation(const PageEvent& event) { return event.Is(pages::EventCode::Activate); }
+
+void OpenDateTime(ItemDescriptor&, const PageEvent& event) {
+  if (IsActivation(event)) DateTimeDialogOpen();
+}
+void OpenChangeLog(ItemDescriptor&, const PageEvent& event) {
+  if (IsActivation(event)) ChangeLogOpenViewer();
+}
+void SwitchToDashboard(ItemDescriptor&, const PageEvent& event) {
+  if (IsActivation(event)) CallLink(pages::FrontLinks().jxModeToggleKey);
+}
+void OpenFavourites(ItemDescriptor&, const PageEvent& event) {
+  if (IsActivation(event)) CallLink(pages::FrontLinks().pinnedHotKey);
+}
+void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
+  if (IsActivation(event)) CallLink(pages::FrontLinks().fanPageHotKey);
+}
+
+// ---- The frame -----------------------------------------------------------------------------------
+
+constexpr TemplateEntry kFrame[] = {
+    {.element = 28672, .node = kFrameRoot, .kind = NodeKind::PageContainer},
+    {.element = 28673, .parent = 28672, .node = 30721, .kind = NodeKind::PageContainer},
+    {.element = 28674, .parent = 28672, .node = 30722, .kind = NodeKind::PictureBox},
+    {.element = 28675, .parent = 28672, .node = 30723, .kind = NodeKind::PictureBox},
+    {.element = kHeaderMarkElement, .parent = 28672, .node = 30724, .kind = NodeKind::PictureBox},
+    {.element = 28677, .parent = 28672, .node = 30725, .kind = NodeKind::PictureBox},
+    {.element = 28678,
+     .parent = 28672,
+     .node = 30726,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kVersionLine},
+    {.element = 28695, .parent = 28672, .node = 30743, .kind = NodeKind::VornSetupPage},
+    {.element = 28696, .parent = 28695, .node = kTabBar, .kind = NodeKind::HorizontalList},
+    {.element = 28698, .parent = 28695, .node = kPageArea, .kind = NodeKind::PageContainer},
+    {.element = 28702, .parent = 28695, .node = 30752, .kind = NodeKind::PictureBox},
+    {.element = 28703,
+     .parent = 28695,
+     .node = kHelpLine,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kHelpLine},
+    {.element = 28679, .parent = 28672, .node = 30727, .kind = NodeKind::PageContainer},
+    {.element = 28680, .parent = 28679, .node = 30728, .kind = NodeKind::PageContainer},
+    {.element = 28681, .parent = 28680, .node = 30729, .kind = NodeKind::Clock, .callback = OpenDateTime},
+    {.element = 28682, .parent = 28679, .node = 30730, .kind = NodeKind::PictureBox},
+    {.element = 28683, .parent = 28679, .node = 30731, .kind = NodeKind::PictureBox},
+    {.element = 28684, .parent = 28679, .node = 30732, .kind = NodeKind::HorizontalList},
+    {.element = 28690,
+     .parent = 28684,
+     .node = 30738,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kLanguageButton,
+     .callback = AdvLanguageButtonEvent},
+    {.element = 28687,
+     .parent = 28684,
+     .node = 30735,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kPinnedItemsButton,
+     .callback = OpenFavourites},
+    {.element = 28691,
+     .parent = 28684,
+     .node = 30739,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kFanControlButton,
+     .callback = OpenFanPage},
+    {.element = 28685,
+     .parent = 28684,
+     .node = 30733,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kHotKeysButton,
+     .callback = AdvHotKeysButtonEvent},
+    {.element = 28712, .parent = 28672, .node = 30767, .kind = NodeKind::SetupRow},
+    {.element = 28715,
+     .parent = 28712,
+     .node = 30770,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kLastModifiedButton,
+     .callback = OpenChangeLog},
+    {.element = 28716, .parent = 28712, .node = 30771, .kind = NodeKind::PictureBox},
+    {.element = 28717,
+     .parent = 28712,
+     .node = 30772,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kJxModeButton,
+     .callback = SwitchToDashboard},
+    {.element = 28716, .parent = 28712, .node = 30771, .kind = NodeKind::PictureBox},
+    {.element = 28718,
+     .parent = 28712,
+     .node = 30773,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kFaqButton,
+     .callback = AdvFaqButtonEvent},
+    {.element = 28704, .parent = 28672, .node = 30754, .kind = NodeKind::PageContainer},
+    {.element = 28705, .parent = 28704, .node = kInfoList, .kind = NodeKind::SetupRow},
+    {.element = 28706, .parent = 28705, .node = 30756, .kind = NodeKind::SetupRow},
+    {.element = 28707, .parent = 28706, .node = 30757, .kind = NodeKind::PictureBox},
+    {.element = 28708,
+     .parent = 28706,
+     .node = 30758,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kHardwareMonitor},
+};
+
+constexpr ElementRole kFrameRoles[] = {
+    {28672, pages::role::kAdvancedFrame},
+    {28695, kPlainRole},
+    {28698, kPlainRole},
+    {28696, kTabBarRole},
+    {28704, kAdvancedInfoRole},
+    {28681, kButtonRole},
+    {28715, kButtonRole},
+    {28717, kButtonRole},
+    {28685, kHoverButtonRole},
+    {28687, kHoverButtonRole},
+    {28690, kHoverButtonRole},
+    {28691, kHoverButtonRole},
+    {28718, kHoverButtonRole},
+};
+// Elements whose events the page callback must hear although they carry no callback.
+constexpr pages::ElementId kWantCallbacks[] = {28672, 28695, 28704};
+
+constexpr std::array<AttributeEntry, 2> Picture(NodeId node, uint16_t id) {
+  return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};
+}
+constexpr std::array<AttributeEntry, 4> Pictures(NodeId node, uint16_t normal, uint16_t focused) {
+  return {{{node, Attr::NormalPictureFile, kPictures},
+           {node, Attr::NormalPicture, normal},
+           {node, Attr::FocusedPictureFile, kPictures},
+           {node, Attr::FocusedPicture, focused}}};
+}
+constexpr std::array<AttributeEntry, 3> Font(NodeId node, int32_t size, uint32_t colour) {
+  return {{{node, Attr::Font, kFontA}, {node, Attr::FontSize, size}, {node, Attr::TextColour, colour}}};
+}
+// A button's text: white, cyan when focused, centred on its picture.
+constexpr std::array<AttributeEntry, 6> ButtonText(NodeId node, int32_t size) {
+  return {{{node, Attr::Font, kFontA},
+           {node, Attr::FontSize, size},
+           {node, Attr::TextColour, kWhite},
+           {node, Attr::FocusedTextColour, kCyan},
+           {node, Attr::HoverTextColour, kCyan},
+           {node, Attr::LabelAlign, 1}}};
+}
+constexpr std::array<AttributeEntry, 1> One(NodeId node, Attr id, pages::AttrValue value) {
+  return {{{node, id, value}}};
+}
+
+constexpr auto kFrameLook = Join(
+    Box(kFrameRoot, 0, 0, 1024, 768), One(kFrameRoot, Attr::NavigationMode, 8), One(kFrameRoot, Attr::TimerPeriod, 10),
+    One(kFrameRoot, Attr::BackgroundColour, 0xFF0B0E13), Box(30721, 0, 0, 1024, 768), Box(30722, 0, 0, 1024, 768),
+    Picture(30722, pictures::kScreenBackground), Box(30723, 0, 0, 1024, 768),
+    Picture(30723, pictures::kAdvancedOverlay), Box(30724, 19, 15, 67, 14), Picture(30724, pictures::kHeaderMark),
+    Box(30725, 105, 14, 360, 19), Picture(30725, pictures::kHeaderTitle), Place(30726, 0, 738, 1024),
+    Font(30726, 14, kWhite), One(30726, Attr::LabelAlign, 1), One(30726, Attr::AutoHeight, 1),
+    Box(30743, 0, 81, 1024, 607), One(30743, Attr::NavigationMode, 0), Box(kTabBar, 44, 0, 749, 29),
+    One(kTabBar, pages::kListSpacing, 30), One(kTabBar, Attr::Selectable, 1),
+    One(kTabBar, pages::kActivateOnFocusMove, 1), Box(kPageArea, 0, 30, 837, 466),
+    One(kPageArea, pages::kClipChildren, 1), One(kPageArea, Attr::NavigationMode, 7), Box(30752, 11, 518, 26, 26),
+    Picture(30752, pictures::kHelpIcon), Place(kHelpLine, 50, 514, 777), Font(kHelpLine, 13, kWhite),
+    One(kHelpLine, Attr::AutoHeight, 1), Box(30727, 0, 0, 1024, 75), Box(30728, 18, 43, 170, 36),
+    Box(30729, 0, 0, 170, 36), Font(30729, 16, kWhite),
+    Pictures(30729, pictures::kClockNormal, pictures::kClockFocused), Box(30730, 198, 45, 3, 24),
+    Picture(30730, pictures::kSeparatorV), Box(30731, 202, 41, 828, 30), Picture(30731, pictures::kTopBarStrip),
+    Box(30732, 208, 46, 816, 20), One(30732, pages::kListSpacing, 16), One(30732, pages::kNoWrap, 1),
+    One(30738, Attr::Width, 120), One(30738, Attr::Height, 18), ButtonText(30738, 13),
+    Pictures(30738, pictures::kLanguageButtonNormal, pictures::kLanguageButtonFocused), One(30735, Attr::Width, 120),
+    One(30735, Attr::Height, 18), ButtonText(30735, 13),
+    Pictures(30735, pictures::kPinnedButtonNormal, pictures::kPinnedButtonFocused), One(30739, Attr::Width, 120),
+    One(30739, Attr::Height, 18), ButtonText(30739, 13),
+    Pictures(30739, pictures::kFanButtonNormal, pictures::kFanButtonFocused), Box(30733, 0, 0, 150, 26),
+    ButtonText(30733, 13), Pictures(30733, pictures::kHotkeysButtonNormal, pictures::kHotkeysButtonFocused),
+    Box(30767, 0, 708, 1024, 29), One(30767, pages::kRowNavigationMode, 3), Box(30770, 0, 0, 150, 26),
+    ButtonText(30770, 14), One(30771, Attr::Width, 3), One(30771, Attr::Height, 24),
+    Picture(30771, pictures::kSeparatorV), Box(30772, 0, 0, 150, 26), ButtonText(30772, 14),
+    Pictures(30772, pictures::kModeButtonNormal, pictures::kModeButtonFocused), Box(30773, 0, 0, 150, 26),
+    ButtonText(30773, 14), Box(30754, 844, 80, 180, 608), One(30754, Attr::TimerPeriod, 2),
+    Box(kInfoList, 0, 0, 178, 604), One(kInfoList, kRowMarginLeft, 8), One(kInfoList, kRowMarginTop, 5),
+    One(kInfoList, kRowMarginRight, 5), One(kInfoList, kRowMarginBottom, 15), One(30756, Attr::Width, 162),
+    One(30756, Attr::Height, 20), One(30757, Attr::Width, 18), One(30757, Attr::Height, 18),
+    Picture(30757, pictures::kMonitorIcon), One(30758, Attr::Width, 141), One(30758, Attr::Height, 18),
+    Font(30758, 16, kWhite),
+    // The tabs, built at run time.
+    One(kTab, Attr::Width, 120), One(kTab, Attr::Height, 29), ButtonText(kTab, 18),
+    Pictures(kTab, pictures::kTab, pictures::kTab),
+    // The monitor panel's rows, built at run time.
+    One(kInfoHeaderText, Attr::Width, 162), One(kInfoHeaderText, Attr::Height, 20), Font(kInfoHeaderText, 16, kCyan),
+    One(kInfoHalfRow, Attr::Width, 78), One(kInfoHalfRow, Attr::Height, 34), One(kInfoFullRow, Attr::Width, 156),
+    One(kInfoFullRow, Attr::Height, 34), One(kInfoHalfLabel, Attr::Width, 78), One(kInfoHalfLabel, Attr::Height, 16),
+    Font(kInfoHalfLabel, 12, kMonitorGrey), One(kInfoFullLabel, Attr::Width, 156),
+    One(kInfoFullLabel, Attr::Height, 16), Font(kInfoFullLabel, 12, kMonitorGrey), One(kInfoHalfValue, Attr::Width, 78),
+    One(kInfoHalfValue, Attr::Height, 16), Font(kInfoHalfValue, 12, kWhite), One(kInfoFullValue, Attr::Width, 156),
+    One(kInfoFullValue, Attr::Height, 16), Font(kInfoFullValue, 12, kWhite), One(kInfoDivider, Attr::Width, 162),
+    One(kInfoDivider, Attr::Height, 1), Picture(kInfoDivider, pictures::kMonitorDivider));
+
+// ---- The FAQ popup -----------------------------------------------------------------------------
+
+constexpr TemplateEntry kFaq[] = {
+    {.element = 28719, .node = 30774, .kind = NodeKind::FocusCycle},
+    {.element = 28720, .parent = 28719, .node = 30775, .kind = NodeKind::PictureBox},
+    {.element = 28721, .parent = 28719, .node = 30776, .kind = NodeKind::PageContainer},
+    {.element = 28722, .parent = 28721, .node = 30777, .kind = NodeKind::PictureBox},
+    {.element = 28723,
+     .parent = 28721,
+     .node = 30778,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kFaqText},
+};
+constexpr ElementRole kFaqRoles[] = {{28722, kButtonRole}};
+constexpr auto kFaqLook =
+    Join(Box(30774, 700, 609, 300, 100), Box(30775, 0, 0, 300, 100), One(30775, Attr::BackgroundColour, kFaqBackdrop),
+         Box(30776, 0, 0, 300, 100), One(30776, Attr::Selectable, 1), Box(30777, 10, 10, 81, 81),
+         Picture(30777, pictures::kHelpEmblem), Place(30778, 101, 10, 190), Font(30778, 12, kBlack),
+         One(30778, Attr::AutoHeight, 1));
+
+// ---- The monitor panel ---------------------------------------------------------------------------
+
+struct InfoEntry {
+  int itemNumber;
+  efi::StringId label;
+  efi::StringId value;
+};
+struct InfoGroup {
+  efi::StringId header;
+  std::array<InfoEntry, 5> entries;
+  uint64_t BoardInfoTable::*count;
+};
+constexpr InfoGroup kInfoGroups[] = {
+    {strings::kMonitorCpu,
+     {{{0, strings::kMonitorCpuFrequency, strings::kMonitorCpuFrequencyValue},
+       {4, strings::kMonitorCpuTemperature, strings::kMonitorCpuTemperatureValue},
+       {1, strings::kMonitorApuFrequency, strings::kMonitorApuFrequencyValue},
+       {2, strings::kMonitorRatio, strings::kMonitorRatioValue},
+       {3, strings::kMonitorCoreVoltage, strings::kMonitorCoreVoltageValue}}},
+     &BoardInfoTable::processorItemCount},
+    {strings::kMonitorMemory,
+     {{{7, strings::kMonitorMemoryFrequency, strings::kMonitorMemoryFrequencyValue},
+       {8, strings::kMonitorMemoryVoltage, strings::kMonitorMemoryVoltageValue},
+       {10, strings::kMonitorCapacity, strings::kMonitorCapacityValue}}},
+     &BoardInfoTable::memoryItemCount},
+    {strings::kMonitorVoltage,
+     {{{11, strings::kMonitor12V, strings::kMonitor12VValue},
+       {12, strings::kMonitor5V, strings::kMonitor5VValue},
+       {13, strings::kMonitor3V3, strings::kMonitor3V3Value}}},
+     &BoardInfoTable::voltageItemCount},
+};
+
+// The readings in the order the panel refreshes them: board item and the value's token.
+struct TickEntry {
+  int boardItem;
+  efi::StringId value;
+};
+constexpr TickEntry kInfoTicks[] = {
+    {board_item::kCpuFrequency, strings::kMonitorCpuFrequencyValue},
+    {board_item::kCpuTemperature, strings::kMonitorCpuTemperatureValue},
+    {board_item::kApuFrequency, strings::kMonitorApuFrequencyValue},
+    {board_item::kCoreVoltage, strings::kMonitorCoreVoltageValue},
+    {board_item::kCpuRatio, strings::kMonitorRatioValue},
+    {board_item::kMemoryFrequency, strings::kMonitorMemoryFrequencyValue},
+    {board_item::kDramVoltage, strings::kMonitorMemoryVoltageValue},
+    {board_item::kMemorySize, strings::kMonitorCapacityValue},
+    {board_item::kRail12V, strings::kMonitor12VValue},
+    {board_item::kRail5V, strings::kMonitor5VValue},
+    {board_item::kRail3V3, strings::kMonitor3V3Value},
+};
+
+pages::PageItemPtr InfoText(NodeId node, efi::StringId token) {
+  auto item = std::make_unique<PageItem>();
+  auto descriptor = std::make_unique<ItemDescriptor>();
+  descriptor->itemClass = pages::ItemClass::TemplateElement;
+  descriptor->subKind = SubKind::StaticText;
+  descriptor->payload = std::make_unique<pages::ElementPayload>();
+  descriptor->payload->token = token;
+  item->Own(std::move(descriptor));
+  item->nodeKind = NodeKind::Text;
+  item->nodeId = node;
+  item->valueType = ValueType::Text;
+  item->valueKind = pages::ValueKind::TextLimits;
+  item->pendingUpdate = pages::PendingUpdate::Value;
+  return item;
+}
+
+pages::PageItemPtr PlainNode(NodeKind kind, NodeId node) {
+  auto item = std::make_unique<PageItem>();
+  item->nodeKind = kind;
+  item->nodeId = node;
+  item->pendingUpdate = pages::PendingUpdate::Value;
+  return item;
+}
+
+void BuildInfoPanel(PageItem& root) {
+  PageItem* list = pages::PageItemFindById(root, kInfoList);
+  if (list == nullptr) return;
+  bool groupBefore = false;
+  for (const InfoGroup& group : kInfoGroups) {
+    const size_t count = std::min<size_t>(BoardInfo().*group.count, group.entries.size());
+    if (count == 0) continue;
+    if (groupBefore) pages::PageItemAppendChild(*list, PlainNode(NodeKind::PictureBox, kInfoDivider));
+    groupBefore = true;
+    auto header = PlainNode(NodeKind::SetupRow, 30756);
+    pages::PageItemAppendChild(*header, InfoText(kInfoHeaderText, group.header));
+    pages::PageItemAppendChild(*list, std::move(header));
+    for (size_t i = 0; i < count; ++i) {
+      const bool full = i + 1 == count && count % 2 == 1;
+      auto row = PlainNode(NodeKind::SetupRow, full ? kInfoFullRow : kInfoHalfRow);
+      pages::PageItemAppendChild(*row, InfoText(full ? kInfoFullLabel : kInfoHalfLabel, group.entries[i].label));
+      pages::PageItemAppendChild(*row, InfoText(full ? kInfoFullValue : kInfoHalfValue, group.entries[i].value));
+      pages::PageItemAppendChild(*list, std::move(row));
+    }
+  }
+  pages::PageItemApplyAttributeTable(*list, kFrameLook);
+}
+
+// The tooltip of the window manager beside the pointer.
+constexpr int32_t kTooltipWidth = 115, kTooltipHeight = 25, kTooltipBelow = 32, kTooltipReach = 57,
+                  kTooltipRightEdgeInset = 125;
+enum class TooltipEdge : uint8_t { MoveInside, ShowOnlyInside };
+
+void ShowTooltip(TooltipEdge edge) {
+  if (!toolkit::CWindowManager::Exists()) return;
+  toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
+  toolkit::CView* tip = windows.Tooltip();
+  if (tip == nullptr || windows.Root() == nullptr) return;
+  const toolkit::CView* cursor = windows.Cursor();
+  int32_t x = cursor != nullptr ? cursor->X() : 0;
+  const int32_t y = cursor != nullptr ? cursor->Y() : 0;
+  const int32_t width = windows.Root()->Width(), height = windows.Root()->Height();
+  const bool fits = x + kTooltipWidth < width && y + kTooltipReach < height;
+  if (!fits && edge == TooltipEdge::MoveInside) x = width - kTooltipRightEdgeInset;
+  if (fits || edge == TooltipEdge::MoveInside) {
+    tip->SetX(x);
+    tip->SetY(y + kTooltipBelow);
+    tip->SetWidth(kTooltipWidth);
+    tip->SetHeight(kTooltipHeight);
+    tip->SetVisible(true);
+  }
+  tip->BringToFront();
+}
+
+void HideTooltip() {
+  if (!toolkit::CWindowManager::Exists()) return;
+  if (toolkit::CView* tip = toolkit::CWindowManager::Instance().Tooltip()) {
+    tip->SendToBack();
+    tip->InvalidateBounds();
+  }
+}
+
+// The tooltip's text, read into the buffer the board screens share.
+std::u16string& SharedText() {
+  static std::u16string& text = *new std::u16string;
+  return text;
+}
+
+}  // namespace
+
+bool AdvBuildFrame() {
+  const auto switches = engine::BoardItemControlRead();
+  const bool boardItemGui = switches && switches->boardItemGui != 0;
+  const pages::ElementId removed[] = {kHeaderMarkElement};
+  const std::vector<TemplateEntry> entries = boardItemGui ? pages::TemplateRemoveElements(kFrame, removed)
+                                                          : std::vector<TemplateEntry>(kFrame, std::end(kFrame));
+  auto root = pages::PageTemplateBuild({.entries = entries, .attributes = kFrameLook, .roles = kFrameRoles});
+  if (!root) return false;
+  pages::PageItemWalk(**root, [](PageItem& node) {
+    if (std::find(std::begin(kWantCallbacks), std::end(kWantCallbacks), node.elementId) != std::end(kWantCallbacks))
+      node.wantsCallback = true;
+    if (node.descriptor != nullptr && node.descriptor->subKind == kHoverButtonRole) node.wantsCallback = true;
+  });
+  Adv().root = std::move(*root);
+  return true;
+}
+
+bool AdvBuildFaqPopup() {
+  auto popup = pages::PageTemplateBuild({.entries = kFaq, .attributes = kFaqLook, .roles = kFaqRoles});
+  if (!popup) return false;
+  (*popup)->wantsCallback = true;
+  Adv().faqPopup = std::move(*popup);
+  return true;
+}
+
+void AdvBuildInfoPanel() {
+  if (Adv().root != nullptr) BuildInfoPanel(*Adv().root);
+}
+
+pages::AttributeTable AdvFrameLook() { return kFrameLook; }
+
+void AdvInfoTick(ItemDescriptor&) {
+  AdvState& adv = Adv();
+  if (toolkit::CApplication::Exists() && toolkit::CApplication::Instance().ModalActive()) return;
+  if (adv.infoIndex >= std::size(kInfoTicks)) {
+    if (PageItem* panel = adv.root != nullptr ? pages::PageItemFindById(*adv.root, 30754) : nullptr) {
+      pages::PageItemRefreshTexts(*panel);
+      panel->RaiseUpdate(pages::PendingUpdate::Value);
+      pages::PageItemApplyUpdates(*panel);
+    }
+    adv.infoIndex = 0;
+  }
+  const TickEntry& entry = kInfoTicks[adv.infoIndex];
+  const BoardText reading = BoardInfo().getText(entry.boardItem);
+  if (reading.outcome == BoardText::Outcome::Text) {
+    const efi::Status set = HiiSetStringPrintf(engine::EnginePackage(), entry.value, u"%s", reading.text);
+    if (efi::IsError(set) && adv.infoIndex == 0)
+      engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: a monitor reading was not stored (%r)\n", set);
+  } else if (adv.infoIndex == 0) {
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: the monitor finds no board variables\n");
+  }
+  ++adv.infoIndex;
+}
+
+void AdvHotKeysButtonEvent(ItemDescriptor&, const PageEvent& event) {
+  if (event.Is(pages::EventCode::Activate)) {
+    HotKeyHelp();
+  } else if (event.Is(pages::EventCode::PointerEnter)) {
+    (void)HiiGetStringToBuffer(engine::EnginePackage(), strings::kHotKeysTooltip, SharedText());
+    ShowTooltip(TooltipEdge::MoveInside);
+  } else if (event.Is(pages::EventCode::PointerLeave)) {
+    HideTooltip();
+  }
+}
+
+void AdvLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
+  if (event.Is(pages::EventCode::PointerEnter)) {
+    (void)HiiGetStringToBuffer(engine::EnginePackage(), strings::kLanguageTooltip, SharedText());
+    ShowTooltip(TooltipEdge::ShowOnlyInside);
+    return;
+  }
+  if (event.Is(pages::EventCode::PointerLeave)) {
+    HideTooltip();
+    return;
+  }
+  if (!event.Is(pages::EventCode::Activate)) return;
+  pages::Gui().mainFocus = &descriptor;
+  LanguageListOpen();
+  PageItem* button = Adv().root != nullptr ? pages::PageItemFindByDescriptor(&descriptor, *Adv().root) : nullptr;
+  PageItem* list = LanguageListRoot();
+  constexpr int32_t kBelowButton = 3;
+  if (button == nullptr || button->View() == nullptr || list == nullptr || list->View() == nullptr) return;
+  const toolkit::CView* at = button->View();
+  list->View()->SetX(at->AbsoluteX());
+  list->View()->SetY(at->AbsoluteY() + at->Height() + kBelowButton);
+}
+
+void AdvFaqButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
+  AdvState& adv = Adv();
+  if (adv.faqPopup == nullptr) return;
+  PageItem& popup = *adv.faqPopup;
+  if (popup.View() == nullptr) {
+    pages::PageItemCreateWidgets(popup);
+    pages::PageItemBindWidgets(popup, pages::BindPass::Describe);
+    pages::PageItemRefreshTexts(popup);
+    pages::PageItemApplyUpdates(popup);
+  }
+  if (event.Is(pages::EventCode::PointerEnter)) {
+    if (popup.View() != nullptr) popup.View()->BringToFront();
+  } else if (event.Is(pages::EventCode::PointerLeave)) {
+    if (popup.View() != nullptr) popup.View()->SendToBack();
+  } else if (event.Is(pages::EventCode::Activate)) {
+    pages::PageItemShow(&popup, nullptr);
+    pages::PageItemShow(adv.root.get(), &descriptor);
+    if (popup.View() != nullptr) popup.View()->BringToFront();
+  }
+}
+
+}  // namespace vorn::features

@@ -1,0 +1,39 @@
+#include "features/modes/advanced_screens.h"
+
+#include "features/board/board_info.h"
+#include "features/board/setup_services.h"
+#include "features/modes/advanced_mode.h"
+#include "features/modes/change_log.h"
+
+namespace vorn::features {
+namespace {
+
+void Prepare() {
+  BoardInfoInit();
+  ChangeLogTakeSnapshot();
+  AdvModeInit();
+}
+
+pages::PageItem* Root() { return Adv().root.get(); }
+pages::PageItem* CurrentList() { return Adv().currentList; }
+
+}  // namespace
+
+void AdvancedLinksFill(pages::FrontEndLinks& links) {
+  links.screensPrepare = Prepare;
+  links.screensShow = AdvModeShow;
+  links.advShowPage = AdvShowPage;
+  links.advRoot = Root;
+  links.advCurrentList = CurrentList;
+  links.advInfoTick = AdvInfoTick;
+  links.showSaveSummary = ChangeLogBuildSummary;
+}
+
+void AdvancedScreensRelease() {
+  AdvModeRelease();
+  ChangeLogRelease();
+  BoardInfoRelease();
+  SetupServicesRelease();
+}
+
+}  // namespace vorn::features

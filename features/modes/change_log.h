@@ -1,0 +1,42 @@
+// The settings change log: before a save the user sees every changed question of the setup's own
+// forms as "prompt [old]->[new]"; confirming saves, stores that summary with a time stamp in
+// "BiosEventLog" and resets. The "Last Modified" button shows the stored log of the last save.
+// Other drivers' questions are saved as usual but not listed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pages/tree/page_item.h"
+
+namespace vorn::features {
+
+// Lines are cut to this length, and a list holds at most this many.
+inline constexpr size_t kLogLineLength = 99;
+inline constexpr size_t kLogLineCount = 255;
+
+// Remembers the working cache as setup starts; later comparisons are against it. Once a run.
+void ChangeLogTakeSnapshot();
+// The changed questions now, one line each (no time stamp), in page order.
+std::vector<std::u16string> ChangeLogDiff();
+
+// F10: builds the summary and shows it.
+void ChangeLogBuildSummary();
+// "Last Modified": the stored log.
+void ChangeLogOpenViewer();
+// The summary's Ok: saves first; only a completed save writes the log, marks the reset and ends
+// setup. A refused or failed save leaves everything as it was and setup open.
+void ChangeLogSaveAndExit(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
+
+// The list fills (the list box asks with index -1).
+void ChangeLogFillSummary(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
+void ChangeLogFillViewer(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
+
+// The stored log split into lines, bounded in length and count.
+std::vector<std::u16string> ChangeLogSplit(std::span<const uint8_t> stored);
+
+pages::PageItem* ChangeLogSummaryTree();
+pages::PageItem* ChangeLogViewerTree();
+void ChangeLogRelease();
+
+}  // namespace vorn::features

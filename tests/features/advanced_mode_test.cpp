@@ -1,0 +1,164 @@
+// The Advanced mode over the board's own forms: the eight tabs in form order, the rows of a page
+// with their nodes, Left and Right switching tabs, the help line following the focused row, the
+// monitor panel's readings, and a page list kept and shown again.
+#include "features/modes/advanced_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "board/forms/board_strings.h"
+#include "features/board/board_info.h"
+#include "features/modes/setup_rows.h"
+#include "forms/records/form_tables.h"
+#include "platform/uefi/protocols/board_sensors.h"
+#include "tests/features/advanced_fixture.h"
+
+namespace vorn::features::test {
+namespace {
+
+using pages::NodeKind;
+using pages::PageItem;
+namespace form = board::form;
+
+std::vector<uint16_t> TabForms() {
+  std::vector<uint16_t> forms;
+  for (const AdvState::Tab& tab : Adv().tabs) forms.push_back(tab.formId);
+  return forms;
+}
+
+const PageItem* ScrollList(const PageItem& list) {
+  for (const auto& child : list.children)
+    if (child->nodeId == row_node::kScrollList) return child.get();
+  return nullptr;
+}
+
+TEST_F(AdvancedTest, TheTabsAreTheTopFormsAndLeftAndRightSwitchThem) {
+  Open();
+  EXPECT_EQ(TabForms(), (std::vector<uint16_t>{form::kFavourites, form::kMain, form::kTuning, form::kAdvanced,
+                                               form::kMonitor, form::kBoot, form::kTools, form::kExit}));
+  // Each tab reads its page's title.
+  PageItem& root = *Adv().root;
+  const PageItem* bar = pages::PageItemFindById(root, 30744);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->children.size(), 8u);
+  EXPECT_EQ(TextOf(*bar->children[1]), u"Main");
+  EXPECT_EQ(pages::Gui().mainPage, Adv().root.get());
+  EXPECT_EQ(Adv().currentFormId, form::kMain);
+
+  Press(efi::scan::kRight);
+  EXPECT_EQ(Adv().currentFormId, form::kTuning);
+  Press(efi::scan::kRight);
+  EXPECT_EQ(Adv().currentFormId, form::kAdvanced);
+  Press(efi::scan::kLeft);
+  Press(efi::scan::kLeft);
+  Press(efi::scan::kLeft);
+  EXPECT_EQ(Adv().currentFormId, form::kFavourites);
+  // Only one list shows at a time.
+  int visible = 0;
+  for (const auto& list : pages::PageItemFindById(root, 30747)->children)
+    if (list->View() != nullptr && list->View()->Visible()) ++visible;
+  EXPECT_EQ(visible, 1);
+}
+
+TEST_F(AdvancedTest, APageBecomesRowsWithTheirPromptsValuesAndPieces) {
+  Open();
+  const PageItem* list = AdvFindPageListByFormId(form::kMain);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->nodeId, row_node::kPageList);
+  const PageItem* scroll = ScrollList(*list);
+  ASSERT_NE(scroll, nullptr);
+  struct Row {
+    pages::NodeId row;
+    pages::NodeId prompt;
+    bool value;
+  };
+  // A back row to the main form's page first (its title path), then one row a statement.
+  ASSERT_GE(scroll->children.size(), 9u);
+  EXPECT_EQ(scroll->children[0]->nodeId, row_node::kBackRow);
+  const Row expected[] = {
+      {row_node::kTextRow, row_node::kMemoPrompt, false},   // "System Information"
+      {row_node::kTextRow, row_node::kTextPrompt, true},    // the firmware version text
+      {row_node::kDateTimeRow, row_node::kPrompt, true},    // date
+      {row_node::kDateTimeRow, row_node::kPrompt, true},    // time
+      {row_node::kPlainRow, row_node::kPrompt, true},       // owner name
+      {row_node::kTextRow, row_node::kMemoPrompt, false},   // "Security"
+      {row_node::kPlainRow, row_node::kLinkPrompt, false},  // administrator password
+      {row_node::kPlainRow, row_node::kLinkPrompt, false},  // user password
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const PageItem& row = *scroll->children[i + 1];
+    EXPECT_EQ(row.nodeId, expected[i].row);
+    EXPECT_EQ(row.descriptor->eventCallback, AdvRowFocusEvent);
+    ASSERT_FALSE(row.children.empty());
+    EXPECT_EQ(row.children[0]->nodeId, expected[i].prompt);
+    EXPECT_EQ(row.children.size(), expected[i].value ? 2u : 1u);
+  }
+  // Submenu rows carry an arrow; the advanced form links to the processor's settings.
+  PageItem* advanced = AdvFindPageListByFormId(form::kAdvanced);
+  ASSERT_NE(advanced, nullptr);
+  bool arrow = false;
+  pages::PageItemWalk(*advanced, [&](PageItem& node) {
+    if (node.nodeId == row_node::kSubmenuArrow) arrow = node.parent->nodeId == row_node::kSubmenuRow;
+  });
+  EXPECT_TRUE(arrow);
+}
+
+TEST_F(AdvancedTest, TheHelpLineFollowsTheFocusedRowAndAListIsKept) {
+  Open();
+  Press(efi::scan::kRight);  // the tuning form: its first row is the processor ratio
+  ASSERT_EQ(Adv().currentFormId, form::kTuning);
+  Press(efi::scan::kDown);
+  const std::u16string help = AdvHelpText();
+  EXPECT_FALSE(help.empty());
+  const PageItem* tuning = Adv().currentList;
+  Press(efi::scan::kRight);
+  Press(efi::scan::kLeft);
+  EXPECT_EQ(Adv().currentList, tuning) << "the list is built once and shown again";
+  EXPECT_EQ(Adv().currentFormId, form::kTuning);
+}
+
+TEST_F(AdvancedTest, TheMonitorPanelRefreshesOneReadingATick) {
+  struct Monitor {
+    static int32_t EFIAPI Temperature(uint32_t) { return 567; }
+    static int32_t EFIAPI Voltage(uint32_t id) { return id == 2361 ? 1631 : 3300; }
+    static int32_t EFIAPI Fan(uint32_t) { return 0; }
+  };
+  efi::HwMonitorProtocol monitor{Monitor::Temperature, Monitor::Voltage, Monitor::Fan};
+  efi::CpuMemInfoProtocol info{.cpuFrequencyMhz = 3600,
+                               .apuFrequencyTenthsMhz = 19005,
+                               .cpuRatioThousandths = 36250,
+                               .memoryFrequencyMhz = 3200,
+                               .totalMemoryMb = 2048};
+  efi::Handle handle = nullptr;
+  machine().Install(&handle, efi::kHwMonitorProtocolGuid, &monitor);
+  machine().Install(&handle, efi::kCpuMemInfoProtocolGuid, &info);
+  Open();
+  const PageItem* panel = pages::PageItemFindById(*Adv().root, 30755);
+  ASSERT_NE(panel, nullptr);
+  // Three groups of 5, 3 and 3 readings: headers, rows and two dividers.
+  int labels = 0, dividers = 0;
+  pages::PageItemWalk(const_cast<PageItem&>(*panel), [&](PageItem& node) {
+    labels += node.nodeId == 30762 || node.nodeId == 30763;
+    dividers += node.nodeId == 30766;
+  });
+  EXPECT_EQ(labels, 11);
+  EXPECT_EQ(dividers, 2);
+
+  pages::ItemDescriptor tick;
+  for (int i = 0; i < 5; ++i) AdvInfoTick(tick);
+  EXPECT_EQ(OwnString(strings::kMonitorCpuFrequencyValue), u"3600 MHz");
+  EXPECT_EQ(OwnString(strings::kMonitorCpuTemperatureValue), u"56\u00B0C");
+  EXPECT_EQ(OwnString(strings::kMonitorApuFrequencyValue), u"1900.5 MHz");
+  EXPECT_EQ(OwnString(strings::kMonitorCoreVoltageValue), u"\x1b[;42;m1.631 V");
+  EXPECT_EQ(OwnString(strings::kMonitorRatioValue), u"36.25x");
+  EXPECT_EQ(OwnString(strings::kMonitor12VValue), u"-") << "not refreshed yet";
+  for (int i = 0; i < 6; ++i) AdvInfoTick(tick);
+  EXPECT_EQ(OwnString(strings::kMonitor3V3Value), u"3.300 V");
+  EXPECT_EQ(OwnString(strings::kMonitor12VValue), u"\x1b[;42;m3.300 V");
+  // The twelfth tick redraws the panel and starts over.
+  AdvInfoTick(tick);
+  EXPECT_EQ(Adv().infoIndex, 1u);
+}
+
+}  // namespace
+}  // namespace vorn::features::test

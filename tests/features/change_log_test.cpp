@@ -1,0 +1,123 @@
+// The settings change log against the snapshot taken as setup starts: which changes are listed and
+// how, the summary's Ok saving before it logs, quits and marks the reset (and doing none of it when
+// the save fails), and the stored log read back within its bounds.
+#include "features/modes/change_log.h"
+
+#include <gtest/gtest.h>
+
+#include "board/forms/board_strings.h"
+#include "core/variables/var_cache.h"
+#include "tests/features/advanced_fixture.h"
+
+namespace vorn::features::test {
+namespace {
+
+namespace offset = board::setup_offset;
+constexpr uint32_t kSetupIndex = engine::rig::kSetup;
+constexpr efi::Guid kLogGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
+
+class ChangeLogTest : public AdvancedTest {
+ protected:
+  void Set(uint16_t at, Bytes8 value) {
+    ASSERT_TRUE(engine::VarCacheSetValue(kSetupIndex, at, Bytes(value.data(), value.size())).ok());
+  }
+  std::u16string Prompt(efi::StringId token) { return engine::HiiStringGet(boardForms, token).value_or(u""); }
+  std::vector<std::u16string> Shown(pages::PageItem* tree) {
+    std::vector<std::u16string> lines;
+    if (tree == nullptr) return lines;
+    pages::PageItemWalk(*tree, [&](pages::PageItem& node) {
+      if (node.nodeKind != pages::NodeKind::ListBox || node.descriptor->payload == nullptr) return;
+      if (auto* list = node.descriptor->payload->As<pages::OptionListPayload>()) lines = list->optionTexts;
+    });
+    return lines;
+  }
+  std::optional<Bytes8> StoredLog() { return machine().Variables().Read(u"BiosEventLog", kLogGuid); }
+  void PressOk() {
+    pages::ItemDescriptor ok;
+    ChangeLogSaveAndExit(ok, pages::PageEvent::Of(pages::EventCode::Activate));
+  }
+};
+
+TEST_F(ChangeLogTest, ChangedQuestionsAreListedOnceWithTheirOldAndNewTexts) {
+  Open();
+  EXPECT_TRUE(ChangeLogDiff().empty());
+  Set(offset::kCpuRatio, {42});
+  Set(offset::kSvmMode, {0});  // a check box that was on
+  Set(offset::kOwnerName, {'B', 0, 'e', 0, 'n', 0, 0, 0});
+  const uint8_t fan = rig.Cached(kSetupIndex)[offset::kFanControl];
+  Set(offset::kFanControl, {uint8_t(fan + 1)});  // changed ...
+  Set(offset::kFanControl, {fan});               // ... and changed back: no line
+  const auto lines = ChangeLogDiff();
+  ASSERT_EQ(lines.size(), 3u);
+  // In page order: the main form, the tuning form, the processor's settings.
+  EXPECT_EQ(lines[0], Prompt(board::text::kOwnerName) + u" [Vorn]->[Ben]");
+  EXPECT_EQ(lines[1], Prompt(board::text::kCpuRatio) + u" [0]->[42]");
+  EXPECT_EQ(lines[2], Prompt(board::text::kSvmMode) + u" [Enabled]->[Disabled]");
+}
+
+TEST_F(ChangeLogTest, TheSummaryListsTheChangesOrSaysThereAreNone) {
+  Open();
+  ChangeLogBuildSummary();
+  EXPECT_EQ(pages::GuiShownPage(), ChangeLogSummaryTree());
+  EXPECT_EQ(Shown(ChangeLogSummaryTree()), std::vector<std::u16string>{OwnString(strings::kNoChangesMade)});
+  PressOk();
+  EXPECT_FALSE(StoredLog().has_value()) << "no changes, no log";
+
+  Set(offset::kCpuRatio, {7});
+  ChangeLogBuildSummary();
+  EXPECT_EQ(Shown(ChangeLogSummaryTree()), std::vector<std::u16string>{Prompt(board::text::kCpuRatio) + u" [0]->[7]"});
+}
+
+TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {
+  Open();
+  Set(offset::kCpuRatio, {9});
+  ChangeLogBuildSummary();
+  machine().FailVariableWrite(1);
+  // The save says it failed in a message box, which Enter dismisses.
+  machine().Schedule(fw::Milliseconds(100), [this] { machine().PressKey(0, u'\r'); });
+  PressOk();
+  EXPECT_FALSE(StoredLog().has_value());
+  EXPECT_FALSE(engine::EngineVariables().setupChangedFlag);
+  EXPECT_FALSE(pages::Gui().quitRequested) << "a failed save stays in setup";
+
+  ChangeLogBuildSummary();
+  PressOk();
+  EXPECT_TRUE(pages::Gui().quitRequested);
+  EXPECT_TRUE(engine::EngineVariables().setupChangedFlag);
+  const auto stored = StoredLog();
+  ASSERT_TRUE(stored.has_value());
+  const auto lines = ChangeLogSplit(*stored);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].front(), u'[') << "the time stamp comes first";
+  EXPECT_EQ(lines[0].size(), std::u16string_view(u"[2026/01/01 00:00:00]").size());
+  EXPECT_EQ(lines[1], Prompt(board::text::kCpuRatio) + u" [0]->[9]");
+
+  // The viewer reads it back.
+  ChangeLogOpenViewer();
+  EXPECT_EQ(Shown(ChangeLogViewerTree()), lines);
+}
+
+TEST(ChangeLogSplit, AStoredLogIsReadWithinItsBounds) {
+  const auto wide = [](std::u16string_view text, bool terminated = true) {
+    Bytes8 bytes(text.size() * 2);
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    if (terminated) bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+  };
+  Bytes8 many;
+  for (int i = 0; i < 300; ++i) {
+    const Bytes8 line = wide(u"line");
+    many.insert(many.end(), line.begin(), line.end());
+  }
+  EXPECT_EQ(ChangeLogSplit(many).size(), kLogLineCount) << "more lines than a list holds are dropped";
+  const auto longLine = ChangeLogSplit(wide(std::u16string(500, u'x'), false));
+  ASSERT_EQ(longLine.size(), 1u) << "an unterminated last line still counts";
+  EXPECT_EQ(longLine[0].size(), kLogLineLength);
+  Bytes8 odd = wide(u"ab");
+  odd.push_back('c');
+  EXPECT_EQ(ChangeLogSplit(odd), std::vector<std::u16string>{u"ab"}) << "a stray byte is no character";
+  EXPECT_TRUE(ChangeLogSplit({}).empty());
+}
+
+}  // namespace
+}  // namespace vorn::features::test
