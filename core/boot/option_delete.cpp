@@ -1,6 +1,7 @@
 #include "core/boot/option_delete.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/boot/boot_options.h"
@@ -37,8 +38,14 @@ efi::Status OptionDelete(OptionKind kind, uint16_t number) {
   auto order = CachedOrder(texts.order);
   if (!order) return status::kNotFound;
 
+  // The selected legacy group points into the boot table, which the erase shifts.
+  const BootOptionRecord* selected = tables.selectedLegacyGroup;
+  const std::optional<uint16_t> selectedNumber = kind == OptionKind::Boot && OptionTableOf(kind).Contains(selected)
+                                                     ? std::optional(selected->number)
+                                                     : std::nullopt;
   tables.deleted.push_back({kind, size_t(found - table.begin()), std::move(*found)});
   table.erase(found);
+  if (selectedNumber) tables.selectedLegacyGroup = BootOptionFind(*selectedNumber);
   order->erase(std::remove(order->begin(), order->end(), number), order->end());
   if (order->size() > table.size()) order->resize(table.size());
   OrderMoveHiddenLast(kind, *order);

@@ -181,7 +181,7 @@ void DrivesHandledAnnounce(std::vector<efi::Handle>& arrived) {
   InstallNullInterface(handle, efi::kHddSecurityDoneProtocolGuid);
 }
 
-void EFIAPI DrivesArrived(efi::Event, void*) {
+void EFIAPI HddSecProtocolNotify(efi::Event, void*) {
   DriveSecurityState& state = EngineDriveSecurity();
   if (!StatusRecordRead()) {
     const DriveSecurityVariable empty{};
@@ -256,7 +256,7 @@ DriveSecurityState& EngineDriveSecurity() {
 uint64_t HddSecInit() {
   DriveSecurityState& state = EngineDriveSecurity();
   if (state.arrival) return 0;
-  auto arrival = fw::CreateEvent(efi::event_type::kNotifySignal, efi::tpl::kCallback, DrivesArrived, nullptr);
+  auto arrival = fw::CreateEvent(efi::event_type::kNotifySignal, efi::tpl::kCallback, HddSecProtocolNotify, nullptr);
   if (!arrival) return 0;
   state.arrival = std::move(*arrival);
   if (efi::IsError(fw::Boot().RegisterProtocolNotify(&efi::kHddSecurityReadyProtocolGuid, state.arrival.get(),

@@ -13,4 +13,9 @@ std::optional<uint16_t> SelectedLegacyGroupNumber();
 // Selects the option of that number again (nothing when it is gone) and caches its device count.
 void LegacyGroupReselect(std::optional<uint16_t> number);
 
+// A legacy-group control was chosen: the n-th visible BBS option becomes the selected group and its
+// device count is cached in the variable whose value the legacy device page's slot rows compare.
+// Without an n-th group the selection stays, and so does its cached count.
+void LegacyGroupShow(uint16_t n);
+
 }  // namespace vorn::engine

@@ -6,10 +6,10 @@
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
 #include "core/boot/boot_options.h"
-#include "core/boot/legacy_device_order.h"
 #include "core/hii/hii_protocols.h"
 #include "core/passwords/drive_security.h"
 #include "core/post/post_flow.h"
+#include "core/save/legacy_selection.h"
 #include "core/save/save_changes.h"
 #include "core/screen/screen_buffer.h"
 #include "core/variables/setup_variable.h"
@@ -30,8 +30,6 @@ namespace {
 // The console's plain white on black, which a started loader finds.
 constexpr uintptr_t kBootAttribute = 0x0F;
 constexpr uint8_t kOkBox = 1;
-
-constexpr uint32_t kLegacyGroupVariable = Index(SetupVariable::LegacyGroupDeviceCount);
 
 // The console made ready for a loader: no cursor, plain colours, nothing left of the page.
 void PrepareScreenForBoot() {
@@ -62,16 +60,6 @@ bool BootEntry(uint16_t entry) {
   return true;
 }
 
-// The legacy-device page shows the chosen group; its device count goes where the page's
-// conditions read it.
-void LegacyGroupShow(uint16_t group) {
-  LegacyGroupSelect(group);
-  const BootOptionRecord* selected = EngineBootOptions().selectedLegacyGroup;
-  if (selected == nullptr || !OptionTableOf(OptionKind::Boot).Contains(selected)) return;
-  const uint16_t devices = selected->legacyDeviceCount;
-  static_cast<void>(VarCacheSetValue(kLegacyGroupVariable, 0, AsBytes(&devices, sizeof devices)));
-}
-
 bool ActionByKind(ControlRecord& control, const SpecialControlRecord& record, uint16_t argument) {
   switch (record.kind) {
     case SpecialKind::BootEntry: return BootEntry(argument);
@@ -79,7 +67,8 @@ bool ActionByKind(ControlRecord& control, const SpecialControlRecord& record, ui
       if (auto* run = EngineTextBrowserLinks().keyedAction) run(uint8_t(argument));
       return true;
     case SpecialKind::DriverCallback:
-      static_cast<void>(DriverCallbackChanged(control.hiiHandle, argument, argument));
+      // The driver is handed the special record itself, as the graphical pages do.
+      static_cast<void>(DriverCallbackChanged(control.hiiHandle, argument, reinterpret_cast<uintptr_t>(&record)));
       return false;
     case SpecialKind::LegacyGroup: LegacyGroupShow(argument); return false;
     case SpecialKind::DrivePassword: HddSecRefreshStatus(argument); return false;

@@ -5,10 +5,10 @@
 
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
-#include "core/boot/legacy_device_order.h"
 #include "core/passwords/drive_security.h"
 #include "core/post/graphics_output.h"
 #include "core/post/post_flow.h"
+#include "core/save/legacy_selection.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
@@ -48,7 +48,6 @@ constexpr uint16_t kLoadDefaultsAction = 13;
 constexpr ConfirmRecord kSaveAndReset{strings::kSaveAndReset, strings::kSaveAndResetQuestion};
 constexpr ConfirmRecord kWarning{strings::kWarningTitle, strings::kShellSecureBootWarning};
 
-constexpr uint32_t kLegacyGroupVariable = engine::Index(engine::SetupVariable::LegacyGroupDeviceCount);
 constexpr uint32_t kDriveSecurityVariable = engine::Index(engine::SetupVariable::DriveSecurity);
 
 void Confirm(const ConfirmRecord& record, ConfirmKind kind) {
@@ -107,10 +106,6 @@ void RunKeyedAction(uint16_t id, ItemDescriptor& descriptor) {
   }
 }
 
-void WriteLegacyGroup(uint16_t group) {
-  (void)engine::VarCacheSetValue(kLegacyGroupVariable, 0, AsBytes(&group, sizeof group));
-}
-
 // The drive-security status of the drive, written whole into its cached variable; a cached copy
 // too short for the record is left alone.
 void RefreshDriveStatus(uint16_t drive) {
@@ -138,8 +133,8 @@ bool TypedAction(engine::ControlRecord& control, ItemDescriptor& descriptor, uin
       (void)engine::DriverCallbackChanged(control.hiiHandle, value, reinterpret_cast<uintptr_t>(&record));
       return false;
     case SpecialKind::LegacyGroup:
-      engine::LegacyGroupSelect(value);
-      WriteLegacyGroup(value);
+      // The legacy device page shows as many slot rows as the group has devices.
+      engine::LegacyGroupShow(value);
       return false;
     case SpecialKind::DrivePassword: RefreshDriveStatus(value); return false;
     case SpecialKind::DriverHealthControllers: (void)engine::DriverHealthControllersBuild(value); return false;

@@ -15,7 +15,7 @@ VORN_RUN_PACKAGES=(
 VORN_TEST_PACKAGES=(
   git clang-format libgtest-dev pkgconf libpixman-1-dev libjpeg62-turbo-dev
   python3-pytest python3-pytest-xdist python3-pil
-  zip dnsmasq-base nginx iproute2
+  zip dnsmasq-base nginx iproute2 systemd-boot-efi
 )
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)

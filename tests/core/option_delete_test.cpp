@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/boot/legacy_device_order.h"
 #include "core/boot/option_delete.h"
 #include "core/save/discard.h"
 #include "core/save/save_changes.h"
@@ -64,6 +65,22 @@ TEST_F(OptionDelete, RefusesWhatItCannotDelete) {
   EXPECT_TRUE(efi::IsError(BootOptionDelete(0x0010)));
   EXPECT_NE(BootOptionFind(0x0010), nullptr);
   EXPECT_TRUE(RecordedPost::boxes.empty());
+}
+
+// The legacy group the legacy-device page shows stays the same option when an option before it goes.
+TEST_F(OptionDelete, TheSelectedLegacyGroupStaysItsOption) {
+  const auto bbs =
+      testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, "\x02\x00\x00\x00\x00", 5)});
+  auto& table = EngineBootOptions().boot;
+  table.push_back(BootOptionRecord{.number = 0x0010, .attributes = kActive, .devicePath = bbs});
+  table.push_back(BootOptionRecord{.number = 0x0011, .attributes = kActive, .devicePath = bbs});
+  LegacyGroupSelect(0);
+  ASSERT_NE(EngineBootOptions().selectedLegacyGroup, nullptr);
+  ASSERT_EQ(EngineBootOptions().selectedLegacyGroup->number, 0x0010);
+
+  EXPECT_EQ(BootOptionDelete(0x0001), efi::status::kSuccess);
+  ASSERT_NE(EngineBootOptions().selectedLegacyGroup, nullptr);
+  EXPECT_EQ(EngineBootOptions().selectedLegacyGroup->number, 0x0010);
 }
 
 TEST_F(OptionDelete, TheLastOptionLeavesAnEmptyOrder) {

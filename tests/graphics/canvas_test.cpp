@@ -284,21 +284,40 @@ TEST_F(CanvasTest, ColourMatrixFiltersPaintColour) {
   EXPECT_EQ(bitmap_.At(0, 0), 0xFF303010u);
 }
 
-TEST_F(CanvasTest, OuterBlurLeavesTheShapeEmptyAndGlowsAround) {
+// A 20-pixel square blurred by radius 4 in each style, read at its centre, on its left edge, just
+// outside its top and beyond the blur's reach.
+TEST_F(CanvasTest, EachBlurStyleKeepsItsPartOfTheBlurredShape) {
+  struct Case {
+    BlurStyle style;
+    uint32_t centre;
+    int edgeLow, edgeHigh;  // the alpha on the shape's edge lies in this range
+    bool glowsOutside;
+  };
+  const Case cases[] = {
+      {BlurStyle::kNormal, 255, 108, 148, true},
+      {BlurStyle::kSolid, 255, 255, 255, true},
+      {BlurStyle::kOuter, 0, 0, 40, true},
+      {BlurStyle::kInner, 255, 108, 148, false},
+  };
   auto big = Bitmap::Create(40, 40);
   Canvas canvas(*big);
-  Paint paint = Solid(kBlack, true);
-  paint.maskFilter.emplace(4.0f, BlurStyle::kOuter);
-  canvas.DrawRect({10, 10, 30, 30}, paint);
-  EXPECT_EQ(big->At(20, 20), 0u);                               // inside: nothing
-  EXPECT_GT(AlphaOf(big->At(20, 8)), 40u);                      // just outside: shadow
-  EXPECT_GT(AlphaOf(big->At(20, 9)), AlphaOf(big->At(20, 6)));  // fading outwards
-  EXPECT_EQ(big->At(20, 0), 0u);                                // beyond the blur's reach
-  paint.maskFilter.emplace(4.0f, BlurStyle::kNormal);
-  big->Erase(0);
-  canvas.DrawRect({10, 10, 30, 30}, paint);
-  EXPECT_EQ(AlphaOf(big->At(20, 20)), 255u);                   // a uniform inside stays uniform
-  EXPECT_NEAR(double(AlphaOf(big->At(10, 20))), 128.0, 20.0);  // half way at the edge
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    big->Erase(0);
+    Paint paint = Solid(kBlack, true);
+    paint.maskFilter.emplace(4.0f, c.style);
+    canvas.DrawRect({10, 10, 30, 30}, paint);
+    EXPECT_EQ(AlphaOf(big->At(20, 20)), c.centre);
+    EXPECT_GE(int(AlphaOf(big->At(10, 20))), c.edgeLow);
+    EXPECT_LE(int(AlphaOf(big->At(10, 20))), c.edgeHigh);
+    if (c.glowsOutside) {
+      EXPECT_GT(AlphaOf(big->At(20, 8)), 40u);
+      EXPECT_GT(AlphaOf(big->At(20, 9)), AlphaOf(big->At(20, 6)));  // fading outwards
+    } else {
+      EXPECT_EQ(big->At(20, 8), 0u);
+    }
+    EXPECT_EQ(big->At(20, 0), 0u);
+  }
 }
 
 }  // namespace
