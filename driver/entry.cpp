@@ -6,6 +6,8 @@
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/net_fetch_check.h"
+#include "driver/pppoe_check.h"
+#include "netupdate/ppp/pppoe_protocol.h"
 #include "platform/runtime/image_main.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
@@ -13,6 +15,8 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();
   vorn::driver::DialogLinksInstall();
+  vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
+  vorn::driver::RunPppoeCheckIfAsked(image);
   return vorn::engine::EngineEntry(image, system);
 }

@@ -5,6 +5,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/bridge/special_rows.h"
 #include "pages/tree/node_data.h"
 #include "platform/uefi/ifr.h"
 
@@ -128,7 +129,7 @@ PageItemPtr ValueNode(ControlRecord& control, ItemState state, uint16_t formId) 
 bool SetupRowAppend(PageItem& scrollList, ControlRecord& control, const RowContext& context) {
   if (!pages::ControlHasRow(control)) return false;
   if (engine::ControlGetSpecialKind(control) == kBridgeBuiltKind) {
-    pages::PageItemAddRow(scrollList, control);
+    pages::PageItemAddControlRows(scrollList, control);
     return true;
   }
   const ItemState state = StateOf(control);

@@ -8,6 +8,7 @@
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/setup_variable.h"
+#include "forms/expr/ifr_code.h"
 #include "forms/ifr/ifr_check.h"
 #include "forms/parse/device_path_text.h"
 #include "forms/parse/forms_observer.h"
@@ -17,6 +18,7 @@
 #include "forms/parse/refresh_events.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
+#include "forms/values/question_values.h"
 #include "platform/services/firmware.h"
 
 namespace vorn::engine {
@@ -618,6 +620,37 @@ void FormSetGetClass(FormSetEntry& entry) {
 
 // ---- The build --------------------------------------------------------------------------------------
 
+namespace {
+
+// The page holding the list of other drivers' form sets is their parent, so that Escape from one
+// of them goes back to it. No record names that page: it is the one whose control is the list.
+void OtherFormSetsPageAttach(ParsedTables& tables) {
+  constexpr uint16_t kListTemplate = 0xFFFF;
+  const FormsView& forms = Forms();
+  std::optional<uint16_t> holder;
+  for (uint32_t p = 0; p < forms.PageCount() && !holder; ++p) {
+    for (uint32_t c = 0; c < forms.ControlCount(p); ++c) {
+      const ControlRecord* control = forms.Control(p, c);
+      const SpecialControlRecord* record = nullptr;
+      if (control != nullptr && ControlGetSpecialKind(*control, &record) == kListTemplate && record != nullptr &&
+          record->kind == SpecialKind::FormSets) {
+        holder = uint16_t(p);
+        break;
+      }
+    }
+  }
+  if (!holder) return;
+  const uint16_t previous = State().otherFormSetsPage;
+  SetOtherFormSetsPage(*holder);
+  for (uint32_t i = 1; i < tables.PageCount(); ++i) {
+    PageRecord& page = tables.PageAt(i)->record;
+    if ((page.flags & page_flag::kOtherFormSets) != 0 && (page.parentIndex == 0 || page.parentIndex == previous))
+      page.parentIndex = *holder;
+  }
+}
+
+}  // namespace
+
 Result<void> HiiParseAll(const SendFormRun* sendForm) {
   if (FormsParsed()) HiiParseRelease();
   ManagerState& state = State();
@@ -657,7 +690,9 @@ Result<void> HiiParseAll(const SendFormRun* sendForm) {
   }
   Forms().Show(tables);
   WriteDynamicPageCount();
-  return Commit(previousVariables);
+  auto committed = Commit(previousVariables);
+  if (committed) OtherFormSetsPageAttach(*tables);
+  return committed;
 }
 
 void HiiParseRelease() {
@@ -669,6 +704,8 @@ void HiiParseRelease() {
   Forms().Show(nullptr);
   delete state.tables;
   state.tables = nullptr;
+  // The controls' private opcode copies go with the controls, or every setup run adds its own.
+  IfrCodeCopiesRelease();
   FreeEntries(state);
   state.setupFormSets.Clear();
   state.rootEntries = 0;

@@ -1,5 +1,7 @@
 #include "pages/bridge/engine_rows.h"
 
+#include "pages/bridge/special_rows.h"
+
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "pages/front/front_links.h"
@@ -188,7 +190,7 @@ Result<PageItemPtr> EnginePageListBuild(uint32_t pageIndex) {
   list->nodeId = kRowList;
   for (uint32_t i = 0; i < forms.ControlCount(pageIndex); ++i) {
     ControlRecord* control = forms.Control(pageIndex, i);
-    if (control != nullptr && ControlHasRow(*control)) PageItemAddRow(*list, *control);
+    if (control != nullptr && ControlHasRow(*control)) PageItemAddControlRows(*list, *control);
   }
   PageItemApplyAttributeTable(*list, EngineRowAttributeTable());
   return list;

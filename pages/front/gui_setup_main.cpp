@@ -24,9 +24,11 @@
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/bridge/special_rows.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/page_event_callback.h"
 #include "pages/front/front_links.h"
+#include "pages/front/gui_boot_menu.h"
 #include "pages/front/gui_fonts.h"
 #include "pages/front/gui_pointer.h"
 #include "pages/front/gui_state.h"
@@ -307,7 +309,13 @@ void GuiRun(uint32_t width, uint32_t height) {
   PopupTakeover popups;
   // The setup password is asked for before any screen, the flash update's included.
   engine::SetupEnterNotify();
-  engine::EnginePostFlow().status = engine::PostStatus::FrontEndRunning;
+  engine::PostFlowState& flow = engine::EnginePostFlow();
+  if (flow.status == engine::PostStatus::BootMenuRequested) {
+    flow.enterSetupRequested = false;
+    GuiBootMenuRun(Run().blankPage.get());
+    flow.enterSetupRequested = true;
+  }
+  flow.status = engine::PostStatus::FrontEndRunning;
   if (!InitSetupData()) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no page to show, setup ends\n");
     return;
@@ -333,6 +341,7 @@ void ReleaseRun() {
     PageItemDropWidgets(**page);
     page->reset();
   }
+  SpecialRowCopiesRelease();
   Gui() = GuiState{};
   GuiDialogStores() = DialogStores{};
   PageWalksReset();

@@ -16,6 +16,7 @@ VORN_TEST_PACKAGES=(
   git clang-format libgtest-dev pkgconf libpixman-1-dev libjpeg62-turbo-dev
   python3-pytest python3-pytest-xdist python3-pil
   zip dnsmasq-base nginx iproute2 systemd-boot-efi
+  pppoe ppp busybox-static cpio linux-image-amd64
 )
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)

@@ -119,3 +119,53 @@ def test_a_malformed_boot_option_is_skipped(machine, loader_path):
     assert boot_lines(machine)[0][0] == "Boot0004"
     order = machine.nvram.get("BootOrder")
     assert 0x000A not in struct.unpack(f"<{len(order) // 2}H", order)
+
+
+# The boot-device menu: F8 at POST opens the graphical popup list (the dialogs' grey panel across
+# the screen) before any setup page.
+POST_WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
+MENU_CHOICE = r"^Vorn setup: boot menu chose (entry (\d+)|setup)$"
+SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
+PANEL = (0x2B, 0x2C, 0x2D)
+MENU_ROW = 600
+
+
+def boot_menu_shown(shot):
+    image = shot.convert("RGB")
+    row = [image.getpixel((x, MENU_ROW)) for x in range(0, image.size[0], 16)]
+    near = sum(1 for pixel in row if all(abs(a - b) <= 6 for a, b in zip(pixel, PANEL)))
+    return near > len(row) // 2
+
+
+def open_boot_menu(machine):
+    machine.power_on()
+    wait = machine.wait_for_trace(POST_WAIT)
+    machine.press("f8")
+    machine.wait_for_screen(boot_menu_shown, what="the graphical boot menu")
+    return wait
+
+
+def test_f8_at_post_boots_the_chosen_device(machine, loader_path):
+    machine.nvram.set("Boot0001", GLOBAL_VARIABLE, load_option("First", loader_path, b"1"))
+    machine.nvram.set("Boot0002", GLOBAL_VARIABLE, load_option("Second", loader_path, b"22"))
+    machine.nvram.set("BootOrder", GLOBAL_VARIABLE, u16s(0x0001, 0x0002))
+
+    wait = open_boot_menu(machine)
+    machine.screenshot("boot_menu")
+    machine.press("down")
+    machine.press("ret")
+    choice = machine.wait_for_trace(MENU_CHOICE, since=wait.index)
+    assert choice.match.group(2) == "1", "Down and Enter choose the second device"
+    booted = machine.wait_for_trace(BOOTED, since=choice.index)
+    assert booted.match.groups() == ("Boot0002", "2"), "the second device, not the first of BootOrder"
+
+
+def test_enter_setup_from_the_boot_menu_opens_setup(machine):
+    wait = open_boot_menu(machine)
+    for _ in range(4):  # past the one boot device to the last item, "Enter Setup"
+        machine.press("down")
+    machine.press("ret")
+    choice = machine.wait_for_trace(MENU_CHOICE, since=wait.index)
+    assert choice.match.group(1) == "setup"
+    machine.wait_for_trace(SETUP_SHOWN, since=choice.index)
+    assert not machine.trace.find(BOOTED)

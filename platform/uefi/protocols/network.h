@@ -325,4 +325,104 @@ struct Tcp4Protocol {
   Status EFIAPI (*Poll)(Tcp4Protocol* self);
 };
 
+// ---- Managed Network (raw Ethernet frames) -------------------------------------------------------
+
+struct ManagedNetworkConfigData {
+  uint32_t receivedQueueTimeoutValue;
+  uint32_t transmitQueueTimeoutValue;
+  uint16_t protocolTypeFilter;  // 0: every EtherType
+  Boolean enableUnicastReceive;
+  Boolean enableMulticastReceive;
+  Boolean enableBroadcastReceive;
+  Boolean enablePromiscuousReceive;
+  Boolean flushQueuesOnReset;
+  Boolean enableReceiveTimestamps;
+  Boolean disableBackgroundPolling;
+};
+static_assert(sizeof(ManagedNetworkConfigData) == 20);
+
+// EFI_SIMPLE_NETWORK_MODE, as Managed Network's GetModeData fills it.
+struct SimpleNetworkMode {
+  uint32_t state;
+  uint32_t hwAddressSize;
+  uint32_t mediaHeaderSize;
+  uint32_t maxPacketSize;
+  uint32_t nvRamSize;
+  uint32_t nvRamAccessSize;
+  uint32_t receiveFilterMask;
+  uint32_t receiveFilterSetting;
+  uint32_t maxMCastFilterCount;
+  uint32_t mCastFilterCount;
+  MacAddress mCastFilter[16];
+  MacAddress currentAddress;
+  MacAddress broadcastAddress;
+  MacAddress permanentAddress;
+  uint8_t ifType;
+  Boolean macAddressChangeable;
+  Boolean multipleTxSupported;
+  Boolean mediaPresentSupported;
+  Boolean mediaPresent;
+};
+static_assert(offsetof(SimpleNetworkMode, currentAddress) == 552);
+static_assert(sizeof(SimpleNetworkMode) == 656);
+
+struct ManagedNetworkReceiveData {
+  Time timestamp;
+  Event recycleEvent;
+  uint32_t packetLength;
+  uint32_t headerLength;
+  uint32_t addressLength;
+  uint32_t dataLength;
+  Boolean broadcastFlag;
+  Boolean multicastFlag;
+  Boolean promiscuousFlag;
+  uint16_t protocolType;
+  void* destinationAddress;
+  void* sourceAddress;
+  void* mediaHeader;
+  void* packetData;
+};
+static_assert(offsetof(ManagedNetworkReceiveData, protocolType) == 44);
+static_assert(sizeof(ManagedNetworkReceiveData) == 80);
+
+struct ManagedNetworkFragmentData {
+  uint32_t fragmentLength;
+  void* fragmentBuffer;
+};
+
+struct ManagedNetworkTransmitData {
+  MacAddress* destinationAddress;  // null: the fragments carry the media header
+  MacAddress* sourceAddress;
+  uint16_t protocolType;
+  uint32_t dataLength;
+  uint16_t headerLength;
+  uint16_t fragmentCount;
+  ManagedNetworkFragmentData fragmentTable[1];
+};
+static_assert(offsetof(ManagedNetworkTransmitData, fragmentTable) == 32);
+static_assert(sizeof(ManagedNetworkTransmitData) == 48);
+
+struct ManagedNetworkCompletionToken {
+  Event event;
+  Status status;
+  union {
+    ManagedNetworkReceiveData* rxData;
+    ManagedNetworkTransmitData* txData;
+  } packet;
+};
+static_assert(sizeof(ManagedNetworkCompletionToken) == 24);
+
+struct ManagedNetworkProtocol {
+  Status EFIAPI (*GetModeData)(ManagedNetworkProtocol* self, ManagedNetworkConfigData* mnpConfigData,
+                               SimpleNetworkMode* snpModeData);
+  Status EFIAPI (*Configure)(ManagedNetworkProtocol* self, const ManagedNetworkConfigData* mnpConfigData);
+  Status EFIAPI (*McastIpToMac)(ManagedNetworkProtocol* self, Boolean ipv6Flag, const void* ipAddress,
+                                MacAddress* macAddress);
+  Status EFIAPI (*Groups)(ManagedNetworkProtocol* self, Boolean joinFlag, const MacAddress* macAddress);
+  Status EFIAPI (*Transmit)(ManagedNetworkProtocol* self, ManagedNetworkCompletionToken* token);
+  Status EFIAPI (*Receive)(ManagedNetworkProtocol* self, ManagedNetworkCompletionToken* token);
+  Status EFIAPI (*Cancel)(ManagedNetworkProtocol* self, ManagedNetworkCompletionToken* token);
+  Status EFIAPI (*Poll)(ManagedNetworkProtocol* self);
+};
+
 }  // namespace efi

@@ -1,0 +1,56 @@
+// The PPPoE client on the firmware's network, behind VornPppoeProtocol: one Managed Network child
+// carries the frames, a 0.5 s timer drives every resend, and the receive notification feeds the
+// session. Each wait ends when the session is up or has failed, which the resends bound.
+#pragma once
+
+#include <memory>
+
+#include "netupdate/ppp/pppoe_config.h"
+#include "netupdate/ppp/pppoe_session.h"
+#include "platform/services/firmware.h"
+
+namespace vorn::ppp {
+
+class PppoeService final : private FrameSink {
+ public:
+  static Result<std::unique_ptr<PppoeService>> Create(efi::Handle image, efi::Handle controller, PppoeConfig& config);
+  ~PppoeService() override;
+
+  // PADI to PADS.
+  Result<void> Discover();
+  // LCP, authentication and IPCP; then publishes VornPppoeData.
+  Result<void> RunSession(efi::Ipv4Address& local, efi::Ipv4Address& dns);
+  // Leaves the session and stops listening.
+  Result<void> Stop();
+
+ private:
+  PppoeService(efi::Handle image, PppoeConfig& config) : image_(image), config_(config) {}
+  Result<void> OpenChild(efi::Handle controller);
+  Result<void> Configure(uint16_t etherType);
+  Result<void> ArmReceive();
+  Result<void> StartTimer();
+  void SendFrame(Bytes frame) override;
+  template <typename Done>
+  void WaitUntil(Done done);
+  Result<void> Publish();
+  void MarkDown();
+
+  static void EFIAPI OnTick(efi::Event, void* context);
+  static void EFIAPI OnReceive(efi::Event, void* context);
+  static void EFIAPI OnTransmitted(efi::Event, void* context);
+
+  efi::Handle image_;
+  PppoeConfig& config_;
+  efi::ServiceBindingProtocol* binding_ = nullptr;
+  efi::Handle child_ = nullptr;
+  efi::ManagedNetworkProtocol* mnp_ = nullptr;
+  uint32_t mediaHeaderSize_ = kEthernetHeaderSize;
+  std::unique_ptr<PppoeSession> session_;
+  fw::EventHandle timer_;
+  fw::EventHandle receiveEvent_;
+  efi::ManagedNetworkCompletionToken receiveToken_{};
+  bool receiving_ = false;
+  Ticks now_ = 0;
+};
+
+}  // namespace vorn::ppp

@@ -1,0 +1,175 @@
+"""The PPPoE client against a real access concentrator: Debian's pppoe-server offering the service
+"BIOS", with pppd behind it, runs in a second QEMU guest (Debian's kernel and a small initramfs
+made here from the host's busybox, pppoe-server, pppd and their libraries). The two machines share
+an Ethernet segment over a loopback socket; nothing else is on it. The driver brings the session up
+when the test variable holds a login, and pppd's log comes back over the guest's serial console."""
+
+from __future__ import annotations
+
+import gzip
+import os
+import shutil
+import socket
+import subprocess
+import uuid
+from pathlib import Path
+
+import pytest
+
+from vornvm.waiting import scaled, wait_until
+
+CHECK_GUID = uuid.UUID("3F6A2D81-5B7C-4E19-9C2E-61D40B8A37F5")
+LOGIN, PASSWORD = "vorn", "opensesame"
+SERVER_ADDRESS, CLIENT_ADDRESS, DNS_ADDRESS = "10.0.0.1", "10.1.2.3", "10.1.2.1"
+MODULES = ["slhc", "ppp_generic", "ppp_async", "ppp_synctty", "pppox", "pppoe", "e1000"]
+PROGRAMS = ["/usr/sbin/pppoe-server", "/usr/sbin/pppd", "/usr/sbin/pppoe"]
+SESSION_TIMEOUT = 240.0
+# What pppd logs once it has judged the login: the session's addresses, or a refusal.
+VERDICTS = ("remote IP address", "authentication failed", "CHAP Failure")
+# pppd's own record of the login it accepted.
+ACCEPTED = {"require-pap": f'PAP peer authentication succeeded for {LOGIN}',
+            "require-chap": f'name = "{LOGIN}"]\nsent [CHAP Success'}
+
+KERNELS = sorted(Path("/boot").glob("vmlinuz-*"))
+pytestmark = pytest.mark.skipif(
+    not KERNELS or not all(Path(p).exists() for p in PROGRAMS + ["/bin/busybox"]),
+    reason="the concentrator guest needs a kernel in /boot, pppoe, ppp and busybox-static")
+
+INIT = """#!/bin/busybox sh
+/bin/busybox --install -s /bin
+mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev; mkdir -p /dev/pts /var/run /var/log
+mount -t devpts devpts /dev/pts
+for m in {modules}; do insmod /modules/$m.ko; done
+ip link set lo up; ip link set eth0 up
+echo "concentrator: ready"
+pppoe-server -F -I eth0 -S BIOS -C vorn-ac -L {server} -R {client} -N 1 -O /etc/ppp/pppoe-server-options &
+while true; do sleep 1; if [ -f /var/log/pppd.log ]; then cat /var/log/pppd.log > /dev/ttyS0; : > /var/log/pppd.log; fi; done
+"""
+
+OPTIONS = """{auth}
+lcp-echo-interval 0
+ms-dns {dns}
+logfile /var/log/pppd.log
+debug
+nodefaultroute
+noipdefault
+"""
+
+
+def library_paths(programs: list[str]) -> set[str]:
+    found = set()
+    for program in programs:
+        out = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            parts = line.split()
+            if "=>" in parts and len(parts) > 2 and parts[2].startswith("/"):
+                found.add(parts[2])
+            elif parts and parts[0].startswith("/"):
+                found.add(parts[0])
+    return found
+
+
+def make_initramfs(folder: Path, auth: str) -> Path:
+    root = folder / "root"
+    for sub in ["bin", "sbin", "etc/ppp", "proc", "sys", "dev", "tmp", "modules", "usr/sbin", "var/run", "var/log"]:
+        (root / sub).mkdir(parents=True, exist_ok=True)
+    shutil.copy("/bin/busybox", root / "bin/busybox")
+    for program in PROGRAMS:
+        shutil.copy(program, root / program.lstrip("/"))
+    for library in library_paths(PROGRAMS):
+        target = root / library.lstrip("/")
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(library, target)
+    plugins = Path("/usr/lib/pppd")
+    if plugins.exists():
+        shutil.copytree(plugins, root / "usr/lib/pppd", dirs_exist_ok=True)
+    version = KERNELS[-1].name.removeprefix("vmlinuz-")
+    for module in MODULES:
+        found = next(Path(f"/lib/modules/{version}/kernel").rglob(f"{module}.ko"))
+        shutil.copy(found, root / "modules" / f"{module}.ko")
+    (root / "etc/passwd").write_text("root:x:0:0::/:/bin/sh\n")
+    (root / "etc/group").write_text("root:x:0:\n")
+    secret = f'"{LOGIN}" * "{PASSWORD}" *\n'
+    for name in ("pap-secrets", "chap-secrets"):
+        (root / "etc/ppp" / name).write_text(secret)
+        os.chmod(root / "etc/ppp" / name, 0o600)
+    (root / "etc/ppp/pppoe-server-options").write_text(OPTIONS.format(auth=auth, dns=DNS_ADDRESS))
+    (root / "init").write_text(INIT.format(modules=" ".join(MODULES), server=SERVER_ADDRESS, client=CLIENT_ADDRESS))
+    os.chmod(root / "init", 0o755)
+    listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
+    archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
+                             check=True).stdout
+    image = folder / "initramfs.cpio.gz"
+    image.write_bytes(gzip.compress(archive, compresslevel=1))
+    return image
+
+
+def free_port() -> int:
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Concentrator:
+    def __init__(self, folder: Path, auth: str):
+        folder.mkdir(parents=True, exist_ok=True)
+        self.port = free_port()
+        self.console = folder / "concentrator.log"
+        initramfs = make_initramfs(folder, auth)
+        self.process = subprocess.Popen(
+            ["qemu-system-x86_64", "-machine", "q35", "-m", "256", "-display", "none", "-no-reboot",
+             "-kernel", str(KERNELS[-1]), "-initrd", str(initramfs), "-append", "console=ttyS0 quiet panic=-1",
+             "-serial", f"file:{self.console}", "-monitor", "none",
+             "-netdev", f"socket,id=n0,listen=127.0.0.1:{self.port}", "-device", "e1000,netdev=n0"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: "concentrator: ready" in self.log(), timeout=scaled(120), what="the concentrator's boot")
+
+    def log(self) -> str:
+        return self.console.read_text(errors="replace") if self.console.exists() else ""
+
+    def nic_arguments(self) -> list[str]:
+        return ["-netdev", f"socket,id=net0,connect=127.0.0.1:{self.port}",
+                "-device", "virtio-net-pci,netdev=net0,romfile="]
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def run_session(make_machine, tmp_path, auth: str, password: str):
+    concentrator = Concentrator(tmp_path / "ac", auth)
+    try:
+        machine = make_machine(extra_args=concentrator.nic_arguments())
+        machine.nvram.set("VornPppoeCheck", CHECK_GUID, f"{LOGIN}\0{password}".encode())
+        machine.power_on()
+        # The session's outcome, or the first earlier step that failed.
+        outcome = machine.wait_for_trace(
+            r"vorn-pppcheck: (?:session \S.*|(?:login read|client installed|MNP devices|PPPoE init|discovery) "
+            r"(?!Success)\S.*)", timeout=scaled(SESSION_TIMEOUT))
+        machine.wait_for_trace(r"vorn-pppcheck: stopped", timeout=scaled(30))
+        wait_until(lambda: any(mark in concentrator.log() for mark in VERDICTS), timeout=scaled(30),
+                   what="pppd's verdict on the login")
+        machine.power_off()
+        return machine, outcome.text, concentrator.log()
+    finally:
+        concentrator.stop()
+
+
+@pytest.mark.parametrize("auth", ["require-pap", "require-chap"])
+def test_a_session_comes_up_with_the_address_and_dns_the_server_assigns(make_machine, tmp_path, auth):
+    machine, outcome, log = run_session(make_machine, tmp_path, auth, PASSWORD)
+    assert outcome.startswith("vorn-pppcheck: session Success"), f"{outcome}\n{log}"
+    assert machine.trace.find(rf"vorn-pppcheck: address {CLIENT_ADDRESS}")
+    assert machine.trace.find(rf"vorn-pppcheck: DNS {DNS_ADDRESS}")
+    assert ACCEPTED[auth] in log, log
+    assert f"remote IP address {CLIENT_ADDRESS}" in log, log
+    trace = "\n".join(machine.trace.lines())
+    assert PASSWORD not in trace
+
+
+def test_a_wrong_password_fails_the_session_in_bounded_time(make_machine, tmp_path):
+    machine, outcome, log = run_session(make_machine, tmp_path, "require-pap", "guess")
+    assert outcome.startswith("vorn-pppcheck: session Invalid Parameter"), f"{outcome}\n{log}"
+    assert machine.trace.find(r"PAP_FAIL")
+    assert f"PAP peer authentication failed for {LOGIN}" in log, log
+    assert "guess" not in "\n".join(machine.trace.lines())

@@ -1,0 +1,279 @@
+// The PPPoE client and its PPP link against a scripted concentrator: discovery, LCP, PAP and
+// CHAP, IPCP; lost, repeated and refused packets; silence and hang-ups that must end in bounded
+// time; and frames whose lengths lie.
+#include <gtest/gtest.h>
+
+#include "netupdate/ppp/authentication.h"
+#include "netupdate/ppp/md5.h"
+#include "netupdate/ppp/pppoe_session.h"
+#include "tests/firmware/machine.h"
+#include "tests/netupdate/fake_concentrator.h"
+
+namespace vorn::ppp {
+namespace {
+
+using testing::FakeConcentrator;
+using testing::kClientMac;
+using testing::kServerMac;
+using testing::PeerAuth;
+using testing::PeerScript;
+
+uint32_t CountingMagic() {
+  static uint32_t next = 0x5EED0000;
+  return ++next;
+}
+
+LinkSettings Settings() {
+  LinkSettings settings;
+  settings.fallbackDns = {{192, 0, 2, 53}};
+  settings.freshMagic = CountingMagic;
+  return settings;
+}
+
+struct Wire : FrameSink {
+  std::deque<Frame> queued;
+  std::vector<Frame> all;
+  void SendFrame(Bytes frame) override {
+    queued.emplace_back(frame.begin(), frame.end());
+    all.emplace_back(frame.begin(), frame.end());
+  }
+};
+
+// Runs the client against the peer with the client's 0.5 s timer, until the link is up or has
+// failed, or a limit far beyond every retry budget passes.
+struct LinkRun {
+  explicit LinkRun(PeerScript script, std::string name = "vorn", std::string password = "opensesame")
+      : peer(std::move(script)), session(wire, kClientMac, {std::move(name), std::move(password)}, Settings()) {}
+
+  void Exchange() {
+    while (!wire.queued.empty()) {
+      const Frame frame = wire.queued.front();
+      wire.queued.pop_front();
+      for (const Frame& reply : peer.Answer(frame)) session.Receive(reply, now);
+    }
+  }
+
+  bool Done() const {
+    if (session.Failure() != LinkFailure::None) return true;
+    return session.Link() && (session.Link()->Phase() == LinkPhase::Up || session.Link()->Phase() == LinkPhase::Failed);
+  }
+
+  void UntilDone() {
+    session.StartDiscovery();
+    for (Exchange(); !Done() && now < kLimit; Exchange()) {
+      now += kPppoeTimerPeriod;
+      session.Tick(now);
+    }
+  }
+
+  static constexpr Ticks kLimit = 10ull * 60 * 10'000'000;  // ten minutes
+  testfw::Machine machine;
+  Wire wire;
+  FakeConcentrator peer;
+  PppoeSession session;
+  Ticks now = 0;
+};
+
+std::string Ip(const efi::Ipv4Address& a) {
+  return std::to_string(a.addr[0]) + "." + std::to_string(a.addr[1]) + "." + std::to_string(a.addr[2]) + "." +
+         std::to_string(a.addr[3]);
+}
+
+constexpr Ticks Seconds(uint64_t s) { return s * 10'000'000; }
+
+TEST(PppoeLink, EachPeerEndsUpOrFailedWithItsCodeInBoundedTime) {
+  struct Case {
+    const char* what;
+    PeerScript script;
+    std::string password;
+    LinkFailure failure;
+    std::string dns;  // when up
+    Ticks within;
+  };
+  const Case cases[] = {
+      {"PAP", {.auth = PeerAuth::Pap}, "opensesame", LinkFailure::None, "10.1.2.1", Seconds(1)},
+      {"CHAP", {.auth = PeerAuth::Chap}, "opensesame", LinkFailure::None, "10.1.2.1", Seconds(1)},
+      {"no authentication", {.auth = PeerAuth::None}, "", LinkFailure::None, "10.1.2.1", Seconds(1)},
+      {"first two LCP requests lost",
+       {.loseClientLcpRequests = 2},
+       "opensesame",
+       LinkFailure::None,
+       "10.1.2.1",
+       Seconds(7)},
+      {"every answer repeated",
+       {.auth = PeerAuth::Chap, .repeatEverything = true},
+       "opensesame",
+       LinkFailure::None,
+       "10.1.2.1",
+       Seconds(1)},
+      {"DNS options rejected", {.rejectDns = true}, "opensesame", LinkFailure::None, "192.0.2.53", Seconds(1)},
+      {"address rejected", {.rejectAddress = true}, "opensesame", LinkFailure::Ipcp, "", Seconds(1)},
+      {"wrong PAP password", {.auth = PeerAuth::Pap}, "guess", LinkFailure::Pap, "", Seconds(1)},
+      {"wrong CHAP password", {.auth = PeerAuth::Chap}, "guess", LinkFailure::Chap, "", Seconds(1)},
+      {"no session granted", {.silentAfterOffer = true}, "opensesame", LinkFailure::Discovery, "", Seconds(4)},
+      {"silent LCP", {.silentInLcp = true}, "opensesame", LinkFailure::Lcp, "", Seconds(31)},
+      {"silent PAP", {.silentInAuthentication = true}, "opensesame", LinkFailure::Pap, "", Seconds(31)},
+      {"silent CHAP",
+       {.auth = PeerAuth::Chap, .silentInAuthentication = true},
+       "opensesame",
+       LinkFailure::Chap,
+       "",
+       Seconds(31)},
+      {"hang-up in IPCP", {.hangUpInIpcp = true}, "opensesame", LinkFailure::Discovery, "", Seconds(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkRun run(c.script, "vorn", c.password);
+    run.UntilDone();
+    EXPECT_LE(run.now, c.within);
+    EXPECT_EQ(run.session.Failure(), c.failure);
+    if (c.failure == LinkFailure::None) {
+      ASSERT_NE(run.session.Link(), nullptr);
+      EXPECT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
+      EXPECT_EQ(Ip(run.session.Link()->LocalAddress()), "10.1.2.3");
+      EXPECT_EQ(Ip(run.session.Link()->Dns()), c.dns);
+    }
+    if (c.script.auth != PeerAuth::None && !c.script.silentInAuthentication && !c.script.silentInLcp &&
+        !c.script.silentAfterOffer) {
+      EXPECT_TRUE(run.peer.sawLogin);
+    }
+    for (const auto& record : run.machine.StatusCodes()) {
+      const std::string text(record.data.begin(), record.data.end());
+      EXPECT_EQ(text.find("opensesame"), std::string::npos);
+      EXPECT_EQ(text.find("vorn\n"), std::string::npos);
+    }
+  }
+}
+
+TEST(PppoeLink, RefusedDnsOptionsAreLeftOutOfTheNextRequest) {
+  LinkRun run({.rejectDns = true});
+  run.UntilDone();
+  std::vector<Frame> ipcpRequests;
+  for (const auto& [protocol, packet] : run.peer.clientPackets)
+    if (protocol == protocol::kIpcp && packet[0] == uint8_t(Code::ConfigureRequest)) ipcpRequests.push_back(packet);
+  ASSERT_GE(ipcpRequests.size(), 2u);
+  EXPECT_EQ(ipcpRequests.front().size(), 4u + 18u);  // address, primary and secondary DNS
+  EXPECT_EQ(ipcpRequests.back().size(), 4u + 6u);    // the address alone
+}
+
+TEST(PppoeLink, ThePeersOwnAddressIsNeverTakenForOurs) {
+  LinkRun run({});
+  run.UntilDone();
+  ASSERT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
+  EXPECT_EQ(Ip(run.session.Link()->NetworkControl().Addresses().peer), "10.0.0.1");
+  // The first request proposes 0.0.0.0, not the peer's address.
+  for (const auto& [protocol, packet] : run.peer.clientPackets) {
+    if (protocol != protocol::kIpcp || packet[0] != uint8_t(Code::ConfigureRequest)) continue;
+    EXPECT_EQ(Frame(packet.begin() + 6, packet.begin() + 10), Frame({0, 0, 0, 0}));
+    break;
+  }
+}
+
+TEST(PppoeLink, StoppingLeavesTheSessionWithAPadtOnlyWhenOneIsUp) {
+  {
+    LinkRun idle({});
+    idle.session.Terminate();
+    EXPECT_TRUE(idle.wire.all.empty());
+  }
+
+  LinkRun up({});
+  up.UntilDone();
+  up.session.Terminate();
+  up.Exchange();
+  EXPECT_TRUE(up.peer.gotPadt);
+  EXPECT_EQ(up.session.State(), PppoeState::Idle);
+}
+
+// Discovery frames the client must drop; it then resends PADI and gives up.
+TEST(PppoeDiscovery, OffersWithoutNameWrongServiceOrForeignHostUniqAreDropped) {
+  struct Case {
+    const char* what;
+    bool withAcName;
+    std::string service;
+    uint32_t hostUniqDelta;
+  };
+  const Case cases[] = {
+      {"no AC-Name", false, "BIOS", 0}, {"other service", true, "ISP", 0}, {"foreign Host-Uniq", true, "BIOS", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfw::Machine machine;
+    Wire wire;
+    PppoeSession session(wire, kClientMac, {"vorn", "opensesame"}, Settings());
+    session.StartDiscovery();
+    Ticks now = 0;
+    while (session.State() == PppoeState::PadiSent && now < Seconds(10)) {
+      const Frame padi = wire.all.back();
+      auto parsed = *ParsePppoeFrame(padi);
+      auto tags = *ParseTags(parsed.payload);
+      uint32_t uniq = 0;
+      for (const Tag& t : tags)
+        if (t.type == tag::kHostUniq) std::memcpy(&uniq, t.value.data(), 4);
+      uniq += c.hostUniqDelta;
+      TagList offer;
+      offer.Add(tag::kServiceName, Bytes(reinterpret_cast<const uint8_t*>(c.service.data()), c.service.size()));
+      offer.Add(tag::kHostUniq, Bytes(reinterpret_cast<const uint8_t*>(&uniq), 4));
+      if (c.withAcName) offer.Add(tag::kAcName, Bytes(reinterpret_cast<const uint8_t*>("ac"), 2));
+      session.Receive(BuildPppoeFrame(ether::kDiscovery, PppoeCode::Pado, kClientMac, kServerMac, 0, offer.bytes), now);
+      now += kPppoeTimerPeriod;
+      session.Tick(now);
+    }
+    EXPECT_EQ(session.Failure(), LinkFailure::Discovery);
+    EXPECT_EQ(wire.all.size(), 1u + kMaxDiscoveryRetries);  // every frame sent was a PADI
+    EXPECT_LE(now, Seconds(4));
+  }
+}
+
+// Frames whose lengths lie: each is dropped without an answer, and nothing is read past it.
+TEST(PppoeLink, FramesWithLyingLengthsAreDroppedUnanswered) {
+  auto session = [](Frame ppp) {
+    return BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, 0x1234, ppp);
+  };
+  struct Case {
+    const char* what;
+    Frame frame;
+  };
+  Frame pppoeLongerThanFrame = session({0xC0, 0x21, 9, 1, 0, 8, 0, 0, 0, 0});
+  pppoeLongerThanFrame[19] = 0xFF;  // payload length 255 over 10 bytes
+  const Case cases[] = {
+      {"PPPoE length past the frame", pppoeLongerThanFrame},
+      {"echo Length past the packet", session({0xC0, 0x21, 9, 1, 0x05, 0xDC, 1, 2, 3, 4})},
+      {"echo Length below the header", session({0xC0, 0x21, 9, 1, 0, 2, 1, 2, 3, 4})},
+      {"request option of length 0", session({0xC0, 0x21, 1, 1, 0, 8, 1, 0, 5, 6})},
+      {"request option past the packet", session({0xC0, 0x21, 1, 1, 0, 8, 3, 0x40, 0xC0, 0x23})},
+      {"unknown code with a long Length", session({0xC0, 0x21, 0x20, 1, 0x7F, 0xFF})},
+      {"a lone protocol byte", session({0xC0})},
+      {"runt Ethernet frame", Frame(kClientMac.begin(), kClientMac.end())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkRun run({.silentInLcp = true});
+    run.session.StartDiscovery();
+    run.Exchange();
+    ASSERT_EQ(run.session.State(), PppoeState::Session);
+    const size_t before = run.wire.all.size();
+    run.session.Receive(c.frame, run.now);
+    EXPECT_EQ(run.wire.all.size(), before);
+  }
+}
+
+TEST(PppoeLink, EveryReplyStaysWithinTheSessionsFrame) {
+  LinkRun run({.silentInLcp = true});
+  run.session.StartDiscovery();
+  run.Exchange();
+  // An unknown code in a full-size packet draws a Code-Reject that must still fit one frame.
+  Frame ppp = {0xC0, 0x21, 0x20, 1};
+  PutNet16(ppp, uint16_t(kMaxControlPacket));
+  ppp.resize(kMaxPppFrame, 0xAB);
+  const size_t before = run.wire.all.size();
+  run.session.Receive(BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, 0x1234, ppp),
+                      run.now);
+  ASSERT_EQ(run.wire.all.size(), before + 1);
+  const Frame& reply = run.wire.all.back();
+  EXPECT_LE(reply.size(), kFrameHeaderSize + kMaxPppFrame);
+  const auto parsed = *ParsePppoeFrame(reply);
+  EXPECT_EQ(parsed.payload.size() + kFrameHeaderSize, reply.size());
+  EXPECT_EQ(parsed.payload[2], uint8_t(Code::CodeReject));
+}
+
+}  // namespace
+}  // namespace vorn::ppp

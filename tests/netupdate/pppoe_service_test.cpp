@@ -1,0 +1,78 @@
+// The PPPoE operations of the client's interface over a Managed Network device: init, discovery,
+// session and stop, with the record other drivers read while the session is up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "netupdate/client/client_protocols.h"
+#include "netupdate/ppp/pppoe_config.h"
+#include "netupdate/ppp/pppoe_protocol.h"
+#include "tests/netupdate/fake_mnp.h"
+
+namespace vorn::ppp {
+namespace {
+
+using testing::FakeConcentrator;
+using testing::FakeMnpDevice;
+using testing::PeerAuth;
+
+PppoeConfig ConfigFor(const char* name, const char* password) {
+  PppoeConfig config{};
+  std::strncpy(config.loginName, name, kLoginFieldSize - 1);
+  std::strncpy(config.loginPassword, password, kLoginFieldSize - 1);
+  return config;
+}
+
+TEST(PppoeService, BringsTheSessionUpAndPublishesItUntilStopped) {
+  testfw::Machine machine;
+  FakeConcentrator peer({.auth = PeerAuth::Chap});
+  {
+    FakeMnpDevice device(machine, peer);
+    EnablePppoeClient();
+    net::VornPppoeProtocol& pppoe = net::ClientProtocolRecords().pppoe;
+    pppoe.imageHandle = machine.Image();
+    PppoeConfig config = ConfigFor("vorn", "opensesame");
+    void* context = nullptr;
+    ASSERT_EQ(pppoe.PPPOEInit(&pppoe, device.Device(), &context, &config), efi::status::kSuccess);
+    EXPECT_EQ(config.loginNameLength, 4);
+    ASSERT_EQ(pppoe.Discovery(&pppoe, context), efi::status::kSuccess);
+    efi::Ipv4Address local{}, dns{};
+    ASSERT_EQ(pppoe.Session(&pppoe, context, &local, &dns), efi::status::kSuccess);
+    EXPECT_EQ(local, (efi::Ipv4Address{{10, 1, 2, 3}}));
+    EXPECT_EQ(dns, (efi::Ipv4Address{{10, 1, 2, 1}}));
+
+    auto* data = fw::LocateProtocol<net::VornPppoeData>(net::kVornPppoeDataGuid).value();
+    const uint8_t expected[22] = {1,    0x52, 0x54, 0x00, 0x12, 0x34, 0x56, 0x52, 0x54, 0x00, 0xAC,
+                                  0x00, 0x01, 0,    0x64, 0x88, 0x11, 0x00, 0x12, 0x34, 0x21, 0x00};
+    EXPECT_EQ(std::memcmp(data, expected, sizeof expected), 0);
+    EXPECT_GT(device.recycled, 0);
+
+    EXPECT_EQ(pppoe.PPPOE_Stop(&pppoe, context), efi::status::kSuccess);
+    EXPECT_EQ(data->sessionUp, 0);
+    EXPECT_TRUE(peer.gotPadt);
+    EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &config), efi::status::kInvalidParameter);
+    EXPECT_EQ(device.liveChildren, 0);
+    machine.Uninstall(machine.Image(), net::kVornPppoeDataGuid, data);
+    fw::PoolFree(data);
+  }
+}
+
+TEST(PppoeService, AWrongPasswordFailsTheSessionInBoundedTime) {
+  testfw::Machine machine;
+  FakeConcentrator peer({.auth = PeerAuth::Pap});
+  FakeMnpDevice device(machine, peer);
+  EnablePppoeClient();
+  net::VornPppoeProtocol& pppoe = net::ClientProtocolRecords().pppoe;
+  pppoe.imageHandle = machine.Image();
+  PppoeConfig config = ConfigFor("vorn", "guess");
+  void* context = nullptr;
+  ASSERT_EQ(pppoe.PPPOEInit(&pppoe, device.Device(), &context, &config), efi::status::kSuccess);
+  ASSERT_EQ(pppoe.Discovery(&pppoe, context), efi::status::kSuccess);
+  efi::Ipv4Address local{}, dns{};
+  EXPECT_EQ(pppoe.Session(&pppoe, context, &local, &dns), efi::status::kInvalidParameter);
+  EXPECT_EQ(pppoe.PPPOE_Stop(&pppoe, context), efi::status::kSuccess);
+  EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &config), efi::status::kInvalidParameter);
+}
+
+}  // namespace
+}  // namespace vorn::ppp
