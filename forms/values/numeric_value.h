@@ -36,7 +36,7 @@ std::u16string NumericFormat(const NumericSpec& spec, uint64_t value);
 std::optional<uint64_t> NumericParse(const NumericSpec& spec, std::u16string_view text);
 
 bool NumericInRange(const NumericSpec& spec, uint64_t value);
-// The value brought into [minimum, maximum], compared as the spec's kind of number.
+// The value brought into [minimum, maximum], compared as signed or unsigned by its base.
 uint64_t NumericClamp(const NumericSpec& spec, uint64_t value);
 // The value one step up or down when that stays in range; nothing at the end of the range, for
 // no step, and when the step would wrap.
