@@ -1,0 +1,115 @@
+// The link bring-up of the update screens over fake devices: which device carries the link, which
+// DNS server each resolution asks, and how each failure is to be shown.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "netupdate/client/client_settings.h"
+#include "netupdate/client/udp_exchange.h"
+#include "netupdate/screens/network_link.h"
+#include "tests/netupdate/fake_network.h"
+
+namespace vorn::net {
+namespace {
+
+using testing::FakeNetwork;
+using testing::Packet;
+
+constexpr efi::Ipv4Address kTypedDns = {{192, 0, 2, 9}};
+constexpr efi::Ipv4Address kServer = {{192, 0, 2, 80}};
+constexpr FixedAddresses kFixed = {.station = {{192, 0, 2, 111}},
+                                   .subnetMask = {{255, 255, 255, 0}},
+                                   .gateway = {{192, 0, 2, 1}},
+                                   .dnsServer = kTypedDns};
+
+std::optional<Packet> Answer(Bytes query, bool found) {
+  Packet answer(query.begin(), query.end());
+  answer[2] = 0x81;
+  answer[3] = found ? 0x80 : 0x83;
+  if (!found) return answer;
+  answer[7] = 1;
+  answer.insert(answer.end(), {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0x0E, 0x10, 0, 4});
+  answer.insert(answer.end(), std::begin(kServer.addr), std::end(kServer.addr));
+  return answer;
+}
+
+using DnsPeer = std::function<std::optional<Packet>(Bytes)>;
+const DnsPeer kAnswers = [](Bytes q) { return Answer(q, true); };
+const DnsPeer kNxdomain = [](Bytes q) { return Answer(q, false); };
+const DnsPeer kSilent = [](Bytes) { return std::optional<Packet>(); };
+
+struct Rig {
+  testfw::Machine machine;
+  std::vector<std::unique_ptr<FakeNetwork>> devices;
+  NetworkLink link{machine.Image()};
+
+  explicit Rig(std::initializer_list<DnsPeer> peers) {
+    for (const DnsPeer& peer : peers) {
+      devices.push_back(std::make_unique<FakeNetwork>(machine));
+      devices.back()->dns = peer;
+    }
+    link.SetFixedAddresses(kFixed);
+  }
+  ~Rig() {
+    link.Stop();
+    ReleaseClient();
+  }
+};
+
+TEST(NetworkLink, AFixedLinkTriesTheSecondOfTwoDevicesAndRetriesTimeoutsOnTheFallbackServer) {
+  struct Case {
+    const char* what;
+    std::vector<DnsPeer> peers;
+    bool up;
+    uint8_t device;
+    std::vector<std::vector<efi::Ipv4Address>> asked;  // per device
+    int timeouts;
+  };
+  const auto F = kFallbackDnsServer, T = kTypedDns;
+  const Case cases[] = {
+      {"one device that answers", {kAnswers}, true, 0, {{T}}, 0},
+      {"a silent server: three attempts, then Connection Failed", {kSilent}, false, 0, {{T, F, F}}, 3},
+      {"a rejected name is not retried", {kNxdomain}, false, 0, {{T}}, 0},
+      {"the second of two devices", {kSilent, kAnswers}, true, 1, {{T, F, F}, {T}}, 3},
+      {"three devices: only the first", {kSilent, kAnswers, kAnswers}, false, 0, {{T, F, F}, {}, {}}, 3},
+  };
+  for (const Case& c : cases) {
+    Rig rig{};
+    for (const DnsPeer& peer : c.peers) {
+      rig.devices.push_back(std::make_unique<FakeNetwork>(rig.machine));
+      rig.devices.back()->dns = peer;
+    }
+    const uint64_t start = rig.machine.Now100ns();
+    const LinkOutcome outcome = rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA);
+    EXPECT_EQ(rig.link.Up(), c.up) << c.what;
+    EXPECT_EQ(outcome.status == status::kSuccess, c.up) << c.what;
+    if (c.up) {
+      EXPECT_FALSE(outcome.failure) << c.what;
+      EXPECT_EQ(rig.link.DeviceIndex(), c.device) << c.what;
+      EXPECT_EQ(rig.devices[c.device]->connects, 1) << c.what;
+      EXPECT_EQ(rig.link.Client().http->clientState, rig.link.Http()) << c.what;
+    } else {
+      EXPECT_EQ(outcome.failure, LinkFailure::BeforeLink) << "Connection Failed, with nothing to stop: " << c.what;
+      for (const auto& device : rig.devices) EXPECT_EQ(device->connects, 0) << c.what;
+    }
+    for (size_t i = 0; i < c.asked.size(); ++i) EXPECT_EQ(rig.devices[i]->dnsServers, c.asked[i]) << c.what << " " << i;
+    const uint64_t waited = rig.machine.Now100ns() - start;
+    EXPECT_GE(waited, c.timeouts * kUdpWait100ns) << c.what;
+    EXPECT_LE(waited, c.timeouts * kUdpWait100ns + fw::Milliseconds(500)) << c.what;
+  }
+}
+
+TEST(NetworkLink, StoppingForgetsTheLinkAndTheNextAttemptUsesTheInstalledClient) {
+  Rig rig{kAnswers};
+  ASSERT_EQ(rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA).status, status::kSuccess);
+  const efi::Handle client = rig.link.Client().handle;
+  rig.link.Stop();
+  EXPECT_FALSE(rig.link.Up());
+  EXPECT_EQ(rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA).status, status::kSuccess);
+  EXPECT_EQ(rig.link.Client().handle, client);
+  EXPECT_EQ(rig.devices[0]->connects, 2);
+}
+
+}  // namespace
+}  // namespace vorn::net
