@@ -7,6 +7,7 @@
 #include "netupdate/client/client_settings.h"
 #include "netupdate/client/client_trace.h"
 #include "netupdate/screens/network_link.h"
+#include "netupdate/screens/update_flow.h"
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 
@@ -67,6 +68,11 @@ void RunCheck(efi::Handle image, const CheckRequest& request) {
       client.download->Download_File(client.download, host.c_str(), path.c_str(), true, true, &rom, &romSize);
   if (!Step("archive downloaded", downloaded)) return;
   net::Trace("vorn-netcheck: unpacked: %s, %d bytes\n", http->OutFileName(), romSize);
+  const net::FlashStart start = net::StartDownloadedFlashDriver(Bytes(static_cast<const uint8_t*>(rom), romSize));
+  net::Trace("vorn-netcheck: flash driver: %a\n", start == net::FlashStart::Started ? "started"
+                                                  : start == net::FlashStart::NotUefiBios
+                                                      ? "Selected file is not a UEFI BIOS!"
+                                                      : "Selected file is not a proper BIOS!");
   Step("disconnected", client.http->HttpDisconnect(client.http, http));
 }
 

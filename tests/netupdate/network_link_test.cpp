@@ -8,6 +8,7 @@
 #include "netupdate/client/client_settings.h"
 #include "netupdate/client/udp_exchange.h"
 #include "netupdate/screens/network_link.h"
+#include "netupdate/screens/update_flow.h"
 #include "tests/netupdate/fake_network.h"
 
 namespace vorn::net {
@@ -109,6 +110,44 @@ TEST(NetworkLink, StoppingForgetsTheLinkAndTheNextAttemptUsesTheInstalledClient)
   EXPECT_EQ(rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA).status, status::kSuccess);
   EXPECT_EQ(rig.link.Client().handle, client);
   EXPECT_EQ(rig.devices[0]->connects, 2);
+}
+
+std::string Ok(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string IndexText(int version, const std::string& path) {
+  return "<version>\t" + std::to_string(version) + "\r\n<release-date>\t21/06/2026\r\n<path>\t" + path + "\r\n";
+}
+
+TEST(UpdateFlow, TheIndexEndsInAnOfferOrInItsResult) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::optional<UpdateStop> stop;
+  };
+  const Case cases[] = {
+      {"newer", Ok(IndexText(4000, "\\rom\\OLD.zip") + IndexText(4100, "\\rom\\NEW.zip")), std::nullopt},
+      {"the running version", Ok(IndexText(4023, "/rom/SAME.zip")), UpdateStop::UpToDate},
+      {"no entries", Ok("nothing here\r\n"), UpdateStop::UpToDate},
+      {"missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", UpdateStop::IndexMissing},
+  };
+  for (const Case& c : cases) {
+    Rig rig{kAnswers};
+    rig.devices[0]->http = [&](const std::string&) { return testing::HttpReply{.segments = {c.reply}}; };
+    ASSERT_EQ(rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA).status, status::kSuccess) << c.what;
+    const auto outcome = CheckIndex(rig.link, UpdateServer::A);
+    if (c.stop) {
+      ASSERT_TRUE(std::holds_alternative<UpdateStop>(outcome)) << c.what;
+      EXPECT_EQ(std::get<UpdateStop>(outcome), *c.stop) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<UpdateOffer>(outcome)) << c.what;
+    EXPECT_EQ(std::get<UpdateOffer>(outcome).serverPath, "/rom/NEW.zip");
+    EXPECT_EQ(std::get<UpdateOffer>(outcome).fileName, u"NEW.zip");
+    EXPECT_NE(rig.devices[0]->requests.at(0).find("GET /pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx "),
+              std::string::npos);
+  }
 }
 
 }  // namespace
