@@ -7,8 +7,10 @@
 
 #include "netupdate/client/client_settings.h"
 #include "netupdate/client/udp_exchange.h"
+#include "netupdate/screens/download_progress.h"
 #include "netupdate/screens/network_link.h"
 #include "netupdate/screens/update_flow.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "tests/netupdate/fake_network.h"
 
 namespace vorn::net {
@@ -148,6 +150,59 @@ TEST(UpdateFlow, TheIndexEndsInAnOfferOrInItsResult) {
     EXPECT_NE(rig.devices[0]->requests.at(0).find("GET /pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx "),
               std::string::npos);
   }
+}
+
+// The POST services' progress box, as far as the box calls it.
+struct ProgressBoxLog {
+  struct Call {
+    uintptr_t operation;
+    uintptr_t percentage;
+  };
+  static inline std::vector<Call> calls;
+  efi::PostServicesProtocol post{};
+  efi::Handle handle = nullptr;
+
+  explicit ProgressBoxLog(testfw::Machine& machine) {
+    calls.clear();
+    post.PostShowProgressBox = [](uintptr_t operation, const efi::Char16*, const efi::Char16*, const efi::Char16*,
+                                  uintptr_t percentage, void**, efi::PostHotKey*) EFIAPI -> efi::Status {
+      calls.push_back({operation, percentage});
+      return status::kSuccess;
+    };
+    machine.Install(&handle, efi::kPostServicesProtocolGuid, &post);
+  }
+};
+
+TEST(DownloadProgressBox, TheTimerOnlyMarksATickDueAndTheReceiveLoopDraws) {
+  Rig rig{kAnswers};
+  ProgressBoxLog log(rig.machine);
+  const std::string body(64 * 1024, 'x');
+  rig.devices[0]->http = [&](const std::string&) { return testing::HttpReply{.segments = {Ok(body)}}; };
+  ASSERT_EQ(rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA).status, status::kSuccess);
+
+  DownloadProgressBox box;
+  ASSERT_EQ(box.Show(true, u"VORN Network", u"Downloading file from the internet..."), status::kSuccess);
+  EXPECT_EQ(box.Show(true, u"again", u"again"), status::kInvalidParameter);
+  ASSERT_EQ(log.calls.size(), 1u);
+  EXPECT_EQ(log.calls[0].operation, efi::post_progress_operation::kOpen);
+  rig.machine.Advance(fw::Milliseconds(350));
+  EXPECT_EQ(log.calls.size(), 1u) << "nothing is drawn from the timer";
+
+  void* rom = nullptr;
+  uint64_t size = 0;
+  const ClientInterfaces& client = rig.link.Client();
+  ASSERT_EQ(
+      client.download->Download_File(client.download, "update-a.vorn.test", "/rom/NEW.zip", false, false, &rom, &size),
+      status::kSuccess);
+  ASSERT_EQ(log.calls.size(), 2u) << "one due tick, drawn once in the receive loop";
+  EXPECT_EQ(log.calls[1].operation, efi::post_progress_operation::kUpdate);
+  EXPECT_GT(log.calls[1].percentage, 0u);
+  EXPECT_LE(log.calls[1].percentage, 100u);
+
+  EXPECT_EQ(box.Show(false, u"", u""), status::kSuccess);
+  EXPECT_EQ(log.calls.back().operation, efi::post_progress_operation::kClose);
+  EXPECT_EQ(box.Show(false, u"", u""), status::kInvalidParameter);
+  rig.machine.Uninstall(log.handle, efi::kPostServicesProtocolGuid, &log.post);
 }
 
 }  // namespace
