@@ -10,7 +10,9 @@
 #include "netupdate/screens/download_progress.h"
 #include "netupdate/screens/network_link.h"
 #include "netupdate/screens/update_flow.h"
+#include "netupdate/screens/update_session.h"
 #include "platform/uefi/protocols/post_services.h"
+#include "resources/string_tokens.h"
 #include "tests/netupdate/fake_network.h"
 
 namespace vorn::net {
@@ -203,6 +205,63 @@ TEST(DownloadProgressBox, TheTimerOnlyMarksATickDueAndTheReceiveLoopDraws) {
   EXPECT_EQ(log.calls.back().operation, efi::post_progress_operation::kClose);
   EXPECT_EQ(box.Show(false, u"", u""), status::kInvalidParameter);
   rig.machine.Uninstall(log.handle, efi::kPostServicesProtocolGuid, &log.post);
+}
+
+TEST(NetUpdateSession, ATileIsChosenByASecondPressOrNextAndTypedValuesAreBounded) {
+  testfw::Machine machine;
+  NetUpdateSession session(machine.Image());
+  EXPECT_EQ(session.Open().group, NetGroup::Choice);
+  EXPECT_EQ(session.Next().group, NetGroup::Choice) << "nothing highlighted";
+  EXPECT_EQ(session.PressTile(ConnectionKind::Pppoe).group, NetGroup::Choice);
+  EXPECT_EQ(session.PressTile(ConnectionKind::FixedIp).group, NetGroup::Choice) << "the highlight moves";
+  EXPECT_EQ(session.PressTile(ConnectionKind::FixedIp).group, NetGroup::FixedIp);
+  EXPECT_EQ(session.Back().group, NetGroup::Choice);
+  session.PressTile(ConnectionKind::Pppoe);
+  EXPECT_EQ(session.Next().group, NetGroup::Pppoe);
+
+  const std::pair<size_t, uint8_t> octets[] = {{0, 223}, {4, 255}, {5, 255}, {8, 223}, {12, 223}, {13, 255}};
+  for (auto [index, limit] : octets) {
+    session.CommitOctet(index, 300);
+    EXPECT_EQ(session.Octet(index), limit) << index;
+  }
+  EXPECT_TRUE(session.CommitAccountName(std::u16string(40, u'a')));
+  EXPECT_FALSE(session.CommitAccountName(std::u16string(41, u'a')));
+  EXPECT_FALSE(session.CommitAccountPassword(u"pass\r\nword"));
+  EXPECT_FALSE(session.CommitAccountPassword(u"p\u00e4ss"));
+  EXPECT_TRUE(session.CommitAccountName(u"vorn"));
+  const NetView refused = session.ConnectTyped();
+  EXPECT_EQ(refused.group, NetGroup::Result) << "a password the link cannot take is never sent";
+  EXPECT_EQ(refused.result->title, strings::kConnectionFailed);
+}
+
+TEST(NetUpdateSession, AnUpToDateIndexKeepsTheLinkForTheNextOpeningAndAMissingOneTakesItDown) {
+  Rig rig{kAnswers};
+  std::string reply = Ok(IndexText(4023, "/rom/SAME.zip"));
+  rig.devices[0]->http = [&](const std::string&) { return testing::HttpReply{.segments = {reply}}; };
+  NetUpdateSession session(rig.machine.Image());
+  session.Open();
+  const uint8_t typed[] = {192, 0, 2, 111, 255, 255, 255, 0, 192, 0, 2, 1, 192, 0, 2, 9};
+  for (size_t i = 0; i < std::size(typed); ++i) session.CommitOctet(i, typed[i]);
+  session.PressTile(ConnectionKind::FixedIp);
+  session.Next();
+  NetView view = session.ConnectTyped();
+  ASSERT_EQ(view.group, NetGroup::Result);
+  EXPECT_EQ(view.result->title, strings::kUpToDateTitle);
+  EXPECT_TRUE(session.Link().Up());
+  EXPECT_EQ(rig.devices[0]->dnsServers.at(0), kTypedDns);
+
+  reply = Ok(IndexText(4100, "/rom/NEW.zip"));
+  session.Leave();
+  view = session.Open();
+  EXPECT_EQ(view.group, NetGroup::Offer) << "straight to the index check";
+  EXPECT_EQ(session.Offer()->fileName, u"NEW.zip");
+
+  reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+  view = session.Open();
+  EXPECT_EQ(view.result->title, strings::kFileNotFound);
+  EXPECT_FALSE(session.Link().Up());
+  EXPECT_EQ(session.Open().group, NetGroup::Choice);
+  EXPECT_EQ(rig.devices[0]->connects, 1);
 }
 
 }  // namespace
