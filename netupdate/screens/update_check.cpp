@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/variables/platform_setup_variable.h"
+#include "features/dialogs/confirm_box.h"
 #include "netupdate/client/client_settings.h"
 #include "platform/services/variables.h"
 #include "resources/string_tokens.h"
@@ -42,7 +43,16 @@ std::optional<fw::VariableData> ReadWhole(const efi::Char16* name, const efi::Gu
   return std::move(*read);
 }
 
+bool AskToEnable() {
+  uint8_t answer = uint8_t(pages::DialogAnswer::Cancel);
+  features::GuiMessageBoxTokens(strings::kNetUpdateEnableTitle, strings::kNetUpdateEnableQuestion,
+                                uint8_t(features::MessageBoxType::YesNo), &answer);
+  return answer == uint8_t(pages::DialogAnswer::Ok);
+}
+
 }  // namespace
+
+bool EnableNetworkStackAsked() { return EnableNetworkStack(AskToEnable); }
 
 UpdateServer SelectedUpdateServer() {
   auto flag = fw::VariableReadAlloc(kFtmActiveName, kFtmActiveGuid);

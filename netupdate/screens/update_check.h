@@ -52,5 +52,8 @@ StopMessage StopMessageOf(UpdateStop stop);
 // the switch cannot be written.
 using EnableQuestion = bool (*)();
 bool EnableNetworkStack(EnableQuestion ask);
+// The same with the update's own question in a Yes/No box (the utility's method page and the
+// network page call this one).
+bool EnableNetworkStackAsked();
 
 }  // namespace vorn::net
