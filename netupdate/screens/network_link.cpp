@@ -44,6 +44,10 @@ void CopyLogin(std::string_view text, std::array<char, ppp::kLoginFieldSize>& fi
 
 }  // namespace
 
+NetworkLink::~NetworkLink() {
+  if (pppoeContext_ != nullptr) client_.pppoe->PPPOE_Stop(client_.pppoe, pppoeContext_);
+}
+
 efi::Status NetworkLink::InstallClient() {
   auto installed = net::InstallClient(image_);
   if (installed) client_ = *installed;
@@ -121,13 +125,13 @@ LinkOutcome NetworkLink::PppoeUp(Link& link) {
 }
 
 LinkOutcome NetworkLink::PppoeOnDevice(efi::Handle device, bool last, Link& link) {
-  ppp::PppoeConfig config{};
-  std::copy(loginName_.begin(), loginName_.end(), config.loginName);
-  std::copy(loginPassword_.begin(), loginPassword_.end(), config.loginPassword);
   // A context of an earlier attempt ends before the next begins.
   if (pppoeContext_ != nullptr) client_.pppoe->PPPOE_Stop(client_.pppoe, std::exchange(pppoeContext_, nullptr));
-  const efi::Status ready = client_.pppoe->PPPOEInit(client_.pppoe, device, &pppoeContext_, &config);
-  std::memset(&config, 0, sizeof config);
+  // The PPPoE client keeps the configuration for as long as its context lives.
+  pppoeConfig_ = {};
+  std::copy(loginName_.begin(), loginName_.end(), pppoeConfig_.loginName);
+  std::copy(loginPassword_.begin(), loginPassword_.end(), pppoeConfig_.loginPassword);
+  const efi::Status ready = client_.pppoe->PPPOEInit(client_.pppoe, device, &pppoeContext_, &pppoeConfig_);
   if (efi::IsError(ready)) {
     pppoeContext_ = nullptr;
     return Failed(ready, LinkFailure::BeforeLink);
@@ -208,6 +212,7 @@ void NetworkLink::Stop() {
     case ConnectionKind::Dhcp: client_.cable->Stop(client_.cable); break;
     case ConnectionKind::Pppoe:
       if (pppoeContext_ != nullptr) client_.pppoe->PPPOE_Stop(client_.pppoe, std::exchange(pppoeContext_, nullptr));
+      pppoeConfig_ = {};
       break;
     case ConnectionKind::FixedIp:
     case ConnectionKind::None: break;

@@ -37,6 +37,10 @@ struct LinkOutcome {
 class NetworkLink {
  public:
   explicit NetworkLink(efi::Handle image) : image_(image) {}
+  // A PPPoE session still open ends with its owner: it holds the link's configuration.
+  ~NetworkLink();
+  NetworkLink(const NetworkLink&) = delete;
+  NetworkLink& operator=(const NetworkLink&) = delete;
 
   // Installs (or finds) the client interfaces.
   efi::Status InstallClient();
@@ -85,6 +89,7 @@ class NetworkLink {
   FixedAddresses fixed_;
   std::array<char, ppp::kLoginFieldSize> loginName_{};
   std::array<char, ppp::kLoginFieldSize> loginPassword_{};
+  ppp::PppoeConfig pppoeConfig_{};
   void* pppoeContext_ = nullptr;
   DnsClient* dns_ = nullptr;
   HttpClient* http_ = nullptr;

@@ -7,12 +7,14 @@
 
 #include "netupdate/client/client_settings.h"
 #include "netupdate/client/udp_exchange.h"
+#include "netupdate/ppp/pppoe_protocol.h"
 #include "netupdate/screens/download_progress.h"
 #include "netupdate/screens/network_link.h"
 #include "netupdate/screens/update_flow.h"
 #include "netupdate/screens/update_session.h"
 #include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
+#include "tests/netupdate/fake_mnp.h"
 #include "tests/netupdate/fake_network.h"
 
 namespace vorn::net {
@@ -151,6 +153,39 @@ TEST(UpdateFlow, TheIndexEndsInAnOfferOrInItsResult) {
     EXPECT_EQ(std::get<UpdateOffer>(outcome).fileName, u"NEW.zip");
     EXPECT_NE(rig.devices[0]->requests.at(0).find("GET /pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx "),
               std::string::npos);
+  }
+}
+
+TEST(NetworkLink, PppoeAsksTheSessionsDnsServerAndAWrongPasswordIsShownAfterTheLinkIsTakenDown) {
+  for (const char* password : {"opensesame", "guess"}) {
+    Rig rig{kAnswers};
+    ppp::testing::FakeConcentrator peer({.auth = ppp::testing::PeerAuth::Pap});
+    ppp::testing::FakeMnpDevice mnp(rig.machine, peer, rig.devices[0]->Device());
+    ppp::EnablePppoeClient();
+    rig.link.SetAccount("vorn", password);
+    const LinkOutcome outcome = rig.link.Connect(ConnectionKind::Pppoe, kUpdateServerA);
+    const bool right = std::string_view(password) == "opensesame";
+    EXPECT_EQ(rig.link.Up(), right) << password;
+    if (right) {
+      const efi::Ipv4Address sessionDns = {{10, 1, 2, 1}};
+      EXPECT_EQ(rig.devices[0]->dnsServers.at(0), sessionDns);
+      EXPECT_EQ(rig.devices[0]->connects, 1);
+    } else {
+      EXPECT_EQ(outcome.failure, LinkFailure::AfterLink) << "Connection Failed, and the session is stopped";
+      EXPECT_TRUE(rig.devices[0]->dnsServers.empty());
+    }
+    rig.link.Stop();
+    // The client keeps its stopped service until the next init, which the test asks for.
+    net::VornPppoeProtocol& pppoe = ClientProtocolRecords().pppoe;
+    ppp::PppoeConfig none{};
+    void* context = nullptr;
+    EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &none), status::kInvalidParameter);
+    EXPECT_EQ(mnp.liveChildren, 0) << password;
+    if (auto data = fw::LocateProtocol<VornPppoeData>(kVornPppoeDataGuid)) {
+      EXPECT_EQ((*data)->sessionUp, 0);
+      rig.machine.Uninstall(rig.machine.Image(), kVornPppoeDataGuid, *data);
+      fw::PoolFree(*data);
+    }
   }
 }
 
