@@ -24,6 +24,9 @@ from vornvm.waiting import scaled, wait_until
 CHECK_GUID = uuid.UUID("3F6A2D81-5B7C-4E19-9C2E-61D40B8A37F5")
 LOGIN, PASSWORD = "vorn", "opensesame"
 SERVER_ADDRESS, CLIENT_ADDRESS, DNS_ADDRESS, UPDATE_ADDRESS = "10.0.0.1", "10.1.2.3", "10.1.2.1", "10.1.2.80"
+# The client's fallback DNS server, asked again when the session's own stays silent (as when the
+# first query arrives while pppd is still bringing its interface up).
+FALLBACK_DNS = "192.0.2.53"
 UPDATE_HOST = "update-a.vorn.test"
 INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
 INDEX = (b"<version>\t4000\r\n<release-date>\t01/02/2026\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4000.zip\r\n"
@@ -48,8 +51,8 @@ mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev; m
 mount -t devpts devpts /dev/pts
 for m in {modules}; do insmod /modules/$m.ko; done
 ip link set lo up; ip link set eth0 up
-ip addr add {dns}/32 dev lo; ip addr add {update}/32 dev lo
-dnsmasq --user=root --no-resolv --no-hosts --listen-address={dns} --bind-interfaces --address=/{host}/{update} \
+ip addr add {dns}/32 dev lo; ip addr add {fallback}/32 dev lo; ip addr add {update}/32 dev lo
+dnsmasq --user=root --no-resolv --no-hosts --listen-address={dns},{fallback} --bind-interfaces --address=/{host}/{update} \
   --log-queries --log-facility=/dev/ttyS0
 httpd -p {update}:80 -h /www -vv 2>/dev/ttyS0 &
 echo "concentrator: ready"
@@ -109,7 +112,8 @@ def make_initramfs(folder: Path, auth: str) -> Path:
     index.parent.mkdir(parents=True)
     index.write_bytes(INDEX)
     (root / "init").write_text(INIT.format(modules=" ".join(MODULES), server=SERVER_ADDRESS, client=CLIENT_ADDRESS,
-                                           dns=DNS_ADDRESS, update=UPDATE_ADDRESS, host=UPDATE_HOST))
+                                           dns=DNS_ADDRESS, fallback=FALLBACK_DNS, update=UPDATE_ADDRESS,
+                                           host=UPDATE_HOST))
     os.chmod(root / "init", 0o755)
     listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
     archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
