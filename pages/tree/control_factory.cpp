@@ -7,6 +7,7 @@
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/containers/vorn_setup_page_container.h"
+#include "pages/widgets/controls/animated_image.h"
 #include "pages/widgets/controls/chart_control.h"
 #include "pages/widgets/controls/check_box_control.h"
 #include "pages/widgets/controls/clock_control.h"
@@ -17,9 +18,11 @@
 #include "pages/widgets/controls/labelled_picture_box.h"
 #include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/list_row_control.h"
+#include "pages/widgets/controls/movable_image_item.h"
 #include "pages/widgets/controls/one_of_control.h"
 #include "pages/widgets/controls/picture_box.h"
 #include "pages/widgets/controls/progress_bar_control.h"
+#include "pages/widgets/controls/scale_control.h"
 #include "pages/widgets/controls/separator_control.h"
 #include "pages/widgets/controls/submenu_control.h"
 #include "pages/widgets/controls/text_control.h"
@@ -52,6 +55,9 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::LabelledPicture, Make<CLabelledPictureBox>},
     {NodeKind::Separator, Make<CSeparatorControl>},
     {NodeKind::FavouriteRow, Make<CFavouriteRowControl>},
+    {NodeKind::Scale, Make<CScaleControl>},
+    {NodeKind::AnimatedImage, Make<CAnimatedImage>},
+    {NodeKind::MovableImage, Make<CMovableImageItem>},
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},
     {NodeKind::HorizontalList, Make<CHorizontalListContainer>},
