@@ -1,10 +1,14 @@
 // The control factory: one control class for each node kind. A kind whose class is not built yet
 // gets no control; its node still takes part in the walks.
 #include "pages/tree/page_walks.h"
+#include "pages/widgets/containers/flow_container.h"
 #include "pages/widgets/containers/focus_cycle_container.h"
 #include "pages/widgets/containers/horizontal_list_container.h"
 #include "pages/widgets/containers/page_container.h"
+#include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/containers/setup_row_container.h"
+#include "pages/widgets/containers/sliding_panel_container.h"
+#include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/containers/vorn_setup_page_container.h"
 #include "pages/widgets/controls/animated_image.h"
@@ -63,6 +67,10 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::HorizontalList, Make<CHorizontalListContainer>},
     {NodeKind::SetupRow, Make<CSetupRowContainer>},
     {NodeKind::FocusCycle, Make<CFocusCycleContainer>},
+    {NodeKind::Flow, Make<CFlowContainer>},
+    {NodeKind::Reorder, Make<CReorderContainer>},
+    {NodeKind::TreeNode, Make<CTreeNodeContainer>},
+    {NodeKind::SlidingPanel, Make<CSlidingPanelContainer>},
     {NodeKind::VornSetupPage, Make<CVornSetupPageContainer>},
 };
 
