@@ -1,6 +1,8 @@
 #include "pages/widgets/controls/external_image_panel.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/services/firmware.h"
 #include "toolkit/compositor/screen_surface.h"
@@ -63,7 +65,24 @@ void CExternalImagePanel::Update(bool fetch, Bytes pixels) {
     ShowFetchedPicture(overlay);
     return;
   }
-  content_->SetImageFromPixels(pixels, OverlayPictureKey());
+  ShowPixels(pixels);
+}
+
+// The overlay's pixels leave their fourth byte unused: the picture is opaque.
+void CExternalImagePanel::ShowPixels(Bytes pixels) {
+  constexpr uint32_t kOpaque = 0xFF000000;
+  const size_t count = size_t(std::max(content_->Width(), 0)) * size_t(std::max(content_->Height(), 0));
+  if (count == 0 || pixels.size() / kBytesPerPixel < count) return;
+  auto copy = fw::PoolNew<uint32_t>(count * kBytesPerPixel, false);
+  if (!copy) return;
+  uint32_t* out = copy->get();
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t pixel = 0;
+    memcpy(&pixel, pixels.data() + i * kBytesPerPixel, kBytesPerPixel);
+    out[i] = pixel | kOpaque;
+  }
+  content_->SetImageFromPixels(Bytes(reinterpret_cast<const uint8_t*>(out), count * kBytesPerPixel),
+                               OverlayPictureKey());
 }
 
 void CExternalImagePanel::ShowFetchedPicture(const Rect& overlay) {
@@ -75,7 +94,7 @@ void CExternalImagePanel::ShowFetchedPicture(const Rect& overlay) {
   overlay_->GetPicture(overlay_, &pixels);
   // The overlay may hand back a buffer of its own in place of ours; that one is shown and freed.
   if (pixels == nullptr) pixels = static_cast<uint32_t*>(*block);
-  content_->SetImageFromPixels(Bytes(reinterpret_cast<const uint8_t*>(pixels), bytes), OverlayPictureKey());
+  ShowPixels(Bytes(reinterpret_cast<const uint8_t*>(pixels), bytes));
   fw::PoolFree(pixels);
 }
 

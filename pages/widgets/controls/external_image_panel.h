@@ -38,6 +38,8 @@ class CExternalImagePanel final : public CControlBase {
   // Places the panel over the overlay, then shows the overlay's current picture (fetch) or the
   // given pixels, a full-size picture the overlay drew through the front end's display.
   void Update(bool fetch, Bytes pixels = {});
+  // Shows overlay pixels (32 bits each, the fourth byte unused) of the content view's size.
+  void ShowPixels(Bytes pixels);
   // True from a press on the frame until the release: the panel is being moved.
   bool Pressed() const { return MoveEnabled(); }
   int32_t TopBand() const { return topBand_; }
