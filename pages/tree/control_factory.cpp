@@ -23,6 +23,7 @@
 #include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/list_row_control.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "pages/widgets/controls/multi_line_text_control.h"
 #include "pages/widgets/controls/one_of_control.h"
 #include "pages/widgets/controls/picture_box.h"
 #include "pages/widgets/controls/progress_bar_control.h"
@@ -62,6 +63,7 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::Scale, Make<CScaleControl>},
     {NodeKind::AnimatedImage, Make<CAnimatedImage>},
     {NodeKind::MovableImage, Make<CMovableImageItem>},
+    {NodeKind::MultiLineText, Make<CMultiLineTextControl>},
     {NodeKind::PageContainer, Make<CPageContainer>},
     {NodeKind::VerticalList, Make<CVerticalListContainer>},
     {NodeKind::HorizontalList, Make<CHorizontalListContainer>},

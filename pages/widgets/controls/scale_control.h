@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "pages/widgets/control_base.h"
+#include "platform/uefi/protocols/picture_provider.h"
 #include "toolkit/widgets/label.h"
 
 namespace vorn::pages {
@@ -67,7 +68,7 @@ class CScaleControl final : public CControlBase {
   // A picture the dial shows: a whole file, else a picture of a file by id.
   struct DialPicture {
     std::optional<efi::Guid> wholeFile;
-    PictureRef picture = GuiPicture(0);
+    PictureRef picture{.file = efi::kGuiPictureFileGuid};
   };
 
   ~CScaleControl() override = default;
