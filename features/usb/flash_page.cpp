@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/hii/hii_protocols.h"
+#include "core/hii/hii_strings.h"
 #include "core/trace/trace.h"
 #include "features/board/board_info.h"
 #include "features/board/hii_text.h"
@@ -233,6 +234,8 @@ constexpr pages::ElementRole kMethodRoles[] = {
 
 constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;
 constexpr uint32_t kSeparatorColour = 0xFF777777;
+// Behind the backdrop picture, so that the page hides the one it was opened from.
+constexpr uint32_t kPageColour = 0xFF0B0E13;
 
 constexpr std::array<AttributeEntry, 2> PictureOf(pages::NodeId node, uint16_t id) {
   return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};
@@ -267,33 +270,38 @@ constexpr std::array<AttributeEntry, 10> ListLook(pages::NodeId node) {
            {node, Attr::DrawShadow, 0}}};
 }
 
-constexpr auto kFlashLook = Join(
-    Box(702464, 0, 0, 1024, 768), Box(702465, 0, 0, 1024, 768), PictureOf(702465, pictures::kUtilityBackground),
-    Box(702466, 19, 15, 67, 14), PictureOf(702466, pictures::kHeaderMark), Box(702467, 105, 14, 360, 19),
-    PictureOf(702467, pictures::kHeaderTitle), Label(702468, 47, 70), Box(702469, 47, 108, 17, 17),
-    PictureOf(702469, pictures::kUtilityIcon), Label(702470, 69, 110), Label(702471, 105, 135), Label(702472, 400, 135),
-    Label(702473, 818, 135), Label(702474, 47, 175), Label(702475, 80, 206), Label(702476, 315, 206),
-    Box(702477, 90, 230, 230, 20), Box(702478, 0, 0, 150, 20),
-    StatePictures(702478, pictures::kInternetEntry, pictures::kInternetEntry + 1, pictures::kInternetEntry + 1),
-    WhiteText(702478, 14), One(702478, Attr::LabelAlign, 1), Box(702479, 90, 260, 180, 30),
-    One(702479, Attr::BackgroundColour, kSeparatorColour), Box(702480, 90, 265, 230, 20), Box(702481, 0, 5, 18, 18),
-    PictureOf(702481, pictures::kUtilityInfoIcon), Place(702482, 23, 5, 200), WhiteText(702482, 14),
-    One(702482, Attr::Font, pages::kGuiFontC), Box(702483, 90, 290, 230, 180), Box(702484, 320, 230, 680, 310),
-    Box(702485, 10, 0, 180, 300), ListLook(702485), Box(702486, 0, 0, 660, 300), ListLook(702486),
-    Box(702487, 42, 487, 940, 83), Box(702488, 20, 11, 17, 17), PictureOf(702488, pictures::kUtilityIcon),
-    Label(702489, 43, 13), Label(702490, 63, 38), Label(702491, 358, 38), Label(702492, 728, 38),
-    Box(702493, 40, 585, 940, 105), Box(702494, 4, 5, 26, 26), PictureOf(702494, pictures::kHelpIcon),
-    Join(Place(702495, 35, 9, 900), WhiteText(702495, 15)), Join(Place(702496, 35, 34, 900), WhiteText(702496, 14)),
-    Label(702497, 100, 620), Box(702498, 100, 640, 770, 20), Box(702499, 885, 714, 120, 35),
-    Join(Box(702500, 0, 0, 120, 35), ButtonColours(702500),
-         std::array<AttributeEntry, 2>{{{702500, Attr::FontSize, 16}, {702500, Attr::Font, pages::kGuiFontA}}}));
+constexpr auto kFlashLook =
+    Join(Box(702464, 0, 0, 1024, 768), One(702464, Attr::BackgroundColour, kPageColour), Box(702465, 0, 0, 1024, 768),
+         PictureOf(702465, pictures::kUtilityBackground), Box(702466, 19, 15, 67, 14),
+         PictureOf(702466, pictures::kHeaderMark), Box(702467, 105, 14, 360, 19),
+         PictureOf(702467, pictures::kHeaderTitle), Label(702468, 47, 70), Box(702469, 47, 108, 17, 17),
+         PictureOf(702469, pictures::kUtilityIcon), Label(702470, 69, 110), Label(702471, 105, 135),
+         Label(702472, 400, 135), Label(702473, 818, 135), Label(702474, 47, 175), Label(702475, 80, 206),
+         Label(702476, 315, 206), Box(702477, 90, 230, 230, 20), Box(702478, 0, 0, 180, 20),
+         StatePictures(702478, pictures::kInternetEntry, pictures::kInternetEntry + 1, pictures::kInternetEntry + 1),
+         std::array<AttributeEntry, 4>{{{702478, Attr::FontSize, 13},
+                                        {702478, Attr::Font, pages::kGuiFontA},
+                                        {702478, Attr::TextColour, kWhite},
+                                        {702478, Attr::LabelAlign, 1}}},
+         Box(702479, 90, 258, 180, 4), One(702479, Attr::TextColour, kSeparatorColour), Box(702480, 90, 265, 230, 20),
+         Box(702481, 0, 5, 18, 18), PictureOf(702481, pictures::kUtilityInfoIcon), Place(702482, 23, 5, 200),
+         WhiteText(702482, 14), One(702482, Attr::Font, pages::kGuiFontC), Box(702483, 90, 290, 230, 180),
+         Box(702484, 320, 230, 680, 310), Box(702485, 10, 0, 180, 300), ListLook(702485), Box(702486, 0, 0, 660, 300),
+         ListLook(702486), Box(702487, 42, 487, 940, 83), Box(702488, 20, 11, 17, 17),
+         PictureOf(702488, pictures::kUtilityIcon), Label(702489, 43, 13), Label(702490, 63, 38),
+         Label(702491, 358, 38), Label(702492, 728, 38), Box(702493, 40, 585, 940, 105), Box(702494, 4, 5, 26, 26),
+         PictureOf(702494, pictures::kHelpIcon), Join(Place(702495, 35, 9, 900), WhiteText(702495, 15)),
+         Join(Place(702496, 35, 34, 900), WhiteText(702496, 14)), Label(702497, 100, 620),
+         Box(702498, 100, 640, 770, 20), Box(702499, 885, 714, 120, 35),
+         Join(Box(702500, 0, 0, 120, 35), ButtonColours(702500),
+              std::array<AttributeEntry, 2>{{{702500, Attr::FontSize, 16}, {702500, Attr::Font, pages::kGuiFontA}}}));
 
 constexpr auto kMethodLook = Join(
     Box(702501, 0, 0, 1024, 768), One(702501, Attr::NavigationMode, 8), Box(702503, 0, 229, 1024, 340),
     One(702503, Attr::BackgroundColour, kPanelColour), Box(702504, 256, 229, 512, 340),
     Join(Place(702505, 20, 10, 472), WhiteText(702505, 16), One(702505, Attr::TextColour, kCyan)),
     Join(Place(702506, 20, 44, 472), WhiteText(702506, 16)), Box(702507, 20, 74, 472, 34),
-    One(702507, Attr::BackgroundColour, kSeparatorColour), Box(702508, 0, 118, 512, 150),
+    One(702507, Attr::TextColour, kSeparatorColour), Box(702508, 0, 118, 512, 150),
     Join(Box(702509, 60, 10, 150, 84), WhiteText(702509, 14), One(702509, Attr::LabelAlign, 1),
          StatePictures(702509, pictures::kMethodStorage, pictures::kMethodStorage + 1, pictures::kMethodStorage + 2)),
     Box(702510, 255, 5, 4, 115), One(702510, Attr::BackgroundColour, kSeparatorColour),
@@ -344,9 +352,7 @@ void Say(efi::StringId token, std::u16string_view text) {
 }
 
 std::u16string Own(efi::StringId token) {
-  std::u16string text;
-  (void)HiiGetStringToBuffer(engine::EnginePackage(), token, text);
-  return text;
+  return engine::HiiStringGet(engine::EnginePackage(), token).value_or(std::u16string());
 }
 
 bool Ask(efi::StringId title, efi::StringId text) {
@@ -469,13 +475,14 @@ std::u16string EntryLine(const UsbDirEntry& entry) {
   return WideFormat(u"%s     %10d        %s", time, entry.size, entry.name);
 }
 
-void GiveLines(PageItem* list, std::vector<std::u16string> lines) {
+// `rebuild`: the list's control is made again to show them (not while it asks for them itself).
+void GiveLines(PageItem* list, std::vector<std::u16string> lines, bool rebuild = true) {
   if (list == nullptr || list->descriptor == nullptr || list->descriptor->payload == nullptr) return;
   auto* payload = list->descriptor->payload->As<pages::OptionListPayload>();
   if (payload == nullptr) return;
   payload->optionTexts = std::move(lines);
   payload->currentIndex = 0;
-  list->RaiseUpdate(pages::PendingUpdate::Rebuild);
+  if (rebuild) list->RaiseUpdate(pages::PendingUpdate::Rebuild);
 }
 
 std::vector<std::u16string> FileLines() {
@@ -539,7 +546,7 @@ void DriveChosen(ItemDescriptor&, const PageEvent& event) {
   if (!row) return;
   const UsbVolumeList& volumes = UsbVolumes();
   if (*row == kFillRequest) {
-    GiveLines(Element(State().page, kDriveList), volumes.labels);
+    GiveLines(Element(State().page, kDriveList), volumes.labels, false);
     return;
   }
   if (*row == kCancelRequest) {
@@ -622,7 +629,11 @@ void FileChosen(ItemDescriptor&, const PageEvent& event) {
   FlashPageState& state = State();
   if (UsbVolumes().Count() == 0) (void)UsbVolumesScan();
   const auto row = RowOf(event);
-  if (!row || *row == kFillRequest) return;
+  if (!row) return;
+  if (*row == kFillRequest) {
+    GiveLines(Element(state.page, kFileList), FileLines(), false);
+    return;
+  }
   if (*row == kCancelRequest) {
     Leave();
     return;
@@ -648,6 +659,7 @@ void FileChosen(ItemDescriptor&, const PageEvent& event) {
 // ---- The method page ----------------------------------------------------------------------------
 
 void ShowUtilityFromMethod() {
+  if (PageItem* method = State().method.Root()) pages::PageItemDropWidgets(*method);
   PageItem* drives = Element(State().page, kDriveList);
   ShowPage(DescriptorOf(drives));
 }

@@ -88,7 +88,7 @@ constexpr auto kChooserLook =
          Box(kBodyNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
          std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                         {kSeparatorNode, Attr::Height, 10},
-                                        {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+                                        {kSeparatorNode, Attr::TextColour, kSeparatorColour}}},
          Box(kListNode, 0, 0, 512, 300),
          std::array<AttributeEntry, 9>{{{kListNode, Attr::TextColour, kWhite},
                                         {kListNode, Attr::FocusedTextColour, kCyan},
