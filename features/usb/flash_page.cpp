@@ -498,6 +498,8 @@ void ListFiles() {
   PageItem* list = Element(state.page, kFileList);
   GiveLines(list, FileLines());
   if (list == nullptr || !list->widget) return;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: flash utility lists %s, %u entries\n",
+                            std::u16string_view(state.path), unsigned(state.listing.size()));
   SetPathLine(state.path);
   Refresh(700426);
   pages::PageItemApplyUpdates(*state.page.Root());
@@ -617,6 +619,9 @@ void FlashFile(const std::u16string& fullName) {
   }
   ShowImageInfo();
   const auto info = InstalledImageInfo().value_or(ImageInfo{});
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: firmware image of %s, version %s%s\n",
+                            std::u16string_view(info.model), std::u16string_view(info.versionHigh),
+                            std::u16string_view(info.versionLow));
   const std::u16string question = WideFormat(u"%s\n  Model: %s\n  Ver. %s%s\n  Date: %s", u"BIOS information:",
                                              info.model, info.versionHigh, info.versionLow, info.date);
   uint8_t answer = 1;
@@ -653,7 +658,9 @@ void FileChosen(ItemDescriptor&, const PageEvent& event) {
     return;
   }
   FlashFile(state.path + entry.name);
-  ShowPage(nullptr);
+  // Back on the list, so that the next file is a key away.
+  PageItem* list = Element(state.page, kFileList);
+  ShowPage(DescriptorOf(list));
 }
 
 // ---- The method page ----------------------------------------------------------------------------
@@ -673,6 +680,7 @@ void MethodStorage(ItemDescriptor&, const PageEvent& event) {
   FlashPageState& state = State();
   if (state.method_ != UpdateMethod::Storage) {
     state.method_ = UpdateMethod::Storage;
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: update from storage marked\n");
     return;
   }
   state.method_ = UpdateMethod::None;
