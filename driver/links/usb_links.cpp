@@ -25,6 +25,7 @@ void UsbLinksInstall() {
   pages::FrontEndLinks& links = pages::FrontLinks();
   links.jxFlashRun = features::JxFlashRun;
   links.flashUpdateRun = features::JxFlashRun;
+  links.flashBootMode = features::JxFlashBootMode;
   links.screenCaptureKey = features::ScreenCaptureKey;
   if (links.screensRelease != ReleaseUsbThenOthers) ReleasedAfter() = links.screensRelease;
   links.screensRelease = ReleaseUsbThenOthers;

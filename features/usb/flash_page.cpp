@@ -772,6 +772,11 @@ void NotifyPlatform() {
 
 JxFlashNetLinks& JxFlashNet() { return gNetLinks; }
 
+bool JxFlashBootMode() {
+  const uint32_t mode = BootMode();
+  return mode == boot_mode::kFlashUpdate || mode == boot_mode::kRecovery;
+}
+
 void JxFlashSetHalt(void (*halt)()) { State().halt = halt; }
 
 void JxFlashAfterWrite() {
@@ -832,6 +837,8 @@ void JxFlashRun() {
   const uint32_t mode = BootMode();
   if (state.internetAllowed && mode != boot_mode::kFlashUpdate && mode != boot_mode::kRecovery && BuildMethodPage())
     pages::PageItemShow(state.method.Root(), nullptr);
+  else
+    ShowPage(DescriptorOf(Element(state.page, kDriveList)));  // the keys need somewhere to go
   ClearUpdateRequest();
 }
 

@@ -26,6 +26,8 @@ void JxFlashRun();
 // The boot-time flash: at a flash-update boot writes the capsule found in memory and resets;
 // otherwise, or when the capsule is missing or refused, returns (after "Update failed!").
 void JxFlashAutoUpdate();
+// True at a flash-update or recovery boot: the front end then starts the utility.
+bool JxFlashBootMode();
 
 // The after-write sequence every caller of a successful write runs: a 5-second reset timer, the
 // notice, then the reset. It does not return on a machine; the halt is replaceable for tests.

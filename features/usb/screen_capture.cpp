@@ -161,7 +161,7 @@ void ReturnToInterrupted() {
   gui.dialogActive = saved.dialogActive;
   gui.dialogResult = saved.dialogResult;
   // A message of the capture ended a nested loop; the loop of the dialog it interrupted runs on.
-  if (toolkit::CApplication::Exists()) toolkit::CApplication::Instance().SetModalDone(false);
+  if (saved.dialogActive && toolkit::CApplication::Exists()) toolkit::CApplication::Instance().SetModalDone(false);
   if (state.chooser.Root() != nullptr) pages::PageItemDropWidgets(*state.chooser.Root());
   pages::PageItemShow(saved.page, saved.confirmBox ? nullptr : saved.focus);
 }
@@ -185,6 +185,7 @@ void WriteTo(size_t usbPosition) {
   const std::u16string stamp = FileStamp(now);
   FilePtr file = UsbFileOpen(volumes, volume + stamp, kUsbOpenCreate);
   if (file == nullptr) {
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: screen capture file not made\n");
     Message(u"Screen Capture Failed", u"USB flash drive with NTFS format is not supported.");
     return;
   }
@@ -273,7 +274,10 @@ void ScreenCaptureKey() {
     return;
   }
   if (!BuildChooser()) return;
-  pages::PageItemShow(state.chooser.Root(), nullptr);
+  // Focused on the list: an Enter meant for the chooser must not reach a dialog behind it.
+  PageItem* list =
+      pages::PageItemFind(*state.chooser.Root(), [](const PageItem& node) { return node.elementId == kListElement; });
+  pages::PageItemShow(state.chooser.Root(), list != nullptr ? list->descriptor : nullptr);
 }
 
 pages::PageItem* CaptureChooserTree() { return State().chooser.Root(); }
