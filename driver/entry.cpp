@@ -5,6 +5,7 @@
 #include "driver/links/advanced_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
+#include "driver/links/net_links.h"
 #include "driver/links/pointer_overlay_links.h"
 #include "driver/links/usb_links.h"
 #include "driver/net_fetch_check.h"
@@ -19,6 +20,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::driver::DialogLinksInstall();
   vorn::driver::PointerOverlayLinksInstall();
   vorn::driver::UsbLinksInstall();
+  vorn::driver::NetLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   vorn::driver::RunPppoeCheckIfAsked(image);
