@@ -283,6 +283,7 @@ def open_network_page(make_machine, peers, tmp_path, server_b=False):
         machine.nvram.set("FTMActiveFlag", FTM_GUID, b"\x00")
     machine.power_on()
     shown = machine.wait_for_trace(UTILITY_SHOWN, timeout=scaled(120))
+    machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((8, 760)) != (0, 0, 0), what="the utility")
     machine.press("right")
     machine.press("ret")
     marked = machine.wait_for_trace(INTERNET_MARKED, since=shown.index)
