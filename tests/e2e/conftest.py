@@ -154,3 +154,13 @@ def show_tab(machine, form: int, since: int = 0, key: str = "right"):
         tab = machine.wait_for_trace(TAB_SHOWN, since=tab.index + 1)
     settled(machine)
     return tab
+
+
+def readme_image(shot, name: str) -> None:
+    """Keeps a screenshot for the README when VORN_README_IMAGES names a folder (scripts/readme-images)."""
+    import os
+
+    folder = os.environ.get("VORN_README_IMAGES")
+    if folder:
+        Path(folder).mkdir(parents=True, exist_ok=True)
+        shot.save(Path(folder) / f"{name}.png")

@@ -6,7 +6,7 @@ disk boots."""
 import uuid
 
 from conftest import (BOOTED, POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab,
-                      press_until_changed, region_differs, settled, show_tab, text_lines)
+                      press_until_changed, readme_image, region_differs, settled, show_tab, text_lines)
 
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
@@ -21,6 +21,7 @@ MONITOR = (844, 80, 1024, 688)  # the hardware monitor panel
 FIRST_ROW_VALUE = (552, 160, 798, 187)  # the value box of the tuning form's first row
 DIALOG_LIST = (258, 298, 766, 538)  # the change log dialogs' list of lines
 LAST_MODIFIED_BUTTON = (75, 720)
+README_TABS = {10004: "advanced_main", 10009: "advanced_tuning"}
 
 
 def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
@@ -34,7 +35,10 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
     for index, form in enumerate(TAB_FORMS):
         tab = show_tab(machine, form, since=tab.index)
         assert int(tab.match.group(2)) > 0
-        settled(machine).save(machine.screenshot_path(f"advanced_tab_{index}_{form}"))
+        shot = settled(machine)
+        shot.save(machine.screenshot_path(f"advanced_tab_{index}_{form}"))
+        if form in README_TABS:
+            readme_image(shot, README_TABS[form])
 
     # The monitor's readings move while the screen stands still.
     still = machine.screenshot()
@@ -54,6 +58,7 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
     shot = machine.wait_for_screen(lambda shot: dialog_shown(shot) and text_lines(shot, DIALOG_LIST) == 1,
                                    what="the save summary with its line")
     shot.save(machine.screenshot_path("advanced_save_summary"))
+    readme_image(shot, "save_summary")
     machine.press("enter")
     machine.wait_for_trace(SAVED, since=summary.index)
     machine.wait_for_trace(POST_WAIT, since=summary.index)
@@ -76,6 +81,7 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
     viewer = machine.wait_for_screen(lambda shot: dialog_shown(shot) and text_lines(shot, DIALOG_LIST) == 2,
                                      what="the change log viewer with two lines")
     viewer.save(machine.screenshot_path("advanced_last_modified"))
+    readme_image(viewer, "last_modified")
     machine.power_off()
     assert machine.nvram.get("Setup", SETUP_VARIABLE) == setup
 

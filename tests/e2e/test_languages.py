@@ -1,13 +1,14 @@
 """The language button opens the list of the board's nine languages; choosing one switches the
 whole screen to it at once, and the choice is the platform language at the next start."""
 
-from conftest import TAB_SHOWN, enter_setup, latest_tab, region_differs, settled
+from conftest import enter_setup, latest_tab, readme_image, region_differs, settled
 
 LANGUAGE_BUTTON = (268, 58)
 FIRST_LANGUAGE_ROW, ROW_PITCH = (240, 76), 22
 LANGUAGES = ["en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-RU", "ko-KR"]
 TAB_BAR = (40, 82, 800, 110)
 LIST_BOX = (208, 67, 458, 367)
+README_LANGUAGE = "ja-JP"
 GLOBAL_VARIABLE = __import__("uuid").UUID("8BE4DF61-93CA-11D2-AA0D-00E098032B8C")
 
 
@@ -21,6 +22,8 @@ def choose_language(machine, code):
     machine.wait_for_screen(lambda shot: region_differs(before, shot, TAB_BAR), what=f"the tabs in {code}")
     shot = settled(machine, box=(0, 0, 1024, 768))
     shot.save(machine.screenshot_path(f"language_{code}"))
+    if code == README_LANGUAGE:
+        readme_image(shot, f"language_{code}")
     return shot
 
 
