@@ -19,6 +19,13 @@ APP_FORM = 0x7A51
 APP_ROWS = 3  # a subtitle and two texts
 
 
+def shows_text(shot):
+    """Light text in the page area."""
+    image = shot.convert("L")
+    pixels = image.load()
+    return sum(1 for y in range(111, 577, 2) for x in range(0, 837, 2) if pixels[x, y] > 100) > 100
+
+
 @pytest.fixture
 def send_form_disk(tmp_path):
     if not SEND_FORM_APP.is_file():
@@ -36,6 +43,7 @@ def test_send_form_shows_only_the_callers_form_and_returns(make_machine, send_fo
     shown = machine.wait_for_trace(SHOWN, since=calling.index, timeout=180)
     assert (int(shown.match.group(1)), int(shown.match.group(2))) == (APP_FORM, APP_ROWS)
     machine.wait_for_trace(SETUP_SHOWN, since=calling.index)
+    machine.wait_for_screen(shows_text, what="the form's rows")
     machine.screenshot("send_form")
     forms = {int(m.group(1)) for m in (re.search(SHOWN, line) for line in machine.trace.lines()[calling.index:]) if m}
     assert forms == {APP_FORM}, "no form but the caller's"
