@@ -3,8 +3,8 @@ files into one folder.
 
     python3 -m vornvm.screenshots --language de-DE --out build/screenshots/de-DE
 
-The board is powered on in QEMU with "PlatformLang" set to the language, setup is entered with
-DEL at POST, and each screen is opened with the keys a person would press. A screen is saved once
+The board is powered on in QEMU, setup is entered with DEL at POST, the language is chosen from
+the language list, and each screen is opened with the keys a person would press. A screen is saved once
 it has stopped changing (the live readings of the monitor panel and the clock aside), and each
 dialog is closed again before the next one opens.
 """
@@ -20,7 +20,6 @@ from pathlib import Path
 from PIL import ImageChops
 
 from .machine import Machine, MachineConfig, MachineError
-from .nvram import GLOBAL_VARIABLE
 from .waiting import WaitTimeout
 
 LANGUAGES = ["en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-RU", "ko-KR"]
@@ -36,6 +35,7 @@ SETTLE_TIMEOUT = 60
 STILL_SECONDS = 1.5
 TICKING_AREA = 120 * 30  # pixels: a time value in a row
 MOST_TABS = 16
+LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 
 
 @dataclass
@@ -116,6 +116,26 @@ class Tour:
         self.machine.wait_for_trace(SETUP_SHOWN, since=wait.index, timeout=180)
         self.changed_from(post)
 
+    def choose_language(self, language: str) -> None:
+        """Through the top bar's language button and the list it opens, as a person would: the
+        emulator's firmware puts back a "PlatformLang" it does not list at each start."""
+        before = self.settled()
+        self.machine.click(*LANGUAGE_BUTTON)
+        self.changed_from(before)
+        self.save("dialog_language_list")
+        if language == LANGUAGES[0]:
+            self.machine.press("esc")
+            self.settled()
+            return
+        for _ in range(LANGUAGES.index(language)):
+            shown = self.machine.screenshot()
+            self.machine.press("down")
+            self.changed_from(shown)
+        shown = self.machine.screenshot()
+        self.machine.press("ret")
+        self.changed_from(shown)
+        self.settled()
+
     def next_tab(self, key: str) -> int:
         """The form of the tab that the key shows."""
         mark = self.machine.trace.mark()
@@ -171,10 +191,16 @@ def run_tour(language: str, out: Path, state: Path | None) -> list[str]:
     out.mkdir(parents=True, exist_ok=True)
     machine = Machine(MachineConfig(state_dir=state))
     try:
-        machine.nvram.set("PlatformLang", GLOBAL_VARIABLE, language.encode("ascii") + b"\0")
         machine.power_on()
         tour = Tour(machine, out)
         tour.enter_setup()
+        try:
+            tour.choose_language(language)
+        except WaitTimeout:
+            print(f"screenshots: {language}: the language list did not take the choice; "
+                  "the pictures show the language setup started in", file=sys.stderr)
+            machine.press("esc")
+            tour.settled()
         tour.tabs()
         tour.dialogs()
         tour.sub_pages()
