@@ -3,6 +3,7 @@
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
 #include "driver/links/advanced_links.h"
+#include "driver/links/dashboard_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/net_fetch_check.h"
@@ -14,6 +15,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();
+  vorn::driver::DashboardLinksInstall();
   vorn::driver::DialogLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);

@@ -1,0 +1,73 @@
+"""The dashboard: F7 from the Advanced mode shows it with live readings, F7 goes back; F8 on the
+dashboard opens the boot menu popup, Enter boots the first device, and the dashboard comes back
+when the boot target returns."""
+
+from PIL import ImageChops
+
+from test_advanced import enter_setup
+
+TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
+DASHBOARD_SHOWN = r"^Vorn setup: dashboard shown, (\d+) boot options listed$"
+ADVANCED_BACK = r"^Vorn setup: back to the Advanced mode$"
+POPUP = r"^Vorn setup: boot menu popup with (\d+) rows$"
+POPUP_BOOTS = r"^Vorn setup: boot menu popup boots entry (\d+)$"
+POPUP_BACK = r"^Vorn setup: boot menu popup back from entry (\d+)"
+BOOTED = r"^vorn-target: booted as (\S+)"
+
+READINGS = (0, 78, 726, 436)  # information, temperature, voltages, memory
+FANS = (0, 437, 726, 683)
+
+
+def differs(before, after, box=None) -> bool:
+    if box is not None:
+        before, after = before.crop(box), after.crop(box)
+    return ImageChops.difference(before, after).getbbox() is not None
+
+
+def show_dashboard(machine):
+    mark = machine.trace.mark()
+    machine.press("f7")
+    return machine.wait_for_trace(DASHBOARD_SHOWN, since=mark)
+
+
+def test_f7_switches_to_the_dashboard_with_live_readings_and_back(machine):
+    machine.power_on()
+    enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    advanced = machine.screenshot()
+
+    shown = show_dashboard(machine)
+    assert int(shown.match.group(1)) >= 1
+    first = machine.wait_for_screen(lambda shot: differs(advanced, shot), what="the dashboard")
+    first.save(machine.screenshot_path("dashboard"))
+    machine.wait_for_screen(lambda shot: differs(first, shot, READINGS) or differs(first, shot, FANS),
+                            what="the dashboard's readings to move")
+
+    mark = machine.trace.mark()
+    machine.press("f7")
+    machine.wait_for_trace(ADVANCED_BACK, since=mark)
+    machine.wait_for_screen(lambda shot: not differs(advanced, shot, (0, 0, 1024, 80)), what="the Advanced frame")
+
+
+def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
+    machine.power_on()
+    enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    show_dashboard(machine)
+    dashboard = machine.wait_for_screen(lambda shot: True, what="the dashboard")
+
+    mark = machine.trace.mark()
+    machine.press("f8")
+    popup = machine.wait_for_trace(POPUP, since=mark)
+    assert int(popup.match.group(1)) >= 1
+    shot = machine.wait_for_screen(lambda shot: differs(dashboard, shot), what="the boot menu popup")
+    shot.save(machine.screenshot_path("boot_menu_popup"))
+
+    mark = machine.trace.mark()
+    machine.press("enter")
+    machine.wait_for_trace(POPUP_BOOTS, since=mark)
+    machine.wait_for_trace(BOOTED, since=mark)
+    machine.wait_for_trace(POPUP_BACK, since=mark)
+    back = machine.wait_for_screen(lambda shot: not differs(dashboard, shot, (0, 0, 1024, 80)),
+                                   what="the dashboard again")
+    back.save(machine.screenshot_path("dashboard_after_boot"))
