@@ -229,8 +229,8 @@ void MemoryProfilePrepare() {
   if (node == nullptr || node->descriptor == nullptr || !node->descriptor->payload) return;
   node->valueKind = pages::ValueKind::Options;
   pages::ElementPayload& payload = *node->descriptor->payload;
-  payload.extra = pages::OptionListPayload{.optionTokens = {str::kDashMemoryProfileOff},
-                                           .handler = DashboardMemoryProfileChange};
+  payload.extra =
+      pages::OptionListPayload{.optionTokens = {str::kDashMemoryProfileOff}, .handler = DashboardMemoryProfileChange};
 }
 
 // ---- Boot list ------------------------------------------------------------------------------------
@@ -327,9 +327,9 @@ void DashboardInit() {
 
   const auto switches = engine::BoardItemControlRead();
   uint8_t hideStorage = 0;
-  const bool storageKnown =
-      engine::VarCacheGetValue(engine::Index(engine::SetupVariable::Setup), kHideStorageByte, MutableBytes(&hideStorage, 1))
-          .ok();
+  const bool storageKnown = engine::VarCacheGetValue(engine::Index(engine::SetupVariable::Setup), kHideStorageByte,
+                                                     MutableBytes(&hideStorage, 1))
+                                .ok();
   auto root = DashboardBuildTree(switches && switches->boardItemGui != 0, storageKnown && hideStorage == kHideStorage);
   if (!root) {
     engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: the dashboard was not built (%r)\n",

@@ -46,7 +46,11 @@ void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
 }
 
 constexpr TemplateEntry Text(pages::ElementId element, pages::ElementId parent, NodeId node, efi::StringId token) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::Text, .valueType = ValueType::Text,
+  return {.element = element,
+          .parent = parent,
+          .node = node,
+          .kind = NodeKind::Text,
+          .valueType = ValueType::Text,
           .token = token};
 }
 constexpr TemplateEntry Node(pages::ElementId element, pages::ElementId parent, NodeId node, NodeKind kind,
@@ -55,8 +59,13 @@ constexpr TemplateEntry Node(pages::ElementId element, pages::ElementId parent, 
 }
 constexpr TemplateEntry Button(pages::ElementId element, pages::ElementId parent, NodeId node, efi::StringId token,
                                pages::ElementHandler callback) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::Submenu,
-          .valueType = ValueType::Text, .token = token, .callback = callback};
+  return {.element = element,
+          .parent = parent,
+          .node = node,
+          .kind = NodeKind::Submenu,
+          .valueType = ValueType::Text,
+          .token = token,
+          .callback = callback};
 }
 
 constexpr pages::ElementId kRootElement = 45056;
@@ -118,8 +127,12 @@ constexpr TemplateEntry kPage[] = {
     Text(45122, 45116, 47167, str::kDashSataPort5),
     Node(45111, 45099, 47161, NodeKind::SetupRow),
     Text(45112, 45111, 47160, str::kDashMemoryProfileTitle),
-    {.element = kMemoryProfileElement, .parent = 45111, .node = kMemoryProfileList, .kind = NodeKind::OneOf,
-     .valueType = ValueType::OneOfIndex, .callback = DashboardMemoryProfileChange},
+    {.element = kMemoryProfileElement,
+     .parent = 45111,
+     .node = kMemoryProfileList,
+     .kind = NodeKind::OneOf,
+     .valueType = ValueType::OneOfIndex,
+     .callback = DashboardMemoryProfileChange},
     Text(45114, 45111, kMemoryProfileText, str::kDashMemoryProfileText),
     // Fans.
     Node(45133, 45057, 47177, NodeKind::PageContainer),
@@ -220,9 +233,9 @@ constexpr auto PanelButton(NodeId node, int32_t x, int32_t y, int32_t width, int
 }
 
 // A fan row, and a boot option's row by its icon index.
-constexpr auto kFanRowLook = Join(Size(kFanRow, 358, 36), Box(kFanPicture, 0, 3, 30, 30),
-                                  Picture(kFanPicture, pictures::kFanStopped), Size(kFanName, 170, 20),
-                                  Font(kFanName, 14, kWhite), Size(kFanSpeed, 150, 20), Font(kFanSpeed, 14, kCyan));
+constexpr auto kFanRowLook =
+    Join(Size(kFanRow, 358, 36), Box(kFanPicture, 0, 3, 30, 30), Picture(kFanPicture, pictures::kFanStopped),
+         Size(kFanName, 170, 20), Font(kFanName, 14, kWhite), Size(kFanSpeed, 150, 20), Font(kFanSpeed, 14, kCyan));
 
 constexpr std::array<AttributeEntry, 10> BootItem(uint8_t icon) {
   const NodeId node = kBootItem + icon;
@@ -259,13 +272,14 @@ constexpr auto kPageLook = Join(
     Box(47147, 0, 207, 726, 229), Box(47148, 18, 0, 353, 188), Line(47149, 353, 16, kCyan),
     Line(47150, 353, 12, kWhite), Box(47164, 371, 0, 353, 188), Line(47166, 353, 16, kCyan), Size(47165, 353, 135),
     Line(47167, 353, 12, kWhite), Box(47161, 18, 157, 358, 50), Box(47160, 0, 0, 358, 25), Font(47160, 16, kCyan),
-    Box(kMemoryProfileList, 0, 0, 93, 25), Font(kMemoryProfileList, 14, kWhite), Box(kMemoryProfileText, 98, 0, 260, 28),
-    Font(kMemoryProfileText, 12, kWhite),
+    Box(kMemoryProfileList, 0, 0, 93, 25), Font(kMemoryProfileList, 14, kWhite),
+    Box(kMemoryProfileText, 98, 0, 260, 28), Font(kMemoryProfileText, 12, kWhite),
     // Fans.
     Box(47177, 0, 437, 726, 246), Place(47178, 18, 9, 163), Font(47178, 16, kCyan), Box(47179, 18, 36, 358, 195),
     Box(kFanRows, 0, 0, 358, 195), Place(47185, 371, 9, 97), Font(47185, 16, kCyan), Box(47186, 371, 29, 270, 169),
-    Picture(47186, pictures::kDashboardFanScale), Box(kFanChart, 371, 29, 270, 169), One(kFanChart, pages::kChartOffsetX, 17),
-    One(kFanChart, pages::kChartOffsetY, 13), PanelButton(47188, 386, 201, 135, 33, 14),
+    Picture(47186, pictures::kDashboardFanScale), Box(kFanChart, 371, 29, 270, 169),
+    One(kFanChart, pages::kChartOffsetX, 17), One(kFanChart, pages::kChartOffsetY, 13),
+    PanelButton(47188, 386, 201, 135, 33, 14),
     // The tuning dial.
     Box(47190, 727, 78, 297, 608), Box(kTuningPanel, 0, 0, 297, 228), Box(kSmallDial, 11, 94, 50, 50),
     Picture(kSmallDial, pictures::kDashboardDialSmall), Box(kBigDial, 100, 87, 90, 80),
@@ -285,8 +299,8 @@ constexpr auto kPageLook = Join(
     ButtonText(47241, 14), Box(47242, 0, 0, 150, 26), ButtonText(47242, 14), Box(47243, 0, 0, 150, 26),
     ButtonText(47243, 14),
     // Rows made at run time.
-    kFanRowLook, BootItem(0), BootItem(1), BootItem(2), BootItem(3), BootItem(4), BootItem(5), BootItem(6),
-    BootItem(7), BootItem(8), BootItem(9));
+    kFanRowLook, BootItem(0), BootItem(1), BootItem(2), BootItem(3), BootItem(4), BootItem(5), BootItem(6), BootItem(7),
+    BootItem(8), BootItem(9));
 
 pages::PageItemPtr TextNode(NodeId node, efi::StringId token) {
   auto item = std::make_unique<PageItem>();
@@ -313,10 +327,8 @@ pages::PageItemPtr PlainNode(NodeKind kind, NodeId node) {
 
 // The FAQ popup, as the Advanced frame's with the dashboard's own elements.
 constexpr TemplateEntry kFaq[] = {
-    Node(45182, 0, 47244, NodeKind::FocusCycle),
-    Node(45183, 45182, 47245, NodeKind::PictureBox),
-    Node(45184, 45182, 47246, NodeKind::PageContainer),
-    Node(45185, 45184, 47247, NodeKind::PictureBox),
+    Node(45182, 0, 47244, NodeKind::FocusCycle),        Node(45183, 45182, 47245, NodeKind::PictureBox),
+    Node(45184, 45182, 47246, NodeKind::PageContainer), Node(45185, 45184, 47247, NodeKind::PictureBox),
     Text(45186, 45184, 47248, str::kFaqText),
 };
 constexpr ElementRole kFaqRoles[] = {{45185, kButtonRole}};

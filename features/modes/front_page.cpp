@@ -60,9 +60,17 @@ constexpr TemplateEntry kFront[] = {
     {.element = 40, .node = 256, .kind = NodeKind::PageContainer},
     {.element = 41, .parent = 40, .node = 257, .kind = NodeKind::PictureBox},
     {.element = kPanelArea, .parent = 40, .node = kPanelAreaNode, .kind = NodeKind::Reorder},
-    {.element = 43, .parent = 40, .node = 259, .kind = NodeKind::Text, .valueType = ValueType::Text,
+    {.element = 43,
+     .parent = 40,
+     .node = 259,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
      .token = strings::kFrontPageFooter},
-    {.element = 44, .parent = 40, .node = 260, .kind = NodeKind::Text, .valueType = ValueType::Text,
+    {.element = 44,
+     .parent = 40,
+     .node = 260,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
      .token = strings::kFrontPageStart},
     {.element = 45, .parent = kPanelArea, .node = 261, .kind = NodeKind::Submenu, .callback = FpPanelSetup},
     {.element = 46, .parent = kPanelArea, .node = 262, .kind = NodeKind::Submenu, .callback = FpPanelContinue},
@@ -85,7 +93,8 @@ constexpr pages::ElementRole kFrontRoles[] = {
 constexpr efi::Guid G(uint32_t a, uint16_t b, uint16_t c, std::array<uint8_t, 8> d) {
   return {a, b, c, {d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]}};
 }
-constexpr std::array<AttributeEntry, 5> PanelPictures(NodeId node, efi::Guid normal, efi::Guid hover, efi::Guid focused) {
+constexpr std::array<AttributeEntry, 5> PanelPictures(NodeId node, efi::Guid normal, efi::Guid hover,
+                                                      efi::Guid focused) {
   return {{{node, Attr::Width, 195},
            {node, Attr::Height, 122},
            {node, Attr::NormalImageFile, normal},
@@ -127,17 +136,24 @@ constexpr NodeId kBootListNode = 65542;
 constexpr NodeId kBbsListNode = 22;
 constexpr NodeId kBbsEntryNode = 23;
 // The boot list rows' node ids by icon index.
-constexpr NodeId kBootItemNodes[boot_icon::kCount] = {4127,  65547, 65543, 65546, 4130,
-                                                      65544, 65545, 4128,  4129,  4132};
+constexpr NodeId kBootItemNodes[boot_icon::kCount] = {4127, 65547, 65543, 65546, 4130, 65544, 65545, 4128, 4129, 4132};
 
 constexpr TemplateEntry kBootOrder[] = {
     {.element = 50, .node = 65536, .kind = NodeKind::PageContainer},
     {.element = 51, .parent = 50, .node = 65537, .kind = NodeKind::PictureBox},
     {.element = 52, .parent = 50, .node = 65538, .kind = NodeKind::Submenu, .callback = FpBootOrderBack},
-    {.element = 53, .parent = 50, .node = 65539, .kind = NodeKind::Text, .valueType = ValueType::Text,
+    {.element = 53,
+     .parent = 50,
+     .node = 65539,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
      .token = strings::kFrontPageBoot},
     {.element = 54, .parent = 50, .node = 65540, .kind = NodeKind::VerticalList},
-    {.element = 55, .parent = 54, .node = 65541, .kind = NodeKind::Submenu, .valueType = ValueType::Text,
+    {.element = 55,
+     .parent = 54,
+     .node = 65541,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
      .token = strings::kFrontPageBootOrder},
     {.element = 56, .parent = 50, .node = kBootListNode, .kind = NodeKind::Reorder},
 };
@@ -154,7 +170,11 @@ constexpr TemplateEntry kBbs[] = {
     {.element = 57, .node = 16, .kind = NodeKind::PageContainer},
     {.element = 58, .parent = 57, .node = 17, .kind = NodeKind::PictureBox},
     {.element = 59, .parent = 57, .node = 18, .kind = NodeKind::Submenu, .callback = FpBbsMenuBack},
-    {.element = 60, .parent = 57, .node = 19, .kind = NodeKind::Text, .valueType = ValueType::Text,
+    {.element = 60,
+     .parent = 57,
+     .node = 19,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
      .token = strings::kFrontPageBbsMenu},
     {.element = 61, .parent = 57, .node = kBbsListNode, .kind = NodeKind::VerticalList},
 };
@@ -166,10 +186,9 @@ constexpr pages::ElementRole kBbsRoles[] = {
 };
 
 constexpr std::array<AttributeEntry, 7> BackButton(NodeId node) {
-  return Join(Box(node, 40, 80, 48, 48),
-              std::array<AttributeEntry, 3>{{{node, Attr::NormalImageFile, kBackNormal},
-                                             {node, Attr::HoverImageFile, kBackHover},
-                                             {node, Attr::FocusedImageFile, kBackFocused}}});
+  return Join(Box(node, 40, 80, 48, 48), std::array<AttributeEntry, 3>{{{node, Attr::NormalImageFile, kBackNormal},
+                                                                        {node, Attr::HoverImageFile, kBackHover},
+                                                                        {node, Attr::FocusedImageFile, kBackFocused}}});
 }
 constexpr auto Title(NodeId node) {
   return Join(Place(node, 100, 80, 120), WhiteText(node, 40), One(node, Attr::TextColour, kTitleColour));
@@ -189,9 +208,9 @@ constexpr auto kBootOrderLook =
          One(65537, Attr::NormalImageFile, pictures::kBootBackground), BackButton(65538), Title(65539),
          Box(65540, 0, 140, 320, 568), Row(65541), Box(kBootListNode, 340, 130, 580, 568), Row(4127), Row(65547),
          Row(65543), Row(65546), Row(4130), Row(65544), Row(65545), Row(4128), Row(4129), Row(4132));
-constexpr auto kBbsLook = Join(Box(16, 0, 0, 1024, 768), Box(17, 0, 0, 1024, 768),
-                               One(17, Attr::NormalImageFile, pictures::kBootBackground), BackButton(18), Title(19),
-                               Box(kBbsListNode, 340, 130, 580, 568), Row(kBbsEntryNode));
+constexpr auto kBbsLook =
+    Join(Box(16, 0, 0, 1024, 768), Box(17, 0, 0, 1024, 768), One(17, Attr::NormalImageFile, pictures::kBootBackground),
+         BackButton(18), Title(19), Box(kBbsListNode, 340, 130, 580, 568), Row(kBbsEntryNode));
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
@@ -245,8 +264,8 @@ void FillBootOrderList(PageItem& root) {
   for (const uint16_t number : order) {
     const engine::BootOptionRecord* option = engine::BootOptionFind(number);
     const uint8_t icon = option != nullptr ? BootOptionIconIndex(*option) : boot_icon::kHardDisk;
-    pages::PageItemAppendChild(*list, OrderedItem(NodeKind::FavouriteRow, kBootItemNodes[icon],
-                                                  SubKind{0x10054}, number, OptionName(number)));
+    pages::PageItemAppendChild(
+        *list, OrderedItem(NodeKind::FavouriteRow, kBootItemNodes[icon], SubKind{0x10054}, number, OptionName(number)));
   }
   pages::GuiDialogStores().pendingBootOrder = order;
 }

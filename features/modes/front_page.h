@@ -24,9 +24,9 @@ inline constexpr std::u16string_view kFrontPageLayoutName = u"FPLayoutOrder";
 std::vector<uint16_t> FpLayoutFromStored(Bytes stored, std::span<const uint16_t> panels);
 
 struct FrontPageState {
-  pages::PageItemPtr frontPage;        // FrontPageRoot
-  pages::PageItemPtr bootOrderPopup;   // BootOrderPopupRoot
-  pages::PageItemPtr bbsMenu;          // BbsMenuRoot
+  pages::PageItemPtr frontPage;       // FrontPageRoot
+  pages::PageItemPtr bootOrderPopup;  // BootOrderPopupRoot
+  pages::PageItemPtr bbsMenu;         // BbsMenuRoot
   bool layoutLoaded = false;
 };
 FrontPageState& FrontPage();

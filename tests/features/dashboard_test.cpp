@@ -47,9 +47,9 @@ TEST(BootPriorityMerge, OnlyTheShownSlotsTakeTheDraggedOrder) {
 TEST(BootPriorityMerge, ADraggedOrderThatIsNoPermutationOfTheListIsRefused) {
   const std::vector<uint16_t> order = {1, 2, 3, 4};
   const std::vector<uint16_t> shown = {1, 2, 4};
-  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 2}).ok());        // short
-  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 1, 2}).ok());     // twice
-  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 3, 4}).ok());     // not shown
+  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 2}).ok());                  // short
+  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 1, 2}).ok());               // twice
+  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 3, 4}).ok());               // not shown
   EXPECT_FALSE(BootPriorityMerge(order, std::vector<uint16_t>{5}, std::vector<uint16_t>{5}).ok());  // not in order
 }
 
@@ -90,14 +90,18 @@ class DashboardTest : public AdvancedTest {
     option.description = u"Disk " + std::u16string(1, char16_t(u'A' + number));
     engine::EngineBootOptions().boot.push_back(std::move(option));
   }
-  static void SetCachedOrder(const std::vector<uint16_t>& order) {
+  // Stored and cached alike: setup entry reads the cache again from storage.
+  void SetCachedOrder(const std::vector<uint16_t>& order) {
     const Bytes bytes(reinterpret_cast<const uint8_t*>(order.data()), order.size() * sizeof(uint16_t));
-    ASSERT_TRUE(
-        engine::VarBufferWrite(engine::EngineVariables().working, engine::Index(engine::SetupVariable::BootOrder), 0, bytes)
-            .ok());
+    machine().Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                               Bytes8(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(engine::VarBufferWrite(engine::EngineVariables().working,
+                                       engine::Index(engine::SetupVariable::BootOrder), 0, bytes)
+                    .ok());
   }
   static std::vector<uint16_t> CachedOrder() {
     const auto copy = engine::VarCacheCopyOut(engine::Index(engine::SetupVariable::BootOrder));
+    if (!copy) return {};
     std::vector<uint16_t> order(copy->Size() / 2);
     std::memcpy(order.data(), copy->Data(), order.size() * 2);
     return order;
