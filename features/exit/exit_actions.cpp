@@ -92,6 +92,7 @@ void TakeLanguageOfValues() {
 // Save and leave (kind 1; kind 9 always resets). A refused or failed save leaves and marks nothing.
 bool SaveForLeaving() {
   Call(EngineExitNeighbours().frontPageLayoutSave);
+  Call(EngineExitNeighbours().favouritesSave);
   if (MainIs(DashboardRoot())) Call(EngineExitNeighbours().dashboardTakeOver);
   const pages::SaveOutcome outcome = pages::SaveBootOptions();
   if (outcome == pages::SaveOutcome::Saved) return true;

@@ -5,6 +5,7 @@
 #include "features/exit/exit_actions.h"
 #include "features/modes/dashboard.h"
 #include "features/modes/front_page.h"
+#include "features/modes/pinned_items.h"
 
 namespace vorn::features {
 namespace {
@@ -20,6 +21,7 @@ void Prepare() {
   FpBuildFrontPage();
   FpBuildBootOrderPopup();
   FpBuildBbsMenu();
+  PinnedLoad();
 }
 
 pages::PageItem* Root() { return Dash().root.get(); }
@@ -46,11 +48,13 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
   neighbours.frontPageLayoutSave = FpLayoutSave;
   neighbours.bootOrderPageShow = FpShowBootOrderPopup;
   neighbours.bbsMenuPageShow = FpShowBbsMenu;
+  neighbours.favouritesSave = PinnedSave;
 }
 
 void DashboardScreensRelease() {
   BootMenuRelease();
   FrontPageRelease();
+  PinnedRelease();
   DashboardRelease();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "board/forms/board_forms.h"
 #include "core/boot/boot_options.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
@@ -14,6 +15,9 @@
 #include "features/modes/boot_priority.h"
 #include "features/modes/dashboard_screens.h"
 #include "features/modes/front_page.h"
+#include "features/modes/pinned_items.h"
+#include "features/modes/setup_rows.h"
+#include "forms/records/form_tables.h"
 #include "pages/tree/page_item.h"
 #include "tests/features/advanced_fixture.h"
 
@@ -252,6 +256,100 @@ TEST_F(FrontPageTest, DraggedPanelsAreSavedAndComeBackInTheirNewOrder) {
   FrontPageRelease();
   FpBuildFrontPage();
   EXPECT_EQ(PanelElements(), (std::vector<pages::ElementId>{46, 45, 47, 48, 49}));
+}
+
+// ---- Pinned items ---------------------------------------------------------------------------------
+
+TEST(PinnedRecords, AStoredValueGivesItsWholeRecordsOnly) {
+  EXPECT_TRUE(PinnedRecordsParse(Bytes()).empty());
+  const std::vector<uint8_t> oneAndABit = {1, 0, 2, 0, 0x13, 0x27, 9};
+  EXPECT_EQ(PinnedRecordsParse(Bytes(oneAndABit)), (std::vector<PinnedRecord>{{1, 2, 10003}}));
+  const std::vector<uint8_t> two = {1, 0, 0, 0, 0x11, 0x27, 2, 0, 0, 0, 0x12, 0x27};
+  EXPECT_EQ(PinnedRecordsParse(Bytes(two)).size(), 2u);
+}
+
+class PinnedTest : public DashboardTest {
+ protected:
+  // The first question of the form with a prompt: a page and its control.
+  static std::pair<engine::PageRecord*, engine::ControlRecord*> Question(uint16_t formId, size_t skip = 0) {
+    const engine::FormsView& forms = engine::Forms();
+    for (uint32_t p = 0; p < forms.PageCount(); ++p) {
+      engine::PageRecord* page = forms.Page(p);
+      if (page == nullptr || page->formId != formId) continue;
+      for (uint32_t i = 0; i < forms.ControlCount(p); ++i) {
+        engine::ControlRecord* control = forms.Control(p, i);
+        if (control != nullptr && control->promptToken != 0 && control->Type() == engine::EngineControlType::OneOf &&
+            skip-- == 0)
+          return {page, control};
+      }
+    }
+    return {nullptr, nullptr};
+  }
+  std::optional<Bytes8> Stored() { return machine().Variables().Read(u"Pinned", kPinnedGuid); }
+};
+
+TEST_F(PinnedTest, TheFirstStartPinsTheDefaultsThatExist) {
+  Open();
+  // Every default names a question of the board's forms; each is pinned once.
+  EXPECT_EQ(Pinned().records.size(), 16u);
+  const auto [page, control] = Question(board::form::kAdvanced);
+  ASSERT_NE(control, nullptr);
+  const size_t before = Pinned().records.size();
+  (void)PinnedAdd(*page, *control);
+  EXPECT_FALSE(PinnedAdd(*page, *control));  // never twice
+  EXPECT_LE(Pinned().records.size(), before + 1);
+}
+
+TEST_F(PinnedTest, APinnedQuestionIsOnTheFavouritesTabAndKeptByTheSave) {
+  Open();
+  PinnedDeleteAll();
+  const auto [page, control] = Question(board::form::kAdvanced);
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(PinnedAdd(*page, *control));
+  auto favouriteRows = [] {
+    for (AdvState::Tab& tab : Adv().tabs)
+      if (tab.formId == adv_form::kFavourites)
+        AdvTabActivate(*tab.descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+    PageItem* list = AdvFindPageListByFormId(adv_form::kFavourites);
+    const PageItem* scroll = list != nullptr ? pages::PageItemFindById(*list, row_node::kScrollList) : nullptr;
+    return scroll != nullptr ? scroll->children.size() : size_t{0};
+  };
+  EXPECT_EQ(favouriteRows(), 1u);
+  const auto [page2, control2] = Question(board::form::kAdvanced, 1);
+  ASSERT_NE(control2, nullptr);
+  EXPECT_TRUE(PinnedAdd(*page2, *control2));
+  EXPECT_EQ(favouriteRows(), 2u);
+
+  PinnedSave();
+  const auto stored = Stored();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->size(), 2 * kPinnedRecordSize);
+  // The next run reads the same list back.
+  const std::vector<PinnedRecord> saved = Pinned().records;
+  PinnedRelease();
+  PinnedLoad();
+  EXPECT_EQ(Pinned().records, saved);
+}
+
+TEST_F(PinnedTest, DeleteAllStaysEmptyAtTheNextStartAndTheListHasARoomLimit) {
+  Open();
+  PinnedDeleteAll();
+  PinnedSave();
+  const auto cleared = machine().Variables().Read(u"CheckFavDelAll", kPinnedGuid);
+  ASSERT_TRUE(cleared.has_value());
+  EXPECT_EQ(*cleared, Bytes8{1});
+  PinnedRelease();
+  PinnedLoad();
+  EXPECT_TRUE(Pinned().records.empty());
+
+  // Beyond the room of one run an add is refused rather than written past the list.
+  Pinned().capacity = 1;
+  const auto [page, control] = Question(board::form::kAdvanced);
+  const auto [page2, control2] = Question(board::form::kAdvanced, 1);
+  ASSERT_NE(control2, nullptr);
+  EXPECT_TRUE(PinnedAdd(*page, *control));
+  EXPECT_FALSE(PinnedAdd(*page2, *control2));
+  EXPECT_EQ(Pinned().records.size(), 1u);
 }
 
 }  // namespace
