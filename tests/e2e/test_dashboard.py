@@ -16,12 +16,21 @@ BOOTED = r"^vorn-target: booted as (\S+)"
 
 READINGS = (0, 78, 726, 436)  # information, temperature, voltages, memory
 FANS = (0, 437, 726, 683)
+POPUP_PANEL = (256, 239, 768, 579)
 
 
 def differs(before, after, box=None) -> bool:
     if box is not None:
         before, after = before.crop(box), after.crop(box)
     return ImageChops.difference(before, after).getbbox() is not None
+
+
+BOOT_MENU_BUTTON_EDGE = (742, 650)  # the frame of "Boot Menu(F8)", where the Advanced frame has its monitor
+BUTTON_FRAME = (34, 42, 51)
+
+
+def dashboard_drawn(shot) -> bool:
+    return shot.convert("RGB").getpixel(BOOT_MENU_BUTTON_EDGE) == BUTTON_FRAME
 
 
 def show_dashboard(machine):
@@ -34,11 +43,9 @@ def test_f7_switches_to_the_dashboard_with_live_readings_and_back(machine):
     machine.power_on()
     enter_setup(machine)
     machine.wait_for_trace(TAB_SHOWN)
-    advanced = machine.screenshot()
-
     shown = show_dashboard(machine)
     assert int(shown.match.group(1)) >= 1
-    first = machine.wait_for_screen(lambda shot: differs(advanced, shot), what="the dashboard")
+    first = machine.wait_for_screen(dashboard_drawn, what="the dashboard")
     first.save(machine.screenshot_path("dashboard"))
     machine.wait_for_screen(lambda shot: differs(first, shot, READINGS) or differs(first, shot, FANS),
                             what="the dashboard's readings to move")
@@ -46,7 +53,8 @@ def test_f7_switches_to_the_dashboard_with_live_readings_and_back(machine):
     mark = machine.trace.mark()
     machine.press("f7")
     machine.wait_for_trace(ADVANCED_BACK, since=mark)
-    machine.wait_for_screen(lambda shot: not differs(advanced, shot, (0, 0, 1024, 80)), what="the Advanced frame")
+    back = machine.wait_for_screen(lambda shot: not dashboard_drawn(shot), what="the Advanced frame")
+    back.save(machine.screenshot_path("advanced_after_dashboard"))
 
 
 def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
@@ -54,13 +62,13 @@ def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
     enter_setup(machine)
     machine.wait_for_trace(TAB_SHOWN)
     show_dashboard(machine)
-    dashboard = machine.wait_for_screen(lambda shot: True, what="the dashboard")
+    dashboard = machine.wait_for_screen(dashboard_drawn, what="the dashboard")
 
     mark = machine.trace.mark()
     machine.press("f8")
     popup = machine.wait_for_trace(POPUP, since=mark)
     assert int(popup.match.group(1)) >= 1
-    shot = machine.wait_for_screen(lambda shot: differs(dashboard, shot), what="the boot menu popup")
+    shot = machine.wait_for_screen(lambda shot: differs(dashboard, shot, POPUP_PANEL), what="the boot menu popup")
     shot.save(machine.screenshot_path("boot_menu_popup"))
 
     mark = machine.trace.mark()
@@ -68,6 +76,6 @@ def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
     machine.wait_for_trace(POPUP_BOOTS, since=mark)
     machine.wait_for_trace(BOOTED, since=mark)
     machine.wait_for_trace(POPUP_BACK, since=mark)
-    back = machine.wait_for_screen(lambda shot: not differs(dashboard, shot, (0, 0, 1024, 80)),
+    back = machine.wait_for_screen(lambda shot: not differs(dashboard, shot, POPUP_PANEL),
                                    what="the dashboard again")
     back.save(machine.screenshot_path("dashboard_after_boot"))
