@@ -23,10 +23,11 @@ bool IsRequestText(std::string_view text) {
   return !text.empty();
 }
 
-// A connection that was closed under us, as opposed to a server that answered badly.
+// A connection that was closed under us, as opposed to a server that answered badly. The stack
+// refuses to send or receive on a connection that has gone to its closed state.
 bool IsConnectionLost(Status status) {
   return status == efi::status::kConnectionFin || status == efi::status::kConnectionReset ||
-         status == status::kNotStarted;
+         status == status::kNotStarted || status == status::kAccessDenied;
 }
 
 }  // namespace
@@ -85,9 +86,10 @@ Result<void> HttpClient::Reconnect() {
 }
 
 Result<HttpClient::Body> HttpClient::GetOnce(const std::string& request, size_t cap) {
+  // Cleared first: a request that could not even be sent was not answered.
+  answered_ = false;
   TRY(tcp_.Send(AsBytes(request.data(), request.size())));
   HttpResponseReader reader(cap);
-  answered_ = false;
   auto received = tcp_.ReceiveUntil([&](Bytes segment) -> Result<bool> {
     answered_ = answered_ || !segment.empty();
     TRY(reader.Feed(segment));
@@ -118,7 +120,8 @@ Result<HttpClient::Body> HttpClient::Get(std::string_view host, std::string_view
     return Fail(kHttpPlainError);
   }
   bool reconnected = false;
-  if (stale_ || !tcp_.Connected()) {
+  // A keep-alive connection may have been closed by the server since the last answer.
+  if (stale_ || !tcp_.StillEstablished()) {
     TRY(Reconnect());
     reconnected = true;
   }

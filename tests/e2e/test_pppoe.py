@@ -43,13 +43,13 @@ for m in {modules}; do insmod /modules/$m.ko; done
 ip link set lo up; ip link set eth0 up
 echo "concentrator: ready"
 pppoe-server -F -I eth0 -S BIOS -C vorn-ac -L {server} -R {client} -N 1 -O /etc/ppp/pppoe-server-options &
-while true; do sleep 1; if [ -f /var/log/pppd.log ]; then cat /var/log/pppd.log > /dev/ttyS0; : > /var/log/pppd.log; fi; done
+while true; do sleep 60; done
 """
 
 OPTIONS = """{auth}
 lcp-echo-interval 0
 ms-dns {dns}
-logfile /var/log/pppd.log
+logfile /dev/ttyS0
 debug
 nodefaultroute
 noipdefault
