@@ -5,6 +5,7 @@
 #include "features/exit/exit_actions.h"
 #include "features/modes/dashboard.h"
 #include "features/modes/front_page.h"
+#include "features/modes/pinned_editor.h"
 #include "features/modes/pinned_items.h"
 
 namespace vorn::features {
@@ -22,6 +23,7 @@ void Prepare() {
   FpBuildBootOrderPopup();
   FpBuildBbsMenu();
   PinnedLoad();
+  PinnedBuildEditor();
 }
 
 pages::PageItem* Root() { return Dash().root.get(); }
@@ -41,6 +43,7 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
   links.jxModeShowPage = DashboardShow;
   links.jxModeToggleKey = DashboardToggleKey;
   links.jxModeInfoTick = DashboardInfoTick;
+  links.pinnedHotKey = PinnedHotKey;
   SetBootMenuOpener(BootMenuOpen);
   ExitNeighbours& neighbours = EngineExitNeighbours();
   neighbours.dashboardTakeOver = DashboardCommitBootOrder;
@@ -54,6 +57,7 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
 void DashboardScreensRelease() {
   BootMenuRelease();
   FrontPageRelease();
+  PinnedEditorRelease();
   PinnedRelease();
   DashboardRelease();
 }

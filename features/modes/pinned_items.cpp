@@ -69,8 +69,9 @@ bool Pinnable(const engine::PageRecord& page) {
          page.controlCount != 0;
 }
 
-// The first control a record names: statements of one form can share an ordinal and word.
-engine::ControlRecord* FindQuestion(const PinnedRecord& record) {
+}  // namespace
+
+engine::ControlRecord* PinnedFindQuestion(const PinnedRecord& record) {
   const engine::FormsView& forms = engine::Forms();
   for (uint32_t p = 0; p < forms.PageCount(); ++p) {
     const engine::PageRecord* page = forms.Page(p);
@@ -82,8 +83,6 @@ engine::ControlRecord* FindQuestion(const PinnedRecord& record) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::vector<PinnedRecord> PinnedRecordsParse(Bytes stored) {
   std::vector<PinnedRecord> records;
@@ -181,7 +180,7 @@ void PinnedFillRows(pages::PageItem& pageList) {
   scroll->children.clear();
   const RowContext context{.formId = adv_form::kFavourites, .focusEvent = AdvRowFocusEvent};
   for (const PinnedRecord& record : state.records) {
-    engine::ControlRecord* control = FindQuestion(record);
+    engine::ControlRecord* control = PinnedFindQuestion(record);
     if (control != nullptr && engine::ControlGetSpecialKind(*control) != kNeverShown)
       (void)SetupRowAppend(*scroll, *control, context);
   }

@@ -28,6 +28,8 @@ inline constexpr size_t kPinnedRecordSize = 6;
 
 // The records of a stored value: as many whole records as it holds; trailing bytes are ignored.
 std::vector<PinnedRecord> PinnedRecordsParse(Bytes stored);
+// The first control a record names (statements of one form can share an ordinal and word).
+engine::ControlRecord* PinnedFindQuestion(const PinnedRecord& record);
 bool PinnedMatches(const PinnedRecord& record, const engine::PageRecord& page, const engine::ControlRecord& control);
 
 struct PinnedState {

@@ -15,6 +15,7 @@
 #include "features/modes/boot_priority.h"
 #include "features/modes/dashboard_screens.h"
 #include "features/modes/front_page.h"
+#include "features/modes/pinned_editor.h"
 #include "features/modes/pinned_items.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
@@ -350,6 +351,30 @@ TEST_F(PinnedTest, DeleteAllStaysEmptyAtTheNextStartAndTheListHasARoomLimit) {
   EXPECT_TRUE(PinnedAdd(*page, *control));
   EXPECT_FALSE(PinnedAdd(*page2, *control2));
   EXPECT_EQ(Pinned().records.size(), 1u);
+}
+
+TEST_F(PinnedTest, F3OpensTheEditorWhereEnterPinsAQuestionAndDeleteRemovesIt) {
+  Open();
+  PinnedDeleteAll();
+  Press(efi::scan::kF3);
+  ASSERT_NE(PinnedEditorRoot(), nullptr);
+  EXPECT_EQ(pages::GuiShownPage(), PinnedEditorRoot());
+  // The map of the start form lists its questions; Enter on one pins it, once.
+  PageItem* question = pages::PageItemFind(*PinnedEditorRoot(),
+                                           [](PageItem& node) { return node.nodeId == pinned_node::kQuestionItem; });
+  ASSERT_NE(question, nullptr);
+  const pages::PageEvent enter = pages::PageEvent::Of(pages::EventCode::Activate);
+  PinnedTreeItemEvent(*question->descriptor, enter);
+  PinnedTreeItemEvent(*question->descriptor, enter);
+  EXPECT_EQ(Pinned().records.size(), 1u);
+  PageItem* list = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kPinnedList);
+  ASSERT_EQ(list->children.size(), 1u);
+
+  pages::PageEvent remove = pages::PageEvent::Of(pages::EventCode::Activate);
+  remove.detail = 0;
+  PinnedListItemEvent(*list->children[0]->descriptor, remove);
+  EXPECT_TRUE(Pinned().records.empty());
+  EXPECT_TRUE(list->children.empty());
 }
 
 }  // namespace
