@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/hii/hii_strings.h"
+#include "core/trace/trace.h"
 #include "features/board/hii_text.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/modes/advanced_mode.h"
@@ -338,6 +339,9 @@ void PinnedHotKey() {
   pages::PageItemRefreshTexts(*EditorTree());
   pages::PageItemShow(EditorTree().get(), nullptr);
   PinnedShowTree(adv_form::kStart);
+  const PageItem* list = Find(kPinnedList);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: pinned items editor shown with %u items\n",
+                            unsigned(list != nullptr ? list->children.size() : 0));
 }
 
 PageItem* PinnedEditorRoot() { return EditorTree().get(); }

@@ -79,3 +79,21 @@ def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
     back = machine.wait_for_screen(lambda shot: not differs(dashboard, shot, POPUP_PANEL),
                                    what="the dashboard again")
     back.save(machine.screenshot_path("dashboard_after_boot"))
+
+
+EDITOR_PANEL = (20, 26, 34)
+PINNED_EDITOR = r"^Vorn setup: pinned items editor shown with (\d+) items$"
+
+
+def test_f3_opens_the_pinned_items_editor_with_the_first_starts_defaults(machine):
+    machine.power_on()
+    enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    mark = machine.trace.mark()
+    machine.press("f3")
+    shown = machine.wait_for_trace(PINNED_EDITOR, since=mark)
+    assert int(shown.match.group(1)) > 0
+    # The editor's panel covers the frame's page area.
+    editor = machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((5, 300)) == EDITOR_PANEL,
+                                     what="the pinned items editor")
+    editor.save(machine.screenshot_path("pinned_editor"))
