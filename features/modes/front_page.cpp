@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/boot/boot_device.h"
-#include "core/boot/boot_menu.h"
 #include "core/boot/boot_now.h"
 #include "core/boot/boot_options.h"
 #include "core/trace/trace.h"
@@ -376,7 +375,6 @@ void FpBuildBootOrderPopup() {
 void FpBuildBbsMenu() {
   auto root = pages::PageTemplateBuild({.entries = kBbs, .attributes = kBbsLook, .roles = kBbsRoles});
   if (!root) return;
-  (void)engine::BootNowListPrepare();
   if (PageItem* list = pages::PageItemFindById(**root, kBbsListNode)) {
     const uint16_t count = engine::BootNowEntryCount();
     for (uint16_t entry = 0; entry < count; ++entry) {

@@ -69,6 +69,16 @@ bool Pinnable(const engine::PageRecord& page) {
          page.controlCount != 0;
 }
 
+// Appends a record not yet in the list while there is room.
+bool Append(const PinnedRecord& record) {
+  PinnedState& state = Pinned();
+  if (std::find(state.records.begin(), state.records.end(), record) != state.records.end()) return false;
+  if (state.records.size() >= state.capacity) return false;
+  state.records.push_back(record);
+  state.dirty = true;
+  return true;
+}
+
 }  // namespace
 
 engine::ControlRecord* PinnedFindQuestion(const PinnedRecord& record) {
@@ -130,18 +140,13 @@ void PinnedAddDefaults(bool recovering) {
       const bool listed = std::any_of(kDefaults.begin(), kDefaults.end(), [&](const PinnedDefault& entry) {
         return entry.formId == page->formId && entry.prompt == control->promptToken;
       });
-      if (listed) (void)PinnedAdd(*page, *control);
+      if (listed) (void)Append(RecordOf(*page, *control));
     }
   }
 }
 
 bool PinnedAdd(const engine::PageRecord& page, const engine::ControlRecord& control) {
-  PinnedState& state = Pinned();
-  const PinnedRecord record = RecordOf(page, control);
-  if (std::find(state.records.begin(), state.records.end(), record) != state.records.end()) return false;
-  if (state.records.size() >= state.capacity) return false;
-  state.records.push_back(record);
-  state.dirty = true;
+  if (!Append(RecordOf(page, control))) return false;
   WriteCleared(kNotCleared);
   return true;
 }
