@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/boot/boot_options.h"
+#include "pages/widgets/containers/reorder_container.h"
 #include "platform/uefi/protocols/device_path.h"
 
 namespace vorn::features {
@@ -50,6 +51,18 @@ Result<std::vector<uint16_t>> BootPriorityMerge(std::span<const uint16_t> order,
   }
   if (next != shown.size()) return Fail(efi::status::kInvalidParameter);
   return merged;
+}
+
+void ReorderTagsApply(pages::PageItem& list) {
+  if (list.nodeKind != pages::NodeKind::Reorder || list.widget.get() == nullptr) return;
+  std::vector<uint16_t> tags;
+  for (const auto& row : list.children) {
+    const pages::ItemDescriptor* descriptor = row->descriptor;
+    const auto* ordered =
+        descriptor != nullptr && descriptor->payload ? descriptor->payload->As<pages::OrderItemPayload>() : nullptr;
+    tags.push_back(ordered != nullptr ? ordered->tag : 0);
+  }
+  static_cast<pages::CReorderContainer*>(list.widget.get())->SetChildTags(tags);
 }
 
 }  // namespace vorn::features

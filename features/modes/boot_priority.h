@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "pages/tree/page_item.h"
 #include "platform/base/result.h"
 
 namespace vorn::engine {
@@ -26,6 +27,10 @@ inline constexpr uint8_t kUsb = 5;
 inline constexpr uint8_t kCount = 10;
 }  // namespace boot_icon
 uint8_t BootOptionIconIndex(const engine::BootOptionRecord& option);
+
+// Hands a reorder list's control the tags of its rows (their OrderItemPayload), in child order,
+// once the rows have controls.
+void ReorderTagsApply(pages::PageItem& list);
 
 // A "BootOrder" slot that names no option.
 inline constexpr uint16_t kUnusedOrderSlot = 0xFFFF;

@@ -355,6 +355,7 @@ void DashboardShow() {
   pages::PageItemRefreshTexts(*dash.root);
   dash.root->RaiseUpdate(pages::PendingUpdate::Value);
   pages::PageItemShow(dash.root.get(), nullptr);
+  if (PageItem* list = Find(kBootList)) ReorderTagsApply(*list);
 
   FanChartRefresh();
   FanAnimate(true);

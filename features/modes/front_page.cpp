@@ -404,6 +404,7 @@ void FpShowBootOrderPopup() {
   FillBootOrderList(*root);
   pages::PageItemApplyAttributeTable(*root, kBootOrderLook);
   pages::PageItemShow(root, nullptr);
+  if (PageItem* list = pages::PageItemFindById(*root, kBootListNode)) ReorderTagsApply(*list);
 }
 void FpShowBbsMenu() { pages::PageItemShow(FrontPage().bbsMenu.get(), nullptr); }
 

@@ -20,6 +20,7 @@
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
 #include "pages/tree/page_item.h"
+#include "pages/widgets/containers/reorder_container.h"
 #include "tests/features/advanced_fixture.h"
 
 namespace vorn::features::test {
@@ -120,9 +121,8 @@ class DashboardTest : public AdvancedTest {
   }
   // The reorder list reports its rows' tags in their new order, as a drop does.
   static void Drop(const std::vector<uint16_t>& tags) {
-    const std::u16string order(tags.begin(), tags.end());
     pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
-    event.value = std::u16string_view(order);
+    event.order = tags;
     pages::PageEventCallback(BootList()->descriptor, event);
   }
 };
@@ -157,6 +157,10 @@ TEST_F(DashboardTest, ADragKeepsBootOrderAPermutationWithHiddenAndMissingEntries
   const std::vector<uint16_t> shown = {3, 0, 1, 4, 5, 6, 8, 9, 10};
   EXPECT_EQ(ListTags(), shown);
   EXPECT_EQ(BootList()->children.size(), shown.size());
+  // The list's control reports the same tags for its rows.
+  const auto* control = static_cast<const pages::CReorderContainer*>(BootList()->widget.get());
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->TagOrder(), shown);
 
   std::vector<uint16_t> dragged(shown.rbegin(), shown.rend());
   Drop(dragged);
@@ -244,9 +248,9 @@ TEST_F(FrontPageTest, DraggedPanelsAreSavedAndComeBackInTheirNewOrder) {
 
   // The panel area reports its panels' tags after a drop; saving writes exactly five entries.
   PageItem* area = pages::PageItemFindById(*FrontPage().frontPage, 258);
-  const std::u16string dropped = {6, 5, 7, 8, 9};
+  const std::vector<uint16_t> dropped = {6, 5, 7, 8, 9};
   pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
-  event.value = std::u16string_view(dropped);
+  event.order = dropped;
   pages::PageEventCallback(area->descriptor, event);
   FpLayoutSave();
   const auto stored = machine().Variables().Read(u"FPLayoutOrder", kFrontPageLayoutGuid);
