@@ -26,6 +26,8 @@
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
+#include "pages/widgets/controls/animated_image.h"
+#include "pages/widgets/controls/movable_image_item.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
 #include "toolkit/view/view.h"
@@ -74,8 +76,11 @@ constexpr int32_t kFanChartWidth = 236;
 constexpr int32_t kFanChartHeight = 143;
 constexpr int32_t kFullTemperature = 100;
 constexpr int32_t kFullDuty = 255;
-// Fans below this speed spin slowly.
+// Fans below this speed spin slowly; the animated picture's speed modes.
 constexpr uint64_t kSlowFanSpeed = 1000;
+constexpr uint8_t kFastFan = 0;
+constexpr uint8_t kSlowFan = 1;
+constexpr uint8_t kWaveSpeed = 5;
 
 // The sizes of the panels when Switch all gives the boot list the whole column.
 struct PanelSizes {
@@ -114,6 +119,15 @@ void RefreshAndApply(PageItem* node) {
   pages::PageItemRefreshTexts(*node);
   node->RaiseUpdate(pages::PendingUpdate::Value);
   pages::PageItemApplyUpdates(*node);
+}
+
+pages::CAnimatedImage* AnimationOf(PageItem* node) {
+  if (node == nullptr || node->nodeKind != pages::NodeKind::AnimatedImage) return nullptr;
+  return static_cast<pages::CAnimatedImage*>(node->widget.get());
+}
+pages::CMovableImageItem* MovableOf(PageItem* node) {
+  if (node == nullptr || node->nodeKind != pages::NodeKind::MovableImage) return nullptr;
+  return static_cast<pages::CMovableImageItem*>(node->widget.get());
 }
 
 pages::CChartControl* ChartOf(NodeId id) {
@@ -165,11 +179,45 @@ void FanAnimate(bool run) {
     if (row->nodeId != kFanRow || fan >= FanCount()) continue;
     const std::optional<size_t> slot = FanSlot(kInfoTable[fan++].item);
     const uint64_t speed = slot ? Dash().fanSpeeds[*slot] : 0;
-    PageItem* picture = pages::PageItemFindById(*row, kFanPicture);
-    if (picture == nullptr) continue;
-    uint16_t shown = pictures::kFanStopped;
-    if (run && speed != 0) shown = speed < kSlowFanSpeed ? pictures::kFanSpinSlow : pictures::kFanSpinFast;
-    SetAttribute(*picture, pages::Attr::NormalPicture, shown, sizeof(uint16_t));
+    pages::CAnimatedImage* fanPicture = AnimationOf(pages::PageItemFindById(*row, kFanPicture));
+    if (fanPicture == nullptr) continue;
+    if (run && speed != 0) {
+      fanPicture->stillPicture = 0;
+      fanPicture->fixedPicture = 0;
+      fanPicture->SetSpeedMode(speed < kSlowFanSpeed ? kSlowFan : kFastFan);
+      fanPicture->SetRunning(true);
+    } else {
+      fanPicture->SetRunning(false);
+      if (speed == 0) fanPicture->stillPicture = pictures::kFanStopped;
+    }
+  }
+}
+
+// The two waves play their 28 frames while the dashboard shows.
+void WaveFrame(pages::CAnimatedImage& image, uint16_t first, uint64_t tick) {
+  image.fixedPicture = uint16_t(first + tick % pictures::kDashboardWaveBottomFrames);
+}
+void WaveBottomFrame(pages::CAnimatedImage& image, uint64_t tick) {
+  WaveFrame(image, pictures::kDashboardWaveBottom, tick);
+}
+void WaveTopFrame(pages::CAnimatedImage& image, uint64_t tick) { WaveFrame(image, pictures::kDashboardWaveTop, tick); }
+
+void WavesRun(bool run) {
+  struct Wave {
+    NodeId node;
+    uint16_t first;
+    pages::CAnimatedImage::FrameCallback frame;
+  };
+  const Wave waves[] = {{kWaveBottom, pictures::kDashboardWaveBottom, WaveBottomFrame},
+                        {kWaveTop, pictures::kDashboardWaveTop, WaveTopFrame}};
+  for (const Wave& wave : waves) {
+    pages::CAnimatedImage* image = AnimationOf(Find(wave.node));
+    if (image == nullptr) continue;
+    image->rotate = false;
+    image->fixedPicture = wave.first;
+    image->frameCallback = wave.frame;
+    image->SetSpeedMode(kWaveSpeed);
+    image->SetRunning(run);
   }
 }
 
@@ -277,10 +325,24 @@ void ShowTuning(uint8_t mode) {
       label->descriptor->payload->token = efi::StringId(str::kDashModePowerSaving + mode);
     for (const pages::Attr id : kLabelColours) SetAttribute(*label, id, kModeColours[mode % std::size(kModeColours)]);
   }
-  if (PageItem* big = Find(kBigDial))
-    SetAttribute(*big, pages::Attr::NormalPicture, uint16_t(pictures::kDashboardDialBig + mode), sizeof(uint16_t));
-  if (PageItem* small = Find(kSmallDial))
-    SetAttribute(*small, pages::Attr::NormalPicture, uint16_t(pictures::kDashboardDialSmall + mode), sizeof(uint16_t));
+}
+
+// The dials show the mode's pictures; the big one moves to its new picture when asked.
+void ShowDials(uint8_t mode, bool animate) {
+  const struct {
+    NodeId node;
+    uint16_t first;
+  } dials[] = {{kBigDial, pictures::kDashboardDialBig}, {kSmallDial, pictures::kDashboardDialSmall}};
+  for (const auto& dial : dials) {
+    const auto picture = uint16_t(dial.first + mode);
+    PageItem* node = Find(dial.node);
+    if (node == nullptr) continue;
+    SetAttribute(*node, pages::Attr::NormalPicture, picture, sizeof(uint16_t));
+    if (pages::CMovableImageItem* image = MovableOf(node)) {
+      image->SetImageId(picture);
+      if (animate && dial.node == kBigDial) image->StartMoveAnimation();
+    }
+  }
 }
 
 // ---- Panels --------------------------------------------------------------------------------------
@@ -360,6 +422,7 @@ void DashboardShow() {
   FanChartRefresh();
   FanAnimate(true);
   DashboardTuningRefresh();
+  WavesRun(true);
   pages::Gui().mainPage = dash.root.get();
   pages::Gui().mainFocus = dash.root->descriptor;
   dash.pageBuilt = true;
@@ -370,6 +433,7 @@ void DashboardShow() {
 void DashboardLeave() {
   DashState& dash = Dash();
   FanAnimate(false);
+  WavesRun(false);
   DashboardCommitBootOrder();
   if (dash.tuningModeCount != 0) (void)OcModeSet(dash.tuningMode);
 
@@ -443,9 +507,13 @@ void DashboardTuningRefresh() {
     dash.tuningSelected = dash.tuningMode;
     dash.tuningShown = dash.tuningMode;
     ShowTuning(dash.tuningMode);
+    ShowDials(dash.tuningMode, false);
   } else if (dash.tuningMode != dash.tuningShown) {
     ShowTuning(dash.tuningMode);
+    ShowDials(dash.tuningMode, true);
     dash.tuningShown = dash.tuningMode;
+  } else {
+    ShowDials(dash.tuningMode, false);
   }
   for (const NodeId node : {kTuningLabel, kBigDial, kSmallDial}) RefreshAndApply(Find(node));
 }

@@ -16,7 +16,8 @@ BOOTED = r"^vorn-target: booted as (\S+)"
 
 READINGS = (0, 78, 726, 436)  # information, temperature, voltages, memory
 FANS = (0, 437, 726, 683)
-POPUP_PANEL = (256, 239, 768, 579)
+POPUP_PANEL_SPOT = (300, 400)  # inside the popup's band, where the dashboard has no text
+POPUP_PANEL_COLOUR = (43, 44, 45)
 
 
 def differs(before, after, box=None) -> bool:
@@ -31,6 +32,10 @@ BUTTON_FRAME = (34, 42, 51)
 
 def dashboard_drawn(shot) -> bool:
     return shot.convert("RGB").getpixel(BOOT_MENU_BUTTON_EDGE) == BUTTON_FRAME
+
+
+def popup_shown(shot) -> bool:
+    return shot.convert("RGB").getpixel(POPUP_PANEL_SPOT) == POPUP_PANEL_COLOUR
 
 
 def show_dashboard(machine):
@@ -62,13 +67,13 @@ def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
     enter_setup(machine)
     machine.wait_for_trace(TAB_SHOWN)
     show_dashboard(machine)
-    dashboard = machine.wait_for_screen(dashboard_drawn, what="the dashboard")
+    machine.wait_for_screen(dashboard_drawn, what="the dashboard")
 
     mark = machine.trace.mark()
     machine.press("f8")
     popup = machine.wait_for_trace(POPUP, since=mark)
     assert int(popup.match.group(1)) >= 1
-    shot = machine.wait_for_screen(lambda shot: differs(dashboard, shot, POPUP_PANEL), what="the boot menu popup")
+    shot = machine.wait_for_screen(popup_shown, what="the boot menu popup")
     shot.save(machine.screenshot_path("boot_menu_popup"))
 
     mark = machine.trace.mark()
@@ -76,7 +81,7 @@ def test_f8_on_the_dashboard_boots_a_device_and_the_screen_comes_back(machine):
     machine.wait_for_trace(POPUP_BOOTS, since=mark)
     machine.wait_for_trace(BOOTED, since=mark)
     machine.wait_for_trace(POPUP_BACK, since=mark)
-    back = machine.wait_for_screen(lambda shot: not differs(dashboard, shot, POPUP_PANEL),
+    back = machine.wait_for_screen(lambda shot: dashboard_drawn(shot) and not popup_shown(shot),
                                    what="the dashboard again")
     back.save(machine.screenshot_path("dashboard_after_boot"))
 
