@@ -21,6 +21,7 @@
 #include "forms/records/form_tables.h"
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
+#include "pages/widgets/controls/movable_image_item.h"
 #include "tests/features/advanced_fixture.h"
 
 namespace vorn::features::test {
@@ -140,6 +141,11 @@ TEST_F(DashboardTest, F7SwitchesToTheDashboardAndBackWithTheFocusKept) {
   ASSERT_NE(label, nullptr);
   EXPECT_GE(label->descriptor->payload->token, strings::kDashModePowerSaving);
   EXPECT_LE(label->descriptor->payload->token, strings::kDashModeCustomized);
+  // The dial shows the mode's picture.
+  PageItem* big = pages::PageItemFindById(*Dash().root, dash_node::kBigDial);
+  const auto* dial = static_cast<const pages::CMovableImageItem*>(big->widget.get());
+  ASSERT_NE(dial, nullptr);
+  EXPECT_NE(dial->CurrentView().Picture(), nullptr);
   Press(efi::scan::kF7);
   EXPECT_EQ(pages::GuiShownPage(), Adv().root.get());
   EXPECT_EQ(pages::Gui().mainFocus, advancedFocus);
