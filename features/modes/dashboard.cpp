@@ -617,7 +617,13 @@ void DashboardCommitBootOrder() {
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: dashboard boot order taken over\n");
 }
 
-void DashboardBootListEvent(ItemDescriptor& descriptor, const PageEvent&) { pages::Gui().mainFocus = &descriptor; }
+void DashboardBootListEvent(ItemDescriptor& descriptor, const PageEvent& event) {
+  pages::Gui().mainFocus = &descriptor;
+  const std::vector<uint16_t>& pending = pages::GuiDialogStores().pendingBootOrder;
+  if (!event.order.empty() && !pending.empty())
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: dashboard boot list dragged, Boot%04x first\n",
+                              unsigned(pending.front()));
+}
 
 void DashboardSwitchAll(ItemDescriptor& descriptor, const PageEvent& event) {
   if (!IsActivation(event)) return;

@@ -2,7 +2,10 @@
 dashboard opens the boot menu popup, Enter boots the first device, and the dashboard comes back
 when the boot target returns."""
 
+import shutil
+
 from PIL import ImageChops
+from vornvm.machine import default_esp
 
 from test_advanced import enter_setup
 
@@ -12,7 +15,7 @@ ADVANCED_BACK = r"^Vorn setup: back to the Advanced mode$"
 POPUP = r"^Vorn setup: boot menu popup with (\d+) rows$"
 POPUP_BOOTS = r"^Vorn setup: boot menu popup boots entry (\d+)$"
 POPUP_BACK = r"^Vorn setup: boot menu popup back from entry (\d+)"
-BOOTED = r"^vorn-target: booted as (\S+)"
+BOOTED = r"^vorn-target: booted as (\S+) with"
 
 READINGS = (0, 78, 726, 436)  # information, temperature, voltages, memory
 FANS = (0, 437, 726, 683)
@@ -102,3 +105,37 @@ def test_f3_opens_the_pinned_items_editor_with_the_first_starts_defaults(machine
     editor = machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((5, 300)) == EDITOR_PANEL,
                                      what="the pinned items editor")
     editor.save(machine.screenshot_path("pinned_editor"))
+
+
+DRAGGED = r"^Vorn setup: dashboard boot list dragged, Boot([0-9a-fA-F]{4}) first$"
+SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
+SAVED = r"^Vorn setup: settings saved, the system resets$"
+BOOT_ROWS_X = 875
+FIRST_ROW_Y = 390
+ROW_PITCH = 38
+
+
+def test_dragging_a_boot_entry_and_saving_changes_what_boots(make_machine, tmp_path):
+    usb = tmp_path / "usb"
+    shutil.copytree(default_esp(), usb)
+    machine = make_machine(usb_dir=usb)
+    machine.power_on()
+    enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    shown = show_dashboard(machine)
+    assert int(shown.match.group(1)) >= 2, "the USB drive and the disk are both listed"
+    machine.wait_for_screen(dashboard_drawn, what="the dashboard").save(machine.screenshot_path("dashboard_two"))
+
+    mark = machine.trace.mark()
+    machine.drag((BOOT_ROWS_X, FIRST_ROW_Y + ROW_PITCH), (BOOT_ROWS_X, FIRST_ROW_Y - ROW_PITCH // 2), steps=12)
+    dragged = machine.wait_for_trace(DRAGGED, since=mark)
+    first = "Boot" + dragged.match.group(1).upper()
+    machine.screenshot("dashboard_dragged")
+
+    mark = machine.trace.mark()
+    machine.press("f10")
+    machine.wait_for_trace(SUMMARY, since=mark)
+    machine.press("enter")
+    machine.wait_for_trace(SAVED, since=mark)
+    booted = machine.wait_for_trace(BOOTED, since=mark)
+    assert booted.match.group(1) == first
