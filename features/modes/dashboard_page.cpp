@@ -237,9 +237,13 @@ constexpr auto kFanRowLook =
     Join(Size(kFanRow, 358, 36), Box(kFanPicture, 0, 3, 30, 30), Picture(kFanPicture, pictures::kFanStopped),
          Size(kFanName, 170, 20), Font(kFanName, 14, kWhite), Size(kFanSpeed, 150, 20), Font(kFanSpeed, 14, kCyan));
 
-constexpr std::array<AttributeEntry, 10> BootItem(uint8_t icon) {
+// The label keeps the row's height (it neither sizes itself nor follows its text's height), so the
+// name stays centred in the row whatever the list does to it.
+constexpr std::array<AttributeEntry, 12> BootItem(uint8_t icon) {
   const NodeId node = kBootItem + icon;
-  return {{{node, Attr::Width, 271},
+  return {{{node, Attr::AutoSize, 0},
+           {node, Attr::AutoHeight, 0},
+           {node, Attr::Width, 271},
            {node, Attr::Height, 34},
            {node, Attr::Font, pages::kGuiFontA},
            {node, Attr::FontSize, 14},
