@@ -8,6 +8,8 @@
 #include "features/dialogs/password_dialog.h"
 #include "features/dialogs/popup_list.h"
 #include "pages/front/gui_pointer.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/page_walks.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/graphics_output.h"
 #include "platform/uefi/protocols/pointer_overlay.h"
@@ -272,6 +274,17 @@ const gfx::Bitmap* PanelPicture(const toolkit::CView& content, const OverlayRect
   return bitmap;
 }
 
+// A picture started afresh: the main page's first picture box is refreshed under it.
+void RefreshMainBackdrop() {
+  pages::PageItem* main = pages::Gui().mainPage;
+  if (main == nullptr) return;
+  pages::PageItem* box = pages::PageItemFind(
+      *main, [](const pages::PageItem& node) { return node.nodeKind == pages::NodeKind::PictureBox; });
+  if (box == nullptr) return;
+  box->RaiseUpdate(pages::PendingUpdate::State);
+  pages::PageItemApplyUpdates(*main);
+}
+
 efi::Status DrawIntoPanel(pages::CExternalImagePanel& panel, toolkit::CView& content, const OverlayRect& rect,
                           const uint32_t* buffer, int64_t x, int64_t y, int64_t width, int64_t height) {
   const size_t pixels = size_t(rect.width) * size_t(rect.height);
@@ -287,6 +300,8 @@ efi::Status DrawIntoPanel(pages::CExternalImagePanel& panel, toolkit::CView& con
     for (int64_t row = 0; row < rect.height; ++row) {
       memcpy(out + row * rect.width, current->Row(int32_t(row)), size_t(rect.width) * kBytesPerPixel);
     }
+  } else {
+    RefreshMainBackdrop();
   }
   const Span span = Clip(x - rect.x, y - rect.y, width, height, rect.width, rect.height);
   for (int64_t row = 0; !span.Empty() && row < span.height; ++row) {

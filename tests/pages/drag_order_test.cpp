@@ -8,6 +8,7 @@
 #include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/controls/picture_box.h"
 #include "tests/pages/control_fixture.h"
+#include "toolkit/animation/deferred_update.h"
 #include "toolkit/input/pointer_device.h"
 
 namespace vorn::pages {
@@ -205,6 +206,25 @@ TEST_F(DragOrderTest, TwelveChildrenAreAllOrderedAndAChildWithATagSeenBeforeStay
   int linked = 0;
   for (toolkit::CView* c = column->GetContentView()->FirstChild(); c != nullptr; c = c->NextSibling()) ++linked;
   EXPECT_EQ(linked, 12);
+}
+
+TEST_F(DragOrderTest, TheFocusFollowsTheNewOrderHoweverManyChildrenThereAre) {
+  constexpr int kChildren = 24;
+  CReorderContainer* column = Column(kChildren, false, 600);
+  for (int i = 0; i < kChildren; ++i) {
+    Child(*column, i)->SetFocusable(true);
+    app().BroadcastAddFocusable(Child(*column, i), true);
+  }
+  // The last two change places (as a drop leaves them), and the container takes the order in.
+  toolkit::CView* last = Tagged(*column, 11 + kChildren - 1);
+  toolkit::CView* before = Tagged(*column, 11 + kChildren - 2);
+  const int32_t lastY = last->Y();
+  last->SetY(before->Y());
+  before->SetY(lastY);
+  toolkit::CDeferredUpdateList::Instance().Flush();  // the pass's checks
+  column->OnRelease({});
+  app().BroadcastSetFocus(last);
+  EXPECT_EQ(CControlBase::BroadcastMoveFocus(FocusMove::Next), before);
 }
 
 TEST_F(DragOrderTest, NavigationAlongTheStackStaysInsideAndTheOtherAxisGoesUp) {

@@ -45,6 +45,8 @@ TEST_F(PictureMotionTest, AMoveSlidesTheNewPictureInByItsWidthWhileTheOldOneFade
   EXPECT_FALSE(item->Animating());
   EXPECT_EQ(item->CurrentView().X(), 0);
   EXPECT_EQ(item->PreviousView().Alpha(), 0);
+  EXPECT_TRUE(item->CurrentView().StretchImage());
+  EXPECT_FALSE(item->PreviousView().StretchImage());
 }
 
 TEST_F(PictureMotionTest, AGrowWidensTheNewPictureAndKeepsTheOldOneHidden) {

@@ -42,8 +42,10 @@ void CSlidingPanelContainer::ApplyAttributes(const AttributeList& list) {
     layout_->SetVertical(column);
   }
   if (const auto& file = ImageFile(Look::Normal)) {
+    list_->SetStretchImage(true);
     list_->SetImageById(*file, toolkit::CView::kWholeFileId);
   } else if (const PictureRef& picture = Picture(Look::Normal); picture.IsSet()) {
+    list_->SetStretchImage(true);
     list_->SetImageById(picture.file, picture.id);
   }
   layout_->Layout(*list_);

@@ -81,6 +81,7 @@ void CExternalImagePanel::ShowPixels(Bytes pixels) {
     memcpy(&pixel, pixels.data() + i * kBytesPerPixel, kBytesPerPixel);
     out[i] = pixel | kOpaque;
   }
+  content_->SetStretchImage(true);
   content_->SetImageFromPixels(Bytes(reinterpret_cast<const uint8_t*>(out), count * kBytesPerPixel),
                                OverlayPictureKey());
 }

@@ -39,6 +39,8 @@ void CMovableImageItem::StartMoveAnimation() {
     OnAnimationEnd();
   }
   ShowNormalPicture(*current_);
+  current_->SetStretchImage(true);
+  previous_->SetStretchImage(true);
   animating_ = true;
   if (transition_ == Transition::Move) {
     previous_->SetAlpha(kOpaque);
@@ -67,7 +69,9 @@ void CMovableImageItem::OnAnimationUpdate(double t) {
 
 void CMovableImageItem::OnAnimationEnd() {
   current_->SetAlpha(kOpaque);
+  current_->SetStretchImage(true);
   previous_->SetAlpha(kTransparent);
+  previous_->SetStretchImage(false);
   animating_ = false;
   if (transition_ == Transition::Grow) {
     current_->SetWidth(fullWidth_);
@@ -90,6 +94,8 @@ void CMovableImageItem::ApplyAttributes(const AttributeList& list) {
   View()->SetImage(nullptr);
   ShowNormalPicture(*current_);
   ShowNormalPicture(*previous_);
+  current_->SetStretchImage(true);
+  previous_->SetStretchImage(false);
   previous_->SetAlpha(kTransparent);
 }
 
@@ -112,6 +118,7 @@ void CMovableImageItem::OnLeave(const toolkit::PointerEvent& event) {
 void CMovableImageItem::ApplyStateColours() {
   if (GetState() == ItemState::Disabled || Hovered() || !Picture(Look::Normal).IsSet()) return;
   ShowNormalPicture(*current_);
+  current_->SetStretchImage(true);
 }
 
 void CMovableImageItem::SetState(ItemState state) {

@@ -54,6 +54,7 @@ CScaleControl::CScaleControl(toolkit::CView* parent)
 }
 
 void CScaleControl::Show(toolkit::CView& view, const DialPicture& picture) {
+  if (picture.wholeFile || picture.picture.IsSet()) view.SetStretchImage(true);
   if (picture.wholeFile) {
     view.SetImageById(*picture.wholeFile, toolkit::CView::kWholeFileId);
   } else if (picture.picture.IsSet()) {
