@@ -50,6 +50,8 @@ inline constexpr efi::Guid kBoardItemControlGuid = {
     0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
 inline constexpr size_t kBoardItemControlSize = 29;
 inline constexpr size_t kPostPromptByte = 7;
+// Byte 1 non-zero lets F8 open the boot menu from the dashboard.
+inline constexpr size_t kBootMenuKeyByte = 1;
 // Byte 24 non-zero offers the internet update.
 inline constexpr size_t kNetworkUpdateItemByte = 24;
 

@@ -29,6 +29,7 @@ constexpr auto kEngineVariable = EngineVariable();
 constexpr std::array<uint8_t, kBoardItemControlSize> BoardItemControl() {
   std::array<uint8_t, kBoardItemControlSize> value{};
   value[kPostPromptByte] = 1;
+  value[kBootMenuKeyByte] = 1;
   value[kNetworkUpdateItemByte] = 1;
   return value;
 }

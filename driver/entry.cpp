@@ -3,6 +3,7 @@
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
 #include "driver/links/advanced_links.h"
+#include "driver/links/dashboard_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/links/pointer_overlay_links.h"
@@ -15,6 +16,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();
+  vorn::driver::DashboardLinksInstall();
   vorn::driver::DialogLinksInstall();
   vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();

@@ -275,6 +275,8 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     return text;
   }
   if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
+  if (const auto* ordered = payload->As<OrderItemPayload>(); ordered != nullptr && !ordered->name.empty())
+    return NodeValue{ordered->name};
   if (kind == kClosingList) {
     FillListPayload(descriptor);
     const auto* list = payload->As<OptionListPayload>();
