@@ -1,6 +1,7 @@
 #include "features/modes/advanced_screens.h"
 
 #include "features/board/board_info.h"
+#include "features/board/fan_page.h"
 #include "features/board/setup_services.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/change_log.h"
@@ -27,9 +28,11 @@ void AdvancedLinksFill(pages::FrontEndLinks& links) {
   links.advCurrentList = CurrentList;
   links.advInfoTick = AdvInfoTick;
   links.showSaveSummary = ChangeLogBuildSummary;
+  links.fanPageHotKey = FanPageHotKey;
 }
 
 void AdvancedScreensRelease() {
+  FanPageRelease();
   AdvModeRelease();
   ChangeLogRelease();
   BoardInfoRelease();
