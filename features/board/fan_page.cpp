@@ -21,6 +21,7 @@
 #include "pages/widgets/controls/fan_chart_container.h"
 #include "pages/widgets/controls/image_check_box.h"
 #include "platform/services/firmware.h"
+#include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
 #include "toolkit/app/application.h"
@@ -210,8 +211,9 @@ constexpr ElementRole kRoles[] = {
 constexpr uint32_t kHelpGrey = 0xFF9FA0A0;
 constexpr int32_t kButtonHeight = 32;
 
-constexpr std::array<AttributeEntry, 1> Picture(NodeId id, uint16_t picture) {
-  return {{{id, Attr::NormalPicture, picture}}};
+constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;
+constexpr std::array<AttributeEntry, 2> Picture(NodeId id, uint16_t picture) {
+  return {{{id, Attr::NormalPictureFile, kPictures}, {id, Attr::NormalPicture, picture}}};
 }
 constexpr std::array<AttributeEntry, 1> Colour(NodeId id, uint32_t argb) {
   return {{{id, Attr::BackgroundColour, argb}}};
@@ -224,10 +226,14 @@ constexpr std::array<AttributeEntry, 6> Switch(NodeId id) {
            {id, pages::kSwitchPictureIdFirst + 3, pictures::kSwitchOffDisabled},
            {id, pages::kSwitchPictureIdFirst + 8, pictures::kSwitchOnFocused}}};
 }
-constexpr std::array<AttributeEntry, 4> FanOffPictures(NodeId id) {
-  return {{{id, Attr::NormalPicture, pictures::kFanSwitchOn},
+constexpr std::array<AttributeEntry, 8> FanOffPictures(NodeId id) {
+  return {{{id, Attr::NormalPictureFile, kPictures},
+           {id, Attr::NormalPicture, pictures::kFanSwitchOn},
+           {id, Attr::FocusedPictureFile, kPictures},
            {id, Attr::FocusedPicture, pictures::kFanSwitchOnFocused},
+           {id, Attr::HoverPictureFile, kPictures},
            {id, Attr::HoverPicture, pictures::kFanSwitchOff},
+           {id, Attr::FourthPictureFile, kPictures},
            {id, Attr::FourthPicture, pictures::kFanSwitchOffFocused}}};
 }
 
@@ -258,7 +264,7 @@ constexpr auto kLook =
 constexpr auto kFanButtonLook = Button(node::kFanButton, 0, 0, 128, kButtonHeight);
 
 // The chart's own table names the page's record, so it is made when the page is built.
-constexpr size_t kChartLookSize = 4 + 3 + kCurvePoints * 5 + 3;
+constexpr size_t kChartLookSize = 4 + 3 + kCurvePoints * 6 + 3;
 
 // ---- The page's state --------------------------------------------------------------------------
 
@@ -377,6 +383,7 @@ pages::PageItemPtr Element(NodeKind kind, NodeId id, SubKind role, efi::StringId
   item->nodeKind = kind;
   item->nodeId = id;
   item->pendingUpdate = pages::PendingUpdate::Value;
+  item->wantsCallback = handler != nullptr;
   return item;
 }
 
@@ -392,6 +399,7 @@ std::array<AttributeEntry, kChartLookSize> ChartLook(const efi::FanRecord& recor
     for (const AttributeEntry& entry :
          Box(point, int32_t(record.manual.t[k]), int32_t(record.manual.d[k]), kPointSize, kPointSize))
       look[at++] = entry;
+    look[at++] = {point, Attr::NormalPictureFile, kPictures};
     look[at++] = {point, Attr::NormalPicture, pictures::kFanPoint};
   }
   look[at++] = {node::kChart, Attr::DrawBackground, 0};

@@ -5,6 +5,7 @@
 #include "features/board/setup_services.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/change_log.h"
+#include "features/modes/readback_rows.h"
 
 namespace vorn::features {
 namespace {
@@ -29,6 +30,7 @@ void AdvancedLinksFill(pages::FrontEndLinks& links) {
   links.advInfoTick = AdvInfoTick;
   links.showSaveSummary = ChangeLogBuildSummary;
   links.fanPageHotKey = FanPageHotKey;
+  links.readbackBoxText = ReadbackBoxText;
 }
 
 void AdvancedScreensRelease() {

@@ -310,6 +310,8 @@ void CFanChartContainer::Redraw() {
   toolkit::CView* view = View();
   if (view == nullptr || !toolkit::CWindowManager::Exists()) return;
   toolkit::CWindowManager::Instance().InvalidateView(*view);
+  // The curve is the view's own drawing: its area is composited again even when nothing moved.
+  view->InvalidateBounds();
 }
 
 void CFanChartContainer::OnRelease(const toolkit::PointerEvent&) {
