@@ -56,9 +56,14 @@ class BoxTexts {
 
 // The screen under a modal box, put back when it closes. While the graphical front end runs the
 // box keeps the screen itself.
+// Whether the screen under a box is kept: there is no text screen to keep, or its copy was made.
+// A box whose screen could not be copied is not shown, since nothing could take it off again.
+bool ScreenKept(const SavedScreenPtr& saved) { return saved != nullptr || !EngineScreen().active; }
+
 class ScreenUnderBox {
  public:
   ScreenUnderBox() : saved_(ScreenSave()) {}
+  bool Kept() const { return ScreenKept(saved_); }
   ~ScreenUnderBox() {
     if (saved_) ScreenRestore(std::move(saved_));
     ScreenFlush();
@@ -167,6 +172,7 @@ efi::Status ProgressOpen(const efi::Char16* title, const efi::Char16* message, c
   record.titleToken = strings::kProgressBoxTitle;
   record.textToken = strings::kProgressBoxMessage;
   progress.under = ScreenSave();
+  if (!ScreenKept(progress.under)) return status::kOutOfResources;
   if (auto initialised = progress.box->Initialize(record); !initialised) return initialised.status();
   if (legend != nullptr) progress.box->SetLegend(std::u16string(WideView(legend)));
   progress.box->SetPercent(0);
@@ -207,6 +213,7 @@ efi::Status PostMessageBoxRun(const efi::Char16* title, const efi::Char16* messa
   uint8_t chosen = ui::kNoAnswer;
   {
     ScreenUnderBox under;
+    if (!under.Kept()) return status::kOutOfResources;
     chosen = ui::MessageBoxShow(record, type);
   }
   if (chosen == ui::kNoAnswer) return status::kOutOfResources;
@@ -231,6 +238,7 @@ efi::Status PostCustomMessageBoxRun(const efi::Char16* title, const efi::Char16*
   if (!made) return status::kOutOfResources;
   UiMessageBox& box = **made;
   ScreenUnderBox under;
+  if (!under.Kept()) return status::kOutOfResources;
   box.SetStyle(uint8_t(style & ~kClearScreenStyle));
   if (legend != nullptr) box.SetLegend(std::u16string(WideView(legend)));
   if (buttons != nullptr) box.SetButtons(std::vector<efi::StringId>(buttons, buttons + buttonCount));
@@ -298,6 +306,7 @@ efi::Status PostTimedInfoBoxRun(const efi::Char16* title, const efi::Char16* mes
   TimedBox& timed = **entry;
   timed.box = std::move(*made);
   timed.under = ScreenSave();
+  if (!ScreenKept(timed.under)) return status::kOutOfResources;
   if (auto initialised = timed.box->Initialize(record); !initialised) return initialised.status();
   (void)timed.box->SetType(0);
   (void)timed.box->Draw();

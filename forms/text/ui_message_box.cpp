@@ -21,6 +21,7 @@ constexpr uint16_t kLegendSideColumns = 8;
 constexpr uint16_t kMemoExtraRows = 4;  // frame, blank above and below the body
 constexpr uint16_t kButtonRows = 2;     // separator and buttons
 constexpr uint16_t kMaxLabelColumns = 10;
+constexpr uint32_t kButtonGap = 2;  // columns between two labels, or a label and the frame
 constexpr uint8_t kSelectedAttribute = efi::TextAttribute(efi::text_color::kWhite, efi::text_color::kBlack);
 constexpr uint8_t kBarForeground = efi::text_color::kCyan;
 constexpr uint64_t kFullPercent = 100;
@@ -124,8 +125,32 @@ Result<void> UiMessageBox::Initialize(const MessageBoxRecord& record) {
 
 Result<void> UiMessageBox::SetType(uint8_t type) {
   type_ = type;
-  if (Buttons() != ButtonSet::None) TRY(UiControl::SetDimensions(Width(), uint16_t(Height() + kButtonRows)));
+  if (Buttons() == ButtonSet::None) return Ok();
+  // A short message must not squeeze its buttons into each other.
+  const uint32_t width = std::min<uint32_t>(std::max<uint32_t>(Width(), ButtonRowColumns()), EngineScreen().columns);
+  TRY(UiControl::SetDimensions(uint16_t(width), uint16_t(Height() + kButtonRows)));
+  TRY(memo_->SetDimensions(uint16_t(width - 2), uint16_t(memo_->Height())));
   return Ok();
+}
+
+uint32_t UiMessageBox::ButtonRowColumns() const {
+  const auto widest = [](std::initializer_list<efi::StringId> tokens) {
+    uint32_t columns = 0;
+    for (efi::StringId token : tokens) columns = std::max<uint32_t>(columns, TextColumns(LabelText(token)));
+    return columns;
+  };
+  switch (Buttons()) {
+    // Two labels start a third and two thirds along the row, two columns to the left.
+    case ButtonSet::OkCancel: return 3 * (widest({strings::kButtonOk, strings::kButtonCancel}) + kButtonGap);
+    case ButtonSet::YesNo: return 3 * (widest({strings::kButtonYes, strings::kButtonNo}) + kButtonGap);
+    case ButtonSet::Custom: {
+      uint32_t columns = 0;
+      for (efi::StringId token : buttons_) columns = std::max<uint32_t>(columns, TextColumns(LabelText(token)));
+      return uint32_t(buttons_.size()) * (columns + kButtonGap);
+    }
+    case ButtonSet::Progress: return 0;
+    default: return widest({strings::kButtonOk}) + kBoxSideColumns;
+  }
 }
 
 ButtonSet UiMessageBox::Buttons() const {

@@ -81,6 +81,8 @@ class UiMessageBox : public UiPopup {
   using UiControl::Initialize;
 
   void ApplyStyleColours();
+  // The columns the button row needs for its labels not to touch.
+  uint32_t ButtonRowColumns() const;
   void DrawButtons();
   void DrawProgress();
   void DrawLabel(efi::StringId token, uint32_t column, uint32_t row, uint8_t index, uint32_t cellWidth);

@@ -23,6 +23,14 @@ static_assert(sizeof(ParameterRequest) == 5);
 
 void EFIAPI MarkDone(efi::Event, void* context) { *static_cast<volatile bool*>(context) = true; }
 
+// Without a callback the firmware's DHCP client collects offers until the current try runs out
+// (4 s, then 8 s) before it asks for one. A server that checks an address before offering it
+// (for 3 s, as common servers do) answers after the first try, and the request then waits for
+// the end of the second, past the lease wait. Taking the first offer asks for it at once.
+efi::Status EFIAPI TakeFirstOffer(efi::Dhcp4Protocol*, void*, efi::Dhcp4State, efi::Dhcp4Event, void*, void**) {
+  return status::kSuccess;
+}
+
 void TraceAddress(const efi::Ipv4Address& a) { Trace("    %d.%d.%d.%d\n", a.addr[0], a.addr[1], a.addr[2], a.addr[3]); }
 
 // The DHCP4 child of one bring-up, destroyed with it.
@@ -73,6 +81,7 @@ Result<void> StartAndWait(efi::Dhcp4Protocol* dhcp) {
   efi::Dhcp4ConfigData config{};
   config.optionCount = 1;
   config.optionList = options;
+  config.dhcp4Callback = TakeFirstOffer;
   efi::Status status = dhcp->Configure(dhcp, &config);
   if (efi::IsError(status)) {
     Trace("Cable_Init DHCP configurature fail -%r!\n", status);

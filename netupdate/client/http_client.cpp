@@ -16,6 +16,8 @@ constexpr size_t kRequestLimit = 1024;
 constexpr std::u16string_view kArchiveFileName = u"Download.zip";
 
 DownloadProgress gProgress;
+DownloadObserver gObserver = nullptr;
+void* gObserverContext = nullptr;
 
 bool IsRequestText(std::string_view text) {
   for (char c : text)
@@ -23,10 +25,11 @@ bool IsRequestText(std::string_view text) {
   return !text.empty();
 }
 
-// A connection that was closed under us, as opposed to a server that answered badly.
+// A connection that was closed under us, as opposed to a server that answered badly. The stack
+// refuses to send or receive on a connection that has gone to its closed state.
 bool IsConnectionLost(Status status) {
   return status == efi::status::kConnectionFin || status == efi::status::kConnectionReset ||
-         status == status::kNotStarted;
+         status == status::kNotStarted || status == status::kAccessDenied;
 }
 
 }  // namespace
@@ -46,6 +49,11 @@ std::optional<std::string> BuildGetRequest(std::string_view host, std::string_vi
 }
 
 DownloadProgress CurrentDownloadProgress() { return gProgress; }
+
+void SetDownloadObserver(DownloadObserver observer, void* context) {
+  gObserver = observer;
+  gObserverContext = context;
+}
 
 HttpClient::HttpClient(efi::Handle image, efi::Handle controller, const efi::Ipv4Address& station,
                        const efi::Ipv4Address& mask)
@@ -85,13 +93,15 @@ Result<void> HttpClient::Reconnect() {
 }
 
 Result<HttpClient::Body> HttpClient::GetOnce(const std::string& request, size_t cap) {
+  // Cleared first: a request that could not even be sent was not answered.
+  answered_ = false;
   TRY(tcp_.Send(AsBytes(request.data(), request.size())));
   HttpResponseReader reader(cap);
-  answered_ = false;
   auto received = tcp_.ReceiveUntil([&](Bytes segment) -> Result<bool> {
     answered_ = answered_ || !segment.empty();
     TRY(reader.Feed(segment));
     gProgress = {.total = reader.DeclaredLength().value_or(0), .received = reader.Received()};
+    if (gObserver != nullptr) gObserver(gObserverContext);
     return !reader.Complete();
   });
   // A close after the header ends a body that runs to it; before, the connection was lost.
@@ -118,7 +128,8 @@ Result<HttpClient::Body> HttpClient::Get(std::string_view host, std::string_view
     return Fail(kHttpPlainError);
   }
   bool reconnected = false;
-  if (stale_ || !tcp_.Connected()) {
+  // A keep-alive connection may have been closed by the server since the last answer.
+  if (stale_ || !tcp_.StillEstablished()) {
     TRY(Reconnect());
     reconnected = true;
   }

@@ -217,6 +217,16 @@ Result<void> TcpExchange::ReceiveUntil(const Sink& sink) {
   }
 }
 
+bool TcpExchange::StillEstablished() {
+  if (tcp_ == nullptr || !connected_) return false;
+  if (tcp_->GetModeData == nullptr) return true;
+  uint32_t state = 0;
+  if (efi::IsError(tcp_->GetModeData(tcp_, &state, nullptr, nullptr, nullptr, nullptr))) return true;
+  if (efi::Tcp4ConnectionState(state) == efi::Tcp4ConnectionState::Established) return true;
+  connected_ = false;
+  return false;
+}
+
 void TcpExchange::CancelArmed() {
   if (tcp_ == nullptr) return;
   if (rxArmed_) tcp_->Cancel(tcp_, &rxToken_.completionToken);

@@ -49,6 +49,9 @@ class TcpExchange {
   void Close();
 
   bool Connected() const { return connected_; }
+  // Asks the stack whether the connection can still carry a request: false once the server closed
+  // it (or reset it) while it lay idle. A stack that cannot tell is taken at its word.
+  bool StillEstablished();
   void SetServer(const efi::Ipv4Address& server) { endpoints_.server = server; }
 
  private:

@@ -156,6 +156,38 @@ TEST(PostMessageBox, AWideMessageMakesABoxOfAtMostFortyFiveColumns) {
   EXPECT_EQ(widest, 45u);
 }
 
+TEST(PostMessageBox, ATallMessageIsCutSoThatTheBoxAndItsButtonsFitTheScreen) {
+  PopupScene scene;
+  scene.Press({kEnter});
+  std::u16string shown;
+  scene.LookAt(kKeyPace / 2, shown);
+  std::u16string message;
+  for (int line = 0; line < 60; ++line) message += u"line\r\n";
+  uint8_t answer = 0xEE;
+  ASSERT_EQ(EnginePostLinks().messageBoxRun(u"T", message.c_str(), 3, &answer), status::kSuccess);
+  EXPECT_EQ(answer, 0);
+  size_t rows = 0;
+  for (char16_t c : shown) rows += c == u'\n';
+  EXPECT_LE(rows + 1, size_t(EngineScreen().rows));
+  EXPECT_TRUE(PopupScene::Shows(shown, u"Yes")) << "the buttons are on the screen";
+  EXPECT_TRUE(PopupScene::Shows(shown, u"No"));
+  EXPECT_TRUE(PopupScene::Shows(shown, u"└")) << "and so is the bottom of the frame";
+}
+
+// Whichever allocation fails, the caller hears of it: an error and no answer, or the real answer.
+// Either way the box is gone from the screen and nothing leaks.
+TEST(PostMessageBox, AFailedAllocationIsAnErrorNeverASilentAnswer) {
+  for (uint64_t nth = 1; nth <= 40; ++nth) {
+    PopupScene scene;
+    scene.Press({kRight, kEnter});
+    scene.machine.FailAllocation(nth);
+    uint8_t answer = 0xEE;
+    const efi::Status status = EnginePostLinks().messageBoxRun(u"Question", u"Go on?", 3, &answer);
+    EXPECT_EQ(answer, efi::IsError(status) ? 0xEE : 1) << "allocation " << nth;
+    EXPECT_FALSE(PopupScene::Shows(scene.Screen(), u"Go on?")) << "allocation " << nth;
+  }
+}
+
 TEST(PostCustomMessageBox, ChoosesAmongTheCallersLabelsOrReturnsAHotKey) {
   PopupScene scene;
   const efi::StringId labels[] = {strings::kButtonOk, strings::kButtonCancel, strings::kButtonYes};

@@ -199,6 +199,8 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
     efi::Status index;
     efi::Status download;
     std::u16string stored;  // the file the USB drive then holds, if any
+    int connects = 1;
+    bool reportsDrop = true;  // see FakeNetwork::reportsDrop
   };
   const std::string rom = "/pub/VORN/mb/rom/";
   const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nPK\x03\x04";
@@ -212,7 +214,25 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
        {{kIndexPath, {{{Ok(Index("new.zip"), true)}, true}}}, {rom + "new.zip", {{{Ok(archives.good)}}}}},
        status::kSuccess,
        status::kSuccess,
-       u"IMAGE.ROM"},
+       u"IMAGE.ROM",
+       2},
+      // A keep-alive that ran out between the index and the archive: the connection is opened again,
+      // whether the stack already shows it closed or only refuses the request.
+      {"a server that dropped the idle connection",
+       {{kIndexPath, {{.segments = {Ok(Index("new.zip"))}, .dropWhenIdle = true}}},
+        {rom + "new.zip", {{{Ok(archives.good)}}}}},
+       status::kSuccess,
+       status::kSuccess,
+       u"IMAGE.ROM",
+       2},
+      {"a server that dropped the connection just after the client looked",
+       {{kIndexPath, {{.segments = {Ok(Index("new.zip"))}, .dropWhenIdle = true}}},
+        {rom + "new.zip", {{{Ok(archives.good)}}}}},
+       status::kSuccess,
+       status::kSuccess,
+       u"IMAGE.ROM",
+       2,
+       false},
       {"no index", {{kIndexPath, {{{kNotFound}}}}}, kHttpPlainError, {}, {}},
       {"a silent server", {{kIndexPath, {HttpReply{}}}}, status::kTimeout, {}, {}},
       {"a cut connection",
@@ -233,6 +253,7 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
   };
   for (const Case& c : cases) {
     Rig rig;
+    rig.network.reportsDrop = c.reportsDrop;
     auto site = c.site;
     rig.network.http = [&](const std::string& request) {
       auto& replies = site[PathOf(request)];
@@ -261,9 +282,7 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
     for (const std::string& request : rig.network.requests) {
       EXPECT_NE(request.find("Accept-Encoding: identity\r\n"), std::string::npos) << c.what;
     }
-    if (std::string(c.what) == "a server that closes after the index") {
-      EXPECT_EQ(rig.network.connects, 2);
-    }
+    EXPECT_EQ(rig.network.connects, c.connects) << c.what;
   }
 }
 

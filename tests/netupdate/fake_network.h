@@ -22,6 +22,7 @@ using Packet = std::vector<uint8_t>;
 struct HttpReply {
   std::vector<std::string> segments;  // sent in this order, split to the receiver's buffer
   bool closeAfter = false;            // the server closes once they are sent
+  bool dropWhenIdle = false;          // the server closes, unannounced, once the client has them all
 };
 
 class FakeNetwork {
@@ -32,9 +33,13 @@ class FakeNetwork {
   std::function<HttpReply(const std::string& request)> http = [](const std::string&) { return HttpReply{}; };
 
   std::vector<std::string> requests;
+  std::vector<efi::Ipv4Address> dnsServers;  // the server of each UDP configuration, in order
   int connects = 0;
   int recycled = 0;
   int liveChildren = 0;
+  // Whether GetModeData shows a connection the server dropped as closed, or (as when the close
+  // arrives just after the client asked) still as established.
+  bool reportsDrop = true;
 
   explicit FakeNetwork(testfw::Machine& machine) : machine_(machine) {
     udpBinding_.network = this;
@@ -67,6 +72,8 @@ class FakeNetwork {
     bool connected = false;
     bool peerClosing = false;
     bool peerClosed = false;
+    bool dropWhenIdle = false;
+    bool dropped = false;  // the stack refuses to send or receive on it
     std::string request;
     std::deque<std::string> outgoing;
     efi::Tcp4IoToken* pending = nullptr;
@@ -118,6 +125,7 @@ class FakeNetwork {
     return efi::status::kSuccess;
   }
   static efi::Status EFIAPI UdpConfigure(efi::Udp4Protocol* self, const efi::Udp4ConfigData* config) {
+    if (config != nullptr) Of(self)->network->dnsServers.push_back(config->remoteAddress);
     if (config == nullptr && Of(self)->pending != nullptr) {
       Complete(Of(self)->pending->event, Of(self)->pending->status, efi::status::kAborted);
       Of(self)->pending = nullptr;
@@ -166,8 +174,16 @@ class FakeNetwork {
   // ---- TCP4 ----
   static Tcp* Of(efi::Tcp4Protocol* self) { return reinterpret_cast<Tcp*>(self); }
   static efi::Tcp4Protocol Face(Tcp) {
-    return {nullptr,     TcpConfigure, TcpRoutes, TcpConnect, nullptr,
+    return {TcpModeData, TcpConfigure, TcpRoutes, TcpConnect, nullptr,
             TcpTransmit, TcpReceive,   TcpClose,  TcpCancel,  TcpPoll};
+  }
+  static efi::Status EFIAPI TcpModeData(efi::Tcp4Protocol* self, uint32_t* state, efi::Tcp4ConfigData*, void*, void*,
+                                        void*) {
+    const Tcp& tcp = *Of(self);
+    const bool open = tcp.connected && !(tcp.dropped && tcp.network->reportsDrop);
+    if (state != nullptr)
+      *state = uint32_t(open ? efi::Tcp4ConnectionState::Established : efi::Tcp4ConnectionState::Closed);
+    return efi::status::kSuccess;
   }
   static efi::Status EFIAPI TcpConfigure(efi::Tcp4Protocol* self, const efi::Tcp4ConfigData* config) {
     if (config == nullptr && Of(self)->pending != nullptr) {
@@ -190,6 +206,7 @@ class FakeNetwork {
   }
   static efi::Status EFIAPI TcpTransmit(efi::Tcp4Protocol* self, efi::Tcp4IoToken* token) {
     Tcp& tcp = *Of(self);
+    if (tcp.dropped) return efi::status::kAccessDenied;
     if (tcp.peerClosed) return efi::status::kConnectionFin;
     const auto& fragment = token->packet.txData->fragmentTable[0];
     tcp.request.append(static_cast<const char*>(fragment.fragmentBuffer), fragment.fragmentLength);
@@ -199,12 +216,14 @@ class FakeNetwork {
       tcp.request.clear();
       for (auto& segment : reply.segments) tcp.outgoing.push_back(std::move(segment));
       tcp.peerClosing = reply.closeAfter;
+      tcp.dropWhenIdle = reply.dropWhenIdle;
     }
     Complete(token->completionToken.event, token->completionToken.status, efi::status::kSuccess);
     return efi::status::kSuccess;
   }
   static efi::Status EFIAPI TcpReceive(efi::Tcp4Protocol* self, efi::Tcp4IoToken* token) {
     Tcp& tcp = *Of(self);
+    if (tcp.dropped) return efi::status::kAccessDenied;
     if (tcp.peerClosed) return efi::status::kConnectionFin;
     if (tcp.pending != nullptr) return efi::status::kAccessDenied;
     tcp.pending = token;
@@ -235,6 +254,7 @@ class FakeNetwork {
       token->packet.rxData->dataLength = uint32_t(size);
       front.erase(0, size);
       if (front.empty()) tcp.outgoing.pop_front();
+      if (tcp.outgoing.empty() && tcp.dropWhenIdle) tcp.dropped = true;
       tcp.pending = nullptr;
       Complete(token->completionToken.event, token->completionToken.status, efi::status::kSuccess);
     } else if (tcp.peerClosing) {

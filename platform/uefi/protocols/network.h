@@ -88,6 +88,27 @@ enum class Dhcp4State : uint32_t {
   Rebooting,
 };
 
+// The points of a DHCP session at which the driver calls the configured callback.
+enum class Dhcp4Event : uint32_t {
+  SendDiscover = 1,
+  ReceivedOffer,
+  SelectOffer,
+  SendRequest,
+  ReceivedAck,
+  ReceivedNak,
+  SendDecline,
+  BoundCompleted,
+  EnterRenewing,
+  EnterRebinding,
+  AddressLost,
+  Fail,
+};
+
+struct Dhcp4Protocol;
+// EFI_SUCCESS goes on; in the Selecting state it also takes the offer just received.
+using Dhcp4Callback = Status EFIAPI (*)(Dhcp4Protocol* self, void* context, Dhcp4State state, Dhcp4Event event,
+                                        void* packet, void** newPacket);
+
 struct Dhcp4PacketOption {
   uint8_t opCode;
   uint8_t length;
@@ -100,7 +121,7 @@ struct Dhcp4ConfigData {
   uint32_t requestTryCount;
   uint32_t* requestTimeout;
   Ipv4Address clientAddress;
-  void* dhcp4Callback;
+  Dhcp4Callback dhcp4Callback;
   void* callbackContext;
   uint32_t optionCount;
   Dhcp4PacketOption** optionList;
@@ -232,6 +253,21 @@ struct Tcp4AccessPoint {
 static_assert(offsetof(Tcp4AccessPoint, stationPort) == 10);
 static_assert(offsetof(Tcp4AccessPoint, remotePort) == 16);
 static_assert(sizeof(Tcp4AccessPoint) == 20);
+
+// What GetModeData reports of a connection.
+enum class Tcp4ConnectionState : uint32_t {
+  Closed,
+  Listen,
+  SynSent,
+  SynReceived,
+  Established,
+  FinWait1,
+  FinWait2,
+  Closing,
+  TimeWait,
+  CloseWait,
+  LastAck,
+};
 
 struct Tcp4Option {
   uint32_t receiveBufferSize;
