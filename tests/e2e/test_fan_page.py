@@ -26,7 +26,6 @@ PROFILE_BYTE, D1_PERCENT_BYTE = 1, 0x0D  # "ZFan", the processor fan
 CHART = (325, 244, 840, 510)
 BUTTONS = (325, 650, 575, 685)
 AWAY = (960, 640)
-DRAG_STEPS = 40
 SCREEN = (0, 0, 1024, 768)
 PANEL_PIXEL, PANEL_COLOUR = (600, 620), (0x2B, 0x2C, 0x2D)
 PAGE_AREA = (0, 111, 837, 577)  # the Advanced page lists, beside the live monitor
@@ -78,27 +77,44 @@ def open_fan_page(machine):
     raise AssertionError("F6 did not open the fan page")
 
 
+def press_and_drag(machine, start, end, baseline) -> bool:
+    """Presses on the point, waits until it follows a first small move (the toolkit reads the
+    tablet between its passes), then moves to `end` in small steps and releases there."""
+    machine.move_to(*start)
+    settled(machine, SCREEN)
+    machine._button("left", True)
+    step = 1 if end[1] > start[1] else -1
+    machine.move_to(start[0], start[1] + 4 * step)
+    try:
+        machine.wait_for_screen(lambda shot: differs(baseline, shot, CHART), timeout=10, what="the point to follow")
+    except WaitTimeout:
+        machine._button("left", False)
+        return False
+    for y in range(start[1] + 4 * step, end[1] + step, 5 * step):
+        machine.move_to(start[0], y)
+    machine.move_to(*end)
+    machine._button("left", False)
+    return True
+
+
 def drag_point(machine, start, end, baseline):
-    """Drags a point once the screen is still until the curve changed and Undo and Apply came on;
-    a press or release that came while the toolkit drew (it drops input then) is made again."""
+    """Drags a point until the curve changed and Undo and Apply came on."""
     def done(shot):
         return differs(baseline, shot, CHART) and differs(baseline, shot, BUTTONS)
 
-    machine.move_to(*start)
-    settled(machine, SCREEN)
-    # Small steps: a press the toolkit reads late still finds the point under the pointer.
-    machine.drag(start, end, steps=DRAG_STEPS)
     for _ in range(3):
+        if not press_and_drag(machine, start, end, baseline):
+            continue
         machine.move_to(*AWAY)
         try:
             return machine.wait_for_screen(done, timeout=15, what="the dragged curve")
         except WaitTimeout:
-            settled(machine, SCREEN)
-            shot = machine.screenshot()
-            if differs(baseline, shot, CHART):
-                machine.click(*end)  # the release was lost: press and release where the point is
-            else:
-                machine.drag(start, end, steps=DRAG_STEPS)
+            machine.click(*end)  # the release was lost: press and release where the point is
+            machine.move_to(*AWAY)
+            try:
+                return machine.wait_for_screen(done, timeout=15, what="the dragged curve")
+            except WaitTimeout:
+                continue
     raise AssertionError("the point did not follow the pointer")
 
 
