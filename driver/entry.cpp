@@ -5,6 +5,7 @@
 #include "driver/links/advanced_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
+#include "driver/links/pointer_overlay_links.h"
 #include "driver/net_fetch_check.h"
 #include "driver/pppoe_check.h"
 #include "netupdate/ppp/pppoe_protocol.h"
@@ -15,6 +16,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();
   vorn::driver::DialogLinksInstall();
+  vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   vorn::driver::RunPppoeCheckIfAsked(image);
