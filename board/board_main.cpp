@@ -6,6 +6,7 @@
 #include "board/board_sensors.h"
 #include "board/boot_manager.h"
 #include "board/console_control.h"
+#include "board/fan_calibration.h"
 #include "board/fan_controller.h"
 #include "board/forms/board_forms_install.h"
 #include "board/key_code_input.h"
@@ -51,6 +52,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   if (const auto shim = pppoe.Install(); shim || shim.status() != efi::status::kNotFound) Say("pppoe shim", shim);
   Say("console control installed", board::ConsoleControlInstall());
   Say("fan controller", board::FanIoInstall());
+  board::FanCalibration calibration;
+  Say("fan calibration armed", calibration.Arm());
   Say("firmware menu options dropped", board::DropFirmwareMenuOptions());
   Say("partition boot options", board::MakePartitionBootOptions());
   const auto keys = board::KeyCodeInput::Install();

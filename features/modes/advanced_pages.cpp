@@ -12,6 +12,7 @@
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_parts.h"
 #include "features/modes/pinned_items.h"
+#include "features/modes/readback_rows.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
@@ -127,6 +128,7 @@ PageItemPtr BuildList(const PageRecord& page, uint16_t mainIndex) {
   }
   pages::PageItemAppendChild(*list, std::move(scroll));
   pages::PageItemApplyAttributeTable(*list, pages::EngineRowAttributeTable());
+  pages::PageItemApplyAttributeTable(*list, ReadbackAttributeTable());
   return list;
 }
 
