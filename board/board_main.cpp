@@ -15,6 +15,7 @@
 #include "board/picture_provider.h"
 #include "board/platform_languages.h"
 #include "board/popup_trial.h"
+#include "board/pppoe_shim.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -55,6 +56,9 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   Say("trace route", trace);
   Say("watchdog stopped", board::StopWatchdog());
   board::ConnectAllControllers();
+  // IPv4 over the setup driver's PPPoE session, for as long as the board runs.
+  board::PppoeShim pppoe;
+  if (const auto shim = pppoe.Install(); shim || shim.status() != efi::status::kNotFound) Say("pppoe shim", shim);
   Say("console control installed", board::ConsoleControlInstall());
   Say("fan controller", board::FanIoInstall());
   const board::FirmwareIdentity firmware = board::FlashPartRead();

@@ -6,6 +6,7 @@
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/links/usb_links.h"
+#include "driver/links/pointer_overlay_links.h"
 #include "driver/net_fetch_check.h"
 #include "driver/pppoe_check.h"
 #include "netupdate/ppp/pppoe_protocol.h"
@@ -17,6 +18,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::driver::AdvancedLinksInstall();
   vorn::driver::DialogLinksInstall();
   vorn::driver::UsbLinksInstall();
+  vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   vorn::driver::RunPppoeCheckIfAsked(image);

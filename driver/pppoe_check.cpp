@@ -1,11 +1,13 @@
 #include "driver/pppoe_check.h"
 
-#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "netupdate/client/client_protocols.h"
+#include "netupdate/client/client_settings.h"
 #include "netupdate/client/client_trace.h"
 #include "netupdate/ppp/pppoe_config.h"
+#include "netupdate/screens/network_link.h"
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 
@@ -14,54 +16,44 @@ namespace {
 
 constexpr char16_t kCheckVariable[] = u"VornPppoeCheck";
 
+constexpr char kIndexPath[] = "/pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx";
+
 bool Step(const char* what, efi::Status status) {
   net::Trace("vorn-pppcheck: %a %r\n", what, status);
   return !efi::IsError(status);
 }
 
-struct Handles {
-  uintptr_t count = 0;
-  efi::Handle* buffer = nullptr;
-  ~Handles() { fw::FreeAndNull(buffer); }
+struct Login {
+  std::string_view name, password;
 };
 
-// The login as the update screens would fill it; false when a part does not fit.
-bool FillLogin(Bytes value, ppp::PppoeConfig& config) {
+// The login as the update screens would take it; nothing when a part does not fit.
+std::optional<Login> LoginOf(Bytes value) {
   const std::string_view text(reinterpret_cast<const char*>(value.data()), value.size());
   const size_t split = text.find('\0');
-  if (split == std::string_view::npos) return false;
-  const std::string_view name = text.substr(0, split), password = text.substr(split + 1);
-  if (name.size() >= ppp::kLoginFieldSize || password.size() >= ppp::kLoginFieldSize) return false;
-  std::memcpy(config.loginName, name.data(), name.size());
-  std::memcpy(config.loginPassword, password.data(), password.size());
-  return true;
+  if (split == std::string_view::npos) return std::nullopt;
+  const Login login{text.substr(0, split), text.substr(split + 1)};
+  if (login.name.size() >= ppp::kLoginFieldSize || login.password.size() >= ppp::kLoginFieldSize) return std::nullopt;
+  return login;
 }
 
-void Address(const char* what, const efi::Ipv4Address& a) {
-  net::Trace("vorn-pppcheck: %a %d.%d.%d.%d\n", what, a.addr[0], a.addr[1], a.addr[2], a.addr[3]);
-}
-
-void RunCheck(efi::Handle image, Bytes login) {
-  ppp::PppoeConfig config{};
-  if (!Step("login read", FillLogin(login, config) ? efi::status::kSuccess : efi::status::kInvalidParameter)) return;
-  auto client = net::InstallClient(image);
-  if (!Step("client installed", client.status())) return;
-  net::VornPppoeProtocol* pppoe = client->pppoe;
-  Handles devices;
-  if (!Step("MNP devices", pppoe->DeviceHandle(pppoe, &devices.count, &devices.buffer))) return;
-  void* context = nullptr;
-  bool ready = false;
-  for (uintptr_t i = 0; i < devices.count && !ready; ++i)
-    ready = Step("PPPoE init", pppoe->PPPOEInit(pppoe, devices.buffer[i], &context, &config));
-  if (!ready) return;
-  if (Step("discovery", pppoe->Discovery(pppoe, context))) {
-    efi::Ipv4Address local{}, dns{};
-    if (Step("session", pppoe->Session(pppoe, context, &local, &dns))) {
-      Address("address", local);
-      Address("DNS", dns);
-    }
+// What the update screens do with a PPPoE choice: the link, then the index over it.
+void RunCheck(efi::Handle image, Bytes stored) {
+  const auto login = LoginOf(stored);
+  if (!Step("login read", login ? efi::status::kSuccess : efi::status::kInvalidParameter)) return;
+  net::NetworkLink link(image);
+  link.SetAccount(login->name, login->password);
+  const net::LinkOutcome outcome = link.Connect(net::ConnectionKind::Pppoe, net::kUpdateServerA);
+  Step("link", outcome.status);
+  if (outcome.failure) {
+    net::Trace("vorn-pppcheck: shown: Connection Failed.\n");
+  } else if (Step("index fetched", link.Client().http->GET_Idx(link.Client().http, link.Http(),
+                                                               net::kUpdateServerA.data(), kIndexPath))) {
+    const net::IndexEntry& newest = link.Http()->Index().newest;
+    net::Trace("vorn-pppcheck: newest: version %d of %d entries\n", newest.version, link.Http()->IndexCount());
   }
-  Step("stopped", pppoe->PPPOE_Stop(pppoe, context));
+  link.Stop();
+  net::Trace("vorn-pppcheck: stopped\n");
 }
 
 }  // namespace

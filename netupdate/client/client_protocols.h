@@ -8,6 +8,7 @@
 #include "netupdate/client/dns_client.h"
 #include "netupdate/client/http_client.h"
 #include "platform/uefi/protocols/network.h"
+#include "platform/uefi/protocols/pppoe_session.h"
 
 namespace vorn::net {
 
@@ -21,8 +22,7 @@ inline constexpr efi::Guid kVornHttpProtocolGuid = {
     0x91B026B9, 0x6411, 0x4E82, {0x84, 0x26, 0x3A, 0xB1, 0x7C, 0x27, 0xFC, 0x56}};
 inline constexpr efi::Guid kVornDownloadProtocolGuid = {
     0xF43B7AC1, 0xF230, 0x4037, {0xB2, 0x08, 0x09, 0x5D, 0x64, 0x85, 0x8C, 0xB6}};
-inline constexpr efi::Guid kVornPppoeDataGuid = {
-    0xA9ED37BF, 0x4A20, 0x469B, {0x86, 0xC2, 0xB9, 0x0F, 0xB6, 0xF3, 0xF7, 0xF4}};
+inline constexpr const efi::Guid& kVornPppoeDataGuid = efi::kVornPppoeDataGuid;
 
 struct VornCableProtocol {
   efi::Handle imageHandle;
@@ -81,23 +81,8 @@ struct VornDownloadProtocol {
 };
 static_assert(sizeof(VornDownloadProtocol) == 3 * sizeof(void*));
 
-// What the system publishes on its image handle while a PPP session is up, so that other drivers
-// can send IPv4 in it. Bytes 14 and 20 hold host-order values, byte 18 the session id as on the wire.
-struct VornPppoeData {
-  uint8_t sessionUp;
-  uint8_t ownMac[6];
-  uint8_t serverMac[6];
-  uint8_t reserved;
-  uint16_t etherType;   // 0x8864
-  uint8_t versionType;  // 0x11
-  uint8_t code;         // 0x00
-  uint8_t sessionId[2];
-  uint16_t pppProtocol;  // 0x0021
-} __attribute__((packed));
-static_assert(sizeof(VornPppoeData) == 22);
-static_assert(offsetof(VornPppoeData, etherType) == 14);
-static_assert(offsetof(VornPppoeData, sessionId) == 18);
-static_assert(offsetof(VornPppoeData, pppProtocol) == 20);
+// What the system publishes on its image handle while a PPP session is up.
+using VornPppoeData = efi::VornPppoeData;
 
 // The interface records the client installs; the PPPoE client sets its operations in `pppoe`
 // before the first installation.

@@ -16,6 +16,8 @@ constexpr size_t kRequestLimit = 1024;
 constexpr std::u16string_view kArchiveFileName = u"Download.zip";
 
 DownloadProgress gProgress;
+DownloadObserver gObserver = nullptr;
+void* gObserverContext = nullptr;
 
 bool IsRequestText(std::string_view text) {
   for (char c : text)
@@ -47,6 +49,11 @@ std::optional<std::string> BuildGetRequest(std::string_view host, std::string_vi
 }
 
 DownloadProgress CurrentDownloadProgress() { return gProgress; }
+
+void SetDownloadObserver(DownloadObserver observer, void* context) {
+  gObserver = observer;
+  gObserverContext = context;
+}
 
 HttpClient::HttpClient(efi::Handle image, efi::Handle controller, const efi::Ipv4Address& station,
                        const efi::Ipv4Address& mask)
@@ -94,6 +101,7 @@ Result<HttpClient::Body> HttpClient::GetOnce(const std::string& request, size_t 
     answered_ = answered_ || !segment.empty();
     TRY(reader.Feed(segment));
     gProgress = {.total = reader.DeclaredLength().value_or(0), .received = reader.Received()};
+    if (gObserver != nullptr) gObserver(gObserverContext);
     return !reader.Complete();
   });
   // A close after the header ends a body that runs to it; before, the connection was lost.

@@ -30,6 +30,10 @@ struct DownloadProgress {
   uint64_t received = 0;
 };
 DownloadProgress CurrentDownloadProgress();
+// Called in the receive loop after each segment of a download, outside any notification, so that
+// a progress box is drawn there rather than from a timer (null: nobody).
+using DownloadObserver = void (*)(void* context);
+void SetDownloadObserver(DownloadObserver observer, void* context);
 
 class HttpClient {
  public:

@@ -411,7 +411,7 @@ efi::Status GuiSetupMain() {
 
   toolkit::CApplication& app = toolkit::CApplication::Instance();
   FrontEndHooks hooks;
-  toolkit::GuiPointerDevice source(device);
+  GuiPointerSource source(device);
   app.SetHooks(&hooks);
   app.SetPointerSource(&source);
   toolkit::CScreenSurface::Instance().SetOutput(&gop, width, height);

@@ -24,6 +24,18 @@ MONITOR = (844, 80, 1024, 688)  # the hardware monitor panel
 DIALOG_PANEL = (256, 239, 768, 599)  # where the change log's dialogs stand
 
 
+PANEL = (0x2B, 0x2C, 0x2D)  # the dialogs' grey panel
+
+
+def dialog_shown(shot) -> bool:
+    """The dialogs' panel fills most of a row across the middle of where they stand."""
+    image = shot.convert("RGB")
+    left, top, right, bottom = DIALOG_PANEL
+    row = [image.getpixel((x, (top + bottom) // 2)) for x in range(left, right, 8)]
+    near = sum(1 for pixel in row if all(abs(a - b) <= 6 for a, b in zip(pixel, PANEL)))
+    return near > len(row) // 2
+
+
 def region_differs(before, after, box) -> bool:
     return ImageChops.difference(before.crop(box), after.crop(box)).getbbox() is not None
 
@@ -91,8 +103,8 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
     machine.press("f10")
     summary = machine.wait_for_trace(SUMMARY, since=mark)
     assert int(summary.match.group(1)) == 1
-    machine.wait_for_screen(lambda shot: region_differs(before, shot, DIALOG_PANEL),
-                            what="the save summary")
+    # The page under it changed too (the help line, the value): only the dialog's panel will do.
+    machine.wait_for_screen(dialog_shown, what="the save summary")
     machine.screenshot("advanced_save_summary")
     machine.press("enter")
     machine.wait_for_trace(SAVED, since=summary.index)

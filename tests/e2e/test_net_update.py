@@ -5,6 +5,7 @@ variable asks for it, and the unpacked image must land on the USB drive."""
 
 from __future__ import annotations
 
+import json
 import os
 import re
 import shutil
@@ -15,6 +16,7 @@ from pathlib import Path
 
 import pytest
 
+from vornvm.machine import default_firmware
 from vornvm.waiting import scaled, wait_until
 
 CHECK_GUID = uuid.UUID("6E1C4B0A-93D2-4F5E-8A47-2B19C60D75E3")
@@ -32,9 +34,20 @@ pytestmark = pytest.mark.skipif(
     reason="the peers need root for a network namespace, and ip, dnsmasq, nginx and zip")
 
 
-def image_bytes(size: int = 256 * 1024) -> bytes:
-    """A firmware image stand-in: varied enough to be worth deflating."""
-    return bytes((i * 7 + (i >> 9)) & 0xFF for i in range(size))
+FLASH_DRIVER_FILE = "97AF1D95-203C-42DE-8D6B-D13EB7E5A55A"
+
+
+def image_bytes(work: Path, size: int = 256 * 1024) -> bytes:
+    """A firmware image stand-in: a volume whose flash driver is an unsigned driver of the build,
+    followed by data varied enough to be worth deflating."""
+    driver = default_firmware().parent / "guardcheck.efi"
+    manifest = work / "image.json"
+    manifest.write_text(json.dumps({"files": [
+        {"name": FLASH_DRIVER_FILE, "type": "driver", "sections": [{"type": "pe32", "path": str(driver)}]}]}))
+    volume = work / "image.fv"
+    subprocess.run(["/usr/bin/python3", str(Path(__file__).parents[2] / "tools/make_fv.py"), str(manifest),
+                    "-o", str(volume)], check=True)
+    return volume.read_bytes() + bytes((i * 7 + (i >> 9)) & 0xFF for i in range(size))
 
 
 def index_text(*entries: tuple[int, str]) -> bytes:
@@ -45,7 +58,7 @@ def index_text(*entries: tuple[int, str]) -> bytes:
 def write_site(www: Path, work: Path) -> bytes:
     """The board's index names an older and a newer archive (only the newer one exists); two more
     indexes name a damaged archive and one whose entry climbs out of the drive's root."""
-    image = image_bytes()
+    image = image_bytes(work)
     (work / IMAGE_NAME).write_bytes(image)
     rom = www / "pub/VORN/mb/rom"
     rom.mkdir(parents=True)
@@ -209,6 +222,9 @@ def test_the_client_fetches_the_newest_image_by_dhcp_and_copies_it_to_usb(make_m
     assert outcome.endswith("archive downloaded Success"), f"{outcome}\n{peers.logs()}"
     assert machine.trace.find(r"vorn-netcheck: newest: version 4100 of 2 entries")
     assert machine.trace.find(rf"vorn-netcheck: unpacked: {IMAGE_NAME}, {len(peers.image)} bytes")
+    # Fetched over plain HTTP and unsigned: its flash driver never runs.
+    assert machine.trace.find(r"Downloaded image refused: unsigned flash driver")
+    assert machine.trace.find(r"vorn-netcheck: flash driver: Selected file is not a UEFI BIOS!")
     files = usb_files(machine, tmp_path)
     assert files[IMAGE_NAME] == peers.image
     served = (tmp_path / "run" / "nginx-access.log").read_text()

@@ -13,7 +13,9 @@ namespace vorn::ppp::testing {
 
 class FakeMnpDevice {
  public:
-  FakeMnpDevice(testfw::Machine& machine, FakeConcentrator& peer) : machine_(machine), peer_(peer) {
+  // On a handle of its own, or beside the other service bindings of `device`.
+  FakeMnpDevice(testfw::Machine& machine, FakeConcentrator& peer, efi::Handle device = nullptr)
+      : machine_(machine), peer_(peer), device_(device) {
     binding_.device = this;
     machine_.Install(&device_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_.face);
   }

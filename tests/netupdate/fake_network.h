@@ -33,6 +33,7 @@ class FakeNetwork {
   std::function<HttpReply(const std::string& request)> http = [](const std::string&) { return HttpReply{}; };
 
   std::vector<std::string> requests;
+  std::vector<efi::Ipv4Address> dnsServers;  // the server of each UDP configuration, in order
   int connects = 0;
   int recycled = 0;
   int liveChildren = 0;
@@ -124,6 +125,7 @@ class FakeNetwork {
     return efi::status::kSuccess;
   }
   static efi::Status EFIAPI UdpConfigure(efi::Udp4Protocol* self, const efi::Udp4ConfigData* config) {
+    if (config != nullptr) Of(self)->network->dnsServers.push_back(config->remoteAddress);
     if (config == nullptr && Of(self)->pending != nullptr) {
       Complete(Of(self)->pending->event, Of(self)->pending->status, efi::status::kAborted);
       Of(self)->pending = nullptr;

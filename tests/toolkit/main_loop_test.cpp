@@ -165,56 +165,39 @@ TEST_F(MainLoopTest, RunServesRequestsInOrderDoesPageWorkAndEndsAfterThePassThat
   app.SetPointerSource(nullptr);
 }
 
-// Keys typed while a render runs wait for the passes after it: none is lost, each comes in the
-// order typed, one a pass and after the render that the key before it asked for. With the
-// key-code protocol a record that only reports a lock change is no key.
-TEST_F(MainLoopTest, KeysTypedDuringARenderAllComeInOrderOneAPass) {
-  const auto action = [](char16_t c) { return std::to_string(ScanCodeHooks::kCharacterBase + c); };
-  for (const bool withKeyCodes : {false, true}) {
-    SCOPED_TRACE(withKeyCodes ? "key-code protocol" : "text input");
-    ToolkitTeardown();
-    log.clear();
-    std::unique_ptr<board::KeyCodeInput> keyCodes;
-    if (withKeyCodes) {
-      auto installed = board::KeyCodeInput::Install();
-      ASSERT_TRUE(installed.ok());
-      keyCodes = std::move(*installed);
-    }
-    CApplication& fresh = CApplication::Instance();  // opens the key source it finds
-    fresh.SetHooks(&hooks);
+TEST_F(MainLoopTest, OneKeyAPassFromTheKeyCodeProtocolWhileTheTextInputKeepsItsQueue) {
+  KeyLog keys(log);
+  ASSERT_EQ(app.AddKeyHandler(keys), 0);
+  CountingTicks timer;
+  app.AddTimer(timer, 100);
+  timer.onTick = [&](int) { app.SetModalDone(true); };
 
-    struct TypingDuringRender : NotifyHandler {
-      TypingDuringRender(Log& l, testfw::Machine& m, bool k) : log(l), machine(m), withKeyCodes(k) {}
-      Log& log;
-      testfw::Machine& machine;
-      bool withKeyCodes;
-      bool typed = false;
-      void OnEvent(NotifyKind, uint32_t) override {
-        log.push_back("render");
-        if (std::exchange(typed, true)) return;
-        machine.PressKey(efi::scan::kDown, 0);
-        machine.PressKey(0, u'a');
-        if (withKeyCodes) machine.PressKey(0, 0, 0, efi::toggle_state::kExposed | efi::toggle_state::kCapsLock);
-        machine.PressKey(0, u'a');
-        machine.PressKey(efi::scan::kF10, 0);
-      }
-    } typist(log, machine, withKeyCodes);
-    fresh.AddNotifyHandler(typist, NotifyKind::kRender, 0);
-    KeyLog keys(log);
-    fresh.AddKeyHandler(keys);
-    keys.onKey = [&] { fresh.RequestNotify(NotifyKind::kRender); };  // as a page redraws after a key
-    CountingTicks timer;
-    fresh.AddTimer(timer, 100);
-    timer.onTick = [&](int) { fresh.SetModalDone(true); };
+  // Without the key-code protocol: two keys typed between passes both come, one a pass.
+  machine.PressKey(efi::scan::kDown, 0);
+  machine.PressKey(0, u'a');
+  app.RunModalLoop();
+  EXPECT_EQ(log, (Log{"key 2 pending", "key " + std::to_string(ScanCodeHooks::kCharacterBase + 'a') + " pending"}));
+  EXPECT_EQ(app.PendingKey(), nullptr);
+  EXPECT_EQ(app.Key().key.unicodeChar, u'a');
 
-    fresh.RequestNotify(NotifyKind::kRender);
-    fresh.RunModalLoop();
-    EXPECT_EQ(log, (Log{"render", "key 2 pending", "render", "key " + action(u'a') + " pending", "render",
-                        "key " + action(u'a') + " pending", "render",
-                        "key " + std::to_string(efi::scan::kF10) + " pending", "render"}));
-    EXPECT_EQ(fresh.PendingKey(), nullptr);
-    EXPECT_EQ(fresh.Key().key.scanCode, efi::scan::kF10);
-  }
+  // With it (the application opens it when it starts): the second of two keys is dropped, and a
+  // record that only reports a lock change is no key.
+  ToolkitTeardown();
+  log.clear();
+  auto keyCodes = board::KeyCodeInput::Install();
+  ASSERT_TRUE(keyCodes.ok());
+  CApplication& fresh = CApplication::Instance();
+  fresh.SetHooks(&hooks);
+  KeyLog keyCodeKeys(log);
+  fresh.AddKeyHandler(keyCodeKeys);
+  CountingTicks later;
+  fresh.AddTimer(later, 100);
+  later.onTick = [&](int) { fresh.SetModalDone(true); };
+  machine.PressKey(0, 0, 0, efi::toggle_state::kExposed | efi::toggle_state::kCapsLock);
+  machine.PressKey(efi::scan::kUp, 0);
+  machine.PressKey(efi::scan::kF10, 0);
+  fresh.RunModalLoop();
+  EXPECT_EQ(log, (Log{"key 1 pending"}));
 }
 
 // Scripted pointer reports and the transitions every pointer handler gets, in index order.

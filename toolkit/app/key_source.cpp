@@ -5,9 +5,8 @@
 namespace vorn::toolkit {
 namespace {
 
-// Records that only report a shift or lock change are skipped, but no further than this in one read,
-// so that a source that never runs dry cannot hold the loop.
-constexpr int kMostStateRecordsSkipped = 64;
+// A key source that never runs dry is read no further than this in one pass.
+constexpr int kMostKeysDropped = 64;
 
 }  // namespace
 
@@ -28,17 +27,18 @@ bool KeySource::Read(efi::KeyCodeRecord& key) {
   return false;
 }
 
-// Keys behind the one read stay queued for the following passes, so none typed is lost.
 bool KeySource::ReadKeyCode(efi::KeyCodeRecord& key) {
-  for (int skipped = 0; skipped <= kMostStateRecordsSkipped; ++skipped) {
-    efi::KeyCodeRecord record{};
-    if (efi::IsError(keyCodeInput_->ReadKey(keyCodeInput_, &record))) return false;
-    // A record that only reports a change of shift or lock state is no key.
-    if (record.IsStateChangeOnly()) continue;
-    key = record;
-    return true;
+  // A record that only reports a change of shift or lock state is no key.
+  const auto readOne = [this](efi::KeyCodeRecord& into) {
+    return !efi::IsError(keyCodeInput_->ReadKey(keyCodeInput_, &into)) && !into.IsStateChangeOnly();
+  };
+  efi::KeyCodeRecord first{};
+  if (!readOne(first)) return false;
+  key = first;
+  efi::KeyCodeRecord dropped{};
+  for (int i = 0; i < kMostKeysDropped && readOne(dropped); ++i) {
   }
-  return false;
+  return true;
 }
 
 bool KeySource::ReadTextInput(efi::KeyCodeRecord& key) {

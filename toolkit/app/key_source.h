@@ -1,7 +1,7 @@
 // The application's keyboard: the key-code protocol on the console-in handle when the board
-// supplies it, otherwise the console's extended text input. One read yields one key; the keys typed
-// behind it wait in the console's queue for the following passes, so each key is dispatched in the
-// order typed and after the work the key before it asked for.
+// supplies it, otherwise the console's extended text input. One read yields at most one key per
+// main-loop pass: keys typed faster than the loop runs are dropped, so that a held key cannot
+// pile up actions behind a slow page.
 #pragma once
 
 #include "platform/uefi/protocols/console.h"
@@ -14,8 +14,8 @@ class KeySource {
   // Opens the console-in handle's key-code protocol, else its extended text input.
   KeySource();
 
-  // The next key into `key`: true when one was read. With the text input only the four fields it
-  // knows are written.
+  // The next key into `key`: true when one was read. With the key-code protocol the keys waiting
+  // behind it are read and dropped; with the text input only the four fields it knows are written.
   bool Read(efi::KeyCodeRecord& key);
 
   bool HasKeyCodeInput() const { return keyCodeInput_ != nullptr; }
