@@ -67,6 +67,20 @@ inline constexpr size_t kNetworkStackEnabledByte = 0;
 inline constexpr size_t kCsmPolicyChoiceByte = 421;
 inline constexpr uint8_t kCsmPolicyChoiceSeed = 1;
 
+// The firmware the board runs until its simulated flash part is first written (the flash
+// utility shows these), and the part itself: a non-volatile variable "VornFlashPart" under this
+// GUID holding the identity record of the image last written.
+inline constexpr char kFirmwareModel[] = "TARNE B100Q-L";
+inline constexpr char kFirmwareVersionHigh[] = "40";
+inline constexpr char kFirmwareVersionLow[] = "23";
+inline constexpr char kFirmwareDate[] = "08/20/2018";
+inline constexpr efi::Guid kFlashPartGuid = {
+    0x5C1E9A47, 0x2B6D, 0x4F30, {0x8A, 0x95, 0x1D, 0x7E, 0x63, 0xC2, 0x04, 0xB9}};
+// A write takes this long a step of the progress counter, which counts down from 100, as a real
+// part's erase and program cycles would.
+inline constexpr uint32_t kFlashProgressSteps = 100;
+inline constexpr uint64_t kFlashStepMicroseconds = 30'000;
+
 // ---- Tests -------------------------------------------------------------------------------------
 
 // Test-only variables under this GUID (any value): while "VornPopupTrial" exists the board tries

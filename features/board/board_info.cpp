@@ -377,6 +377,29 @@ std::optional<Bytes> FindUpdateCapsuleIn(const void* hobList, const efi::Guid& c
   return std::nullopt;
 }
 
+std::optional<uint32_t> HobBootModeIn(const void* hobList) {
+  if (hobList == nullptr) return std::nullopt;
+  // The hand-off info table: the HOB header, a u32 version, then the boot mode.
+  constexpr size_t kBootModeOffset = kHobHeaderSize + sizeof(uint32_t);
+  constexpr uint16_t kHobHandoff = 0x0001;
+  ByteReader in(AsBytes(hobList, kBootModeOffset + sizeof(uint32_t)));
+  const auto type = in.U16();
+  if (!type || *type != kHobHandoff) return std::nullopt;
+  (void)in.Seek(kBootModeOffset);
+  const auto mode = in.U32();
+  if (!mode) return std::nullopt;
+  return *mode;
+}
+
+std::optional<uint32_t> HobBootMode() {
+  const efi::SystemTable& system = fw::System();
+  for (uintptr_t i = 0; i < system.tableEntryCount; ++i) {
+    if (system.configurationTable[i].vendorGuid == kHobListGuid)
+      return HobBootModeIn(system.configurationTable[i].vendorTable);
+  }
+  return std::nullopt;
+}
+
 std::optional<Bytes> FindUpdateCapsule() {
   efi::Guid capsule = kDefaultCapsuleGuid;
   if (auto chosen = fw::VariableReadAlloc(kCapsuleGuidVariable.data(), kCapsuleGuidVariableGuid);

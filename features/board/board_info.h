@@ -98,6 +98,16 @@ std::optional<Bytes> FindUpdateCapsule();
 // The same over a given HOB list (the first HOB's address), for tests.
 std::optional<Bytes> FindUpdateCapsuleIn(const void* hobList, const efi::Guid& capsuleGuid);
 
+// The boot mode the hand-off block list names (its first, the hand-off info table's, field);
+// nothing without the list.
+std::optional<uint32_t> HobBootMode();
+// The same over a given HOB list, for tests.
+std::optional<uint32_t> HobBootModeIn(const void* hobList);
+namespace boot_mode {
+inline constexpr uint32_t kFlashUpdate = 0x12;
+inline constexpr uint32_t kRecovery = 0x20;
+}  // namespace boot_mode
+
 // The ratio text: "36x", "36.25x", "36.025x".
 std::u16string RatioText(uint64_t thousandths);
 // A processor name of 38 or more characters breaks at its last blank within the first 38.

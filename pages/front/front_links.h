@@ -109,6 +109,8 @@ struct FrontEndLinks {
   void (*screensRelease)() = nullptr;
   // The USB flash update, run instead of the setup pages when the machine starts for an update.
   void (*flashUpdateRun)() = nullptr;
+  // True at a flash-update or recovery boot, which also starts the USB flash update.
+  bool (*flashBootMode)() = nullptr;
 
   // ---- Other drivers' popups while the front end runs --------------------------------------------
   // The graphical forms of the POST services' message box, selection menu and progress box; an
