@@ -6,6 +6,7 @@
 #include "board/board_sensors.h"
 #include "board/boot_manager.h"
 #include "board/console_control.h"
+#include "board/fan_calibration.h"
 #include "board/fan_controller.h"
 #include "board/flash/flash_part.h"
 #include "board/flash/flash_update_service.h"
@@ -61,6 +62,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   if (const auto shim = pppoe.Install(); shim || shim.status() != efi::status::kNotFound) Say("pppoe shim", shim);
   Say("console control installed", board::ConsoleControlInstall());
   Say("fan controller", board::FanIoInstall());
+  board::FanCalibration calibration;
+  Say("fan calibration armed", calibration.Arm());
   const board::FirmwareIdentity firmware = board::FlashPartRead();
   SayFirmware(firmware);
   Say("flash update interface", board::FlashUpdateInstall(firmware));

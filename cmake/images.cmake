@@ -208,3 +208,9 @@ add_library(vorn_toolkitdemo STATIC ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
 target_link_libraries(vorn_toolkitdemo PRIVATE vorn_board vorn_toolkit)
 vorn_image(toolkitdemo SUBSYSTEM application LAYERS toolkitdemo toolkit graphics board platform
            EMBED ${CMAKE_BINARY_DIR}/toolkitdemo_volume.fv)
+
+# An application that shows its own form through the form browser, for the SendForm QEMU test.
+file(GLOB sendform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/sendform/*.cpp)
+add_library(vorn_sendform STATIC ${sendform_sources})
+target_link_libraries(vorn_sendform PRIVATE vorn_board)
+vorn_image(sendform SUBSYSTEM application LAYERS sendform board platform)

@@ -3,6 +3,7 @@
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
 #include "driver/links/advanced_links.h"
+#include "driver/links/dashboard_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/links/net_links.h"
@@ -17,10 +18,11 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();
+  vorn::driver::DashboardLinksInstall();
   vorn::driver::DialogLinksInstall();
-  vorn::driver::PointerOverlayLinksInstall();
   vorn::driver::UsbLinksInstall();
   vorn::driver::NetLinksInstall();
+  vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   vorn::driver::RunPppoeCheckIfAsked(image);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "features/board/dram_readback.h"
 #include "platform/base/bytes.h"
 
 namespace vorn::features {
@@ -67,10 +68,14 @@ struct BoardInfoTable {
   uint64_t extraSwitchPresent;
   bool (*extraSwitchGet)();
   void (*extraSwitchSet)(uint8_t state);
+  const std::u16string& (*storageLineText)(size_t index);
+  std::optional<ReadbackKind> (*readbackQuery)(uint16_t promptToken);
+  std::u16string (*readbackText)(uint16_t promptToken, uint8_t type);
 };
 const BoardInfoTable& BoardInfo();
 
-// Locates the setup services and the memory-profile protocol once a setup run (absence is fine).
+// Once a setup run: locates the memory-profile protocol (absence is fine), loads the fan records
+// and scans the storage lines.
 void BoardInfoInit();
 
 uint64_t BoardInfoReadValue(int value);

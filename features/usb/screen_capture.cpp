@@ -268,6 +268,8 @@ void ScreenCaptureKey() {
   // The frame goes first, before anything of the capture is drawn.
   if (!CopyFrame()) return;
   Remember();
+  // The chooser is no dialog's list: a dialog's list would end the dialog's loop with its choice.
+  pages::Gui().dialogActive = false;
   state.volumes = UsbVolumeList{};
   if (!UsbVolumesBuild(state.volumes) || state.volumes.UsbCount() == 0) {
     NoDrive();

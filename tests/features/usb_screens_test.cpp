@@ -124,5 +124,30 @@ TEST_F(CaptureTest, ADriveThatGoesAwayIsReportedAsAFailure) {
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
 }
 
+TEST_F(CaptureTest, ACaptureInsideAQuestionLeavesTheQuestionOpenAndUnanswered) {
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  pages::FrontLinks().screenCaptureKey = ScreenCaptureKey;
+  // F12 while the question waits: the capture saves, its notice is answered, the question stays.
+  machine().Schedule(fw::Milliseconds(100), [this] { machine().PressKey(efi::scan::kF12, 0); });
+  machine().Schedule(fw::Milliseconds(200), [this] { machine().PressKey(0, kEnter); });
+  std::u16string notice;
+  AnswerLater(400, notice);
+  bool questionBack = false;
+  machine().Schedule(fw::Milliseconds(700), [this, &questionBack] {
+    questionBack = pages::GuiShownPage() == ConfirmBoxTree() &&
+                   TextOf(*ConfirmBoxTree(), kConfirmTextElement) == u"Save configuration?";
+    machine().PressKey(efi::scan::kRight, 0);
+  });
+  machine().Schedule(fw::Milliseconds(800), [this] { machine().PressKey(0, kEnter); });
+  uint8_t answer = 0xFF;
+  GuiMessageBoxTokens(strings::kSaveSetupValues, strings::kSaveConfigurationQuestion, uint8_t(MessageBoxType::YesNo),
+                      &answer);
+  EXPECT_TRUE(questionBack);
+  EXPECT_EQ(answer, uint8_t(pages::DialogAnswer::Cancel)) << "No, not the capture's Ok";
+  const auto files = stick.List(u"");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(stick.ReadFile(files[0])->size(), 54u + 4u * kWidth * kHeight);
+}
+
 }  // namespace
 }  // namespace vorn::features::test
