@@ -271,6 +271,7 @@ UTILITY_SHOWN = r"^Vorn setup: flash utility shown$"
 INTERNET_MARKED = r"^Vorn setup: update from the internet marked$"
 PAGE_SHOWN = r"^Vorn setup: network update page shown$"
 DHCP_HIGHLIGHTED = r"^Vorn setup: network tile 1 highlighted$"
+INTERNET_TILE = (671, 399)
 GROUP = r"^Vorn setup: network page shows its (.+) group$"
 LEFT_CHOICE = r"^Vorn setup: network page shows its (?!choice)(.+) group$"
 
@@ -284,10 +285,10 @@ def open_network_page(make_machine, peers, tmp_path, server_b=False):
     machine.power_on()
     shown = machine.wait_for_trace(UTILITY_SHOWN, timeout=scaled(120))
     machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((8, 760)) != (0, 0, 0), what="the utility")
-    machine.press("right")
-    machine.press("ret")
+    # The method page's internet tile, clicked once to mark it and once to take it.
+    machine.click(*INTERNET_TILE)
     marked = machine.wait_for_trace(INTERNET_MARKED, since=shown.index)
-    machine.press("ret")
+    machine.click(*INTERNET_TILE)
     page = machine.wait_for_trace(PAGE_SHOWN, since=marked.index)
     machine.wait_for_trace(GROUP, since=page.index)
     return machine, page
