@@ -7,6 +7,7 @@
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
 #include "driver/links/pointer_overlay_links.h"
+#include "driver/links/usb_links.h"
 #include "driver/net_fetch_check.h"
 #include "driver/pppoe_check.h"
 #include "netupdate/ppp/pppoe_protocol.h"
@@ -18,6 +19,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::driver::AdvancedLinksInstall();
   vorn::driver::DashboardLinksInstall();
   vorn::driver::DialogLinksInstall();
+  vorn::driver::UsbLinksInstall();
   vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
