@@ -150,6 +150,22 @@ add_custom_command(
   VERBATIM)
 add_custom_target(esp_folder ALL DEPENDS ${VORN_ESP_LOADER})
 
+# The flash driver every firmware image carries, and a firmware image around it for the board's
+# flash utility to try: build/firmware/usb is what scripts/run puts on the default USB drive.
+file(GLOB flash_driver_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/board/flash_driver/*.cpp)
+add_library(vorn_flash_driver STATIC ${flash_driver_sources})
+target_link_libraries(vorn_flash_driver PRIVATE vorn_board)
+vorn_image(flash_driver SUBSYSTEM driver LAYERS flash_driver board platform)
+set(VORN_SAMPLE_CAPSULE "${CMAKE_BINARY_DIR}/usb/TARNE B100Q-L-VORN-4107.CAP")
+add_custom_command(
+  OUTPUT ${VORN_SAMPLE_CAPSULE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_cap.py --driver ${CMAKE_BINARY_DIR}/flash_driver.efi
+          --version-high 41 --version-low 07 --date 12/01/2026 -o ${VORN_SAMPLE_CAPSULE}
+  DEPENDS ${CMAKE_BINARY_DIR}/flash_driver.efi ${CMAKE_SOURCE_DIR}/tools/make_cap.py ${CMAKE_SOURCE_DIR}/tools/make_fv.py
+  COMMENT "Making a firmware image for the USB drive"
+  VERBATIM)
+add_custom_target(sample_capsule ALL DEPENDS ${VORN_SAMPLE_CAPSULE})
+
 # Test images, started by the QEMU tests in place of the board.
 # The guard check renders with the font the driver's own is made from (Debian's fonts-wqy-microhei).
 find_file(VORN_TEST_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH REQUIRED)

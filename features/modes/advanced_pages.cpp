@@ -11,6 +11,8 @@
 #include "features/board/hii_text.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_parts.h"
+#include "features/modes/pinned_items.h"
+#include "features/modes/readback_rows.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
@@ -126,6 +128,7 @@ PageItemPtr BuildList(const PageRecord& page, uint16_t mainIndex) {
   }
   pages::PageItemAppendChild(*list, std::move(scroll));
   pages::PageItemApplyAttributeTable(*list, pages::EngineRowAttributeTable());
+  pages::PageItemApplyAttributeTable(*list, ReadbackAttributeTable());
   return list;
 }
 
@@ -362,6 +365,7 @@ void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {
   const uint16_t formBefore = adv.currentFormId;
   PageItem* list = ListOrBuild(tab->rememberedPage);
   if (list == nullptr) return;
+  if (tab->formId == adv_form::kFavourites && tab->rememberedPage == tab->pageIndex) PinnedFillRows(*list);
   AdvStopSlide();
   AdvHidePageLists();
   pages::Gui().mainFocus = &descriptor;

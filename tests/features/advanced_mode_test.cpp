@@ -9,6 +9,7 @@
 #include "features/board/board_info.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
+#include "pages/widgets/containers/page_container.h"
 #include "platform/uefi/protocols/board_sensors.h"
 #include "tests/features/advanced_fixture.h"
 #include "toolkit/compositor/window_manager.h"
@@ -53,7 +54,8 @@ TEST_F(AdvancedTest, TheTabsAreTheTopFormsAndLeftAndRightSwitchThem) {
   Press(efi::scan::kLeft);
   Press(efi::scan::kLeft);
   EXPECT_EQ(Adv().currentFormId, form::kFavourites);
-  // Only one list shows at a time.
+  // Only one list shows once the slide has ended.
+  RunPasses(pages::CPageContainer::kSlideMs + kPassesMs);
   int visible = 0;
   for (const auto& list : pages::PageItemFindById(root, 30747)->children)
     if (list->View() != nullptr && list->View()->Visible()) ++visible;
