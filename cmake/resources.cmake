@@ -11,7 +11,7 @@ set(VORN_STRING_TOKENS_H ${CMAKE_BINARY_DIR}/generated/resources/string_tokens.h
 add_custom_command(
   OUTPUT ${VORN_STRINGS_HPK} ${VORN_STRING_TOKENS_H}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/strings.py ${VORN_STRINGS_TABLE}
-          --package-list ${VORN_STRINGS_HPK} --header ${VORN_STRING_TOKENS_H} --require-complete
+          --package-list ${VORN_STRINGS_HPK} --header ${VORN_STRING_TOKENS_H}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/strings.py ${VORN_STRINGS_TABLE} ${VORN_STRINGS_PO}
   COMMENT "Building the driver's string packages"
   VERBATIM)

@@ -225,7 +225,7 @@ void WavesRun(bool run) {
 void FanChartPrepare() {
   DashState& dash = Dash();
   const fans::FanRecord& cpu = fans::Fans().Current()[0];
-  const fans::FanCurve* curve = cpu.CurveFor(fans::FanMode(cpu.mode));
+  const fans::FanCurve* curve = fans::CurveFor(cpu, fans::FanMode(cpu.mode));
   dash.fanCurve = pages::ChartCurveBlock{};
   if (curve == nullptr) return;
   pages::ChartPointSet& set = dash.fanCurve.sets[0];

@@ -79,7 +79,7 @@ constexpr TemplateEntry kEditor[] = {
     Node(36887, 36864, 38937, NodeKind::SetupRow),
     Text(36889, 36887, 38939, str::kPinnedRecoverDefault, RecoverDefault, NodeKind::Submenu),
     Text(36890, 36887, 38940, str::kPinnedDeleteAll, DeleteAll, NodeKind::Submenu),
-    Text(36891, 36887, 38941, str::kPinnedExit, ExitEditor, NodeKind::Submenu),
+    Text(36891, 36887, 38941, str::kExitEscButton, ExitEditor, NodeKind::Submenu),
     Node(36899, 36864, 38944, NodeKind::PictureBox),
     Text(36888, 36864, kHelpText, str::kPinnedHints),
 };
