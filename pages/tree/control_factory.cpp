@@ -17,6 +17,7 @@
 #include "pages/widgets/controls/clock_control.h"
 #include "pages/widgets/controls/date_editor.h"
 #include "pages/widgets/controls/edit_box_control.h"
+#include "pages/widgets/controls/fan_chart_container.h"
 #include "pages/widgets/controls/favourite_row_control.h"
 #include "pages/widgets/controls/image_check_box.h"
 #include "pages/widgets/controls/labelled_picture_box.h"
@@ -74,6 +75,7 @@ constexpr ControlFactoryRow kFactory[] = {
     {NodeKind::TreeNode, Make<CTreeNodeContainer>},
     {NodeKind::SlidingPanel, Make<CSlidingPanelContainer>},
     {NodeKind::VornSetupPage, Make<CVornSetupPageContainer>},
+    {NodeKind::FanChart, Make<CFanChartContainer>},
 };
 
 }  // namespace
