@@ -6,7 +6,10 @@
 #include "board/board_sensors.h"
 #include "board/boot_manager.h"
 #include "board/console_control.h"
+#include "board/fan_calibration.h"
 #include "board/fan_controller.h"
+#include "board/flash/flash_part.h"
+#include "board/flash/flash_update_service.h"
 #include "board/forms/board_forms_install.h"
 #include "board/key_code_input.h"
 #include "board/partition_options.h"
@@ -39,6 +42,14 @@ void Say(const char* what, const Result<T>& outcome) {
   board::WriteDebugConsole(line);
 }
 
+// The firmware the simulated flash part holds: what a flash update changes.
+void SayFirmware(const board::FirmwareIdentity& firmware) {
+  char line[120];
+  snprintf(line, sizeof line, "vorn-board: firmware %s version %s%s date %s\n", firmware.model, firmware.versionHigh,
+           firmware.versionLow, firmware.date);
+  board::WriteDebugConsole(line);
+}
+
 }  // namespace
 
 efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
@@ -51,6 +62,11 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   if (const auto shim = pppoe.Install(); shim || shim.status() != efi::status::kNotFound) Say("pppoe shim", shim);
   Say("console control installed", board::ConsoleControlInstall());
   Say("fan controller", board::FanIoInstall());
+  board::FanCalibration calibration;
+  Say("fan calibration armed", calibration.Arm());
+  const board::FirmwareIdentity firmware = board::FlashPartRead();
+  SayFirmware(firmware);
+  Say("flash update interface", board::FlashUpdateInstall(firmware));
   Say("firmware menu options dropped", board::DropFirmwareMenuOptions());
   Say("partition boot options", board::MakePartitionBootOptions());
   const auto keys = board::KeyCodeInput::Install();
@@ -83,5 +99,6 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
       Say("post message printed", message);
     Say("post handed over", board::HandPostOver());
   }
+  board::FlashUpdateUninstall();
   return efi::status::kSuccess;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/board_settings.h"
+#include "board/fan_controller.h"
 #include "platform/hw/hardware.h"
 #include "platform/services/firmware.h"
 
@@ -56,7 +57,15 @@ int32_t Read(const Simulated (&table)[N], uint32_t id) {
 
 int32_t EFIAPI Temperature(uint32_t id) { return Read(kTemperatures, id); }
 int32_t EFIAPI Voltage(uint32_t id) { return Read(kVoltages, id); }
-int32_t EFIAPI FanSpeed(uint32_t id) { return Read(kFans, id); }
+// A fan turns as its programmed curve gives for the processor's temperature (tenths of a degree);
+// before setup programs it, it wanders around its own speed.
+int32_t EFIAPI FanSpeed(uint32_t id) {
+  constexpr int32_t kTenths = 10;
+  const int fan = id == sensor::kFan1 ? 0 : id == sensor::kFan2 ? 1 : -1;
+  if (fan < 0 || !FanController().Programmed(fan)) return Read(kFans, id);
+  const int32_t degrees = Read(kTemperatures, sensor::kCpuTemperature) / kTenths;
+  return int32_t(FanController().Rpm(fan, uint32_t(degrees)));
+}
 
 efi::Status EFIAPI DramVoltage(uint64_t* millivolts) {
   if (millivolts == nullptr) return efi::status::kInvalidParameter;

@@ -50,6 +50,8 @@ inline constexpr efi::Guid kBoardItemControlGuid = {
     0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
 inline constexpr size_t kBoardItemControlSize = 29;
 inline constexpr size_t kPostPromptByte = 7;
+// Byte 1 non-zero lets F8 open the boot menu from the dashboard.
+inline constexpr size_t kBootMenuKeyByte = 1;
 // Byte 24 non-zero offers the internet update.
 inline constexpr size_t kNetworkUpdateItemByte = 24;
 
@@ -65,6 +67,20 @@ inline constexpr size_t kNetworkStackEnabledByte = 0;
 inline constexpr size_t kCsmPolicyChoiceByte = 421;
 inline constexpr uint8_t kCsmPolicyChoiceSeed = 1;
 
+// The firmware the board runs until its simulated flash part is first written (the flash
+// utility shows these), and the part itself: a non-volatile variable "VornFlashPart" under this
+// GUID holding the identity record of the image last written.
+inline constexpr char kFirmwareModel[] = "TARNE B100Q-L";
+inline constexpr char kFirmwareVersionHigh[] = "40";
+inline constexpr char kFirmwareVersionLow[] = "23";
+inline constexpr char kFirmwareDate[] = "08/20/2018";
+inline constexpr efi::Guid kFlashPartGuid = {
+    0x5C1E9A47, 0x2B6D, 0x4F30, {0x8A, 0x95, 0x1D, 0x7E, 0x63, 0xC2, 0x04, 0xB9}};
+// A write takes this long a step of the progress counter, which counts down from 100, as a real
+// part's erase and program cycles would.
+inline constexpr uint32_t kFlashProgressSteps = 100;
+inline constexpr uint64_t kFlashStepMicroseconds = 30'000;
+
 // ---- Tests -------------------------------------------------------------------------------------
 
 // Test-only variables under this GUID (any value): while "VornPopupTrial" exists the board tries
@@ -78,7 +94,29 @@ inline constexpr efi::Guid kPopupTrialGuid = {
 inline constexpr size_t kFanSettingsSize = 34;
 inline constexpr size_t kFan1LimitByte = 4;
 inline constexpr uint8_t kFan1LimitSeed = 5;  // 600 RPM
-// The fan curves ("ZFanConfig") and the overclocking settings ("VARSTORE_OCMR_SETTINGS_NAME").
+// The fans' Manual curves as the board first seeds them, "ZFan" bytes of fan 1 (fan 2's are 0x12
+// further on): control byte 1 (automatic) and the Standard profile, then points 1-3 of the curve.
+inline constexpr size_t kFan2SettingsOffset = 0x12;
+inline constexpr uint8_t kFanAutomaticControl = 1;
+struct ManualSeed {
+  uint8_t t3, d3Percent, t2, d2Percent, t1, d1Percent;
+};
+inline constexpr ManualSeed kManualSeed{70, 90, 55, 60, 40, 35};
+
+// The fan curves ("ZFanConfig"): each fan's Standard curve for both control types (T0-T4, then
+// D0-D3; D4 is full duty), then the Turbo and Silent temperature offsets of each type. The
+// three-point type runs from D0 at T0 through D1 at T1 to full duty at T2; the two-point type from
+// D0 at T0 to full duty at T1; the later points stay at full duty.
+struct CurveSeed {
+  uint8_t t[5], d[4];
+};
+inline constexpr CurveSeed kCpuFanThreePoint{{30, 50, 70, 80, 90}, {51, 128, 255, 255}};
+inline constexpr CurveSeed kCpuFanTwoPoint{{35, 75, 80, 85, 90}, {153, 255, 255, 255}};
+inline constexpr CurveSeed kChassisFanThreePoint{{25, 45, 65, 75, 90}, {51, 115, 255, 255}};
+inline constexpr CurveSeed kChassisFanTwoPoint{{30, 70, 80, 85, 90}, {153, 255, 255, 255}};
+inline constexpr uint8_t kTurboOffsets[5] = {5, 5, 5, 0, 0};   // earlier: the fan speeds up sooner
+inline constexpr uint8_t kSilentOffsets[5] = {5, 5, 5, 0, 0};  // later
+// The overclocking settings ("VARSTORE_OCMR_SETTINGS_NAME").
 inline constexpr size_t kFanCurvesSize = 56;
 inline constexpr efi::Guid kOcSettingsGuid = {
     0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};

@@ -60,6 +60,8 @@ uint32_t SimulatedFanController::Duty(int fan, uint32_t temperature) const {
   return uint32_t(std::clamp(startDuty + eighths / kEighths, int32_t{0}, kFullDuty));
 }
 
+bool SimulatedFanController::Programmed(int fan) const { return Read(kBankBase, uint8_t(0x60 + 8 * fan)) != 0; }
+
 SimulatedFanController& FanController() {
   static SimulatedFanController controller;
   return controller;

@@ -19,6 +19,8 @@ class SimulatedFanController {
   uint8_t Read(uint8_t bank, uint8_t reg) const { return registers_[bank % kBanks][reg]; }
   void Write(uint8_t bank, uint8_t reg, uint8_t value) { registers_[bank % kBanks][reg] = value; }
 
+  // Whether the fan's curve was programmed since power-on (until then it runs on its own).
+  bool Programmed(int fan) const;
   // The duty (0-255) the fan's programmed curve gives at a temperature in °C.
   uint32_t Duty(int fan, uint32_t temperature) const;
   uint32_t Rpm(int fan, uint32_t temperature) const { return Duty(fan, temperature) * kFullSpeedRpm / 255; }

@@ -29,6 +29,7 @@ constexpr auto kEngineVariable = EngineVariable();
 constexpr std::array<uint8_t, kBoardItemControlSize> BoardItemControl() {
   std::array<uint8_t, kBoardItemControlSize> value{};
   value[kPostPromptByte] = 1;
+  value[kBootMenuKeyByte] = 1;
   value[kNetworkUpdateItemByte] = 1;
   return value;
 }
@@ -50,13 +51,41 @@ constexpr auto kPlatformSetup = PlatformSetup();
 
 // The language row of the board's forms stands for one entry.
 constexpr std::array<uint8_t, sizeof(uint16_t)> kLanguageRowCount = {1, 0};
+// A fan's "ZFan" bytes from its first: control, profile, -, -, limit, T3, D3, then T2, D2 and T1,
+// D1 for each control type.
+constexpr void SeedFan(std::array<uint8_t, kFanSettingsSize>& value, size_t at) {
+  constexpr size_t kControl = 0, kT3 = 5, kD3 = 6, kT2 = 7, kD2 = 9, kT1 = 0x0B, kD1 = 0x0D, kTypes = 2;
+  value[at + kControl] = kFanAutomaticControl;
+  value[at + kT3] = kManualSeed.t3;
+  value[at + kD3] = kManualSeed.d3Percent;
+  for (size_t type = 0; type < kTypes; ++type) {
+    value[at + kT2 + type] = kManualSeed.t2;
+    value[at + kD2 + type] = kManualSeed.d2Percent;
+    value[at + kT1 + type] = kManualSeed.t1;
+    value[at + kD1 + type] = kManualSeed.d1Percent;
+  }
+}
 constexpr std::array<uint8_t, kFanSettingsSize> FanSettings() {
   std::array<uint8_t, kFanSettingsSize> value{};
+  SeedFan(value, 0);
+  SeedFan(value, kFan2SettingsOffset);
   value[kFan1LimitByte] = kFan1LimitSeed;
   return value;
 }
 constexpr auto kFanSettings = FanSettings();
-constexpr std::array<uint8_t, kFanCurvesSize> kFanCurves{};
+
+constexpr std::array<uint8_t, kFanCurvesSize> FanCurves() {
+  std::array<uint8_t, kFanCurvesSize> value{};
+  size_t at = 0;
+  for (const CurveSeed& curve : {kCpuFanThreePoint, kCpuFanTwoPoint, kChassisFanThreePoint, kChassisFanTwoPoint}) {
+    for (uint8_t t : curve.t) value[at++] = t;
+    for (uint8_t d : curve.d) value[at++] = d;
+  }
+  for (const uint8_t* offsets : {kTurboOffsets, kTurboOffsets, kSilentOffsets, kSilentOffsets})
+    for (size_t i = 0; i < 5; ++i) value[at++] = offsets[i];
+  return value;
+}
+constexpr auto kFanCurves = FanCurves();
 constexpr std::array<uint8_t, kOcSettingsSize> kOcSettings{};
 
 // Later parts of the board add their variables here.

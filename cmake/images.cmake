@@ -150,6 +150,22 @@ add_custom_command(
   VERBATIM)
 add_custom_target(esp_folder ALL DEPENDS ${VORN_ESP_LOADER})
 
+# The flash driver every firmware image carries, and a firmware image around it for the board's
+# flash utility to try: build/firmware/usb is what scripts/run puts on the default USB drive.
+file(GLOB flash_driver_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/board/flash_driver/*.cpp)
+add_library(vorn_flash_driver STATIC ${flash_driver_sources})
+target_link_libraries(vorn_flash_driver PRIVATE vorn_board)
+vorn_image(flash_driver SUBSYSTEM driver LAYERS flash_driver board platform)
+set(VORN_SAMPLE_CAPSULE "${CMAKE_BINARY_DIR}/usb/TARNE B100Q-L-VORN-4107.CAP")
+add_custom_command(
+  OUTPUT ${VORN_SAMPLE_CAPSULE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_cap.py --driver ${CMAKE_BINARY_DIR}/flash_driver.efi
+          --version-high 41 --version-low 07 --date 12/01/2026 -o ${VORN_SAMPLE_CAPSULE}
+  DEPENDS ${CMAKE_BINARY_DIR}/flash_driver.efi ${CMAKE_SOURCE_DIR}/tools/make_cap.py ${CMAKE_SOURCE_DIR}/tools/make_fv.py
+  COMMENT "Making a firmware image for the USB drive"
+  VERBATIM)
+add_custom_target(sample_capsule ALL DEPENDS ${VORN_SAMPLE_CAPSULE})
+
 # Test images, started by the QEMU tests in place of the board.
 # The guard check renders with the font the driver's own is made from (Debian's fonts-wqy-microhei).
 find_file(VORN_TEST_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH REQUIRED)
@@ -192,3 +208,9 @@ add_library(vorn_toolkitdemo STATIC ${VORN_TOOLKITDEMO_DIR}/toolkitdemo.cpp)
 target_link_libraries(vorn_toolkitdemo PRIVATE vorn_board vorn_toolkit)
 vorn_image(toolkitdemo SUBSYSTEM application LAYERS toolkitdemo toolkit graphics board platform
            EMBED ${CMAKE_BINARY_DIR}/toolkitdemo_volume.fv)
+
+# An application that shows its own form through the form browser, for the SendForm QEMU test.
+file(GLOB sendform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/sendform/*.cpp)
+add_library(vorn_sendform STATIC ${sendform_sources})
+target_link_libraries(vorn_sendform PRIVATE vorn_board)
+vorn_image(sendform SUBSYSTEM application LAYERS sendform board platform)

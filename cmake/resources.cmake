@@ -1,7 +1,8 @@
 # The generated half of the resources layer. The driver's strings: tools/strings.py turns the table
 # and the gettext files in resources/strings/ into the HII package list that the firmware image
 # carries in its resource section (VORN_STRINGS_HPK) and the header of named tokens
-# (resources/string_tokens.h), which every layer that names a string includes.
+# (resources/string_tokens.h), which every layer that names a string includes. A string that some
+# language lacks fails the build, so no screen shows English in the middle of a translation.
 set(VORN_STRINGS_TABLE ${CMAKE_SOURCE_DIR}/resources/strings/strings.toml)
 file(GLOB VORN_STRINGS_PO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/strings/*.po)
 set(VORN_STRINGS_HPK ${CMAKE_BINARY_DIR}/generated/resources/strings.hpk)

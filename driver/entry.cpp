@@ -3,8 +3,11 @@
 #include "core/entry/engine_entry.h"
 #include "driver/hooks/driver_hooks.h"
 #include "driver/links/advanced_links.h"
+#include "driver/links/dashboard_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
+#include "driver/links/pointer_overlay_links.h"
+#include "driver/links/usb_links.h"
 #include "driver/net_fetch_check.h"
 #include "driver/pppoe_check.h"
 #include "netupdate/ppp/pppoe_protocol.h"
@@ -14,7 +17,10 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();
+  vorn::driver::DashboardLinksInstall();
   vorn::driver::DialogLinksInstall();
+  vorn::driver::UsbLinksInstall();
+  vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);
   vorn::driver::RunPppoeCheckIfAsked(image);

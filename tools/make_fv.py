@@ -99,8 +99,12 @@ def size24(size, what):
 
 def section(kind, body):
     """One section: its common header and body, unpadded."""
+    return section_bytes(SECTION_TYPES[kind], body)
+
+
+def section_bytes(type_code, body):
     size = SECTION_HEADER_SIZE + len(body)
-    return size24(size, "a section") + bytes([SECTION_TYPES[kind]]) + body
+    return size24(size, "a section") + bytes([type_code]) + body
 
 
 def section_body(spec, read):
@@ -129,10 +133,13 @@ def ffs_file(spec, read):
     kind = spec.get("type")
     if kind not in FILE_TYPES:
         raise ManifestError(f"unknown file type {kind!r}")
-    body = file_body(spec, read)
+    return ffs_file_bytes(guid_bytes(spec["name"]), FILE_TYPES[kind], file_body(spec, read))
+
+
+def ffs_file_bytes(name, type_code, body):
+    """One file from its name (GUID bytes), type code and body, checksums and state set."""
     size = FILE_HEADER_SIZE + len(body)
-    name = guid_bytes(spec["name"])
-    header = bytearray(name + bytes([0, 0, FILE_TYPES[kind], FFS_ATTRIB_CHECKSUM]) + size24(size, "a file") + b"\0")
+    header = bytearray(name + bytes([0, 0, type_code, FFS_ATTRIB_CHECKSUM]) + size24(size, "a file") + b"\0")
     # The header checksum is taken with both checksum bytes and the state byte at zero.
     header[16] = checksum8(header)
     header[17] = checksum8(body)

@@ -20,6 +20,7 @@ namespace offset = setup_offset;
 
 constexpr uint32_t kSetupAttributes = 7;  // non-volatile, boot-service and runtime access
 constexpr uint32_t kBootServiceOnly = 2;
+constexpr uint32_t kNonVolatileBootService = 3;
 
 namespace store {
 enum : efi::VarStoreId {
@@ -35,6 +36,7 @@ enum : efi::VarStoreId {
   kHealthControllers,
   kSetupActions,
   kLanguageRows,
+  kSetupPasswords,
 };
 }  // namespace store
 constexpr efi::VarStoreId kSetupStore = store::kSetup;
@@ -111,6 +113,10 @@ ifr::Question InSetup(efi::StringId prompt, efi::StringId help, efi::QuestionId 
   return {.prompt = prompt, .help = help, .id = id, .varStore = kSetupStore, .offset = at, .flags = flags};
 }
 
+ifr::Question InPasswords(efi::StringId prompt, efi::QuestionId id, uint16_t at) {
+  return {.prompt = prompt, .help = text::kPasswordHelp, .id = id, .varStore = store::kSetupPasswords, .offset = at};
+}
+
 void EnabledDisabled(IfrBuilder& ifr, bool enabledByDefault) {
   ifr.Option(text::kDisabled, kDisabledValue, enabledByDefault ? 0 : op::option_flag::kDefault);
   ifr.Option(text::kEnabled, kEnabledValue, enabledByDefault ? op::option_flag::kDefault : 0);
@@ -179,6 +185,13 @@ void DeclareSpecialStores(IfrBuilder& ifr) {
                    .name = "DriverOrder",
                    .size = kOptionOrderSize,
                    .attributes = kSetupAttributes});
+  // The setup passwords live in the engine's own variable, encoded and out of the operating
+  // system's reach, where POST and setup entry check them.
+  ifr.VarStoreEfi({.id = store::kSetupPasswords,
+                   .guid = kSetupPasswordsGuid,
+                   .name = "ZOLWVKSetup",
+                   .size = kSetupPasswordsSize,
+                   .attributes = kNonVolatileBootService});
   ifr.VarStoreEfi({.id = store::kLanguageChoice,
                    .guid = kLanguageChoiceGuid,
                    .name = "LanguageChoice",
@@ -227,10 +240,10 @@ void MainForm(IfrBuilder& ifr) {
                kOwnerCharacters, 0,
                [&] { ifr.Default(op::default_id::kStandard, Value::String(text::kOwnerNameDefault)); });
     ifr.Subtitle(text::kSecurity);
-    ifr.Password(InSetup(text::kAdministratorPassword, text::kPasswordHelp, question::kAdministratorPassword,
-                         offset::kAdministratorPassword),
+    ifr.Password(InPasswords(text::kAdministratorPassword, question::kAdministratorPassword,
+                             setup_passwords::kAdministratorOffset),
                  0, kPasswordCharacters);
-    ifr.Password(InSetup(text::kUserPassword, text::kPasswordHelp, question::kUserPassword, offset::kUserPassword), 0,
+    ifr.Password(InPasswords(text::kUserPassword, question::kUserPassword, setup_passwords::kUserOffset), 0,
                  kPasswordCharacters);
     HiddenCount(ifr, question::kLanguageRows, store::kLanguageRows);
     SpecialRow(ifr, question::kLanguageRows, kListTemplate, [&] {

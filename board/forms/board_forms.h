@@ -113,15 +113,23 @@ inline constexpr uint16_t kBootLogo = 0x38;
 inline constexpr uint16_t kNumLock = 0x39;
 inline constexpr uint16_t kLaunchCsm = 0x3A;
 inline constexpr uint16_t kBootDeviceControl = 0x3B;
-inline constexpr uint16_t kBootDeviceOrder = 0x3C;        // three u8 device classes
-inline constexpr uint16_t kOwnerName = 0x40;              // 16 UTF-16 characters
-inline constexpr uint16_t kAdministratorPassword = 0x60;  // 20 UTF-16 characters
-inline constexpr uint16_t kUserPassword = 0x88;           // 20 UTF-16 characters
+inline constexpr uint16_t kBootDeviceOrder = 0x3C;  // three u8 device classes
+inline constexpr uint16_t kOwnerName = 0x40;        // 16 UTF-16 characters
 }  // namespace setup_offset
 
 // The forms package of the form set.
 std::vector<uint8_t> BoardFormsPackage();
 // The package list: the forms, then one string package a language.
 std::vector<uint8_t> BoardFormsPackageList();
+
+// The engine's password variable, "ZOLWVKSetup": the user's and the administrator's passwords,
+// twenty encoded UTF-16 characters each, then the quiet-boot mode byte.
+inline constexpr efi::Guid kSetupPasswordsGuid = {
+    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
+inline constexpr uint16_t kSetupPasswordsSize = 81;
+namespace setup_passwords {
+inline constexpr uint16_t kUserOffset = 0;
+inline constexpr uint16_t kAdministratorOffset = 40;
+}  // namespace setup_passwords
 
 }  // namespace vorn::board

@@ -55,6 +55,16 @@ void ApplyControlDefaults(const ControlRecord& control, bool intoWorking) {
   if (intoWorking) static_cast<void>(VarBufferWrite(state.working, control.variableIndex, offset, standard));
 }
 
+// What a variable's defaults start from: its stored value, or zeros of its declared size when
+// storage has none, so that the controls' defaults fill a value of the full size and not only as
+// far as the last question that has a default.
+Result<VarCacheEntry> StartingValue(uint32_t index) {
+  if (auto stored = VarReadByIndex(index)) return stored;
+  const VariableRecord* record = TRY(VariableRecordAt(index));
+  if (record->size == 0) return Fail(status::kNotFound);
+  return VarCacheEntry::Zeroed(record->size);
+}
+
 // Both arrays start as the stored values.
 Result<void> ArraysFromStorage(VariableCacheState& state, uint32_t count) {
   state.standard.Release();
@@ -62,7 +72,7 @@ Result<void> ArraysFromStorage(VariableCacheState& state, uint32_t count) {
   state.standard = TRY(VarCacheArray::Create(count));
   state.manufacturing = TRY(VarCacheArray::Create(count));
   for (uint32_t index = 0; index < count; ++index) {
-    auto stored = VarReadByIndex(index);
+    auto stored = StartingValue(index);
     if (!stored) continue;
     if (auto copy = stored->Clone()) *state.manufacturing.At(index) = std::move(*copy);
     *state.standard.At(index) = std::move(*stored);

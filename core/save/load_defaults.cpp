@@ -112,4 +112,10 @@ bool LoadDefaultValues(const VarCacheArray& defaults, const ConfirmationBox* mes
   return true;
 }
 
+void LoadDefaultValuesHook(uintptr_t defaults, uintptr_t message) {
+  if (defaults == 0) return;
+  (void)LoadDefaultValues(*reinterpret_cast<const VarCacheArray*>(defaults),
+                          reinterpret_cast<const ConfirmationBox*>(message));
+}
+
 }  // namespace vorn::engine

@@ -24,4 +24,7 @@ std::vector<uint16_t> ReconcileDefaultOrder(const OptionTable& table, Bytes defa
 // nothing, but the load still counts (a reset is due, HOOK_DEFAULTS_AFTER runs).
 bool LoadDefaultValues(const VarCacheArray& defaults, const ConfirmationBox* message = nullptr);
 
+// LoadDefaultValues as a HOOK_LOAD_DEFAULTS handler: the defaults array and a message record or 0.
+void LoadDefaultValuesHook(uintptr_t defaults, uintptr_t message);
+
 }  // namespace vorn::engine

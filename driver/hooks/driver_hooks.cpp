@@ -13,6 +13,7 @@
 #include "core/platform/platform_hooks.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_run.h"
+#include "core/save/load_defaults.h"
 #include "features/board/setup_services.h"
 #include "pages/engine_bridge/text_control_overrides.h"
 
@@ -30,6 +31,7 @@ using engine::kHookStub;
 constexpr std::span<const HookHandler> kNone{};
 
 constexpr HookHandler kStubOnly[] = {kHookStub};
+constexpr HookHandler kLoadDefaults[] = {engine::LoadDefaultValuesHook};
 constexpr HookHandler kColorScheme[] = {engine::ColorSchemeDefaults};
 constexpr HookHandler kBootMenu[] = {engine::BootMenuHookShow};
 constexpr HookHandler kKeyToAction[] = {engine::KeyToAction};
@@ -90,7 +92,7 @@ constexpr HookEntry kHooks[] = {
     {HookId::HOOK_BOOT_MENU, kBootMenu},
     {HookId::HOOK_BOOT_MENU_SELECTION, kBootMenuSelection},
     // Loading the default values.
-    {HookId::HOOK_LOAD_DEFAULTS, kNone},
+    {HookId::HOOK_LOAD_DEFAULTS, kLoadDefaults},
     {HookId::HOOK_RESET_BEFORE, kResetBefore},
     {HookId::HOOK_CLICK_TO_ACTION, kClickToAction},
     {HookId::HOOK_BOOT_NOW_BEFORE, kStubOnly},

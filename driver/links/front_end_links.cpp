@@ -1,5 +1,6 @@
 #include "driver/links/front_end_links.h"
 
+#include "core/boot/option_lists.h"
 #include "core/post/post_links.h"
 #include "forms/browser/form_browser.h"
 #include "forms/browser/form_display.h"
@@ -37,6 +38,8 @@ void FrontEndLinksInstall() {
   display.confirmSaveAndExit = [] { Call(pages::FrontLinks().confirmSaveAndExit); };
   display.confirmExitWithoutSaving = [] { Call(pages::FrontLinks().confirmExitWithoutSaving); };
   engine::EnginePostLinks().formDisplayRun = engine::FormDisplayRun;
+  // The language list, the language choices and the POST language key read it.
+  engine::EnginePostLinks().languageListBuild = engine::LanguageListBuild;
   engine::ui::EngineTextBrowserLinks().keyedAction = KeyedActionRun;
 }
 

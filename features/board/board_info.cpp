@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/variables/var_cache_state.h"
+#include "features/board/fan_settings.h"
 #include "features/board/setup_services.h"
+#include "features/board/storage_lines.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
@@ -22,6 +24,7 @@ constexpr efi::Guid kSetupGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F,
 constexpr efi::Guid kOcSettingsGuid = {0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
 constexpr std::u16string_view kSetupName = u"Setup";
 constexpr std::u16string_view kFanName = u"ZFan";
+constexpr std::u16string_view kFanCurvesName = u"ZFanConfig";
 constexpr std::u16string_view kOcSettingsName = u"VARSTORE_OCMR_SETTINGS_NAME";
 
 // Bytes of the variables read here.
@@ -374,6 +377,29 @@ std::optional<Bytes> FindUpdateCapsuleIn(const void* hobList, const efi::Guid& c
   return std::nullopt;
 }
 
+std::optional<uint32_t> HobBootModeIn(const void* hobList) {
+  if (hobList == nullptr) return std::nullopt;
+  // The hand-off info table: the HOB header, a u32 version, then the boot mode.
+  constexpr size_t kBootModeOffset = kHobHeaderSize + sizeof(uint32_t);
+  constexpr uint16_t kHobHandoff = 0x0001;
+  ByteReader in(AsBytes(hobList, kBootModeOffset + sizeof(uint32_t)));
+  const auto type = in.U16();
+  if (!type || *type != kHobHandoff) return std::nullopt;
+  (void)in.Seek(kBootModeOffset);
+  const auto mode = in.U32();
+  if (!mode) return std::nullopt;
+  return *mode;
+}
+
+std::optional<uint32_t> HobBootMode() {
+  const efi::SystemTable& system = fw::System();
+  for (uintptr_t i = 0; i < system.tableEntryCount; ++i) {
+    if (system.configurationTable[i].vendorGuid == kHobListGuid)
+      return HobBootModeIn(system.configurationTable[i].vendorTable);
+  }
+  return std::nullopt;
+}
+
 std::optional<Bytes> FindUpdateCapsule() {
   efi::Guid capsule = kDefaultCapsuleGuid;
   if (auto chosen = fw::VariableReadAlloc(kCapsuleGuidVariable.data(), kCapsuleGuidVariableGuid);
@@ -390,6 +416,9 @@ std::optional<Bytes> FindUpdateCapsule() {
 void BoardInfoInit() {
   // The dashboard's memory profiles; absence is no fault.
   (void)fw::LocateProtocolRaw(efi::kMemoryProfileProtocolGuid);
+  if (auto zfan = Fan(), config = SetupFindVariable(kFanCurvesName, kSetupGuid); zfan && config)
+    (void)fans::FanVariablesLoad(*zfan, *config);
+  StorageScan();
 }
 
 void BoardInfoRelease() { Remembered() = OcPair{}; }
@@ -412,6 +441,9 @@ const BoardInfoTable& BoardInfo() {
       .extraSwitchPresent = 0,
       .extraSwitchGet = ExtraSwitchAbsent,
       .extraSwitchSet = ExtraSwitchIgnored,
+      .storageLineText = StorageLineText,
+      .readbackQuery = DramReadbackQuery,
+      .readbackText = DramReadbackText,
   };
   return table;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "features/board/dram_readback.h"
 #include "platform/base/bytes.h"
 
 namespace vorn::features {
@@ -67,10 +68,14 @@ struct BoardInfoTable {
   uint64_t extraSwitchPresent;
   bool (*extraSwitchGet)();
   void (*extraSwitchSet)(uint8_t state);
+  const std::u16string& (*storageLineText)(size_t index);
+  std::optional<ReadbackKind> (*readbackQuery)(uint16_t promptToken);
+  std::u16string (*readbackText)(uint16_t promptToken, uint8_t type);
 };
 const BoardInfoTable& BoardInfo();
 
-// Locates the setup services and the memory-profile protocol once a setup run (absence is fine).
+// Once a setup run: locates the memory-profile protocol (absence is fine), loads the fan records
+// and scans the storage lines.
 void BoardInfoInit();
 
 uint64_t BoardInfoReadValue(int value);
@@ -92,6 +97,16 @@ bool PageSlideEnabled();
 std::optional<Bytes> FindUpdateCapsule();
 // The same over a given HOB list (the first HOB's address), for tests.
 std::optional<Bytes> FindUpdateCapsuleIn(const void* hobList, const efi::Guid& capsuleGuid);
+
+// The boot mode the hand-off block list names (its first, the hand-off info table's, field);
+// nothing without the list.
+std::optional<uint32_t> HobBootMode();
+// The same over a given HOB list, for tests.
+std::optional<uint32_t> HobBootModeIn(const void* hobList);
+namespace boot_mode {
+inline constexpr uint32_t kFlashUpdate = 0x12;
+inline constexpr uint32_t kRecovery = 0x20;
+}  // namespace boot_mode
 
 // The ratio text: "36x", "36.25x", "36.025x".
 std::u16string RatioText(uint64_t thousandths);

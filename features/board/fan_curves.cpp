@@ -178,15 +178,18 @@ FanRecord StaticPreset(uint32_t fanId, bool typeTwo) {
 
 }  // namespace
 
-const FanCurve* FanRecord::CurveFor(FanMode which) const {
+FanCurve* CurveFor(FanRecord& record, FanMode which) {
   switch (which) {
-    case FanMode::Standard: return &standard;
-    case FanMode::Silent: return &silent;
-    case FanMode::Turbo: return &turbo;
-    case FanMode::Manual: return &manual;
-    case FanMode::FullSpeed: return &spare;
+    case FanMode::Standard: return &record.standard;
+    case FanMode::Silent: return &record.silent;
+    case FanMode::Turbo: return &record.turbo;
+    case FanMode::Manual: return &record.manual;
+    case FanMode::FullSpeed: return &record.spare;
   }
   return nullptr;
+}
+const FanCurve* CurveFor(const FanRecord& record, FanMode which) {
+  return CurveFor(const_cast<FanRecord&>(record), which);
 }
 
 uint32_t DutyOfPercent(uint32_t percent) { return (percent * kFullDuty * 2 + 100) / 200; }
@@ -213,7 +216,7 @@ void FanProgram(FanRegisters& registers, int fanIndex, const FanRecord& preset, 
     case FanMode::Standard:
     case FanMode::Silent:
     case FanMode::Turbo: {
-      const FanCurve& curve = *preset.CurveFor(mode);
+      const FanCurve& curve = *CurveFor(preset, mode);
       if (preset.curveMark == uint32_t(CurveMark::ThreePoint))
         ProgramThreePoint(registers, fanIndex, curve);
       else

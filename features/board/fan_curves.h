@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/base/bytes.h"
+#include "platform/uefi/protocols/fan_settings.h"
 
 namespace vorn::features::fans {
 
@@ -28,31 +29,12 @@ enum class CurveMark : uint32_t {
 // The "ZFan" control byte of a fan.
 enum class ControlByte : uint8_t { FullSpeed = 0, Automatic = 1, TypeTwo = 2, TypeThree = 3 };
 
-// Temperatures in °C, then duties in PWM units 0-255.
-struct FanCurve {
-  std::array<uint32_t, 5> t{};
-  std::array<uint32_t, 5> d{};
-  friend bool operator==(const FanCurve&, const FanCurve&) = default;
-};
-static_assert(sizeof(FanCurve) == 40);
+using FanCurve = efi::FanCurve;
+using FanRecord = efi::FanRecord;
 
-// Published to other drivers through the fan-settings protocol, so its layout is fixed.
-struct FanRecord {
-  uint32_t fanId = 0;
-  uint32_t mode = 0;       // FanMode
-  uint32_t curveMark = 0;  // CurveMark
-  uint8_t fanOffAllowed = 0;
-  uint8_t fanOff = 0;
-  uint8_t reserved[2] = {};
-  FanCurve standard, turbo, silent;
-  FanCurve spare;  // a straight line at full duty, drawn for Full Speed; never programmed
-  FanCurve manual;
-  uint32_t manualT0 = 0;
-  uint32_t minimumDuty = 0;
-
-  const FanCurve* CurveFor(FanMode mode) const;
-};
-static_assert(sizeof(FanRecord) == 224);
+// The record's curve for the mode (the spare curve for Full Speed).
+const FanCurve* CurveFor(const FanRecord& record, FanMode mode);
+FanCurve* CurveFor(FanRecord& record, FanMode mode);
 
 // Duty from percent and back, rounded to nearest as the stored bytes expect.
 uint32_t DutyOfPercent(uint32_t percent);

@@ -7,10 +7,8 @@
 
 namespace vorn::features::fans {
 
-inline constexpr efi::Guid kFanSettingsProtocolGuid = {
-    0x668A01C6, 0x3A88, 0x4C0A, {0x91, 0x52, 0xA1, 0xB8, 0x3F, 0xB8, 0x41, 0x96}};
-inline constexpr efi::Guid kFanCalibrateDataGuid = {
-    0x948343AC, 0xA700, 0x4FAB, {0x91, 0xC1, 0xAC, 0x27, 0xC1, 0x6A, 0x0C, 0xC3}};
+using efi::kFanCalibrateDataGuid;
+using efi::kFanSettingsProtocolGuid;
 
 // The records for as long as setup runs.
 FanState& Fans();

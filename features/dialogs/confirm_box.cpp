@@ -232,6 +232,36 @@ void ConfirmBoxFill(const ConfirmRecord& record, ConfirmKind kind) {
 // any page exists (while its form opens) has one too.
 bool EnsureTree() { return ConfirmBoxTree() != nullptr || BuildConfirmBoxTree(); }
 
+ConfirmBoxContents ConfirmBoxSave() {
+  ConfirmBoxContents saved{.kind = State().kind};
+  PageItem* root = State().tree.Root();
+  if (root == nullptr) return saved;
+  saved.oneButton = true;
+  for (const pages::PageItemPtr& child : root->children) {
+    const efi::StringId token =
+        child->descriptor != nullptr && child->descriptor->payload != nullptr ? child->descriptor->payload->token : 0;
+    switch (child->elementId) {
+      case kConfirmTitleElement: saved.record.title = token; break;
+      case kConfirmTextElement: saved.record.text = token; break;
+      case kConfirmOkElement: saved.ok = token; break;
+      case kConfirmCancelElement:
+        saved.cancel = token;
+        saved.oneButton = false;
+        break;
+      default: break;
+    }
+  }
+  return saved;
+}
+
+void ConfirmBoxRestore(const ConfirmBoxContents& saved) {
+  if (saved.oneButton)
+    RebuildWithOneButton();
+  else
+    RebuildWithTwoButtons();
+  FillTokens(saved.record, saved.ok, saved.cancel, saved.kind);
+}
+
 void ConfirmBoxOpen(const ConfirmRecord& record, ConfirmKind kind) {
   if (!EnsureTree()) return;
   ConfirmBoxFill(record, kind);

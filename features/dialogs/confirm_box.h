@@ -56,6 +56,19 @@ void ConfirmBoxOpen(const ConfirmRecord& record, ConfirmKind kind);
 // Shows the record's texts with the type's buttons and waits for an answer; a loop ended in any
 // other way answers Cancel.
 DialogAnswer GuiMessageBox(const ConfirmRecord& record, MessageBoxType type);
+// What the box shows, so that another box can stand in front of it (a screen capture inside a
+// question) and leave it as it was.
+struct ConfirmBoxContents {
+  ConfirmRecord record{};
+  efi::StringId ok = 0;
+  efi::StringId cancel = 0;
+  ConfirmKind kind = ConfirmKind::MessageBox;
+  bool oneButton = false;
+};
+ConfirmBoxContents ConfirmBoxSave();
+// Puts the saved texts back; the box's tree may be built anew (ConfirmBoxTree() then differs).
+void ConfirmBoxRestore(const ConfirmBoxContents& saved);
+
 // The answer of a box without a meaning of its own (kind 22) for the buttons.
 void MessageBoxAnswer(DialogAnswer answer);
 

@@ -100,6 +100,34 @@ constexpr std::array<AttributeEntry, 22> ButtonStyle(NodeId node) {
               std::array<AttributeEntry, 2>{{{node, Attr::FontSize, 14}, {node, Attr::Font, pages::kGuiFontA}}});
 }
 
+// A dialog's list: white rows straight on the panel, a cyan highlight under the focused row and a
+// fainter one under the pointer, no box, border or shadow of its own. `height` is the list's
+// viewport height.
+inline constexpr uint32_t kListRowHighlight = 0x991CECFE;
+inline constexpr uint32_t kListRowHover = 0x661CECFE;
+constexpr std::array<AttributeEntry, 20> DialogListStyle(NodeId node, int32_t height) {
+  return {{{node, Attr::MarginX, 0},
+           {node, Attr::Extra7, 0},
+           {node, Attr::Extra0 + 1, height},
+           {node, Attr::TextColour, kWhite},
+           {node, Attr::BackgroundColour, 0},
+           {node, Attr::HoverTextColour, kCyan},
+           {node, Attr::FocusedTextColour, kCyan},
+           {node, Attr{1016}, kWhite},
+           {node, Attr{1017}, 0},
+           {node, Attr{1018}, kWhite},
+           {node, Attr{1019}, kListRowHighlight},
+           {node, Attr{1020}, kWhite},
+           {node, Attr{1021}, kListRowHover},
+           {node, Attr::FontSize, 14},
+           {node, Attr::LabelAlign, 0},
+           {node, Attr::Font, pages::kGuiFontA},
+           {node, kEditLabelX, 0},
+           {node, Attr::DrawBackground, 0},
+           {node, Attr::DrawBorder, 0},
+           {node, Attr::DrawShadow, 0}}};
+}
+
 // A button: its place and the shared style.
 constexpr std::array<AttributeEntry, 26> Button(NodeId node, int32_t x, int32_t y, int32_t width, int32_t height) {
   return Join(Box(node, x, y, width, height), ButtonStyle(node));

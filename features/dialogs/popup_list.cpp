@@ -32,8 +32,6 @@ constexpr SubKind kDialogList{0x1001E};
 constexpr efi::StringId kNoTextToken = 1;
 constexpr efi::StringId kNoTitle = 0xFFFF;
 constexpr uint32_t kSeparatorColour = 0xFF777777;
-constexpr uint32_t kRowHighlight = 0x991CECFE;
-constexpr uint32_t kRowHover = 0x661CECFE;
 
 enum Element : pages::ElementId {
   kRootElement = 17,
@@ -122,26 +120,7 @@ constexpr auto kPopupListLook = Join(
                                    {kSeparatorNode, Attr::Height, 10},
                                    {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
     Join(Box(kListPageNode, 0, 0, 512, 360), std::array<AttributeEntry, 1>{{{kListPageNode, Attr::NavigationMode, 9}}}),
-    Join(Box(kListNode, 0, 0, 512, 300), std::array<AttributeEntry, 20>{{{kListNode, Attr::MarginX, 0},
-                                                                         {kListNode, Attr::Extra7, 0},
-                                                                         {kListNode, Attr::Extra0 + 1, 300},
-                                                                         {kListNode, Attr::TextColour, kWhite},
-                                                                         {kListNode, Attr::BackgroundColour, 0},
-                                                                         {kListNode, Attr::HoverTextColour, kCyan},
-                                                                         {kListNode, Attr::FocusedTextColour, kCyan},
-                                                                         {kListNode, Attr{1016}, kWhite},
-                                                                         {kListNode, Attr{1017}, 0},
-                                                                         {kListNode, Attr{1018}, kWhite},
-                                                                         {kListNode, Attr{1019}, kRowHighlight},
-                                                                         {kListNode, Attr{1020}, kWhite},
-                                                                         {kListNode, Attr{1021}, kRowHover},
-                                                                         {kListNode, Attr::FontSize, 14},
-                                                                         {kListNode, Attr::LabelAlign, 0},
-                                                                         {kListNode, Attr::Font, pages::kGuiFontA},
-                                                                         {kListNode, kEditLabelX, 0},
-                                                                         {kListNode, Attr::DrawBackground, 0},
-                                                                         {kListNode, Attr::DrawBorder, 0},
-                                                                         {kListNode, Attr::DrawShadow, 0}}}),
+    Box(kListNode, 0, 0, 512, 300), DialogListStyle(kListNode, 300),
     Join(Box(kButtonsNode, 0, 300, 512, 60), std::array<AttributeEntry, 1>{{{kButtonsNode, Attr::NavigationMode, 6}}}),
     Button(kOkNode, 240, 15, 130, 35), Button(kCancelNode, 380, 15, 130, 35));
 

@@ -10,6 +10,7 @@
 #include "core/save/load_defaults.h"
 #include "core/trace/trace.h"
 #include "core/variables/setup_variable.h"
+#include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "features/dialogs/password_dialog.h"
 #include "pages/events/dialog_stores.h"
@@ -91,6 +92,7 @@ void TakeLanguageOfValues() {
 // Save and leave (kind 1; kind 9 always resets). A refused or failed save leaves and marks nothing.
 bool SaveForLeaving() {
   Call(EngineExitNeighbours().frontPageLayoutSave);
+  Call(EngineExitNeighbours().favouritesSave);
   if (MainIs(DashboardRoot())) Call(EngineExitNeighbours().dashboardTakeOver);
   const pages::SaveOutcome outcome = pages::SaveBootOptions();
   if (outcome == pages::SaveOutcome::Saved) return true;
@@ -140,6 +142,8 @@ void SavePendingBootOrder() {
     if (!written)
       engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: BootOrder not written (%r)\n",
                                 written.status());
+    else  // the cache follows, or a later save would write the old order back
+      engine::VarCacheRefreshIndex(engine::Index(engine::SetupVariable::BootOrder));
     std::vector<uint16_t>().swap(order);
   }
   Call(EngineExitNeighbours().frontPageShow);

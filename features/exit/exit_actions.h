@@ -33,6 +33,7 @@ struct ExitNeighbours {
   void (*bbsMenuPageShow)() = nullptr;
   void (*leaveCleanup)() = nullptr;       // what the front end drops when a driver's form is left
   void (*otherRootsRefresh)() = nullptr;  // the fan and favourites pages' texts
+  void (*favouritesSave)() = nullptr;     // writes "Pinned"
 };
 ExitNeighbours& EngineExitNeighbours();
 

@@ -11,9 +11,12 @@
 #include "features/board/hii_text.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_parts.h"
+#include "features/modes/pinned_items.h"
+#include "features/modes/readback_rows.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/bridge/special_rows.h"
 #include "pages/front/gui_setup_main.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
@@ -125,6 +128,7 @@ PageItemPtr BuildList(const PageRecord& page, uint16_t mainIndex) {
   }
   pages::PageItemAppendChild(*list, std::move(scroll));
   pages::PageItemApplyAttributeTable(*list, pages::EngineRowAttributeTable());
+  pages::PageItemApplyAttributeTable(*list, ReadbackAttributeTable());
   return list;
 }
 
@@ -207,6 +211,9 @@ void FocusShownList(PageItem& list) {
 void PresentList(PageItem& list, bool applyWholeFrame) {
   AdvState& adv = Adv();
   pages::PageItemRefreshTexts(list);
+  // A list shown before gets its expanded rows in step with their lists' entries.
+  if (list.View() != nullptr && list.descriptor != nullptr)
+    pages::PageItemSyncControls(list, list.descriptor->pageIndex);
   if (list.View() == nullptr) {
     pages::PageItemCreateWidgets(list);
     pages::PageItemBindWidgets(list, pages::BindPass::Describe);
@@ -233,6 +240,16 @@ PageItem* ListOrBuild(uint16_t pageIndex) {
 size_t RowCount(PageItem& list) {
   const PageItem* scroll = pages::PageItemFindVisibleList(list);
   return scroll != nullptr ? scroll->children.size() : 0;
+}
+
+// Names the form set too, since form ids repeat between the drivers' form sets.
+void TracePageShown(uint16_t pageIndex, PageItem& list) {
+  const engine::FormsView& forms = engine::Forms();
+  const PageRecord* page = forms.Page(pageIndex);
+  const engine::FormSetRecord* set = page != nullptr ? forms.FormSet(page->formSetIndex) : nullptr;
+  if (page == nullptr || set == nullptr) return;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: page of form %u of %g shown with %u rows\n",
+                            unsigned(page->formId), set->guid, unsigned(RowCount(list)));
 }
 
 pages::CPageContainer* ContainerOf(PageItem* list) {
@@ -337,6 +354,7 @@ void AdvShowPage(uint16_t pageIndex) {
   engine::EngineCurrentPageIndex() = pageIndex;
   PresentList(*list, true);
   FocusShownList(*list);
+  TracePageShown(pageIndex, *list);
 }
 
 void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {
@@ -347,6 +365,7 @@ void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {
   const uint16_t formBefore = adv.currentFormId;
   PageItem* list = ListOrBuild(tab->rememberedPage);
   if (list == nullptr) return;
+  if (tab->formId == adv_form::kFavourites && tab->rememberedPage == tab->pageIndex) PinnedFillRows(*list);
   AdvStopSlide();
   AdvHidePageLists();
   pages::Gui().mainFocus = &descriptor;

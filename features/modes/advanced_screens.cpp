@@ -1,9 +1,11 @@
 #include "features/modes/advanced_screens.h"
 
 #include "features/board/board_info.h"
+#include "features/board/fan_page.h"
 #include "features/board/setup_services.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/change_log.h"
+#include "features/modes/readback_rows.h"
 
 namespace vorn::features {
 namespace {
@@ -27,9 +29,12 @@ void AdvancedLinksFill(pages::FrontEndLinks& links) {
   links.advCurrentList = CurrentList;
   links.advInfoTick = AdvInfoTick;
   links.showSaveSummary = ChangeLogBuildSummary;
+  links.fanPageHotKey = FanPageHotKey;
+  links.readbackBoxText = ReadbackBoxText;
 }
 
 void AdvancedScreensRelease() {
+  FanPageRelease();
   AdvModeRelease();
   ChangeLogRelease();
   BoardInfoRelease();

@@ -218,7 +218,7 @@ void AppendText(std::vector<uint8_t>& out, std::u16string_view text) {
 constexpr SubKind kTextRole{0x10030};
 constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kListRole = pages::role::kDialogList;
-constexpr Attr kListHeight{341};
+constexpr int32_t kListHeight = 240;
 
 void BackToMain(ItemDescriptor&, const PageEvent& event) {
   if (!event.Is(pages::EventCode::Activate)) return;
@@ -324,12 +324,7 @@ constexpr auto kLook = Join(Box(kRootNode, 0, 0, 1024, 786), Box(kBackdropNode, 
                             std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                                            {kSeparatorNode, Attr::Height, 10},
                                                            {kSeparatorNode, Attr::TextColour, 0xFF777777}}},
-                            Box(kListNode, 0, 0, 512, 240),
-                            std::array<AttributeEntry, 5>{{{kListNode, kListHeight, 240},
-                                                           {kListNode, Attr::FontSize, 14},
-                                                           {kListNode, Attr::Font, pages::kGuiFontA},
-                                                           {kListNode, Attr::TextColour, kWhite},
-                                                           {kListNode, Attr::FocusedTextColour, kCyan}}},
+                            Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
                             Box(kOkNode, 498, 594, 130, 35), ButtonStyle(kOkNode), Box(kCancelNode, 638, 594, 130, 35),
                             ButtonStyle(kCancelNode));
 

@@ -25,7 +25,6 @@ using pages::TemplateEntry;
 using pages::ValueType;
 
 constexpr SubKind kClosingList{0x1002A};
-constexpr Attr kListHeight{341};
 constexpr Attr kSelectOnOpen{408};
 constexpr uint32_t kLanguageVariable = engine::Index(engine::SetupVariable::PlatformLanguage);
 constexpr uint64_t kFillRequest = ~uint64_t{0};
@@ -45,18 +44,17 @@ constexpr TemplateEntry kLanguageList[] = {
 };
 constexpr pages::ElementRole kRoles[] = {{2, kClosingList, pages::CallbackWord::Choice}};
 
-constexpr auto kLanguageListLook =
-    Join(std::array<AttributeEntry, 2>{{{kRootNode, Attr::Width, 250}, {kRootNode, Attr::Height, 300}}},
-         std::array<AttributeEntry, 10>{{{kListNode, Attr::Width, 250},
-                                         {kListNode, Attr::Height, 300},
-                                         {kListNode, kListHeight, 300},
-                                         {kListNode, Attr::FontSize, 14},
-                                         {kListNode, Attr::Font, pages::kGuiFontA},
-                                         {kListNode, Attr::TextColour, kWhite},
-                                         {kListNode, Attr::FocusedTextColour, kCyan},
-                                         {kListNode, Attr::HoverTextColour, kCyan},
-                                         {kListNode, Attr::FocusedBackgroundColour, kCyan},
-                                         {kListNode, kSelectOnOpen, 1}}});
+// A panel-coloured box under the language button with the dialogs' list in it: white names, the
+// focused one on cyan.
+constexpr int32_t kListWidth = 250;
+constexpr int32_t kListHeight = 300;
+constexpr auto kLanguageListLook = Join(
+    std::array<AttributeEntry, 3>{{{kRootNode, Attr::Width, kListWidth},
+                                   {kRootNode, Attr::Height, kListHeight},
+                                   {kRootNode, Attr::BackgroundColour, kPanelColour}}},
+    std::array<AttributeEntry, 3>{
+        {{kListNode, Attr::Width, kListWidth}, {kListNode, Attr::Height, kListHeight}, {kListNode, kSelectOnOpen, 1}}},
+    DialogListStyle(kListNode, kListHeight));
 
 DialogTree& Tree() {
   static DialogTree& tree = *new DialogTree;  // released by the front end, never at exit

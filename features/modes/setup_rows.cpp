@@ -1,6 +1,7 @@
 #include "features/modes/setup_rows.h"
 
 #include "core/hii/hii_strings.h"
+#include "features/modes/readback_rows.h"
 #include "forms/logic/condition_state.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
@@ -143,9 +144,11 @@ bool SetupRowAppend(PageItem& scrollList, ControlRecord& control, const RowConte
     pages::PageItemAppendChild(row, EngineNode(control, SubKind::None, NodeKind::PictureBox, kSubmenuArrow, state));
     row.nodeId = kSubmenuRow;
   }
-  PageItemPtr prompt = PromptNode(control, state, context.formId);
-  const bool separator = prompt->nodeKind == NodeKind::Separator;
-  pages::PageItemAppendChild(row, std::move(prompt));
+  PageItemPtr promptNode = PromptNode(control, state, context.formId);
+  const bool separator = promptNode->nodeKind == NodeKind::Separator;
+  PageItem& prompt = *promptNode;
+  pages::PageItemAppendChild(row, std::move(promptNode));
+  ReadbackBoxesAppend(row, prompt, control, context.formId, state);
   if (separator || IsSubtitle(control) || type == EngineControlType::Submenu || type == EngineControlType::Password)
     return true;
   pages::PageItemAppendChild(row, ValueNode(control, state, context.formId));

@@ -132,6 +132,12 @@ Bytes CapsuleImage(Bytes file) {
   return file.subspan(std::min<size_t>(header->imageOffset, file.size()));
 }
 
+bool CapsuleClaimsMore(Bytes file) {
+  ByteReader in(file);
+  const auto header = in.Struct<CapsuleHeader>();
+  return header && header->capsuleGuid == kCapsuleGuid && header->capsuleImageSize > file.size();
+}
+
 Result<Bytes> ImageSearch::FindFfsFile(Bytes image, const efi::Guid& name) { return FindFileIn(image, name, 0); }
 
 Result<FoundSection> ImageSearch::FindSection(Bytes image, const efi::Guid& fileName, uint8_t type) {

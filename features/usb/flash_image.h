@@ -48,6 +48,10 @@ inline constexpr size_t kMaxExpandedSize = size_t{64} << 20;
 // The firmware image inside a file: after a capsule header whose GUID and size fit the file, else
 // the whole file.
 Bytes CapsuleImage(Bytes file);
+// True when the file starts with a capsule header that claims more bytes than the file has. The
+// flash driver is handed the image without its size and reads as far as the header says, so such a
+// file never reaches it.
+bool CapsuleClaimsMore(Bytes file);
 
 struct FoundSection {
   uint8_t type = 0;

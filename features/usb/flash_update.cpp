@@ -99,6 +99,7 @@ Result<efi::FlashUpdateProtocol*> FlashUpdateLocate() {
 }
 
 Result<void> JxFlashCheckImage(efi::FlashUpdateProtocol& flash, Bytes file) {
+  if (CapsuleClaimsMore(file)) return Fail(efi::status::kUnsupported);
   SetMode(flash);
   if (flash.Check(file.data(), IgnoreProgress, efi::kFlashWholeImage) != 0) return Fail(efi::status::kUnsupported);
   return Ok();
@@ -111,6 +112,10 @@ Result<void> JxFlashWriteImage(Bytes file, std::string& message, FlashProgressSh
     return Fail(located.status());
   }
   efi::FlashUpdateProtocol& flash = **located;
+  if (CapsuleClaimsMore(file)) {
+    message = kUpdatingFailed;
+    return Fail(efi::status::kUnsupported);
+  }
   NotifyPlatform();
   efi::SimpleTextInputProtocol* input = fw::System().conIn;
   if (input != nullptr) input->Reset(input, false);

@@ -1,5 +1,6 @@
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/bridge/special_rows.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
@@ -19,6 +20,7 @@ void ShowEnginePage(PageItem& list, uint32_t pageIndex) {
   engine::EngineCurrentPageIndex() = pageIndex;
   Gui().mainFocus = list.descriptor;
   if (!list.children.empty()) PageItemRefreshRows(*list.children.front(), true);
+  PageItemSyncControls(list, pageIndex);
   PageItemShow(&list, Gui().mainFocus);
 }
 

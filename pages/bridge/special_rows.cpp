@@ -16,6 +16,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/tree/page_template.h"
 #include "platform/base/bytes.h"
 #include "platform/uefi/ifr.h"
 
@@ -117,6 +118,11 @@ void SetPrompt(ControlRecord& copy, std::u16string_view text) {
   const efi::StringId token = engine::HiiAddStringAllLanguages(copy.hiiHandle, text, languages);
   if (token == engine::kNoStringToken) return;
   copy.promptToken = token;
+  // The rows read the prompt from the opcode, which is the copy's own.
+  if (engine::IfrGetPromptToken(engine::ControlOpcode(copy)) != 0) {
+    auto* opcode = reinterpret_cast<uint8_t*>(uintptr_t(copy.opcode));
+    std::memcpy(opcode + efi::ifr::kPromptOffset, &token, sizeof token);
+  }
 }
 
 // The generated prompt of a special submenu link: the boot device's name, or the other driver's
@@ -139,7 +145,91 @@ bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, uint16_t entry) {
   }
 }
 
+bool IsListTemplate(const ControlRecord& control) {
+  return engine::SpecialRecordFind(control).has_value() && engine::ControlGetSpecialKind(control) == kListTemplate;
+}
+
+// The engine control a row stands for (a copy, for an expanded row); null for other nodes.
+const ControlRecord* RowControl(const PageItem& row) {
+  return row.descriptor != nullptr && row.descriptor->subKind == SubKind::EngineRow ? row.descriptor->EngineControl()
+                                                                                    : nullptr;
+}
+
+bool IsEntryOf(const PageItem& row, const ControlRecord& control) {
+  const ControlRecord* shown = RowControl(row);
+  return shown != nullptr && shown->hiiHandle == control.hiiHandle && shown->questionId == control.questionId;
+}
+
+std::u16string PromptText(const PageItem& row) {
+  const ControlRecord* shown = RowControl(row);
+  if (shown == nullptr) return {};
+  return engine::HiiStringGet(shown->hiiHandle, shown->promptToken).value_or(std::u16string());
+}
+
+// Whether the fresh rows say what the old ones said: as many, with the same prompts.
+bool SameRows(const std::vector<PageItemPtr>& old, size_t from, size_t to, const std::vector<PageItemPtr>& fresh) {
+  if (to - from != fresh.size()) return false;
+  for (size_t i = 0; i < fresh.size(); ++i)
+    if (PromptText(*old[from + i]) != PromptText(*fresh[i])) return false;
+  return true;
+}
+
+// Builds the template's rows again and puts them in place of the run [at, end); the index after
+// the run. `changed` is set when the rows differ from the old ones.
+size_t ReplaceRun(PageItem& rows, size_t at, size_t end, ControlRecord& control, bool& changed) {
+  const size_t copiesBefore = Copies().size();
+  PageItem fresh;
+  PageItemAddControlRows(fresh, control);
+  auto& children = rows.children;
+  if (SameRows(children, at, end, fresh.children)) {
+    // Unchanged: the fresh rows go, and the copies they stood on with them.
+    fresh.children.clear();
+    Copies().erase(Copies().begin() + ptrdiff_t(copiesBefore), Copies().end());
+    return end;
+  }
+  changed = true;
+  children.erase(children.begin() + ptrdiff_t(at), children.begin() + ptrdiff_t(end));
+  for (PageItemPtr& row : fresh.children) row->parent = &rows;
+  const size_t count = fresh.children.size();
+  children.insert(children.begin() + ptrdiff_t(at), std::make_move_iterator(fresh.children.begin()),
+                  std::make_move_iterator(fresh.children.end()));
+  return at + count;
+}
+
 }  // namespace
+
+bool PageItemSyncControls(PageItem& list, uint32_t pageIndex) {
+  PageItem* rows = PageItemFindVisibleList(list);
+  if (rows == nullptr) return false;
+  const engine::FormsView& forms = engine::Forms();
+  auto& children = rows->children;
+  // The rows follow the page's controls in order, a template's entries one after another.
+  size_t at = 0;
+  while (at < children.size() && RowControl(*children[at]) == nullptr) ++at;  // a back row
+  bool changed = false;
+  for (uint32_t i = 0; i < forms.ControlCount(pageIndex); ++i) {
+    ControlRecord* control = forms.Control(pageIndex, i);
+    if (control == nullptr || !ControlHasRow(*control)) continue;
+    if (!IsListTemplate(*control)) {
+      while (at < children.size() && RowControl(*children[at]) == control) ++at;
+      continue;
+    }
+    // The run starts at its first entry; a template that had no entries gets them here.
+    for (size_t first = at; first < children.size(); ++first) {
+      if (IsEntryOf(*children[first], *control)) {
+        at = first;
+        break;
+      }
+    }
+    size_t end = at;
+    while (end < children.size() && IsEntryOf(*children[end], *control)) ++end;
+    at = ReplaceRun(*rows, at, end, *control, changed);
+  }
+  if (!changed) return false;
+  PageItemApplyAttributeTable(*rows, EngineRowAttributeTable());
+  list.RaiseUpdate(PendingUpdate::Rebuild);
+  return true;
+}
 
 void PageItemAddControlRows(PageItem& list, ControlRecord& control) {
   const auto match = engine::SpecialRecordFind(control);

@@ -12,6 +12,11 @@ namespace vorn::pages {
 // Appends the control's rows to the list: one row, or one an entry of a special list.
 void PageItemAddControlRows(PageItem& list, engine::ControlRecord& control);
 
+// Expands the page's list templates again into the rows of its visible list, so that a list whose
+// entries changed (a boot option deleted, another driver's form set added) shows one row an entry
+// in its place. True when some run of rows changed; the list node then carries the rebuild code.
+bool PageItemSyncControls(PageItem& list, uint32_t pageIndex);
+
 // Releases the copies the expanded rows stand on (the rows must be gone first).
 void SpecialRowCopiesRelease();
 

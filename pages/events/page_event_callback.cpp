@@ -198,7 +198,13 @@ void StoreSecret(engine::SecretBuffer& store, const PageEvent& event) {
 }
 
 // An order list commits the whole new order; the store keeps the size its owner gave it.
+// A reorder container reports its children's tags; older senders put them in a text.
 void StoreOrder(std::vector<uint16_t>& store, const PageEvent& event) {
+  if (!event.order.empty()) {
+    const size_t count = std::min(store.size(), event.order.size());
+    std::copy_n(event.order.begin(), count, store.begin());
+    return;
+  }
   const auto* text = std::get_if<std::u16string_view>(&event.value);
   if (text == nullptr) return;
   const size_t count = std::min(store.size(), text->size());

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "pages/tree/page_item.h"
@@ -93,6 +95,8 @@ struct FrontEndLinks {
   PageItem* (*advRoot)() = nullptr;
   PageItem* (*advCurrentList)() = nullptr;
   void (*advInfoTick)(ItemDescriptor& descriptor) = nullptr;
+  // The text of a DRAM read-back box (prompt token, form, box type) while its form is shown.
+  std::optional<std::u16string> (*readbackBoxText)(uint16_t promptToken, uint16_t formId, uint8_t type) = nullptr;
   bool (*advFavouritesBack)() = nullptr;  // true when it went back
   PageItem* (*jxRoot)() = nullptr;
   void (*jxModeShowPage)() = nullptr;
@@ -105,6 +109,8 @@ struct FrontEndLinks {
   void (*screensRelease)() = nullptr;
   // The USB flash update, run instead of the setup pages when the machine starts for an update.
   void (*flashUpdateRun)() = nullptr;
+  // True at a flash-update or recovery boot, which also starts the USB flash update.
+  bool (*flashBootMode)() = nullptr;
 
   // ---- Other drivers' popups while the front end runs --------------------------------------------
   // The graphical forms of the POST services' message box, selection menu and progress box; an

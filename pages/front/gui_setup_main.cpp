@@ -320,7 +320,8 @@ void GuiRun(uint32_t width, uint32_t height) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no page to show, setup ends\n");
     return;
   }
-  if (FlashUpdateRequested())
+  const bool flashBoot = FrontLinks().flashBootMode != nullptr && FrontLinks().flashBootMode();
+  if (FlashUpdateRequested() || flashBoot)
     if (auto* flash = FrontLinks().flashUpdateRun) flash();
   TraceDebugMessage(trace_level::kInfo, "Vorn setup: graphical setup shown\n");
   toolkit::CApplication::Instance().Run();
@@ -410,7 +411,7 @@ efi::Status GuiSetupMain() {
 
   toolkit::CApplication& app = toolkit::CApplication::Instance();
   FrontEndHooks hooks;
-  toolkit::GuiPointerDevice source(device);
+  GuiPointerSource source(device);
   app.SetHooks(&hooks);
   app.SetPointerSource(&source);
   toolkit::CScreenSurface::Instance().SetOutput(&gop, width, height);

@@ -14,6 +14,7 @@
 #include "forms/values/date_time.h"
 #include "forms/values/question_values.h"
 #include "pages/events/dialog_stores.h"
+#include "pages/front/front_links.h"
 #include "platform/uefi/ifr.h"
 
 namespace vorn::pages {
@@ -212,6 +213,13 @@ NodeValue EngineText(ItemDescriptor& descriptor) {
       return ControlString(*control, token);
     }
     case SubKind::Value: return EngineValueText(descriptor, *control);
+    case SubKind::HookText: {
+      const auto* hook = descriptor.payload ? std::get_if<HookTextPayload>(&descriptor.payload->extra) : nullptr;
+      auto* read = FrontLinks().readbackBoxText;
+      if (hook == nullptr || read == nullptr) return {};
+      auto text = read(uint16_t(hook->textId), hook->formId, hook->argument);
+      return text ? NodeValue{std::move(*text)} : NodeValue{};
+    }
     default: return {};
   }
 }
@@ -275,6 +283,8 @@ NodeValue ElementText(ItemDescriptor& descriptor) {
     return text;
   }
   if (kind == kProgressBar) return NodeValue{uint64_t(GuiDialogStores().progressPercent)};
+  if (const auto* ordered = payload->As<OrderItemPayload>(); ordered != nullptr && !ordered->name.empty())
+    return NodeValue{ordered->name};
   if (kind == kClosingList) {
     FillListPayload(descriptor);
     const auto* list = payload->As<OptionListPayload>();

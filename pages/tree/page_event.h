@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -49,6 +50,8 @@ struct PageEvent {
   // Event 30: the focused control's descriptor.
   ItemDescriptor* focused = nullptr;
   EventValue value;
+  // Event 9 of a reorder container: the children's tags in their new order.
+  std::span<const uint16_t> order;
   // A key no container used: the callback sets it when it handled the key.
   bool* handled = nullptr;
 

@@ -54,6 +54,13 @@ struct HookTextPayload {
   engine::ControlRecord* control = nullptr;
 };
 
+// A child of a reorder container (a boot option's row, a front-page panel): the tag it reports in
+// the dragged order (the option number, the panel's template index) and the name it shows, if any.
+struct OrderItemPayload {
+  uint16_t tag = 0;
+  std::u16string name;
+};
+
 // What a template element carries: its string token, the handlers the event callback calls
 // (follow-up, choice, and the template entry's own callback), the engine control a bound element
 // (0x41001) stands for, and the builder's own record, if any.
@@ -63,7 +70,7 @@ struct ElementPayload {
   ElementHandler choice = nullptr;
   ElementHandler callback = nullptr;
   engine::ControlRecord* control = nullptr;
-  std::variant<std::monostate, OptionListPayload, SwitchPayload, HookTextPayload> extra;
+  std::variant<std::monostate, OptionListPayload, SwitchPayload, HookTextPayload, OrderItemPayload> extra;
 
   template <typename T>
   T* As() {

@@ -5,6 +5,7 @@
 #include "toolkit/app/application.h"
 #include "toolkit/compositor/window_manager.h"
 #include "toolkit/view/default_view_controller.h"
+#include "toolkit/view/view_layout.h"
 #include "toolkit/view/view_timer_service.h"
 
 namespace vorn::pages {
@@ -206,9 +207,15 @@ void PageWalksReset() {
   walks.showObserver = observer;
 }
 
-void PageItemCreateWidgets(PageItem& node) { PageItemWalk(node, CreateNodeWidget); }
+// Both walks lay each container out once, when they end, rather than at every row they add or
+// size: a page of n rows costs n, not n squared.
+void PageItemCreateWidgets(PageItem& node) {
+  const toolkit::LayoutBatch batch;
+  PageItemWalk(node, CreateNodeWidget);
+}
 
 void PageItemBindWidgets(PageItem& node, BindPass pass) {
+  const toolkit::LayoutBatch batch;
   // A PlainView node has nothing to bind; its children do.
   PageItemWalk(node, [pass](PageItem& each) {
     if (each.nodeKind == NodeKind::PlainView) return;

@@ -1,11 +1,32 @@
 #include "pages/widgets/widget.h"
 
+#include <vector>
+
 #include "graphics/paint.h"
 #include "toolkit/surface/offscreen_surface.h"
 
 namespace vorn::pages {
+namespace {
+
+// The live widgets: a view's controller is told apart as one of them without run-time type data.
+std::vector<const CWidget*>& LiveWidgets() {
+  static std::vector<const CWidget*> widgets;
+  return widgets;
+}
+
+}  // namespace
+
+CWidget* CWidget::Of(const toolkit::CView& view) {
+  toolkit::CViewController* controller = view.Controller();
+  if (controller == nullptr) return nullptr;
+  for (const CWidget* widget : LiveWidgets()) {
+    if (static_cast<const toolkit::CViewController*>(widget) == controller) return static_cast<CWidget*>(controller);
+  }
+  return nullptr;
+}
 
 CWidget::CWidget(toolkit::CView* parent) {
+  LiveWidgets().push_back(this);
   auto* view = new toolkit::CView(parent);
   view->SetController(this);
   if (parent != nullptr) parent->NotifyChildAdded(view);
@@ -21,7 +42,7 @@ CWidget::CWidget(toolkit::CView* parent) {
 }
 
 // The fling's slot in the animation manager goes with the scroller's animation.
-CWidget::~CWidget() = default;
+CWidget::~CWidget() { std::erase(LiveWidgets(), this); }
 
 void CWidget::SetInsets(int32_t x, int32_t y) {
   insetX_ = x;

@@ -17,6 +17,8 @@ namespace vorn::pages {
 class CWidget : public toolkit::CViewController {
  public:
   explicit CWidget(toolkit::CView* parent);
+  // The widget that controls the view, when its controller is one (null otherwise).
+  static CWidget* Of(const toolkit::CView& view);
 
   void Paint(toolkit::COffscreenSurface& surface) override;
   void OnPress(const toolkit::PointerEvent& event) override;
@@ -42,8 +44,11 @@ class CWidget : public toolkit::CViewController {
   int32_t ShadowSize() const { return shadowSize_; }
 
   void EnableMove(bool on) { moveEnabled_ = on; }
+  bool MoveEnabled() const { return moveEnabled_; }
   void EnableResize(bool on) { resizeEnabled_ = on; }
+  bool ResizeEnabled() const { return resizeEnabled_; }
   void EnableScroll(bool on) { scrollEnabled_ = on; }
+  bool ScrollEnabled() const { return scrollEnabled_; }
 
  protected:
   ~CWidget() override;

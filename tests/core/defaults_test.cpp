@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/defaults/user_defaults.h"
+#include "core/variables/var_cache_load.h"
 #include "tests/core/engine_rig.h"
 
 namespace vorn::engine {
@@ -99,6 +100,23 @@ TEST(Defaults, StoredValuesThenControlDefaultsThenTheDefaultStores) {
   EXPECT_EQ(Entry(state.standard, kDriverOrder), Bytes8{});
   EXPECT_EQ(View(state.keptLanguage.View()), Text("de-DE"));
   EXPECT_EQ(HookRuns::defaultOrdersAfter, 1);
+}
+
+TEST(Defaults, AVariableAbsentFromStorageStartsAtItsDeclaredSize) {
+  EngineRig rig;
+  FormTables forms;
+  BoardForms(forms);
+  ASSERT_TRUE(DefaultsLoad().ok());
+  ASSERT_EQ(rig.Record(kSetup).size, 439);
+  Bytes8 standard(439, 0), manufacturing(439, 0);
+  standard[4] = 3;
+  manufacturing[4] = 7, manufacturing[5] = 1;
+  EXPECT_EQ(Entry(EngineVariables().standard, kSetup), standard);
+  EXPECT_EQ(Entry(EngineVariables().manufacturing, kSetup), manufacturing);
+
+  // The working cache takes the defaults where storage has nothing: all of the variable.
+  ASSERT_TRUE(VarCacheLoad(&EngineVariables().standard).ok());
+  EXPECT_EQ(rig.Cached(kSetup), standard);
 }
 
 TEST(Defaults, PasswordsNeverComeFromADefaultStore) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/defaults/defaults.h"
 #include "core/hooks/color_scheme.h"
+#include "core/variables/var_cache.h"
+#include "core/variables/var_cache_load.h"
+#include "tests/core/engine_rig.h"
 
 namespace vorn::driver {
 namespace {
@@ -19,6 +23,25 @@ TEST(DriverHooks, EveryHookIsPresentAndTheLastSpareIsEmpty) {
   uint8_t entry4 = 0;
   engine::HookGetColorScheme(engine::ColorSchemeRequest().Want(4, &entry4));
   EXPECT_EQ(entry4, 0x01);
+  engine::InstallHookTable({});
+}
+
+// F5 and the setup services load the defaults through the hook: its list must hold the loader.
+TEST(DriverHooks, TheLoadDefaultsHookLoadsTheDefaults) {
+  using namespace engine::rig;
+  EngineRig rig;
+  FormTables forms;
+  forms.Page({{.variable = kSetup, .opcode = OneOfOpcode(4), .manufacturing = {7}, .standard = {3}}});
+  forms.Install();
+  ASSERT_TRUE(engine::DefaultsLoad().ok());
+  ASSERT_TRUE(engine::VarCacheLoad(&engine::EngineVariables().standard).ok());
+  const uint8_t edited = 9;
+  ASSERT_TRUE(engine::VarCacheSetValue(kSetup, 4, Bytes(&edited, 1)).ok());
+
+  engine::InstallHookTable(DriverHookTable());
+  engine::HookDispatchWithArgs(HookId::HOOK_LOAD_DEFAULTS, nullptr,
+                               reinterpret_cast<uintptr_t>(&engine::EngineVariables().standard), 0);
+  EXPECT_EQ(rig.Cached(kSetup)[4], 3);
   engine::InstallHookTable({});
 }
 

@@ -69,3 +69,98 @@ def make_machine(request, tmp_path):
 def machine(make_machine) -> vornvm.Machine:
     """One machine with a fresh flash and disk, off until the test powers it on."""
     return make_machine()
+
+
+# ---- The graphical setup: helpers the setup tests share --------------------------------------------
+# Tests import these (`from conftest import enter_setup, ...`); each waits for a condition.
+
+SETUP_VARIABLE = __import__("uuid").UUID("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9")
+POST_WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
+SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
+TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
+BOOTED = r"^vorn-target: booted as (\S+) with (\d+) bytes of load options$"
+
+PAGE_AREA = (0, 111, 837, 577)  # the Advanced frame's page lists
+DIALOG_PANEL_COLOUR = (0x2B, 0x2C, 0x2D)
+DIALOG_PANEL_PROBE = (100, 400)  # on every dialog's panel band, beside its body
+
+
+def region_differs(before, after, box) -> bool:
+    from PIL import ImageChops
+
+    return ImageChops.difference(before.crop(box), after.crop(box)).getbbox() is not None
+
+
+def dialog_shown(shot) -> bool:
+    return shot.getpixel(DIALOG_PANEL_PROBE)[:3] == DIALOG_PANEL_COLOUR
+
+
+def settled(machine, box=PAGE_AREA, still_shots=3):
+    """The screen once `box` has stayed the same over several screenshots (a slide has ended)."""
+    history = []
+
+    def still(shot):
+        history.append(shot.crop(box))
+        del history[:-still_shots]
+        return len(history) == still_shots and all(
+            not region_differs(history[0], later, (0, 0, *history[0].size)) for later in history[1:])
+
+    return machine.wait_for_screen(still, what="the screen to settle")
+
+
+def text_lines(shot, box, threshold=0xA0) -> int:
+    """How many separate bands of light (text) pixel rows `box` holds."""
+    region = shot.crop(box).convert("L")
+    width, height = region.size
+    pixels = region.load()
+    lines, inside = 0, False
+    for y in range(height):
+        lit = any(pixels[x, y] >= threshold for x in range(width))
+        if lit and not inside:
+            lines += 1
+        inside = lit
+    return lines
+
+
+def press_until_changed(machine, key, box, what):
+    """Presses `key` and waits for its effect inside `box` before the next key is sent."""
+    before = machine.screenshot()
+    machine.press(key)
+    return machine.wait_for_screen(lambda shot: region_differs(before, shot, box), what=what)
+
+
+def enter_setup(machine, since: int = 0):
+    """Waits for POST after trace line `since`, presses DEL and waits for the graphical setup;
+    returns the POST line, after which the setup's own lines (its first tab ...) follow."""
+    wait = machine.wait_for_trace(POST_WAIT, since=since)
+    machine.press("del")
+    machine.wait_for_trace(SETUP_SHOWN, since=wait.index)
+    return wait
+
+
+def latest_tab(machine, since: int = 0):
+    """The last tab shown after trace line `since` (waits for one)."""
+    tab = machine.wait_for_trace(TAB_SHOWN, since=since)
+    while (newer := machine.trace.find(TAB_SHOWN, since=tab.index + 1)) is not None:
+        tab = newer
+    return tab
+
+
+def show_tab(machine, form: int, since: int = 0, key: str = "right"):
+    """Moves the tab bar with `key` until the tab of `form` is shown, and lets it settle."""
+    tab = latest_tab(machine, since)
+    while int(tab.match.group(1)) != form:
+        machine.press(key)
+        tab = machine.wait_for_trace(TAB_SHOWN, since=tab.index + 1)
+    settled(machine)
+    return tab
+
+
+def readme_image(shot, name: str) -> None:
+    """Keeps a screenshot for the README when VORN_README_IMAGES names a folder (scripts/readme-images)."""
+    import os
+
+    folder = os.environ.get("VORN_README_IMAGES")
+    if folder:
+        Path(folder).mkdir(parents=True, exist_ok=True)
+        shot.save(Path(folder) / f"{name}.png")

@@ -9,8 +9,10 @@
 #include "features/board/board_info.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
+#include "pages/widgets/containers/page_container.h"
 #include "platform/uefi/protocols/board_sensors.h"
 #include "tests/features/advanced_fixture.h"
+#include "toolkit/compositor/window_manager.h"
 
 namespace vorn::features::test {
 namespace {
@@ -52,7 +54,8 @@ TEST_F(AdvancedTest, TheTabsAreTheTopFormsAndLeftAndRightSwitchThem) {
   Press(efi::scan::kLeft);
   Press(efi::scan::kLeft);
   EXPECT_EQ(Adv().currentFormId, form::kFavourites);
-  // Only one list shows at a time.
+  // Only one list shows once the slide has ended.
+  RunPasses(pages::CPageContainer::kSlideMs + kPassesMs);
   int visible = 0;
   for (const auto& list : pages::PageItemFindById(root, 30747)->children)
     if (list->View() != nullptr && list->View()->Visible()) ++visible;
@@ -115,6 +118,58 @@ TEST_F(AdvancedTest, TheHelpLineFollowsTheFocusedRowAndAListIsKept) {
   Press(efi::scan::kLeft);
   EXPECT_EQ(Adv().currentList, tuning) << "the list is built once and shown again";
   EXPECT_EQ(Adv().currentFormId, form::kTuning);
+}
+
+// The pixels where the two screens differ, outside the header's clock (which moves on its own).
+int64_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width) {
+  constexpr int32_t kClockLeft = 18, kClockTop = 43, kClockRight = 188, kClockBottom = 79;
+  int64_t differing = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const auto x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+    if (x >= kClockLeft && x < kClockRight && y >= kClockTop && y < kClockBottom) continue;
+    differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  }
+  return differing;
+}
+
+// Switching tabs leaves nothing of the previous tab and nothing of a sliding page on the screen:
+// once the slide is over, the screen is what a full repaint draws.
+TEST_F(AdvancedTest, ATabSwitchLeavesTheScreenAsAFullRepaintDrawsIt) {
+  constexpr uint64_t kSlideOverMs = 1000;
+  constexpr uint64_t kOneFrameMs = 1;
+  constexpr int32_t kPageAreaWidth = 837;
+  constexpr int32_t kSlideDuringOneFrame = 20;
+  toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
+  windows.SetNotifySlots(
+      app().AddNotifyHandler(windows, toolkit::NotifyKind::kRender, toolkit::CWindowManager::kRenderArgument),
+      app().AddNotifyHandler(windows, toolkit::NotifyKind::kComposite, toolkit::CWindowManager::kCompositeArgument));
+  // A "Setup" of the board's size, whose page-slide byte lets pages slide.
+  machine().Variables().Seed(board::kSetupVariableName, board::kSetupVariableGuid, engine::rig::kNvBsRt,
+                             Bytes8(board::kSetupVariableSize, 0));
+  ASSERT_TRUE(engine::VarCacheLoad(&engine::EngineVariables().standard).ok());
+  ASSERT_TRUE(PageSlideEnabled());
+  Open();
+  RunPasses(kSlideOverMs);
+  std::vector<uint32_t> last = machine().Screen().Pixels();
+  for (const uint16_t key : {efi::scan::kRight, efi::scan::kRight, efi::scan::kLeft, efi::scan::kLeft, efi::scan::kLeft,
+                             efi::scan::kRight}) {
+    Press(key);
+    Press(key == efi::scan::kRight ? efi::scan::kLeft : efi::scan::kRight);  // cut a slide short
+    // The first frame after the key has the new page at the start of its slide, beside the page
+    // area, not drawn over the old one.
+    machine().PressKey(key, 0);
+    RunPasses(kOneFrameMs);
+    ASSERT_NE(Adv().currentList, nullptr);
+    EXPECT_GE(Adv().currentList->View()->X(), kPageAreaWidth - kSlideDuringOneFrame);
+    RunPasses(kSlideOverMs);
+    SCOPED_TRACE(Adv().currentFormId);
+    const std::vector<uint32_t> shown = machine().Screen().Pixels();
+    EXPECT_GT(DifferingPixels(last, shown, kWidth), 0) << "the new tab is drawn";
+    last = shown;
+    toolkit::CWindowManager::Instance().InvalidateScreen();
+    RunPasses();
+    EXPECT_EQ(DifferingPixels(shown, machine().Screen().Pixels(), kWidth), 0);
+  }
 }
 
 TEST_F(AdvancedTest, TheMonitorPanelRefreshesOneReadingATick) {

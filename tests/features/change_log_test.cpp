@@ -8,6 +8,7 @@
 #include "board/forms/board_strings.h"
 #include "core/variables/var_cache.h"
 #include "tests/features/advanced_fixture.h"
+#include "toolkit/compositor/window_manager.h"
 
 namespace vorn::features::test {
 namespace {
@@ -66,6 +67,32 @@ TEST_F(ChangeLogTest, TheSummaryListsTheChangesOrSaysThereAreNone) {
   Set(offset::kCpuRatio, {7});
   ChangeLogBuildSummary();
   EXPECT_EQ(Shown(ChangeLogSummaryTree()), std::vector<std::u16string>{Prompt(board::text::kCpuRatio) + u" [0]->[7]"});
+}
+
+TEST_F(ChangeLogTest, TheSummaryIsDrawnOverTheAdvancedFrameWithItsLinesReadable) {
+  Open();
+  Set(offset::kCpuRatio, {7});
+  ChangeLogBuildSummary();
+  toolkit::CWindowManager::Instance().Render();
+  toolkit::CWindowManager::Instance().CompositeAndFlush();
+  const auto at = [&](int32_t x, int32_t y) {
+    return machine().Screen().Pixels()[size_t(y) * kWidth + size_t(x)] & 0x00FFFFFF;
+  };
+  constexpr uint32_t kPanel = 0x2B2C2D;
+  // The panel's band runs across the screen, beside the dialog's body and under its list.
+  EXPECT_EQ(at(100, 400), kPanel);
+  EXPECT_EQ(at(1000, 300), kPanel);
+  // The list's one line: light text on the panel, not a box of its own colour.
+  int light = 0, panel = 0;
+  for (int32_t y = 300; y < 320; ++y) {
+    for (int32_t x = 258; x < 766; ++x) {
+      const uint32_t pixel = at(x, y);
+      light += (pixel & 0xFF) > 0xC0 ? 1 : 0;
+      panel += pixel == kPanel ? 1 : 0;
+    }
+  }
+  EXPECT_GT(light, 100) << "the line's letters";
+  EXPECT_GT(panel, 508 * 20 * 3 / 4) << "no box behind the line";
 }
 
 TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {

@@ -42,7 +42,7 @@ std::vector<Write> Join(std::vector<Write> a, const std::vector<Write>& b) {
 FanRecord Preset(CurveMark mark, FanCurve curve, FanMode mode) {
   FanRecord record;
   record.curveMark = uint32_t(mark);
-  *const_cast<FanCurve*>(record.CurveFor(mode)) = curve;
+  *CurveFor(record, mode) = curve;
   return record;
 }
 

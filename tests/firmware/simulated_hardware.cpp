@@ -33,6 +33,11 @@ void SimulatedHardware::SetPciConfig(uint64_t ecamBase, hw::PciAddress address, 
   SetMemory32(at, value);
 }
 
+hw::CpuidResult SimulatedHardware::Cpuid(uint32_t leaf, uint32_t) {
+  const auto found = cpuid_.find(leaf);
+  return found == cpuid_.end() ? hw::CpuidResult{} : found->second;
+}
+
 uint64_t SimulatedHardware::Msr(uint32_t index) const {
   const auto found = msrs_.find(index);
   return found == msrs_.end() ? kNothing64 : found->second;

@@ -23,6 +23,8 @@ class SimulatedHardware final : public hw::Hardware {
   // A port that reads its last write unless a value was set for reading.
   void SetPort(uint16_t port, uint8_t value) { ports_[port] = value; }
   void SetMsr(uint32_t index, uint64_t value) { msrs_[index] = value; }
+  // What CPUID answers for a leaf (zeros for any other).
+  void SetCpuid(uint32_t leaf, hw::CpuidResult result) { cpuid_[leaf] = result; }
   void SetMemory(uint64_t address, const std::vector<uint8_t>& bytes);
   void SetMemory32(uint64_t address, uint32_t value);
   // The configuration dword of a PCI function through ECAM at `ecamBase`.
@@ -34,6 +36,7 @@ class SimulatedHardware final : public hw::Hardware {
   uint64_t Msr(uint32_t index) const;
   uint8_t Port(uint16_t port) const;
 
+  hw::CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) override;
   uint8_t In8(uint16_t port) override;
   void Out8(uint16_t port, uint8_t value) override;
   uint32_t In32(uint16_t port) override;
@@ -48,6 +51,7 @@ class SimulatedHardware final : public hw::Hardware {
  private:
   std::map<uint16_t, uint8_t> ports_;
   std::map<uint32_t, uint64_t> msrs_;
+  std::map<uint32_t, hw::CpuidResult> cpuid_;
   std::map<uint64_t, uint8_t> memory_;
   std::vector<std::string> writes_;
   hw::Hardware* previous_;

@@ -30,6 +30,7 @@ TEST_F(PictureBoxTest, ANormalPictureShowsAndADisabledBoxKeepsIt) {
   box->SetState(ItemState::Normal);
   const toolkit::CPicture* shown = box->ImageView().Picture();
   EXPECT_NE(shown, nullptr);
+  EXPECT_TRUE(box->ImageView().StretchImage()) << "a picture that is set is drawn";
   box->SetState(ItemState::Disabled);
   EXPECT_EQ(box->ImageView().Picture(), shown);
   box->SetState(ItemState::Hidden);

@@ -43,11 +43,10 @@ TEST_F(SmallControlsTest, TheClockTicksIntoTheNewYear) {
   SetClock(efi::Time{.year = 2022, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 58});
   auto* clock = Make<CClockControl>(10, 10, 200, 60);
   clock->ApplyAttributes({});
-  EXPECT_EQ(clock->DateLabel().Text(), u"20130101");  // until the first tick
+  // The first frame, before any tick, shows the real date.
+  EXPECT_EQ(clock->DateLabel().Text(), u"12/31/2022");
   EXPECT_EQ(clock->TimeLabel().Text(), u"23:59");
   EXPECT_EQ(clock->WeekdayLabel().Text(), u"Saturday");
-  RunPasses();
-  EXPECT_EQ(clock->DateLabel().Text(), u"12/31/2022");
   machine.Advance(fw::Milliseconds(2500));
   RunPasses();
   EXPECT_EQ(clock->DateLabel().Text(), u"01/01/2023");

@@ -1,7 +1,10 @@
 // The board's special list questions as rows: the language list is one row whatever legacy groups
 // there are, with the languages as its choices, and the other drivers' form sets each get a row
-// titled by their form set that opens their entry page.
+// titled by their form set that opens their entry page; a list shown again gets its rows back in
+// step with its entries.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "board/forms/board_forms.h"
 #include "board/forms/board_forms_install.h"
@@ -13,6 +16,7 @@
 #include "core/variables/var_cache.h"
 #include "forms/expr/ifr_code.h"
 #include "forms/records/form_tables.h"
+#include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/bridge/special_rows.h"
@@ -90,6 +94,21 @@ TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->hiiHandle, foreign) << "the row opens the other driver's entry page";
     EXPECT_EQ(HiiStringGet(copy.hiiHandle, copy.promptToken), HiiStringGet(foreign, target->titleToken));
+    EXPECT_EQ(IfrGetPromptToken(ControlOpcode(copy)), copy.promptToken) << "the row reads its prompt from the opcode";
+
+    // Shown again, an unchanged list is left alone; one that lacks an entry (built when the list
+    // was shorter) gets its row back in its place, and its controls are to be made again.
+    PageItem& rowList = **list;
+    const size_t rowCount = rowList.children.size();
+    EXPECT_FALSE(PageItemSyncControls(rowList, page));
+    const auto at = std::find_if(rowList.children.begin(), rowList.children.end(),
+                                 [&](const PageItemPtr& row) { return row.get() == rows[0]; }) -
+                    rowList.children.begin();
+    rowList.children.erase(rowList.children.begin() + at);
+    EXPECT_TRUE(PageItemSyncControls(rowList, page));
+    ASSERT_EQ(rowList.children.size(), rowCount);
+    EXPECT_EQ(rowList.children[size_t(at)]->descriptor->control->questionId, formSets->questionId);
+    EXPECT_EQ(rowList.pendingUpdate, PendingUpdate::Rebuild);
     EXPECT_EQ(target->parentIndex, page) << "the list's page is their parent, so Escape goes back to it";
   }
   SpecialRowCopiesRelease();

@@ -12,6 +12,8 @@ namespace {
 void OnRow(ItemDescriptor&, const PageEvent&) {}
 
 constexpr NodeId kPage = 1, kList = 2, kRowA = 3, kRowB = 4, kRowC = 5, kMystery = 6, kInside = 7;
+// A kind that no board defines, so the factory has no class for it.
+constexpr NodeKind kUnknownKind{0x7FFF};
 
 // A page: a list of three rows that take the focus, and a node of a kind without a control.
 constexpr TemplateEntry kRows[] = {
@@ -20,7 +22,7 @@ constexpr TemplateEntry kRows[] = {
     {.element = 3, .parent = 2, .node = kRowA, .kind = NodeKind::Submenu, .callback = OnRow},
     {.element = 4, .parent = 2, .node = kRowB, .kind = NodeKind::Submenu, .callback = OnRow},
     {.element = 5, .parent = 2, .node = kRowC, .kind = NodeKind::Submenu, .callback = OnRow},
-    {.element = 6, .parent = 1, .node = kMystery, .kind = NodeKind::Scale},
+    {.element = 6, .parent = 1, .node = kMystery, .kind = kUnknownKind},
     {.element = 7, .parent = 6, .node = kInside, .kind = NodeKind::Submenu, .callback = OnRow},
 };
 constexpr AttributeEntry kRowsLook[] = {

@@ -27,7 +27,8 @@ enum class FocusDirection : uint32_t {
 
 class KeyHandler : public WeakTarget {
  public:
-  // Groups of views handed to Reorder, InsertGroupAfter and RemoveGroupAfter hold at most this many.
+  // Groups of views handed to InsertGroupAfter and RemoveGroupAfter hold at most this many;
+  // Reorder takes a group of any size.
   static constexpr size_t kMaxGroup = 20;
 
   virtual void OnKey(uint32_t action) = 0;

@@ -85,23 +85,20 @@ void CFocusManager::AddFocusable(CView* view, bool focusable) {
 }
 
 void CFocusManager::Reorder(std::span<CView* const> views) {
-  if (views.empty() || views.size() > kMaxGroup) return;
+  // Sized by the group: a container reorders as many children as it has.
+  if (views.empty()) return;
   Prune();
   // The run: every view listed once, and the entries between the first and the last are theirs.
-  std::array<size_t, kMaxGroup> found;
+  std::vector<size_t> found(views.size());
   for (size_t i = 0; i < views.size(); ++i) {
     found[i] = Find(views[i]);
     if (found[i] == kNone) return;
   }
-  const auto given = std::span(found).first(views.size());
-  const size_t first = *std::min_element(given.begin(), given.end());
-  const size_t last = *std::max_element(given.begin(), given.end());
-  std::array<size_t, kMaxGroup> sorted;
-  std::copy(given.begin(), given.end(), sorted.begin());
-  std::sort(sorted.begin(), sorted.begin() + views.size());
-  if (last - first + 1 != views.size() ||
-      std::adjacent_find(sorted.begin(), sorted.begin() + views.size()) != sorted.begin() + views.size())
-    return;
+  const size_t first = *std::min_element(found.begin(), found.end());
+  const size_t last = *std::max_element(found.begin(), found.end());
+  std::vector<size_t> sorted = found;
+  std::sort(sorted.begin(), sorted.end());
+  if (last - first + 1 != views.size() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return;
   std::vector<Entry> run;
   run.reserve(views.size());
   size_t newFocus = focused_;

@@ -5,7 +5,10 @@
 
 namespace vorn::toolkit {
 
+const ClassIdentity CTextTag::kIdentity{u"CTextTag"};
+
 CTextTag::CTextTag(CView* parent) {
+  SetClassIdentity(&kIdentity);
   CView* view = new CView(parent);
   view->SetController(this);
   if (parent != nullptr) {

@@ -19,6 +19,9 @@ class CTextTag final : public CViewController {
   static constexpr gfx::Argb kBoxColor = 0xFFFFFFFF;
   static constexpr gfx::Argb kTextColor = 0xFF000000;
 
+  // Tells a tag apart from other controllers (the window manager's tooltip is one).
+  static const ClassIdentity kIdentity;
+
   // Makes the tag's view under `parent` (null: none); the creator holds one reference.
   explicit CTextTag(CView* parent);
 

@@ -229,7 +229,15 @@ void CPageContainer::StartSlide() {
   slideStartY_ = finalY_;
   slideEndX_ = finalX_;
   slideEndY_ = finalY_;
-  if (fadeOut_) view->SetVisible(true);
+  // The page stands at the start of its slide at once: drawn at its resting place until the first
+  // step, it would cover the page that fades out.
+  if (fadeOut_) {
+    view->SetAlpha(toolkit::CView::kOpaqueAlpha);
+    view->SetVisible(true);
+  } else {
+    view->SetX(slideStartX_);
+    view->SetY(slideStartY_);
+  }
   slide_.Start();
   SetPageTransitionIdle(false);
 }

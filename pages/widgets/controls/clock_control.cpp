@@ -23,7 +23,6 @@ constexpr float kSideLabelHeight = 15;
 constexpr float kTimeLabelWidth = 82;
 constexpr float kTimeLabelHeight = 36;
 constexpr float kTimeLabelX = 70;
-constexpr std::u16string_view kDatePlaceholder = u"20130101";  // until the first tick
 
 // Not translated.
 constexpr std::u16string_view kWeekdayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
@@ -89,8 +88,12 @@ bool CClockControl::ReadClock() {
   return true;
 }
 
+std::u16string CClockControl::DateText() {
+  return Formatter().ValueToText(now_, ValueType::Date, DisplayMode::SignedDecimal).value_or(std::u16string());
+}
+
 void CClockControl::ShowTime() {
-  dateText_ = Formatter().ValueToText(now_, ValueType::Date, DisplayMode::SignedDecimal).value_or(std::u16string());
+  dateText_ = DateText();
   dateLabel_->SetText(dateText_);
   timeText_ = Formatter().TimeToText(now_, true);
   timeLabel_->SetText(timeText_);
@@ -195,7 +198,8 @@ void CClockControl::ApplyAttributes(const AttributeList& list) {
     view.SetX(ScaledX(x));
   };
   place(*dateLabel_, kSideLabelWidth, kSideLabelHeight, 0);
-  dateText_ = kDatePlaceholder;
+  // The clock is read here, so the first frame already shows the date, not only the next tick.
+  dateText_ = known ? DateText() : std::u16string();
   dateLabel_->SetText(dateText_);
   dateLabel_->View()->SetY(int32_t(float(height / 4 - dateLabel_->View()->Height() / 2 + 4) * scaleY));
 

@@ -1,6 +1,6 @@
 // CClockControl: a live clock (node kind 1015) that shows the date, the hours and minutes, and
-// the English name of the weekday, read from the real-time clock at every tick of the view timer
-// service. A click, Enter or its small button report an activation to the page.
+// the English name of the weekday, read from the real-time clock as it is laid out and at every
+// tick of the view timer service. A click, Enter or its small button report an activation to the page.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,7 @@ class CClockControl final : public CControlBase, private toolkit::CViewTimerCall
   // False when the real-time clock cannot be read; the labels then keep what they show.
   bool ReadClock();
   void ShowTime();
+  std::u16string DateText();
   static void ButtonEvent(CControlBase& owner, const PageEvent& event);
 
   CSubmenuControl* button_;

@@ -187,6 +187,8 @@ void CFavouriteRowControl::ApplyAttributes(const AttributeList& list) {
   if (labelBackground_ == 0) labelBackground_ = label.BackgroundColor();
   label.SetHeight(View()->Height());
   label.SetWidth(View()->Width());
+  // The label shows the look's colours from the start, not only after the first state change.
+  ApplyStateColours();
 }
 
 // ---- Text -------------------------------------------------------------------------------------

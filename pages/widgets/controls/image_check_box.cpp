@@ -52,7 +52,10 @@ void CImageCheckBox::OnFocusLost() {
   ApplyStateColours();
 }
 
-void CImageCheckBox::ShowId(toolkit::CView& view, uint16_t id) { view.SetImageById(Picture(Look::Normal).file, id); }
+void CImageCheckBox::ShowId(toolkit::CView& view, uint16_t id) {
+  view.SetStretchImage(true);
+  view.SetImageById(Picture(Look::Normal).file, id);
+}
 
 // 372 off, 375 on, 373 the highlighted off picture (also the focus mark over "on"), 376 hovered on.
 void CImageCheckBox::ApplyStateColours() {

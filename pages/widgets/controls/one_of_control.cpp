@@ -67,6 +67,8 @@ COneOfControl::COneOfControl(toolkit::CView* parent)
 
   button_->SetOwnerRoute(OwnerRoute{.owner = this, .handler = ButtonEvent});
   list_->SetOwnerRoute(OwnerRoute{.owner = this, .handler = ListEvent});
+  // The popup's rows stand on the list's white fill: dark text unless the page gives its colours.
+  list_->SetTextColour(Look::Normal, kTextColour);
   toolkit::CView& listView = *list_->View();
   listView.SendToBack();
   listView.SetVisible(false);

@@ -16,7 +16,9 @@ bool CPictureBox::LookHasPicture(const CControlBase& control, Look look) {
   return control.ImageFile(look).has_value() || control.Picture(look).IsSet();
 }
 
+// A view draws its picture only while it is told to show one.
 bool CPictureBox::ShowLook(toolkit::CView& view, Look look) {
+  if (ImageFile(look) || Picture(look).IsSet()) view.SetStretchImage(true);
   if (const auto& file = ImageFile(look)) {
     view.SetImageById(*file, toolkit::CView::kWholeFileId);
     return true;

@@ -1,5 +1,5 @@
-// Disk Info: what a storage bus driver knows of a disk it found; the engine asks only which IDE
-// channel and device (master or slave) it sits on.
+// Disk Info: what a storage bus driver knows of a disk it found: which IDE channel and device
+// (master or slave) it sits on, and its IDENTIFY data.
 #pragma once
 
 #include "platform/uefi/base.h"
@@ -12,7 +12,7 @@ inline constexpr Guid kDiskInfoProtocolGuid = {
 struct DiskInfoProtocol {
   Guid interface;  // the bus the disk is on
   void* inquiry;
-  void* identify;
+  Status EFIAPI (*Identify)(DiskInfoProtocol* self, void* data, uint32_t* size);
   void* senseData;
   Status EFIAPI (*WhichIde)(DiskInfoProtocol* self, uint32_t* channel, uint32_t* device);
 };

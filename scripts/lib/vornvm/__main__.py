@@ -8,7 +8,7 @@ import signal
 import sys
 from pathlib import Path
 
-from .machine import Machine, MachineConfig, MachineError
+from .machine import Machine, MachineConfig, MachineError, default_usb
 
 
 def parse(arguments: list[str]) -> argparse.Namespace:
@@ -33,8 +33,10 @@ def parse(arguments: list[str]) -> argparse.Namespace:
 def main(arguments: list[str]) -> int:
     options = parse(arguments)
     has_display = bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
+    # Without --usb the drive holds the firmware image the build made, so the update can be tried.
+    usb = options.usb if options.usb is not None else (default_usb() if default_usb().is_dir() else None)
     config = MachineConfig(state_dir=options.state,
-                           usb_dir=options.usb,
+                           usb_dir=usb,
                            display="window" if has_display and not options.headless else "vnc",
                            kvm=options.kvm,
                            extra_args=options.qemu_args)

@@ -49,6 +49,11 @@ def default_firmware() -> Path:
     return Path(os.environ.get("VORN_BOARD_EFI", ROOT / "build/firmware/board.efi"))
 
 
+def default_usb() -> Path:
+    """What the firmware build puts on the default USB drive: a firmware image to try the update with."""
+    return ROOT / "build/firmware/usb"
+
+
 def default_esp() -> Path:
     """What the firmware build puts on the default disk's system partition (it may put nothing)."""
     return ROOT / "build/firmware/esp"

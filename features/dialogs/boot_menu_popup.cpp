@@ -1,0 +1,206 @@
+#include "features/dialogs/boot_menu_popup.h"
+
+#include "core/boot/boot_now.h"
+#include "core/boot/boot_options.h"
+#include "core/post/graphics_output.h"
+#include "core/trace/trace.h"
+#include "features/dialogs/confirm_box.h"
+#include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
+#include "features/dialogs/own_strings.h"
+#include "pages/events/event_roles.h"
+#include "pages/front/gui_pointer.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/page_walks.h"
+#include "resources/string_tokens.h"
+#include "toolkit/compositor/screen_surface.h"
+
+namespace vorn::features {
+namespace {
+
+using pages::ItemDescriptor;
+using pages::NodeKind;
+using pages::PageEvent;
+using pages::PageItem;
+using pages::SubKind;
+using pages::TemplateEntry;
+using pages::ValueType;
+
+constexpr SubKind kTemplateText{0x10030};
+constexpr uint32_t kSeparatorColour = 0xFF777777;
+constexpr uint32_t kRowHighlight = 0x991CECFE;
+constexpr uint32_t kRowHover = 0x661CECFE;
+
+enum Element : pages::ElementId {
+  kRootElement = 40960,
+  kFrameElement = 40963,
+  kTitleElement = 40964,
+  kListElement = 40967,
+  kCancelElement = 40968,
+};
+enum Node : NodeId {
+  kRootNode = 40969,
+  kBackdropNode = 40970,
+  kPanelNode = 40971,
+  kFrameNode = 40972,
+  kTitleNode = 40973,
+  kSeparatorNode = 40974,
+  kListNode = 40976,
+  kCancelNode = 40977,
+};
+
+void OnListEvent(ItemDescriptor& descriptor, const PageEvent& event);
+void OnCancel(ItemDescriptor& descriptor, const PageEvent& event);
+
+constexpr TemplateEntry kPopup[] = {
+    {.element = kRootElement, .node = kRootNode, .kind = NodeKind::FocusCycle},
+    {.element = 40961, .parent = kRootElement, .node = kBackdropNode, .kind = NodeKind::PictureBox},
+    {.element = 40962, .parent = kRootElement, .node = kPanelNode, .kind = NodeKind::PictureBox},
+    {.element = kFrameElement, .parent = kRootElement, .node = kFrameNode, .kind = NodeKind::SetupRow},
+    {.element = kTitleElement,
+     .parent = kFrameElement,
+     .node = kTitleNode,
+     .kind = NodeKind::Text,
+     .valueType = ValueType::Text,
+     .token = strings::kBootMenuPopupTitle},
+    {.element = 40965, .parent = kFrameElement, .node = kSeparatorNode, .kind = NodeKind::Separator},
+    {.element = kListElement,
+     .parent = kFrameElement,
+     .node = kListNode,
+     .kind = NodeKind::ListBox,
+     .valueType = ValueType::OneOfIndex,
+     .callback = OnListEvent},
+    {.element = kCancelElement,
+     .parent = kRootElement,
+     .node = kCancelNode,
+     .kind = NodeKind::Submenu,
+     .valueType = ValueType::Text,
+     .token = strings::kButtonCancel,
+     .callback = OnCancel},
+};
+
+constexpr pages::ElementRole kRoles[] = {
+    {kTitleElement, kTemplateText},
+    {kListElement, pages::role::kDialogList, pages::CallbackWord::Choice},
+    {kCancelElement, kTemplateText, pages::CallbackWord::FollowUp},
+};
+
+constexpr auto kLook = Join(
+    Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 410),
+    Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
+    std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
+                                   {kSeparatorNode, Attr::Height, 10},
+                                   {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+    Join(Box(kListNode, 0, 0, 512, 300), std::array<AttributeEntry, 21>{{{kListNode, Attr::MarginX, 0},
+                                                                         {kListNode, Attr::Extra7, 0},
+                                                                         {kListNode, Attr::Extra0 + 1, 300},
+                                                                         {kListNode, Attr::TextColour, kWhite},
+                                                                         {kListNode, Attr::BackgroundColour, 0},
+                                                                         {kListNode, Attr::FocusedTextColour, kCyan},
+                                                                         {kListNode, Attr::HoverTextColour, kCyan},
+                                                                         {kListNode, Attr{1016}, kWhite},
+                                                                         {kListNode, Attr{1017}, 0},
+                                                                         {kListNode, Attr{1018}, kWhite},
+                                                                         {kListNode, Attr{1019}, kRowHighlight},
+                                                                         {kListNode, Attr{1020}, kWhite},
+                                                                         {kListNode, Attr{1021}, kRowHover},
+                                                                         {kListNode, Attr::FontSize, 14},
+                                                                         {kListNode, Attr::Font, pages::kGuiFontA},
+                                                                         {kListNode, Attr::LabelAlign, 0},
+                                                                         {kListNode, Attr{333}, 0},
+                                                                         {kListNode, Attr::DrawBackground, 0},
+                                                                         {kListNode, Attr::DrawBorder, 0},
+                                                                         {kListNode, Attr::DrawShadow, 0},
+                                                                         {kListNode, Attr::Focusable, 1}}}),
+    Box(kCancelNode, 638, 594, 130, 35), ButtonColours(kCancelNode));
+
+struct BootMenuState {
+  DialogTree tree;
+  std::vector<uint16_t> rowEntries;
+};
+BootMenuState& State() {
+  static BootMenuState& state = *new BootMenuState;
+  return state;
+}
+
+void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
+
+// The rows: every enabled, named boot-now entry in entry order, each remembering its entry.
+pages::OptionListPayload ListOfEntries() {
+  pages::OptionListPayload list;
+  std::vector<uint16_t>& rows = State().rowEntries;
+  rows.clear();
+  const uint16_t count = engine::BootNowEntryCount();
+  for (uint16_t entry = 0; entry < count; ++entry) {
+    if (engine::BootNowEntryIsDisabled(entry, false, engine::DisabledMode::ActiveBit)) continue;
+    std::optional<std::u16string> name = engine::BootNowEntryName(entry, false);
+    if (!name) continue;
+    list.optionTexts.push_back(std::move(*name));
+    rows.push_back(entry);
+  }
+  return list;
+}
+
+// Boots the entry with the pointer hidden, then gives the screen back as the compositor holds it.
+void BootEntry(uint16_t entry) {
+  toolkit::CScreenSurface& surface = toolkit::CScreenSurface::Instance();
+  const uint32_t width = surface.ScreenWidth();
+  const uint32_t height = surface.ScreenHeight();
+  pages::GuiPointerHide();
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup boots entry %u\n",
+                            unsigned(entry));
+  const efi::Status booted = engine::BootNowEntryBoot(entry);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup back from entry %u (%r)\n",
+                            unsigned(entry), booted);
+  pages::GuiPointerShow();
+  if (width != 0 && height != 0) engine::GopSetNearestMode(width, height);
+  surface.FlushAll();
+}
+
+void OnListEvent(ItemDescriptor&, const PageEvent& event) {
+  const uint64_t* row = std::get_if<uint64_t>(&event.value);
+  if (row == nullptr) return;
+  const std::vector<uint16_t>& rows = State().rowEntries;
+  if (*row >= rows.size()) return;
+  BootEntry(rows[size_t(*row)]);
+  ShowMain();
+}
+
+void OnCancel(ItemDescriptor&, const PageEvent& event) {
+  if (event.Is(pages::EventCode::Activate)) pages::PageItemShow(pages::Gui().mainPage, nullptr);
+}
+
+}  // namespace
+
+void BootMenuOpen(uint32_t) {
+  if (engine::BootNowEntryCount() == 0) {
+    (void)GuiMessageBoxTexts(OwnString(strings::kBootMenuPopupTitle), OwnString(strings::kBootMenuNoDevices),
+                             uint8_t(MessageBoxType::OkOnly), nullptr);
+    return;
+  }
+  BootMenuState& state = State();
+  if (!state.tree.Build({.entries = kPopup, .attributes = kLook, .roles = kRoles})) return;
+  PageItem& root = *state.tree.Root();
+  root.wantsCallback = true;
+  if (PageItem* list = pages::PageItemFindById(root, kListNode)) {
+    list->wantsCallback = true;
+    list->valueKind = pages::ValueKind::Options;
+    pages::ElementPayload& payload = *list->descriptor->payload;
+    pages::OptionListPayload entries = ListOfEntries();
+    entries.handler = payload.choice;
+    payload.extra = std::move(entries);
+  }
+  pages::PageItemShow(&root, nullptr);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup with %u rows\n",
+                            unsigned(state.rowEntries.size()));
+}
+
+const std::vector<uint16_t>& BootMenuRowEntries() { return State().rowEntries; }
+PageItem* BootMenuTree() { return State().tree.Root(); }
+
+void BootMenuRelease() {
+  State().tree.Release();
+  State().rowEntries.clear();
+}
+
+}  // namespace vorn::features

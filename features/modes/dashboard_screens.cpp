@@ -1,0 +1,65 @@
+#include "features/modes/dashboard_screens.h"
+
+#include "features/dialogs/boot_menu_popup.h"
+#include "features/dialogs/date_time_dialog.h"
+#include "features/exit/exit_actions.h"
+#include "features/modes/dashboard.h"
+#include "features/modes/front_page.h"
+#include "features/modes/pinned_editor.h"
+#include "features/modes/pinned_items.h"
+
+namespace vorn::features {
+namespace {
+
+void (*&PreparedBefore())() {
+  static void (*prepare)() = nullptr;
+  return prepare;
+}
+
+void Prepare() {
+  if (void (*before)() = PreparedBefore()) before();
+  DashboardInit();
+  FpBuildFrontPage();
+  FpBuildBootOrderPopup();
+  FpBuildBbsMenu();
+  PinnedLoad();
+  PinnedBuildEditor();
+}
+
+pages::PageItem* Root() { return Dash().root.get(); }
+
+// Loaded defaults: the boot list and the dial follow the values now in the cache.
+void DefaultsLoaded() {
+  if (Dash().root == nullptr) return;
+  DashboardShow();
+}
+
+}  // namespace
+
+void DashboardLinksFill(pages::FrontEndLinks& links) {
+  if (links.screensPrepare != Prepare) PreparedBefore() = links.screensPrepare;
+  links.screensPrepare = Prepare;
+  links.jxRoot = Root;
+  links.jxModeShowPage = DashboardShow;
+  links.jxModeToggleKey = DashboardToggleKey;
+  links.jxModeInfoTick = DashboardInfoTick;
+  links.pinnedHotKey = PinnedHotKey;
+  SetBootMenuOpener(BootMenuOpen);
+  ExitNeighbours& neighbours = EngineExitNeighbours();
+  neighbours.dashboardTakeOver = DashboardCommitBootOrder;
+  neighbours.dashboardDefaultsLoaded = DefaultsLoaded;
+  neighbours.frontPageLayoutSave = FpLayoutSave;
+  neighbours.bootOrderPageShow = FpShowBootOrderPopup;
+  neighbours.bbsMenuPageShow = FpShowBbsMenu;
+  neighbours.favouritesSave = PinnedSave;
+}
+
+void DashboardScreensRelease() {
+  BootMenuRelease();
+  FrontPageRelease();
+  PinnedEditorRelease();
+  PinnedRelease();
+  DashboardRelease();
+}
+
+}  // namespace vorn::features

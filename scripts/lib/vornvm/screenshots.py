@@ -1,0 +1,238 @@
+"""`scripts/screenshots`: a tour of every screen and dialog of setup, in one language, saved as PNG
+files into one folder.
+
+    python3 -m vornvm.screenshots --language de-DE --out build/screenshots/de-DE
+
+The board is powered on in QEMU, setup is entered with DEL at POST, the language is chosen from
+the language list, and each screen is opened with the keys a person would press. A screen is saved once
+it has stopped changing (the live readings of the monitor panel and the clock aside), and each
+dialog is closed again before the next one opens.
+"""
+
+from __future__ import annotations
+
+import argparse
+import sys
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from PIL import ImageChops
+
+from .machine import Machine, MachineConfig, MachineError
+from .waiting import WaitTimeout
+
+LANGUAGES = ["en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-RU", "ko-KR"]
+
+WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
+SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
+TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
+PAGE_SHOWN = r"^Vorn setup: page of form (\d+) shown with (\d+) rows$"
+
+# What moves on its own: the monitor panel's readings and the clock.
+LIVE_BOXES = [(844, 80, 1024, 688), (18, 43, 188, 79)]
+SETTLE_TIMEOUT = 60
+STILL_SECONDS = 1.5
+TICKING_AREA = 120 * 30  # pixels: a time value in a row
+MOST_TABS = 16
+LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
+
+
+@dataclass
+class Dialog:
+    """A dialog opened over the start tab with some keys and closed with others."""
+    name: str
+    open_keys: list[str]
+    close_keys: list[str] = field(default_factory=lambda: ["esc"])
+
+
+# Over the Advanced frame's first tab, focus on the tab bar.
+DIALOGS = [
+    Dialog("dialog_save_and_exit", ["f10"]),
+    Dialog("dialog_load_previous", ["f2"]),
+    Dialog("dialog_load_defaults", ["f5"]),
+    Dialog("dialog_help", ["f1"]),
+    Dialog("dialog_exit_without_saving", ["esc"]),
+    Dialog("dialog_boot_menu", ["f8"]),
+    Dialog("screen_pinned_items", ["f3"]),
+    Dialog("screen_fans", ["f6"]),
+    Dialog("screen_dashboard", ["f7"], ["f7"]),
+]
+
+
+def blank_live_boxes(shot):
+    image = shot.convert("RGB")
+    for box in LIVE_BOXES:
+        image.paste((0, 0, 0), box)
+    return image
+
+
+def same_screen(first, second) -> bool:
+    """Alike but for a small box: a clock ticking in a row (the system time) is not a change."""
+    box = ImageChops.difference(blank_live_boxes(first), blank_live_boxes(second)).getbbox()
+    return box is None or (box[2] - box[0]) * (box[3] - box[1]) <= TICKING_AREA
+
+
+class Tour:
+    def __init__(self, machine: Machine, out: Path):
+        self.machine = machine
+        self.out = out
+        self.saved: list[str] = []
+
+    def settled(self):
+        """The screen once it has stood still, the live boxes aside, for a while: a page slide or
+        a dialog's fade can hold one frame for several shots on an emulated machine."""
+        first = [self.machine.screenshot(), time.monotonic()]
+
+        def still(shot):
+            if not same_screen(first[0], shot):
+                first[:] = [shot, time.monotonic()]
+                return False
+            return time.monotonic() - first[1] >= STILL_SECONDS
+
+        return self.machine.wait_for_screen(still, timeout=SETTLE_TIMEOUT, what="the screen to stand still")
+
+    def save(self, name: str, shot=None) -> None:
+        shot = shot if shot is not None else self.settled()
+        shot.save(self.out / f"{name}.png")
+        self.saved.append(name)
+        print(f"screenshots: {name}", flush=True)
+
+    def changed_from(self, before):
+        return self.machine.wait_for_screen(lambda shot: not same_screen(before, shot),
+                                            timeout=SETTLE_TIMEOUT, what="the screen to change")
+
+    def press_for_trace(self, key: str, pattern: str):
+        mark = self.machine.trace.mark()
+        self.machine.press(key)
+        return self.machine.wait_for_trace(pattern, since=mark)
+
+    def enter_setup(self) -> None:
+        wait = self.machine.wait_for_trace(WAIT, timeout=180)
+        # The POST screen counts down: it never stands still.
+        post = self.machine.screenshot()
+        self.save("post", post)
+        self.machine.press("del")
+        self.machine.wait_for_trace(SETUP_SHOWN, since=wait.index, timeout=180)
+        self.changed_from(post)
+
+    def choose_language(self, language: str) -> None:
+        """Through the top bar's language button and the list it opens, as a person would: the
+        emulator's firmware puts back a "PlatformLang" it does not list at each start."""
+        before = self.settled()
+        self.machine.click(*LANGUAGE_BUTTON)
+        self.changed_from(before)
+        self.save("dialog_language_list")
+        if language == LANGUAGES[0]:
+            self.machine.press("esc")
+            self.settled()
+            return
+        for _ in range(LANGUAGES.index(language)):
+            shown = self.machine.screenshot()
+            self.machine.press("down")
+            self.changed_from(shown)
+        shown = self.machine.screenshot()
+        self.machine.press("ret")
+        self.changed_from(shown)
+        self.settled()
+
+    def next_tab(self, key: str) -> int:
+        """The form of the tab that the key shows."""
+        mark = self.machine.trace.mark()
+        self.machine.press(key)
+        return int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
+
+    def tabs(self) -> None:
+        """Every tab, from the start tab round the bar (which wraps) back to it."""
+        start = int(self.machine.wait_for_trace(TAB_SHOWN).match.group(1))
+        tab, count = start, 0
+        while True:
+            count += 1
+            self.save(f"tab_{count}_form_{tab}")
+            tab = self.next_tab("right")
+            if tab == start or count > MOST_TABS:
+                break
+
+    def dialogs(self) -> None:
+        for dialog in DIALOGS:
+            before = self.settled()
+            self.machine.press(*dialog.open_keys)
+            try:
+                self.changed_from(before)
+            except WaitTimeout:
+                print(f"screenshots: {dialog.name}: nothing opened", file=sys.stderr)
+                continue
+            self.save(dialog.name)
+            self.machine.press(*dialog.close_keys)
+            if not same_screen(before, self.settled()):
+                print(f"screenshots: {dialog.name}: the start tab did not come back", file=sys.stderr)
+                return
+
+    def sub_pages(self) -> None:
+        """The first row's page of the start tab, and a one-of row's choices."""
+        before = self.settled()
+        self.machine.press("down")
+        self.changed_from(before)
+        mark = self.machine.trace.mark()
+        self.machine.press("ret")
+        try:
+            shown = self.machine.wait_for_trace(PAGE_SHOWN, since=mark, timeout=20)
+            self.save(f"page_form_{shown.match.group(1)}")
+            self.machine.press("esc")
+            self.machine.wait_for_trace(PAGE_SHOWN, since=shown.index)
+        except WaitTimeout:
+            # The first row opens a dialog rather than a page.
+            self.save("dialog_first_row")
+            self.machine.press("esc")
+        self.settled()
+
+
+def run_tour(language: str, out: Path, state: Path | None) -> list[str]:
+    out.mkdir(parents=True, exist_ok=True)
+    machine = Machine(MachineConfig(state_dir=state))
+    try:
+        machine.power_on()
+        tour = Tour(machine, out)
+        tour.enter_setup()
+        try:
+            tour.choose_language(language)
+        except WaitTimeout:
+            print(f"screenshots: {language}: the language list did not take the choice; "
+                  "the pictures show the language setup started in", file=sys.stderr)
+            machine.press("esc")
+            tour.settled()
+        tour.tabs()
+        tour.dialogs()
+        tour.sub_pages()
+        return tour.saved
+    finally:
+        try:
+            if machine.running:
+                machine.screenshot().save(out / "last.png")
+        except Exception:  # the machine may be what broke
+            pass
+        machine.close()
+
+
+def main(arguments: list[str]) -> int:
+    parser = argparse.ArgumentParser(prog="scripts/screenshots",
+                                     description="Save a screenshot of every screen and dialog of setup.")
+    parser.add_argument("--language", action="append", choices=LANGUAGES, metavar="CODE",
+                        help=f"one of {', '.join(LANGUAGES)}; repeat for more (default en-US)")
+    parser.add_argument("--out", type=Path, default=Path("build/screenshots"),
+                        help="the folder; each language gets a folder of its own inside it")
+    options = parser.parse_args(arguments)
+    failed = 0
+    for language in options.language or ["en-US"]:
+        folder = options.out / language
+        try:
+            saved = run_tour(language, folder, None)
+            print(f"screenshots: {language}: {len(saved)} pictures in {folder}")
+        except (MachineError, WaitTimeout) as error:
+            print(f"screenshots: {language}: {error}", file=sys.stderr)
+            failed += 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,57 @@
+"""Another program's form through the form browser: the default disk boots a test application
+(build/firmware/sendform.efi) that publishes one form and calls SendForm with it. Setup shows that
+form and no other, Escape and the exit question end the run, and SendForm returns to the
+application, which says so in the trace."""
+
+import re
+import shutil
+from pathlib import Path
+
+import pytest
+
+SEND_FORM_APP = Path(__file__).resolve().parents[2] / "build" / "firmware" / "sendform.efi"
+CALLING = r"^vorn-sendform: calling SendForm$"
+RETURNED = r"^vorn-sendform: SendForm returned 0x([0-9A-F]+) with action (\d+)$"
+SHOWN = r"^Vorn setup: (?:tab of |page of )?form (\d+)(?: of \S+)? shown with (\d+) rows$"
+SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
+TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown"
+APP_FORM = 0x7A51
+APP_ROWS = 3  # a subtitle and two texts
+
+
+def shows_text(shot):
+    """Light text in the page area."""
+    image = shot.convert("L")
+    pixels = image.load()
+    return sum(1 for y in range(111, 577, 2) for x in range(0, 837, 2) if pixels[x, y] > 100) > 100
+
+
+@pytest.fixture
+def send_form_disk(tmp_path):
+    if not SEND_FORM_APP.is_file():
+        pytest.skip(f"the firmware build made no SendForm application at {SEND_FORM_APP}")
+    esp = tmp_path / "esp"
+    (esp / "EFI" / "BOOT").mkdir(parents=True)
+    shutil.copy(SEND_FORM_APP, esp / "EFI" / "BOOT" / "BOOTX64.EFI")
+    return esp
+
+
+def test_send_form_shows_only_the_callers_form_and_returns(make_machine, send_form_disk):
+    machine = make_machine(esp_dir=send_form_disk)
+    machine.power_on()
+    calling = machine.wait_for_trace(CALLING, timeout=180)
+    shown = machine.wait_for_trace(SHOWN, since=calling.index, timeout=180)
+    assert (int(shown.match.group(1)), int(shown.match.group(2))) == (APP_FORM, APP_ROWS)
+    machine.wait_for_trace(SETUP_SHOWN, since=calling.index)
+    machine.wait_for_screen(shows_text, what="the form's rows")
+    machine.screenshot("send_form")
+    forms = {int(m.group(1)) for m in (re.search(SHOWN, line) for line in machine.trace.lines()[calling.index:]) if m}
+    assert forms == {APP_FORM}, "no form but the caller's"
+
+    # Escape asks whether to leave; Enter answers yes, and SendForm returns.
+    before = machine.screenshot()
+    machine.press("esc")
+    machine.wait_for_screen(lambda shot: shot.tobytes() != before.tobytes(), what="the exit question")
+    machine.press("ret")
+    returned = machine.wait_for_trace(RETURNED, since=shown.index)
+    assert returned.match.group(1) == "0"

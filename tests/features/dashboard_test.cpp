@@ -1,0 +1,391 @@
+// The dashboard beside the Advanced mode: F7 there and back, the boot list against the cached
+// "BootOrder" (hidden, missing and unused entries never shown and never moved by a drag), the
+// tuning dial's steps, and the boot menu popup's rows against the boot-now entries.
+#include "features/modes/dashboard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board/forms/board_forms.h"
+#include "core/boot/boot_options.h"
+#include "core/variables/setup_variable.h"
+#include "core/variables/var_cache.h"
+#include "features/dialogs/boot_menu_popup.h"
+#include "features/modes/boot_priority.h"
+#include "features/modes/dashboard_screens.h"
+#include "features/modes/front_page.h"
+#include "features/modes/pinned_editor.h"
+#include "features/modes/pinned_items.h"
+#include "features/modes/setup_rows.h"
+#include "forms/records/form_tables.h"
+#include "pages/tree/page_item.h"
+#include "pages/widgets/containers/reorder_container.h"
+#include "pages/widgets/controls/movable_image_item.h"
+#include "tests/features/advanced_fixture.h"
+
+namespace vorn::features::test {
+namespace {
+
+using engine::BootOptionRecord;
+using pages::PageItem;
+
+constexpr uint16_t kUnused = kUnusedOrderSlot;
+
+// ---- The order a drag gives back ------------------------------------------------------------------
+
+TEST(BootPriorityMerge, OnlyTheShownSlotsTakeTheDraggedOrder) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> order, shown, dragged, merged;
+  };
+  const Case cases[] = {
+      {"nothing hidden", {1, 2, 3}, {1, 2, 3}, {3, 1, 2}, {3, 1, 2}},
+      {"hidden and unused slots stay", {7, kUnused, 1, 9, 2, 8}, {1, 2}, {2, 1}, {7, kUnused, 2, 9, 1, 8}},
+      {"unchanged", {4, 5, 6}, {4, 6}, {4, 6}, {4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    const auto merged = BootPriorityMerge(c.order, c.shown, c.dragged);
+    ASSERT_TRUE(merged.ok()) << c.what;
+    EXPECT_EQ(*merged, c.merged) << c.what;
+  }
+}
+
+TEST(BootPriorityMerge, ADraggedOrderThatIsNoPermutationOfTheListIsRefused) {
+  const std::vector<uint16_t> order = {1, 2, 3, 4};
+  const std::vector<uint16_t> shown = {1, 2, 4};
+  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 2}).ok());                  // short
+  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 1, 2}).ok());               // twice
+  EXPECT_FALSE(BootPriorityMerge(order, shown, std::vector<uint16_t>{1, 3, 4}).ok());               // not shown
+  EXPECT_FALSE(BootPriorityMerge(order, std::vector<uint16_t>{5}, std::vector<uint16_t>{5}).ok());  // not in order
+}
+
+// ---- The tuning dial ---------------------------------------------------------------------------------
+
+TEST(TuningDial, StepsSkipCustomizedAndFollowThePlatform) {
+  const TuningPlatform open{};
+  // Power Saving, Normal, VORN Optimal and round again; never Customized.
+  EXPECT_EQ(TuningNext(0, 4, open), 1);
+  EXPECT_EQ(TuningNext(1, 4, open), 2);
+  EXPECT_EQ(TuningNext(2, 4, open), 0);
+  EXPECT_EQ(TuningNext(3, 4, open), 0);  // from Customized back to the start
+  EXPECT_EQ(TuningPrev(0, 4, open), 2);
+  EXPECT_EQ(TuningPrev(2, 4, open), 1);
+  // A restricted platform stops at Normal; one without power saving never offers it.
+  const TuningPlatform restricted{.type = 2};
+  EXPECT_EQ(TuningNext(1, 4, restricted), 0);
+  EXPECT_EQ(TuningPrev(0, 4, restricted), 1);
+  const TuningPlatform noPowerSaving{.type = 3};
+  EXPECT_EQ(TuningNext(1, 4, noPowerSaving), 1);
+  EXPECT_EQ(TuningPrev(1, 4, TuningPlatform{.signatureMatch = true}), 2);
+}
+
+// ---- The page -------------------------------------------------------------------------------------
+
+class DashboardTest : public AdvancedTest {
+ protected:
+  DashboardTest() { DashboardLinksFill(pages::FrontLinks()); }
+  ~DashboardTest() override {
+    DashboardScreensRelease();
+    engine::EngineBootOptions() = engine::BootOptionTables{};
+  }
+
+  static void AddOption(uint16_t number, bool hidden) {
+    BootOptionRecord option;
+    option.number = number;
+    option.attributes = 1u | (hidden ? 8u : 0u);  // active, and hidden when asked
+    option.description = u"Disk " + std::u16string(1, char16_t(u'A' + number));
+    engine::EngineBootOptions().boot.push_back(std::move(option));
+  }
+  // Stored and cached alike: setup entry reads the cache again from storage.
+  void SetCachedOrder(const std::vector<uint16_t>& order) {
+    const Bytes bytes(reinterpret_cast<const uint8_t*>(order.data()), order.size() * sizeof(uint16_t));
+    machine().Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                               Bytes8(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(engine::VarBufferWrite(engine::EngineVariables().working,
+                                       engine::Index(engine::SetupVariable::BootOrder), 0, bytes)
+                    .ok());
+  }
+  static std::vector<uint16_t> CachedOrder() {
+    const auto copy = engine::VarCacheCopyOut(engine::Index(engine::SetupVariable::BootOrder));
+    if (!copy) return {};
+    std::vector<uint16_t> order(copy->Size() / 2);
+    std::memcpy(order.data(), copy->Data(), order.size() * 2);
+    return order;
+  }
+  static PageItem* BootList() { return pages::PageItemFindById(*Dash().root, dash_node::kBootList); }
+  static std::vector<uint16_t> ListTags() {
+    std::vector<uint16_t> tags;
+    for (const auto& row : BootList()->children)
+      tags.push_back(row->descriptor->payload->As<pages::OrderItemPayload>()->tag);
+    return tags;
+  }
+  // The reorder list reports its rows' tags in their new order, as a drop does.
+  static void Drop(const std::vector<uint16_t>& tags) {
+    pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
+    event.order = tags;
+    pages::PageEventCallback(BootList()->descriptor, event);
+  }
+};
+
+TEST_F(DashboardTest, F7SwitchesToTheDashboardAndBackWithTheFocusKept) {
+  Open();
+  const pages::ItemDescriptor* advancedFocus = pages::Gui().mainFocus;
+  Press(efi::scan::kF7);
+  ASSERT_NE(Dash().root, nullptr);
+  EXPECT_EQ(pages::GuiShownPage(), Dash().root.get());
+  EXPECT_EQ(pages::Gui().mainPage, Dash().root.get());
+  // The readings and the tuning label came in.
+  EXPECT_EQ(OwnString(strings::kDashModeLabel), u"");  // a run-time token: the label points elsewhere
+  const PageItem* label = pages::PageItemFindById(*Dash().root, dash_node::kTuningLabel);
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->descriptor->payload->token, strings::kDashModePowerSaving);
+  EXPECT_LE(label->descriptor->payload->token, strings::kDashModeCustomized);
+  // The dial shows the mode's picture.
+  PageItem* big = pages::PageItemFindById(*Dash().root, dash_node::kBigDial);
+  const auto* dial = static_cast<const pages::CMovableImageItem*>(big->widget.get());
+  ASSERT_NE(dial, nullptr);
+  EXPECT_NE(dial->CurrentView().Picture(), nullptr);
+  Press(efi::scan::kF7);
+  EXPECT_EQ(pages::GuiShownPage(), Adv().root.get());
+  EXPECT_EQ(pages::Gui().mainFocus, advancedFocus);
+}
+
+TEST_F(DashboardTest, ADragKeepsBootOrderAPermutationWithHiddenAndMissingEntriesInPlace) {
+  // Twelve options, three of them hidden; the order also names a missing option and an unused slot.
+  const std::vector<uint16_t> hidden = {2, 7, 11};
+  for (uint16_t n = 0; n < 12; ++n) AddOption(n, std::find(hidden.begin(), hidden.end(), n) != hidden.end());
+  const std::vector<uint16_t> order = {3, 2, 0, 40, 1, 7, kUnused, 4, 5, 6, 11, 8, 9, 10};
+  SetCachedOrder(order);
+  Open();
+  Press(efi::scan::kF7);
+
+  const std::vector<uint16_t> shown = {3, 0, 1, 4, 5, 6, 8, 9, 10};
+  EXPECT_EQ(ListTags(), shown);
+  EXPECT_EQ(BootList()->children.size(), shown.size());
+  // The list's control reports the same tags for its rows.
+  const auto* control = static_cast<const pages::CReorderContainer*>(BootList()->widget.get());
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->TagOrder(), shown);
+
+  std::vector<uint16_t> dragged(shown.rbegin(), shown.rend());
+  Drop(dragged);
+  Press(efi::scan::kF7);  // leaving takes the order over
+
+  const std::vector<uint16_t> expected = {10, 2, 9, 40, 8, 7, kUnused, 6, 5, 4, 11, 1, 0, 3};
+  EXPECT_EQ(CachedOrder(), expected);
+  std::vector<uint16_t> before = order, after = CachedOrder();
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(before, after);
+
+  // Shown again, the list reads the new order.
+  Press(efi::scan::kF7);
+  EXPECT_EQ(ListTags(), dragged);
+}
+
+TEST_F(DashboardTest, AMalformedReportedOrderLeavesBootOrderAlone) {
+  for (uint16_t n = 0; n < 4; ++n) AddOption(n, false);
+  SetCachedOrder({0, 1, 2, 3});
+  Open();
+  Press(efi::scan::kF7);
+  Drop({2, 2, 1, 0});
+  Press(efi::scan::kF7);
+  EXPECT_EQ(CachedOrder(), (std::vector<uint16_t>{0, 1, 2, 3}));
+}
+
+TEST_F(DashboardTest, TheBootMenuPopupListsTheEnabledEntriesAndKnowsWhichEntryARowIs) {
+  for (uint16_t n = 0; n < 5; ++n) AddOption(n, false);
+  engine::EngineBootOptions().boot[0].attributes = 0;  // inactive
+  engine::EngineBootOptions().boot[2].attributes = 0;
+  Open();
+  Press(efi::scan::kF7);
+  BootMenuOpen();
+  ASSERT_NE(BootMenuTree(), nullptr);
+  EXPECT_EQ(pages::GuiShownPage(), BootMenuTree());
+  EXPECT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{1, 3, 4}));
+  // Opening again builds a new tree with the same rows.
+  BootMenuOpen();
+  EXPECT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{1, 3, 4}));
+}
+
+TEST_F(DashboardTest, HiddenOptionsTakeNoRowOfTheBootMenuPopup) {
+  AddOption(0, true);
+  AddOption(1, false);
+  Open();
+  Press(efi::scan::kF7);
+  BootMenuOpen();
+  EXPECT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{1}));
+}
+
+// ---- The front page -------------------------------------------------------------------------------
+
+TEST(FrontPageLayout, EachStoredPanelOnceThenTheRestInTemplateOrder) {
+  const std::vector<uint16_t> panels = {5, 6, 7, 8, 9};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stored;
+    std::vector<uint16_t> layout;
+  };
+  const Case cases[] = {
+      {"absent", {}, {5, 6, 7, 8, 9}},
+      {"reversed", {9, 0, 8, 0, 7, 0, 6, 0, 5, 0}, {9, 8, 7, 6, 5}},
+      {"repeated and out of range", {9, 0, 9, 0, 3, 0, 0xFF, 0xFF, 5, 0}, {9, 5, 6, 7, 8}},
+      {"too few, odd size", {7, 0, 6}, {7, 5, 6, 8, 9}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FpLayoutFromStored(Bytes(c.stored), panels), c.layout) << c.what;
+}
+
+class FrontPageTest : public DashboardTest {
+ protected:
+  static std::vector<pages::ElementId> PanelElements() {
+    std::vector<pages::ElementId> elements;
+    const PageItem* area = pages::PageItemFindById(*FrontPage().frontPage, 258);
+    for (const auto& panel : area->children) elements.push_back(panel->elementId);
+    return elements;
+  }
+};
+
+TEST_F(FrontPageTest, DraggedPanelsAreSavedAndComeBackInTheirNewOrder) {
+  machine().Variables().Seed(u"FPLayoutOrder", kFrontPageLayoutGuid, engine::rig::kNvBsRt,
+                             {9, 0, 8, 0, 7, 0, 6, 0, 5, 0});
+  Open();
+  EXPECT_EQ(PanelElements(), (std::vector<pages::ElementId>{49, 48, 47, 46, 45}));
+
+  // The panel area reports its panels' tags after a drop; saving writes exactly five entries.
+  PageItem* area = pages::PageItemFindById(*FrontPage().frontPage, 258);
+  const std::vector<uint16_t> dropped = {6, 5, 7, 8, 9};
+  pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
+  event.order = dropped;
+  pages::PageEventCallback(area->descriptor, event);
+  FpLayoutSave();
+  const auto stored = machine().Variables().Read(u"FPLayoutOrder", kFrontPageLayoutGuid);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, (Bytes8{6, 0, 5, 0, 7, 0, 8, 0, 9, 0}));
+
+  // The next run builds the panels in that order, and the count does not grow.
+  FrontPageRelease();
+  FpBuildFrontPage();
+  EXPECT_EQ(PanelElements(), (std::vector<pages::ElementId>{46, 45, 47, 48, 49}));
+}
+
+// ---- Pinned items ---------------------------------------------------------------------------------
+
+TEST(PinnedRecords, AStoredValueGivesItsWholeRecordsOnly) {
+  EXPECT_TRUE(PinnedRecordsParse(Bytes()).empty());
+  const std::vector<uint8_t> oneAndABit = {1, 0, 2, 0, 0x13, 0x27, 9};
+  EXPECT_EQ(PinnedRecordsParse(Bytes(oneAndABit)), (std::vector<PinnedRecord>{{1, 2, 10003}}));
+  const std::vector<uint8_t> two = {1, 0, 0, 0, 0x11, 0x27, 2, 0, 0, 0, 0x12, 0x27};
+  EXPECT_EQ(PinnedRecordsParse(Bytes(two)).size(), 2u);
+}
+
+class PinnedTest : public DashboardTest {
+ protected:
+  // The first question of the form with a prompt: a page and its control.
+  static std::pair<engine::PageRecord*, engine::ControlRecord*> Question(uint16_t formId, size_t skip = 0) {
+    const engine::FormsView& forms = engine::Forms();
+    for (uint32_t p = 0; p < forms.PageCount(); ++p) {
+      engine::PageRecord* page = forms.Page(p);
+      if (page == nullptr || page->formId != formId) continue;
+      for (uint32_t i = 0; i < forms.ControlCount(p); ++i) {
+        engine::ControlRecord* control = forms.Control(p, i);
+        if (control != nullptr && control->promptToken != 0 && control->Type() == engine::EngineControlType::OneOf &&
+            skip-- == 0)
+          return {page, control};
+      }
+    }
+    return {nullptr, nullptr};
+  }
+  std::optional<Bytes8> Stored() { return machine().Variables().Read(u"Pinned", kPinnedGuid); }
+};
+
+TEST_F(PinnedTest, TheFirstStartPinsTheDefaultsThatExist) {
+  Open();
+  // Every default names a question of the board's forms; each is pinned once.
+  EXPECT_EQ(Pinned().records.size(), 16u);
+  const auto [page, control] = Question(board::form::kAdvanced);
+  ASSERT_NE(control, nullptr);
+  const size_t before = Pinned().records.size();
+  (void)PinnedAdd(*page, *control);
+  EXPECT_FALSE(PinnedAdd(*page, *control));  // never twice
+  EXPECT_LE(Pinned().records.size(), before + 1);
+}
+
+TEST_F(PinnedTest, APinnedQuestionIsOnTheFavouritesTabAndKeptByTheSave) {
+  Open();
+  PinnedDeleteAll();
+  const auto [page, control] = Question(board::form::kAdvanced);
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(PinnedAdd(*page, *control));
+  auto favouriteRows = [] {
+    for (AdvState::Tab& tab : Adv().tabs)
+      if (tab.formId == adv_form::kFavourites)
+        AdvTabActivate(*tab.descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+    PageItem* list = AdvFindPageListByFormId(adv_form::kFavourites);
+    const PageItem* scroll = list != nullptr ? pages::PageItemFindById(*list, row_node::kScrollList) : nullptr;
+    return scroll != nullptr ? scroll->children.size() : size_t{0};
+  };
+  EXPECT_EQ(favouriteRows(), 1u);
+  const auto [page2, control2] = Question(board::form::kAdvanced, 1);
+  ASSERT_NE(control2, nullptr);
+  EXPECT_TRUE(PinnedAdd(*page2, *control2));
+  EXPECT_EQ(favouriteRows(), 2u);
+
+  PinnedSave();
+  const auto stored = Stored();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->size(), 2 * kPinnedRecordSize);
+  // The next run reads the same list back.
+  const std::vector<PinnedRecord> saved = Pinned().records;
+  PinnedRelease();
+  PinnedLoad();
+  EXPECT_EQ(Pinned().records, saved);
+}
+
+TEST_F(PinnedTest, DeleteAllStaysEmptyAtTheNextStartAndTheListHasARoomLimit) {
+  Open();
+  PinnedDeleteAll();
+  PinnedSave();
+  const auto cleared = machine().Variables().Read(u"CheckFavDelAll", kPinnedGuid);
+  ASSERT_TRUE(cleared.has_value());
+  EXPECT_EQ(*cleared, Bytes8{1});
+  PinnedRelease();
+  PinnedLoad();
+  EXPECT_TRUE(Pinned().records.empty());
+
+  // Beyond the room of one run an add is refused rather than written past the list.
+  Pinned().capacity = 1;
+  const auto [page, control] = Question(board::form::kAdvanced);
+  const auto [page2, control2] = Question(board::form::kAdvanced, 1);
+  ASSERT_NE(control2, nullptr);
+  EXPECT_TRUE(PinnedAdd(*page, *control));
+  EXPECT_FALSE(PinnedAdd(*page2, *control2));
+  EXPECT_EQ(Pinned().records.size(), 1u);
+}
+
+TEST_F(PinnedTest, F3OpensTheEditorWhereEnterPinsAQuestionAndDeleteRemovesIt) {
+  Open();
+  PinnedDeleteAll();
+  Press(efi::scan::kF3);
+  ASSERT_NE(PinnedEditorRoot(), nullptr);
+  EXPECT_EQ(pages::GuiShownPage(), PinnedEditorRoot());
+  // The map of the start form lists its questions; Enter on one pins it, once.
+  PageItem* question = pages::PageItemFind(*PinnedEditorRoot(),
+                                           [](PageItem& node) { return node.nodeId == pinned_node::kQuestionItem; });
+  ASSERT_NE(question, nullptr);
+  const pages::PageEvent enter = pages::PageEvent::Of(pages::EventCode::Activate);
+  PinnedTreeItemEvent(*question->descriptor, enter);
+  PinnedTreeItemEvent(*question->descriptor, enter);
+  EXPECT_EQ(Pinned().records.size(), 1u);
+  PageItem* list = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kPinnedList);
+  ASSERT_EQ(list->children.size(), 1u);
+
+  pages::PageEvent remove = pages::PageEvent::Of(pages::EventCode::Activate);
+  remove.detail = 0;
+  PinnedListItemEvent(*list->children[0]->descriptor, remove);
+  EXPECT_TRUE(Pinned().records.empty());
+  EXPECT_TRUE(list->children.empty());
+}
+
+}  // namespace
+}  // namespace vorn::features::test
