@@ -163,6 +163,26 @@ TEST_F(CompositorTest, OnlyDirtyRectanglesReachTheScreenAndAnIdlePassSendsNothin
   EXPECT_EQ(machine_.Screen().PixelsSent(), 0u);
 }
 
+// A view whose paint left nothing is passed over in the composite; whatever it draws later shows.
+TEST_F(CompositorTest, AViewThatPaintedNothingShowsWhatItPaintsLater) {
+  Box(root_.get(), 0, 0, 40, 40, 0xFF00FF00);
+  auto* blank = Box(root_.get(), 0, 0, 40, 40, 0);
+  Pump();
+  EXPECT_EQ(ScreenAt(5, 5), 0x00FF00u);
+  blank->SetBackgroundColor(0xFF0000FF);
+  Pump();
+  EXPECT_EQ(ScreenAt(5, 5), 0x0000FFu);
+  blank->SetBackgroundColor(0);
+  Pump();
+  EXPECT_EQ(ScreenAt(5, 5), 0x00FF00u);
+  uint32_t* pixels = blank->PixelsForDrawing();
+  ASSERT_NE(pixels, nullptr);
+  pixels[0] = 0xFFFF0000;
+  blank->InvalidateBounds();
+  Pump();
+  EXPECT_EQ(ScreenAt(0, 0), 0xFF0000u);
+}
+
 TEST_F(CompositorTest, OverlappingInvalidationsBlendATranslucentViewOnce) {
   auto* view = Box(root_.get(), 10, 10, 40, 40, 0x80FF0000);
   Pump();

@@ -368,6 +368,9 @@ class CView : public WeakTarget {
   bool renderDirty_ = false;
   CViewController* controller_ = nullptr;
   std::unique_ptr<COffscreenSurface> surface_;
+  // The last paint left the surface wholly transparent: a container that only groups its
+  // children has nothing of its own to composite, however large it is.
+  bool surfaceBlank_ = false;
   bool snapshotValid_ = false;
   std::unique_ptr<gfx::Bitmap> snapshot_;
   int32_t absX_ = 0;

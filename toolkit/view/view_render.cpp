@@ -32,6 +32,14 @@ gfx::RectF ToRectF(const gfx::IRect& r) { return {float(r.x0), float(r.y0), floa
 
 bool IsIdentity(const gfx::Matrix& m) { return m.IsTranslate() && m.tx == 0 && m.ty == 0; }
 
+bool IsWhollyTransparent(const gfx::Bitmap& bitmap) {
+  for (int32_t y = 0; y < bitmap.height(); ++y) {
+    const uint32_t* row = bitmap.Row(y);
+    if (std::any_of(row, row + bitmap.width(), [](uint32_t pixel) { return pixel != gfx::kTransparent; })) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Screen extents -----------------------------------------------------------------------------
@@ -120,6 +128,7 @@ bool CView::RenderContent() {
     if (!surface_) return false;  // the painter resized its own view
   }
   surface_->Canvas().RestoreToCount(saved);
+  surfaceBlank_ = IsWhollyTransparent(surface_->Bitmap());
   InvalidateBounds();
   MarkSnapshotsStale();
   return true;
@@ -149,6 +158,7 @@ void CView::DropCachedSurfaces() {
 
 uint32_t* CView::PixelsForDrawing() {
   hasContent_ = true;
+  surfaceBlank_ = false;  // the caller draws into the pixels after this
   if (!surface_) {
     auto made = COffscreenSurface::Create(width_, height_);
     if (!made.ok()) return nullptr;
@@ -183,11 +193,12 @@ void CView::CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects
     if (!snapshotValid_) RebuildSnapshot();
     if (snapshot_) {
       DrawCached(canvas, *snapshot_, rects, clip, originX, originY, alphaStop, false);
-    } else if (surface_) {
+    } else if (surface_ && !surfaceBlank_) {
       DrawCached(canvas, surface_->Bitmap(), rects, clip, originX, originY, alphaStop, useColorMatrix_);
     }
   } else {
-    if (surface_) DrawCached(canvas, surface_->Bitmap(), rects, clip, originX, originY, alphaStop, useColorMatrix_);
+    if (surface_ && !surfaceBlank_)
+      DrawCached(canvas, surface_->Bitmap(), rects, clip, originX, originY, alphaStop, useColorMatrix_);
     for (CView* child = firstChild_; child != nullptr; child = child->nextSibling_) {
       child->CompositeTree(canvas, rects, clip, originX, originY, alphaStop);
     }
