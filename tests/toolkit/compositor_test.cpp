@@ -175,6 +175,13 @@ TEST_F(CompositorTest, AViewThatPaintedNothingShowsWhatItPaintsLater) {
   blank->SetBackgroundColor(0);
   Pump();
   EXPECT_EQ(ScreenAt(5, 5), 0x00FF00u);
+  blank->SetOpaque(true);  // an opaque view's blank surface is black
+  blank->SetRenderDirty();
+  Pump();
+  EXPECT_EQ(ScreenAt(5, 5), 0x000000u);
+  blank->SetOpaque(false);
+  blank->SetRenderDirty();
+  Pump();
   uint32_t* pixels = blank->PixelsForDrawing();
   ASSERT_NE(pixels, nullptr);
   pixels[0] = 0xFFFF0000;

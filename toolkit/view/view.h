@@ -348,6 +348,7 @@ class CView : public WeakTarget {
   uint32_t AlphaBelow(const CView* stop) const;
   void CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects, const gfx::RectF& clip, float originX,
                      float originY, const CView* alphaStop);
+  bool HasSurfaceToComposite() const;
   void DrawCached(gfx::Canvas& canvas, const gfx::Bitmap& bitmap, std::span<const gfx::RectF> rects,
                   const gfx::RectF& clip, float originX, float originY, const CView* alphaStop, bool withColorMatrix);
   bool RenderContent();

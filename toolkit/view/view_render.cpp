@@ -193,11 +193,11 @@ void CView::CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects
     if (!snapshotValid_) RebuildSnapshot();
     if (snapshot_) {
       DrawCached(canvas, *snapshot_, rects, clip, originX, originY, alphaStop, false);
-    } else if (surface_ && !surfaceBlank_) {
+    } else if (HasSurfaceToComposite()) {
       DrawCached(canvas, surface_->Bitmap(), rects, clip, originX, originY, alphaStop, useColorMatrix_);
     }
   } else {
-    if (surface_ && !surfaceBlank_)
+    if (HasSurfaceToComposite())
       DrawCached(canvas, surface_->Bitmap(), rects, clip, originX, originY, alphaStop, useColorMatrix_);
     for (CView* child = firstChild_; child != nullptr; child = child->nextSibling_) {
       child->CompositeTree(canvas, rects, clip, originX, originY, alphaStop);
@@ -205,6 +205,9 @@ void CView::CompositeTree(gfx::Canvas& canvas, std::span<const gfx::RectF> rects
   }
   canvas.RestoreToCount(saved);
 }
+
+// A blank surface still draws under an opaque view (as black) or through a colour matrix.
+bool CView::HasSurfaceToComposite() const { return surface_ && (!surfaceBlank_ || opaque_ || useColorMatrix_); }
 
 void CView::DrawCached(gfx::Canvas& canvas, const gfx::Bitmap& bitmap, std::span<const gfx::RectF> rects,
                        const gfx::RectF& clip, float originX, float originY, const CView* alphaStop,
