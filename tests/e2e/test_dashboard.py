@@ -29,12 +29,15 @@ def differs(before, after, box=None) -> bool:
     return ImageChops.difference(before, after).getbbox() is not None
 
 
-BOOT_MENU_BUTTON_EDGE = (742, 650)  # the frame of "Boot Menu(F8)", where the Advanced frame has its monitor
-BUTTON_FRAME = (34, 42, 51)
+# The frame of "Boot Menu(F8)": its left and right edges, and a point inside it. The Advanced
+# frame has its even monitor panel there.
+BUTTON_LEFT, BUTTON_RIGHT, BUTTON_INSIDE = (742, 650), (1007, 650), (760, 650)
 
 
 def dashboard_drawn(shot) -> bool:
-    return shot.convert("RGB").getpixel(BOOT_MENU_BUTTON_EDGE) == BUTTON_FRAME
+    rgb = shot.convert("RGB")
+    left, right, inside = (rgb.getpixel(p) for p in (BUTTON_LEFT, BUTTON_RIGHT, BUTTON_INSIDE))
+    return left == right and left != inside
 
 
 def popup_shown(shot) -> bool:
@@ -102,7 +105,7 @@ def test_f3_opens_the_pinned_items_editor_with_the_first_starts_defaults(machine
     shown = machine.wait_for_trace(PINNED_EDITOR, since=mark)
     assert int(shown.match.group(1)) > 0
     # The editor's panel covers the frame's page area.
-    editor = machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((5, 300)) == EDITOR_PANEL,
+    editor = machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((300, 300)) == EDITOR_PANEL,
                                      what="the pinned items editor")
     editor.save(machine.screenshot_path("pinned_editor"))
 
