@@ -18,6 +18,7 @@
 #include "pages/bridge/engine_rows.h"
 #include "pages/tree/page_template.h"
 #include "platform/base/bytes.h"
+#include "platform/base/format.h"
 #include "platform/uefi/ifr.h"
 
 namespace vorn::pages {
@@ -129,6 +130,13 @@ void SetPrompt(ControlRecord& copy, std::u16string_view text) {
 // form set whose entry page the link opens. False when the entry has nothing to show: the count
 // of form sets includes the setup's own, which no row opens.
 bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, uint16_t entry) {
+  if (copy.Type() == engine::EngineControlType::OneOf) {
+    // "Boot Option #%d": the entry's number, counted from 1.
+    const uint16_t number = entry + 1;
+    if (auto prompt = engine::HiiStringGet(copy.hiiHandle, copy.promptToken))
+      SetPrompt(copy, WideFormat(*prompt, number));
+    return true;
+  }
   if (copy.Type() != engine::EngineControlType::Submenu) return true;
   switch (kind) {
     case SpecialKind::BootEntry:

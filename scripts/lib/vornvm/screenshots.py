@@ -36,6 +36,7 @@ STILL_SECONDS = 1.5
 TICKING_AREA = 120 * 30  # pixels: a time value in a row
 MOST_TABS = 16
 LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
+START_TAB = (253, 95)  # the tab of the start form
 
 
 @dataclass
@@ -136,6 +137,13 @@ class Tour:
         self.changed_from(shown)
         self.settled()
 
+    def back_to_start_tab(self) -> None:
+        """A click on the start tab gives the tab bar the focus again after the top bar had it."""
+        mark = self.machine.trace.mark()
+        self.machine.click(*START_TAB)
+        self.machine.wait_for_trace(TAB_SHOWN, since=mark)
+        self.settled()
+
     def next_tab(self, key: str) -> int:
         """The form of the tab that the key shows."""
         mark = self.machine.trace.mark()
@@ -201,6 +209,7 @@ def run_tour(language: str, out: Path, state: Path | None) -> list[str]:
                   "the pictures show the language setup started in", file=sys.stderr)
             machine.press("esc")
             tour.settled()
+        tour.back_to_start_tab()
         tour.tabs()
         tour.dialogs()
         tour.sub_pages()
