@@ -384,6 +384,8 @@ void PinnedTreeItemEvent(ItemDescriptor& descriptor, const PageEvent& event) {
   if (page == nullptr || !PinnedAdd(*page, *control)) return;
   AppendPinnedItem(*control);
   Redraw();
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: question pinned from form %u, %u pinned\n",
+                            unsigned(page->formId), unsigned(Pinned().records.size()));
 }
 
 void PinnedListItemEvent(ItemDescriptor& descriptor, const PageEvent& event) {
