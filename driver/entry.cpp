@@ -6,6 +6,7 @@
 #include "driver/links/dashboard_links.h"
 #include "driver/links/dialog_links.h"
 #include "driver/links/front_end_links.h"
+#include "driver/links/net_links.h"
 #include "driver/links/pointer_overlay_links.h"
 #include "driver/links/usb_links.h"
 #include "driver/net_fetch_check.h"
@@ -20,6 +21,7 @@ efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
   vorn::driver::DashboardLinksInstall();
   vorn::driver::DialogLinksInstall();
   vorn::driver::UsbLinksInstall();
+  vorn::driver::NetLinksInstall();
   vorn::driver::PointerOverlayLinksInstall();
   vorn::ppp::EnablePppoeClient();
   vorn::driver::RunNetFetchCheckIfAsked(image);

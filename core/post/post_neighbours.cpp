@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/boot/boot_neighbours.h"
-#include "core/boot/option_lists.h"
 #include "core/logo/bgrt.h"
 #include "core/logo/text_screen_link.h"
 #include "core/post/graphics_output.h"
@@ -62,8 +61,6 @@ void PostBootNeighboursLink() {
   neighbours.screenClearAll = ScreenClearAll;
   neighbours.screenResetAfterFailedBoot = ScreenResetAfterFailedBoot;
   AttachPostTextScreen(&textScreen);
-  // The POST screen builds the language list that setup's language choices and POST's show.
-  EnginePostLinks().languageListBuild = LanguageListBuild;
 }
 
 void PostFlowRelease() {

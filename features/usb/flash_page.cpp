@@ -693,6 +693,7 @@ void MethodInternet(ItemDescriptor&, const PageEvent& event) {
   const bool enabled = gNetLinks.enableNetworkStack != nullptr && gNetLinks.enableNetworkStack();
   if (state.method_ != UpdateMethod::Internet || !enabled) {
     state.method_ = UpdateMethod::Internet;
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: update from the internet marked\n");
     return;
   }
   state.method_ = UpdateMethod::None;

@@ -119,6 +119,9 @@ class CControlBase : public CWidget {
   void SetStateFillColour(Look look, uint32_t argb) { fillColours_[static_cast<size_t>(look)] = argb; }
   // Derived controls that keep disabled or hover pictures of their own say whether they have them.
   void SetHoverImagePresent(bool on) { hoverImagePresent_ = on; }
+  void SetFocusedImagePresent(bool on) { focusedImagePresent_ = on; }
+  // True when the look has a whole-file image or a picture.
+  bool LookHasImage(Look look) const { return ImageFile(look).has_value() || Picture(look).IsSet(); }
   bool HasDisabledImage() const { return disabledImagePresent_; }
   void SetDisabledImagePresent(bool on) { disabledImagePresent_ = on; }
   // Pictures of the five looks and the five icons (normal, focused, hover, hover-focused, disabled).

@@ -1,7 +1,7 @@
-"""The main road through the Advanced mode: DEL at POST opens it with its tabs, help line and live
-monitor; a changed value is listed as "old -> new" by F10 on the screen; Ok saves and resets; the
-value and the change log are in the variables afterwards and "Last Modified" shows them; and the
-disk boots."""
+"""The main road through the Advanced mode: DEL at POST opens it with its tabs, help line, running
+clock and live monitor; a changed value is listed as "old -> new" by F10 on the screen; Ok saves
+and resets; the value and the change log are in the variables afterwards and "Last Modified" shows
+them; and the disk boots."""
 
 import uuid
 
@@ -21,6 +21,7 @@ MONITOR = (844, 80, 1024, 688)  # the hardware monitor panel
 FIRST_ROW_VALUE = (552, 160, 798, 187)  # the value box of the tuning form's first row
 DIALOG_LIST = (258, 298, 766, 538)  # the change log dialogs' list of lines
 LAST_MODIFIED_BUTTON = (75, 720)
+SYSTEM_TIME = (550, 250, 700, 276)  # the main form's time row, with seconds
 README_TABS = {10004: "advanced_main", 10009: "advanced_tuning"}
 
 
@@ -39,6 +40,9 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
         shot.save(machine.screenshot_path(f"advanced_tab_{index}_{form}"))
         if form in README_TABS:
             readme_image(shot, README_TABS[form])
+        if form == START_FORM:
+            # The clock runs: the main form's time row shows the seconds.
+            machine.wait_for_screen(lambda later: region_differs(shot, later, SYSTEM_TIME), what="the time to run")
 
     # The monitor's readings move while the screen stands still.
     still = machine.screenshot()

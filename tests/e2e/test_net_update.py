@@ -25,6 +25,7 @@ ROUTER = "192.0.2.1"
 DNS_SERVER = "192.0.2.53"  # the client's fallback DNS server
 UPDATE_SERVER = "192.0.2.80"
 UPDATE_HOST = "update-a.vorn.test"
+UPDATE_HOST_B = "update-b.vorn.test"  # chosen when "FTMActiveFlag" is not 1
 INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
 IMAGE_NAME = "VORN4100.ROM"
 FETCH_TIMEOUT = 240.0  # software emulation: the lease, the queries and the transfer
@@ -81,6 +82,9 @@ def write_site(www: Path, work: Path) -> bytes:
     (folder / "AM4/private").mkdir(parents=True)
     (folder / "AM4/private/TARNE-B100Q-L.idx").write_bytes(
         index_text((4000, "\\pub\\VORN\\mb\\rom\\TARNE4000.zip"), (4100, "\\pub\\VORN\\mb\\rom\\TARNE4100.zip")))
+    # Server B's index names the running version only: up to date.
+    (folder / "Z2").mkdir()
+    (folder / "Z2/TARNE-B100Q-L.idx").write_bytes(index_text((4023, "\\pub\\VORN\\mb\\rom\\TARNE4023.zip")))
     (folder / "damaged.idx").write_bytes(index_text((4100, "/pub/VORN/mb/rom/DAMAGED.zip")))
     (folder / "hostile.idx").write_bytes(index_text((4100, "/pub/VORN/mb/rom/HOSTILE.zip")))
     return image
@@ -137,7 +141,8 @@ class Peers:
         self.spawn("dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
                    "--bind-interfaces", f"--interface={TAP}", "--user=root", "--group=root",
                    "--dhcp-range=192.0.2.100,192.0.2.150,255.255.255.0,10m", f"--dhcp-option=option:router,{ROUTER}",
-                   f"--address=/{UPDATE_HOST}/{UPDATE_SERVER}", f"--dhcp-leasefile={run}/leases",
+                   f"--address=/{UPDATE_HOST}/{UPDATE_SERVER}",
+                   f"--address=/{UPDATE_HOST_B}/{UPDATE_SERVER}", f"--dhcp-leasefile={run}/leases",
                    f"--pid-file={run}/dnsmasq.pid", f"--log-facility={run}/dnsmasq.log", "--log-queries",
                    "--log-dhcp")
         conf = run / "nginx.conf"
@@ -256,3 +261,60 @@ def test_an_entry_that_climbs_out_of_the_drive_lands_in_its_root_under_its_last_
     files = usb_files(machine, tmp_path)
     assert files["EFI/BOOT/BOOTX64.EFI"] == OLD_LOADER
     assert files["BOOTX64.EFI"] == peers.image
+
+
+# ---- The update page, as the user reaches it from the firmware update utility --------------------
+
+UPDATE_GUID = uuid.UUID("96569704-FCF8-4D11-9972-95C0E1FF65B7")
+FTM_GUID = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
+UTILITY_SHOWN = r"^Vorn setup: flash utility shown$"
+INTERNET_MARKED = r"^Vorn setup: update from the internet marked$"
+PAGE_SHOWN = r"^Vorn setup: network update page shown$"
+DHCP_HIGHLIGHTED = r"^Vorn setup: network tile 1 highlighted$"
+INTERNET_TILE = (671, 399)
+GROUP = r"^Vorn setup: network page shows its (.+) group$"
+LEFT_CHOICE = r"^Vorn setup: network page shows its (?!choice)(.+) group$"
+
+
+def open_network_page(make_machine, peers, tmp_path, server_b=False):
+    """Powers on into the update utility, takes the internet method and opens the network page."""
+    machine = make_machine(extra_args=nic_arguments(), command_prefix=peers.prefix())
+    machine.nvram.set("EnterJxUpdate", UPDATE_GUID, b"\x01")
+    if server_b:
+        machine.nvram.set("FTMActiveFlag", FTM_GUID, b"\x00")
+    machine.power_on()
+    shown = machine.wait_for_trace(UTILITY_SHOWN, timeout=scaled(120))
+    machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((8, 760)) != (0, 0, 0), what="the utility")
+    # The method page's internet tile, clicked once to mark it and once to take it.
+    machine.click(*INTERNET_TILE)
+    marked = machine.wait_for_trace(INTERNET_MARKED, since=shown.index)
+    machine.click(*INTERNET_TILE)
+    page = machine.wait_for_trace(PAGE_SHOWN, since=marked.index)
+    machine.wait_for_trace(GROUP, since=page.index)
+    return machine, page
+
+
+def choose_dhcp(machine, since):
+    machine.screenshot("choice")
+    machine.press("ret")
+    highlighted = machine.wait_for_trace(DHCP_HIGHLIGHTED, since=since.index)
+    machine.press("ret")
+    return machine.wait_for_trace(LEFT_CHOICE, since=highlighted.index, timeout=scaled(FETCH_TIMEOUT))
+
+
+def test_the_page_offers_the_newer_version_found_by_dhcp(make_machine, peers, tmp_path):
+    machine, page = open_network_page(make_machine, peers, tmp_path)
+    ended = choose_dhcp(machine, page)
+    machine.screenshot("offer")
+    assert ended.match.group(1) == "offer", f"{ended.text}\n{peers.logs()}"
+    served = (tmp_path / "run" / "nginx-access.log").read_text()
+    assert f"GET /{INDEX_PATH} HTTP/1.1\" 200" in served
+
+
+def test_the_running_version_is_up_to_date(make_machine, peers, tmp_path):
+    machine, page = open_network_page(make_machine, peers, tmp_path, server_b=True)
+    ended = choose_dhcp(machine, page)
+    machine.screenshot("up-to-date")
+    assert ended.match.group(1) == "result", f"{ended.text}\n{peers.logs()}"
+    served = (tmp_path / "run" / "nginx-access.log").read_text()
+    assert "GET /pub/VORN/mb/idx/Z2/TARNE-B100Q-L.idx HTTP/1.1\" 200" in served

@@ -160,7 +160,10 @@ bool CSetupRowContainer::HasFocusedImage() const {
   return ImageFile(Look::Focused).has_value() || Picture(Look::Focused).IsSet();
 }
 
+// The row's view draws its picture only while it is told to show one; the focus look turns it on
+// and losing the focus (or the pointer, unfocused) turns it off.
 void CSetupRowContainer::ShowFocusLook() {
+  if (HasFocusedImage()) View()->SetStretchImage(true);
   if (const auto& file = ImageFile(Look::Focused)) {
     View()->SetImageById(*file, toolkit::CView::kWholeFileId);
   } else if (Picture(Look::Focused).IsSet()) {
@@ -188,7 +191,7 @@ void CSetupRowContainer::FocusOut() {
   event.detail = kRowFocusOut;
   Report(event);
   focusedIn_ = false;
-  if (HasFocusedImage()) View()->SetImage(nullptr);
+  if (HasFocusedImage()) View()->SetStretchImage(false);
   highlight_->SetBackgroundColor(0);
 }
 
@@ -207,7 +210,7 @@ void CSetupRowContainer::PointerOut() {
   hoveredIn_ = false;
   if (focusedIn_) return;
   if (HasFocusedImage()) {
-    View()->SetImage(nullptr);
+    View()->SetStretchImage(false);
   } else {
     highlight_->SetBackgroundColor(0);
   }

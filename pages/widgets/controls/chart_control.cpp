@@ -52,6 +52,7 @@ void CChartControl::ApplyAttributes(const AttributeList& list) {
       curveColour_ = record.U32();
     }
   }
+  View()->SetStretchImage(true);
   View()->SetRenderDirty();
 }
 

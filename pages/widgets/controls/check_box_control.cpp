@@ -214,14 +214,20 @@ void CCheckBoxControl::OnYChanged() {
 
 // ---- Looks ------------------------------------------------------------------------------------
 
+// The switch view draws its picture only while it is told to show one.
+void CCheckBoxControl::ShowOnSwitch(const efi::Guid& file, uint16_t id) {
+  switch_->SetStretchImage(true);
+  switch_->SetImageById(file, id);
+}
+
 bool CCheckBoxControl::ShowSlot(Slot which) {
   const ImageSlot& slot = SlotOf(which);
   if (slot.path) {
-    switch_->SetImageById(*slot.path, toolkit::CView::kWholeFileId);
+    ShowOnSwitch(*slot.path, toolkit::CView::kWholeFileId);
     return true;
   }
   if (slot.picture.IsSet()) {
-    switch_->SetImageById(slot.picture.file, slot.picture.id);
+    ShowOnSwitch(slot.picture.file, slot.picture.id);
     return true;
   }
   return false;
@@ -232,7 +238,7 @@ bool CCheckBoxControl::ShowPair(Slot on, Slot off) {
   if (SlotOf(on).path && SlotOf(off).path) return ShowSlot(current);
   const PictureRef& picture = SlotOf(current).picture;
   if (!picture.IsSet()) return false;
-  switch_->SetImageById(picture.file, picture.id);
+  ShowOnSwitch(picture.file, picture.id);
   return true;
 }
 
@@ -241,13 +247,13 @@ bool CCheckBoxControl::ShowNormal() {
   const ImageSlot& offSlot = SlotOf(Slot::NormalOff);
   if (!on_) {
     if (offSlot.path) return ShowSlot(Slot::NormalOff);
-    switch_->SetImageById(offSlot.picture.file, offSlot.picture.id);
+    ShowOnSwitch(offSlot.picture.file, offSlot.picture.id);
     return true;
   }
   if (onSlot.path) return ShowSlot(Slot::NormalOn);
   if (offSlot.path) return ShowSlot(Slot::NormalOff);
   if (onSlot.picture.IsSet()) return ShowSlot(Slot::NormalOn);
-  switch_->SetImageById(offSlot.picture.file, offSlot.picture.id);
+  ShowOnSwitch(offSlot.picture.file, offSlot.picture.id);
   return true;
 }
 

@@ -85,6 +85,8 @@ class CCheckBoxControl : public CControlBase {
   // Shows the pair's picture for the current value; false when the pair has none.
   bool ShowPair(Slot on, Slot off);
   bool ShowSlot(Slot slot);
+  // Switches the switch view's picture on and shows the file's picture (id 0: the whole file).
+  void ShowOnSwitch(const efi::Guid& file, uint16_t id);
   bool ShowNormal();
   void SetLabelColour(uint32_t argb);
 

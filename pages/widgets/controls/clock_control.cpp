@@ -181,6 +181,7 @@ void CClockControl::ApplyAttributes(const AttributeList& list) {
     for (const IconTrigger& trigger : kIconTriggers) {
       if (record.id != trigger.file && record.id != trigger.id) continue;
       if (const PictureRef& icon = Icon(trigger.icon); icon.IsSet()) {
+        button_->View()->SetStretchImage(true);
         button_->View()->SetImageById(icon.file, icon.id);
       }
     }

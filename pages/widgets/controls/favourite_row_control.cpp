@@ -240,13 +240,17 @@ void CFavouriteRowControl::PlaceText() {
 
 void CFavouriteRowControl::ShowIcon(size_t icon) {
   if (arrangement_ != IconMode::Before && arrangement_ != IconMode::After) return;
-  if (const PictureRef& picture = Icon(icon); picture.IsSet()) icon_->SetImageById(picture.file, picture.id);
+  if (const PictureRef& picture = Icon(icon); picture.IsSet()) {
+    icon_->SetStretchImage(true);
+    icon_->SetImageById(picture.file, picture.id);
+  }
 }
 
 void CFavouriteRowControl::ShowMarker(uint16_t picture) {
   if (picture == markerShown_) return;
   markerShown_ = picture;
   if (picture != 0) {
+    marker_->SetStretchImage(true);
     marker_->SetImageById(GuiPicture(picture).file, picture);
     marker_->SetVisible(true);
   } else {
@@ -254,7 +258,11 @@ void CFavouriteRowControl::ShowMarker(uint16_t picture) {
   }
 }
 
+// The text view draws its picture only while it is told to show one: a look with a picture turns
+// it on, a look that shows a colour instead turns it off.
 void CFavouriteRowControl::ShowLookImage(Look look) {
+  const bool picture = ImageFile(look).has_value() || Picture(look).IsSet();
+  text_->SetStretchImage(picture);
   if (const auto& file = ImageFile(look)) {
     text_->SetImageById(*file, toolkit::CView::kWholeFileId);
   } else if (Picture(look).IsSet()) {

@@ -132,7 +132,7 @@ void CListBoxControl::SetValue(ValueRecord record) {
     row->SetValueType(ValueType::Text);
     row->LabelView().SetAutoHeight(true);
     row->LabelView().SetX(kRowLabelX);
-    row->LabelView().SetWidth(rowsView_->Width() - kRowLabelX);
+    row->LabelView().SetWidth(RowsWidth() - kRowLabelX);
     ShowOptionText(*row, options->items[i]);
   }
   for (size_t i = count; i < existing.size(); ++i) rowsView_->RemoveChild(existing[i]->View());
@@ -141,8 +141,12 @@ void CListBoxControl::SetValue(ValueRecord record) {
   FitHeightToRows();
 }
 
+// The rows' width: the pane's, which the list's own width sets at once, also while a layout batch
+// holds back the rows' view from sizing itself to them.
+int32_t CListBoxControl::RowsWidth() const { return std::max(rowsView_->Width(), pane_->View()->Width()); }
+
 CListItemControl* CListBoxControl::MakeRow(int32_t index) {
-  auto* row = new CListItemControl(rowsView_, rowsView_->Width());
+  auto* row = new CListItemControl(rowsView_, RowsWidth());
   row->Release();  // its view keeps it
   GiveRowColours(*row);
   if (FontSize() > 0) {

@@ -74,6 +74,7 @@ class CListBoxControl : public CControlBase {
   bool HasReceiver() const;
   void Send(const PageEvent& event);
   CListItemControl* MakeRow(int32_t index);
+  int32_t RowsWidth() const;
   void GiveRowColours(CListItemControl& row) const;
   void ShowOptionText(CListItemControl& row, const OptionItem& option);
   void RemoveRowsFrom(size_t count);

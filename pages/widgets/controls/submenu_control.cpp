@@ -195,7 +195,10 @@ void CSubmenuControl::ApplyAttributes(const AttributeList& list) {
       LabelView().SetAutoHeight(true);
     }
   }
-  hoverFocusedImagePresent_ = ImageFile(Look::HoverFocused).has_value() || Picture(Look::HoverFocused).IsSet();
+  SetHoverImagePresent(LookHasImage(Look::Hover));
+  SetDisabledImagePresent(LookHasImage(Look::Disabled));
+  SetFocusedImagePresent(LookHasImage(Look::Focused));
+  hoverFocusedImagePresent_ = LookHasImage(Look::HoverFocused);
   if (FontFile()) label_->fontKey = &*FontFile();
   if (FontSize() != 0) {
     label_->fontSize = static_cast<int32_t>(FontSize());
@@ -319,7 +322,9 @@ void CSubmenuControl::PlaceText() {
 
 // ---- Looks ------------------------------------------------------------------------------------
 
+// The content view draws its picture only while it is told to show one.
 void CSubmenuControl::ShowContentImage(Look look) {
+  content_->SetStretchImage(true);
   if (const auto& file = ImageFile(look)) {
     content_->SetImageById(*file, toolkit::CView::kWholeFileId);
   } else if (Picture(look).IsSet()) {
@@ -339,7 +344,7 @@ void CSubmenuControl::ApplyStateColours() {
       case Look::Hover: return HasHoverImage();
       case Look::HoverFocused: return hoverFocusedImagePresent_;
       case Look::Focused: return HasFocusedImage();
-      case Look::Normal: return ImageFile(Look::Normal).has_value() || Picture(Look::Normal).IsSet();
+      case Look::Normal: return LookHasImage(Look::Normal);
     }
     return false;
   }();
@@ -350,7 +355,7 @@ void CSubmenuControl::ApplyStateColours() {
     if (selectedOnly && look == Look::Focused && background != 0)
       background = (background & kColourOnly) | kSelectedAlpha;
     if (look == Look::Normal) {
-      content_->SetImage(nullptr);
+      content_->SetStretchImage(false);
       view.SetBackgroundColor(background);
     } else if (background != 0) {
       view.SetBackgroundColor(background);
@@ -369,7 +374,10 @@ void CSubmenuControl::ApplyStateColours() {
   }
   if (iconMode_ != IconMode::TextOnly) {
     const PictureRef& icon = Icon(IconIndexOf(look));
-    if (icon.IsSet()) icon_->SetImageById(icon.file, icon.id);
+    if (icon.IsSet()) {
+      icon_->SetStretchImage(true);
+      icon_->SetImageById(icon.file, icon.id);
+    }
   }
   if (!selectedOnly) content_->SetAlpha(rememberedAlpha_);
 }
