@@ -74,6 +74,8 @@ inline constexpr char kFirmwareModel[] = "TARNE B100Q-L";
 inline constexpr char kFirmwareVersionHigh[] = "40";
 inline constexpr char kFirmwareVersionLow[] = "23";
 inline constexpr char kFirmwareDate[] = "08/20/2018";
+// The processor family an overclocking profile is made for; another family's profile is refused.
+inline constexpr uint32_t kOcProfileCpuFamily = 0x17;
 inline constexpr efi::Guid kFlashPartGuid = {
     0x5C1E9A47, 0x2B6D, 0x4F30, {0x8A, 0x95, 0x1D, 0x7E, 0x63, 0xC2, 0x04, 0xB9}};
 // A write takes this long a step of the progress counter, which counts down from 100, as a real

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board_settings.h"
 #include "board/forms/board_strings.h"
 #include "board/trace_route.h"
 #include "platform/base/bytes.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/protocols/graphics_output.h"
 #include "platform/uefi/protocols/post_services.h"
 
 namespace vorn::board {
@@ -17,6 +19,9 @@ constexpr uint8_t kEntryLength = 8;
 constexpr uintptr_t kTimedBoxSeconds = 2;
 constexpr uintptr_t kHalfDone = 50;
 constexpr uintptr_t kAllDone = 100;
+// The progress box is updated until a key comes back through it; each update waits about one key
+// poll, so this is a bound of a few minutes, not a pace.
+constexpr uint32_t kProgressUpdatesAtMost = 6000;
 
 void Trace(const char* format, unsigned long long a, efi::Status b) {
   char line[120];
@@ -30,6 +35,43 @@ efi::PostMenuItem MenuItem(efi::StringId token) {
   item.kind = efi::post_menu_kind::kOrdinary;
   return item;
 }
+
+// What the screen shows, pixel by pixel, to tell whether a box left the screen as it found it.
+// Empty without a graphics output.
+std::vector<efi::BltPixel> ScreenPixels() {
+  auto gop = fw::LocateProtocol<efi::GraphicsOutputProtocol>(efi::kGraphicsOutputProtocolGuid);
+  if (!gop || (*gop)->mode == nullptr || (*gop)->mode->info == nullptr) return {};
+  efi::GraphicsOutputProtocol& screen = **gop;
+  const uint32_t width = screen.mode->info->horizontalResolution;
+  const uint32_t height = screen.mode->info->verticalResolution;
+  std::vector<efi::BltPixel> pixels(size_t{width} * height);
+  if (efi::IsError(
+          screen.Blt(&screen, pixels.data(), efi::BltOperation::VideoToBltBuffer, 0, 0, 0, 0, width, height, 0)))
+    return {};
+  return pixels;
+}
+
+bool SamePixel(const efi::BltPixel& a, const efi::BltPixel& b) {
+  return a.blue == b.blue && a.green == b.green && a.red == b.red;
+}
+
+// Traces whether the screen is the one from before a box, and how many pixels differ.
+void TraceScreenAfter(const char* box, const std::vector<efi::BltPixel>& before) {
+  const std::vector<efi::BltPixel> after = ScreenPixels();
+  size_t differing = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < after.size() && after.size() == before.size(); ++i)
+    if (!SamePixel(before[i], after[i]) && differing++ == 0) first = i;
+  const char* verdict = before.empty() || after.size() != before.size() ? "unknown"
+                        : differing == 0                                ? "restored"
+                                                                        : "changed";
+  char line[160];
+  snprintf(line, sizeof line, "vorn-board: popup trial screen after the %s %s (%zu pixels from %zu)\n", box, verdict,
+           differing, first);
+  WriteDebugConsole(line);
+}
+
+bool IsKey(const efi::PostHotKey& key) { return key.scanCode != 0 || key.character != 0; }
 
 }  // namespace
 
@@ -108,30 +150,41 @@ void PopupTrial::RunInSetup(efi::PostServicesProtocol& post) {
 
 void PopupTrial::RunAtPost(efi::PostServicesProtocol& post) {
   WriteDebugConsole("vorn-board: popup trial asks yes or no\n");
+  std::vector<efi::BltPixel> before = ScreenPixels();
   uint8_t answer = 0xFF;
   efi::Status status =
       post.PostShowMessageBox(u"Popup trial", u"Keep the new settings?", efi::post_box_type::kYesNo, &answer);
   Trace("vorn-board: popup trial yes-no answer %llu status 0x%llX\n", answer, status);
+  TraceScreenAfter("yes-no box", before);
 
+  before = ScreenPixels();
   void* box = nullptr;
   status = post.PostShowProgressBox(efi::post_progress_operation::kOpen, u"Popup trial", u"Checking the devices",
                                     u"Please wait", 0, &box, nullptr);
   efi::PostHotKey key{};
   if (!efi::IsError(status)) {
-    post.PostShowProgressBox(efi::post_progress_operation::kUpdate, nullptr, u"Half of them", nullptr, kHalfDone, &box,
-                             &key);
+    WriteDebugConsole("vorn-board: popup trial shows a progress box\n");
+    for (uint32_t update = 0; update < kProgressUpdatesAtMost && !IsKey(key); ++update) {
+      const uintptr_t percent = update < kHalfDone ? update : kHalfDone;
+      post.PostShowProgressBox(efi::post_progress_operation::kUpdate, nullptr,
+                               percent < kHalfDone ? nullptr : u"Half of them", nullptr, percent, &box, &key);
+    }
+    Trace("vorn-board: popup trial progress key 0x%llX status 0x%llX\n", key.character, status);
     post.PostShowProgressBox(efi::post_progress_operation::kUpdate, nullptr, u"All of them", nullptr, kAllDone, &box,
-                             &key);
+                             nullptr);
     status =
         post.PostShowProgressBox(efi::post_progress_operation::kClose, nullptr, nullptr, nullptr, 0, &box, nullptr);
   }
   Trace("vorn-board: popup trial progress status 0x%llX\n", static_cast<unsigned long long>(status), status);
+  TraceScreenAfter("progress box", before);
 
   efi::PostMenuItem items[] = {MenuItem(text::kUsbDevice), MenuItem(text::kHardDisk), MenuItem(text::kNetwork)};
   uint16_t selection = 0;
   WriteDebugConsole("vorn-board: popup trial shows a menu\n");
+  before = ScreenPixels();
   status = post.PostShowMenu(strings_, text::kBootDeviceOrder, 0, items, 3, &selection);
   Trace("vorn-board: popup trial menu selection %llu status 0x%llX\n", selection, status);
+  TraceScreenAfter("menu", before);
 
   efi::Char16 secret[kEntryLength + 1] = {};
   efi::TextEntryField field{};
@@ -141,7 +194,9 @@ void PopupTrial::RunAtPost(efi::PostServicesProtocol& post) {
   field.hidden = 1;
   field.result = secret;
   WriteDebugConsole("vorn-board: popup trial asks for a password\n");
+  before = ScreenPixels();
   status = post.PostShowTextEntry(strings_, text::kSecurity, &field, 1, nullptr);
+  TraceScreenAfter("text entry", before);
   size_t length = 0;
   while (length < kEntryLength && secret[length] != 0) ++length;
   // The text itself stays out of the trace: only how long it was.

@@ -1,14 +1,8 @@
 # The generated half of the resources layer. The driver's strings: tools/strings.py turns the table
 # and the gettext files in resources/strings/ into the HII package list that the firmware image
 # carries in its resource section (VORN_STRINGS_HPK) and the header of named tokens
-# (resources/string_tokens.h), which every layer that names a string includes. With
-# VORN_REQUIRE_TRANSLATIONS a string that some language lacks fails the build, so that no screen
-# shows English in the middle of a translation; without it the English text stands in.
-option(VORN_REQUIRE_TRANSLATIONS "Fail the build when a language lacks a string" OFF)
-set(VORN_STRINGS_OPTIONS)
-if(VORN_REQUIRE_TRANSLATIONS)
-  list(APPEND VORN_STRINGS_OPTIONS --require-complete)
-endif()
+# (resources/string_tokens.h), which every layer that names a string includes. A string that some
+# language lacks fails the build, so no screen shows English in the middle of a translation.
 set(VORN_STRINGS_TABLE ${CMAKE_SOURCE_DIR}/resources/strings/strings.toml)
 file(GLOB VORN_STRINGS_PO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/strings/*.po)
 set(VORN_STRINGS_HPK ${CMAKE_BINARY_DIR}/generated/resources/strings.hpk)
@@ -17,7 +11,7 @@ set(VORN_STRING_TOKENS_H ${CMAKE_BINARY_DIR}/generated/resources/string_tokens.h
 add_custom_command(
   OUTPUT ${VORN_STRINGS_HPK} ${VORN_STRING_TOKENS_H}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/strings.py ${VORN_STRINGS_TABLE}
-          --package-list ${VORN_STRINGS_HPK} --header ${VORN_STRING_TOKENS_H} ${VORN_STRINGS_OPTIONS}
+          --package-list ${VORN_STRINGS_HPK} --header ${VORN_STRING_TOKENS_H} --require-complete
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/strings.py ${VORN_STRINGS_TABLE} ${VORN_STRINGS_PO}
   COMMENT "Building the driver's string packages"
   VERBATIM)

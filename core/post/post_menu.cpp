@@ -271,7 +271,8 @@ efi::Status PostMenuRun(efi::HiiHandle handle, efi::StringId title, efi::StringI
   }
   menus.items = outer.items;
   menus.count = outer.count;
-  ScreenMarkAllDirty();
+  // The popup put back the rows it covered; the rest of the screen is not sent again, so that a
+  // picture beside the text (the POST logo) stays.
   ScreenFlush();
   return result;
 }

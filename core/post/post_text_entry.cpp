@@ -29,7 +29,6 @@ constexpr uint32_t kBoxExtraColumns = 12;
 constexpr uint32_t kTitleExtraColumns = 8;
 constexpr uint32_t kLabelGapColumns = 6;
 constexpr uint32_t kLabelToFieldColumns = 2;
-constexpr uint32_t kLastRowMarked = 24;
 
 enum class EntryOutcome : uint8_t { Done = 0, Cancelled = 1, Running = 255 };
 
@@ -63,8 +62,9 @@ Result<void> TextEntryFieldDraw(UiPopupEdit& field) {
       }
     }
   }
-  const DirtyRows& dirty = EngineScreen().dirty;
-  ScreenMarkDirty(0, std::max<uint32_t>(dirty.Clean() ? 0 : dirty.Last(), kLastRowMarked));
+  // Only the field's own rows: marking the rows above the box as well would send them again and
+  // wipe a picture beside the text (the POST logo).
+  ScreenMarkDirty(row, row + std::max<uint32_t>(field.Height(), 1) - 1);
   return Ok();
 }
 

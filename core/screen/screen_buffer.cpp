@@ -285,10 +285,25 @@ SavedScreenPtr ScreenSave() {
 void ScreenRestore(SavedScreenPtr copy) {
   TextScreenState& screen = EngineScreen();
   if (!copy || !screen.active || !screen.shadow) return;
-  std::memset(screen.shadow.get(), 0, sizeof(ScreenCells));
-  std::memcpy(screen.active.get(), &copy->cells, sizeof(ScreenCells));
-  ScreenMarkAllDirty();
-  ScreenFlush();  // the zero shadow makes it redraw every cell
+  // Only the rows drawn over since the copy are put back, each redrawn whole (a zero shadow row
+  // differs from every cell). The other rows are not sent again, so a picture drawn beside the
+  // text, such as the POST logo, survives a box that never covered it.
+  ScreenCells& active = *screen.active;
+  ScreenCells& shadow = *screen.shadow;
+  for (uint32_t row = 0; row < screen.rows; ++row) {
+    const size_t start = screen.CellAt(0, row);
+    const size_t count = screen.columns;
+    const bool same =
+        std::memcmp(active.attribute + start, copy->cells.attribute + start, count) == 0 &&
+        std::memcmp(active.character + start, copy->cells.character + start, count * sizeof(char16_t)) == 0;
+    if (same) continue;
+    std::memcpy(active.attribute + start, copy->cells.attribute + start, count);
+    std::memcpy(active.character + start, copy->cells.character + start, count * sizeof(char16_t));
+    std::memset(shadow.attribute + start, 0, count);
+    std::memset(shadow.character + start, 0, count * sizeof(char16_t));
+    ScreenMarkDirty(row, row);
+  }
+  ScreenFlush();
 }
 
 void ScreenMarkDirty(uint32_t first, uint32_t last) { EngineScreen().dirty.Mark(first, last); }

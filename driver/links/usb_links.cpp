@@ -1,6 +1,7 @@
 #include "driver/links/usb_links.h"
 
 #include "features/usb/flash_page.h"
+#include "features/usb/oc_profile_page.h"
 #include "features/usb/screen_capture.h"
 #include "pages/front/front_links.h"
 
@@ -15,6 +16,7 @@ void (*&ReleasedAfter())() {
 
 void ReleaseUsbThenOthers() {
   features::ScreenCaptureRelease();
+  features::OcProfileRelease();
   features::JxFlashRelease();
   if (void (*after)() = ReleasedAfter()) after();
 }

@@ -12,6 +12,7 @@
 #include "core/variables/var_storage.h"
 #include "features/dialogs/confirm_box.h"
 #include "features/dialogs/text_entry.h"
+#include "features/usb/oc_profile_page.h"
 #include "forms/records/form_tables.h"
 #include "pages/widgets/controls/control_services.h"
 #include "platform/services/firmware.h"
@@ -145,9 +146,7 @@ efi::Status EFIAPI InputTextDialog(efi::HiiHandle handle, efi::StringId title, e
 // The profile page needs a USB drive to read from and write to; without one the caller is told.
 efi::Status EFIAPI LaunchOcProfile(efi::OcProfileCallback callback) {
   State().profileCodec = callback;
-  (void)GuiMessageBoxTokens(strings::kOcProfileUnavailableTitle, strings::kOcProfileUnavailableText,
-                            uint8_t(MessageBoxType::OkOnly), nullptr);
-  return status::kLoadError;
+  return OcProfileRun(callback);
 }
 
 efi::Status EFIAPI LoadDefaults() {

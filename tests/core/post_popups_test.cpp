@@ -336,6 +336,27 @@ uintptr_t EFIAPI OnlyVowels(uintptr_t, efi::Char16 c, const efi::Char16*) {
   return std::u16string_view(u"aeiou").find(c) != std::u16string_view::npos;
 }
 
+// What stands on the console beside the engine's text (the POST logo, here a line another driver
+// wrote) stays where no box covered it.
+TEST(PostPopups, LeaveTheRowsTheyNeverCoveredAlone) {
+  PopupScene scene;
+  efi::SimpleTextOutputProtocol* out = fw::System().conOut;
+  ScreenFlush();
+  out->SetCursorPosition(out, 0, 0);
+  out->OutputString(out, const_cast<efi::Char16*>(u"Beside the text"));
+
+  scene.Press({kEnter});
+  uint8_t answer = 0xEE;
+  ASSERT_EQ(EnginePostLinks().messageBoxRun(u"Question", u"Go on?", 1, &answer), status::kSuccess);
+  EXPECT_TRUE(PopupScene::Shows(scene.Screen(), u"Beside the text")) << "after the message box";
+
+  efi::PostMenuItem items[] = {Item(strings::kButtonOk), Item(strings::kButtonYes)};
+  uint16_t selection = 0;
+  scene.Press({kEnter});
+  ASSERT_EQ(EnginePostLinks().menuRun(nullptr, 0, 0, items, 2, &selection), status::kSuccess);
+  EXPECT_TRUE(PopupScene::Shows(scene.Screen(), u"Beside the text")) << "after the menu";
+}
+
 TEST(PostTextEntry, FiltersByClassMasksHiddenFieldsAndCopiesOnEnter) {
   PopupScene scene;
   efi::Char16 pin[5] = u"";

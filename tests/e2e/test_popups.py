@@ -13,6 +13,8 @@ TEXT_POST_SCREEN = bytes(81)
 ARMED = r"^vorn-board: popup trial armed$"
 ASKS_YES_NO = r"^vorn-board: popup trial asks yes or no$"
 YES_NO = r"^vorn-board: popup trial yes-no answer (\d+) status 0x([0-9A-F]+)$"
+SHOWS_PROGRESS = r"^vorn-board: popup trial shows a progress box$"
+PROGRESS_KEY = r"^vorn-board: popup trial progress key 0x([0-9A-F]+) status 0x([0-9A-F]+)$"
 PROGRESS = r"^vorn-board: popup trial progress status 0x([0-9A-F]+)$"
 SHOWS_MENU = r"^vorn-board: popup trial shows a menu$"
 MENU = r"^vorn-board: popup trial menu selection (\d+) status 0x([0-9A-F]+)$"
@@ -20,6 +22,8 @@ ASKS_PASSWORD = r"^vorn-board: popup trial asks for a password$"
 ENTRY = r"^vorn-board: popup trial entry length (\d+) status 0x([0-9A-F]+)$"
 TIMED = r"^vorn-board: popup trial timed box status 0x([0-9A-F]+)$"
 BOOTED = r"^vorn-target: booted as (\S+)"
+# The board compares the whole screen from before a box with the screen after it.
+SCREEN_AFTER = r"^vorn-board: popup trial screen after the {} (\S+) "
 
 # The popups' background: the text console's blue.
 BOX_PIXELS = 10_000
@@ -74,6 +78,11 @@ def centred_box(shot):
     return box_shown(shot) and centred(shot)
 
 
+def assert_screen_restored(machine, box, since):
+    verdict = machine.wait_for_trace(SCREEN_AFTER.format(box), since=since)
+    assert verdict.match.group(1) == "restored", f"the screen after the {box}"
+
+
 def test_another_drivers_popups_at_post(machine):
     machine.nvram.set("VornPopupTrial", TRIAL_GUID, b"\x01")
     machine.nvram.set("ZOLWVKSetup", ENGINE_VARIABLE, TEXT_POST_SCREEN, NON_VOLATILE | BOOT_SERVICE)
@@ -86,9 +95,18 @@ def test_another_drivers_popups_at_post(machine):
     machine.press("right", "ret")
     answer = machine.wait_for_trace(YES_NO, since=asked.index)
     assert answer.match.groups() == ("1", "0"), "Right moves to No"
+    assert_screen_restored(machine, "yes-no box", answer.index)
 
-    progress = machine.wait_for_trace(PROGRESS, since=answer.index)
+    # The board updates the progress box until a key comes back through it.
+    shown = machine.wait_for_trace(SHOWS_PROGRESS, since=answer.index)
+    machine.wait_for_screen(centred_box, what="the progress box, centred")
+    machine.screenshot("progress")
+    machine.press("k")
+    key = machine.wait_for_trace(PROGRESS_KEY, since=shown.index)
+    assert key.match.groups() == ("6B", "0"), "the key pressed comes back to the caller"
+    progress = machine.wait_for_trace(PROGRESS, since=key.index)
     assert progress.match.group(1) == "0"
+    assert_screen_restored(machine, "progress box", progress.index)
 
     menu_asked = machine.wait_for_trace(SHOWS_MENU, since=progress.index)
     machine.wait_for_screen(centred_box, what="the menu, centred")
@@ -96,6 +114,7 @@ def test_another_drivers_popups_at_post(machine):
     machine.press("down", "ret")
     menu = machine.wait_for_trace(MENU, since=menu_asked.index)
     assert menu.match.groups() == ("1", "0"), "Down chooses the second item"
+    assert_screen_restored(machine, "menu", menu.index)
 
     entry_asked = machine.wait_for_trace(ASKS_PASSWORD, since=menu.index)
     machine.wait_for_screen(box_shown, what="the password entry")
@@ -104,6 +123,7 @@ def test_another_drivers_popups_at_post(machine):
     machine.press("ret")
     entry = machine.wait_for_trace(ENTRY, since=entry_asked.index)
     assert entry.match.groups() == ("7", "0")
+    assert_screen_restored(machine, "text entry", entry_asked.index)
     assert "secret7" not in "\n".join(machine.trace.lines()), "the text stays out of the trace"
 
     timed = machine.wait_for_trace(TIMED, since=entry.index)

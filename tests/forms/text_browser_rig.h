@@ -59,12 +59,16 @@ constexpr efi::QuestionId kOrder = 0x20;
 constexpr efi::QuestionId kWide = 0x17;
 constexpr efi::QuestionId kShortList = 0x21;
 constexpr efi::QuestionId kName = 0x22;
+constexpr efi::QuestionId kDepth = 0x23;
+constexpr efi::QuestionId kPin = 0x24;
 
 // Where each question keeps its bytes in the "Logic" variable.
 constexpr uint16_t kModeAt = 0;
 constexpr uint16_t kRatioAt = 2;
 constexpr uint16_t kOffsetAt = 4;
-constexpr uint16_t kDayAt = 8;  // u16 year, u8 month, u8 day
+constexpr uint16_t kDepthAt = 5;  // a signed byte of the whole range
+constexpr uint16_t kPinAt = 6;    // a PASSWORD of one character
+constexpr uint16_t kDayAt = 8;    // u16 year, u8 month, u8 day
 constexpr uint16_t kClockAt = 12;
 constexpr uint16_t kTurboAt = 15;
 constexpr uint16_t kOrderAt = 16;
@@ -142,6 +146,10 @@ void BuildForms(IfrBuilder& ifr) {
       ifr.Option(kSecond, 2);
       ifr.Option(kThird, 3);
     });
+    ifr.Numeric(
+        Q(kDepth, kDepthAt),
+        {.width = engine::test::Width::U8, .min = uint8_t(-128), .max = 127, .step = 0, .display = kSignedDecimal});
+    ifr.Password(Q(kPin, kPinAt), 1, 1);
   });
 }
 
@@ -187,6 +195,10 @@ class TextBrowserTest : public ::testing::Test {
                                                         {strings::kButtonOk, u"Ok"},
                                                         {strings::kErrorTitle, u"ERROR"},
                                                         {strings::kInvalidInputRange, u"Invalid Input Range"},
+                                                        {strings::kInvalidPassword, u"Invalid Password"},
+                                                        {strings::kEnterCurrentPassword, u"Enter Current Password"},
+                                                        {strings::kCreateNewPassword, u"Create New Password"},
+                                                        {strings::kConfirmNewPassword, u"Confirm New Password"},
                                                         {strings::kEmptyText, u" "},
                                                         {strings::kNavigationHelp, u"ESC: Exit"},
                                                         {strings::kLoadFailSafeDefaults, u"Load Fail-Safe Defaults"},

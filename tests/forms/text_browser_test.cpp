@@ -133,6 +133,20 @@ TEST_F(TextBrowserTest, NumbersTypeStepAndRefuseWhatIsOutOfRange) {
   EXPECT_EQ(Saved(kOffsetAt, 1), Bytes8{uint8_t(-8)});
 }
 
+TEST_F(TextBrowserTest, ASignedByteTakesItsWholeRangeTypedInFull) {
+  Show(kMoreForm);
+  FocusOn(kDepth);
+  Press(0, u'\b');  // the edit starts from the shown "0"
+  Type(u"-128");
+  EXPECT_TRUE(ScreenShows(u"-128"));
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kDepthAt, 1), Bytes8{0x80}) << "all four characters were taken, not -12";
+  TextBrowserStep(*app);
+  EXPECT_TRUE(ScreenShows(u"-128")) << "the stored value is shown whole when read back";
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kDepthAt, 1), Bytes8{0x80});
+}
+
 TEST_F(TextBrowserTest, DatesAndTimesStepAndTakeTypedDigits) {
   Show(kMainForm);
   FocusOn(kDay);
@@ -185,6 +199,20 @@ TEST_F(TextBrowserTest, StringsAreEditedInTheirPopupAndStoredPadded) {
   EXPECT_EQ(Cached(kNameAt, 4), (Bytes8{'C', 0, 0, 0}));
   ASSERT_TRUE(SaveChanges().ok());
   EXPECT_EQ(Saved(kNameAt, 4), (Bytes8{'C', 0, 0, 0}));
+}
+
+TEST_F(TextBrowserTest, APasswordIsSetThroughItsPromptsAndAWrongCurrentOneChangesNothing) {
+  Show(kMoreForm);
+  FocusOn(kPin);
+  PressLater(u"7\r7\r");  // none is set yet: the new one, then its confirmation
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kPinAt, 2), (Bytes8{'7', 0}));
+  // Now the current one is asked first: a wrong one is refused, and the box is closed with Enter.
+  PressLater(u"8\r\r");
+  Press(0, u'\r');
+  EXPECT_EQ(Cached(kPinAt, 2), (Bytes8{'7', 0}));
+  ASSERT_TRUE(SaveChanges().ok());
+  EXPECT_EQ(Saved(kPinAt, 2), (Bytes8{'7', 0}));
 }
 
 TEST_F(TextBrowserTest, OrderedListsMoveTheSelectedEntryAndWriteEveryContainer) {
