@@ -17,6 +17,7 @@
 #include "board/platform_languages.h"
 #include "board/popup_trial.h"
 #include "board/pppoe_shim.h"
+#include "board/register_simulation.h"
 #include "board/tablet_pointer.h"
 #include "board/trace_route.h"
 #include "board/variable_seeds.h"
@@ -62,6 +63,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   if (const auto shim = pppoe.Install(); shim || shim.status() != efi::status::kNotFound) Say("pppoe shim", shim);
   Say("console control installed", board::ConsoleControlInstall());
   Say("fan controller", board::FanIoInstall());
+  // The fan headers' control block and PCI configuration: simulated, never the emulator's memory.
+  Say("register simulation", board::RegisterSimulationInstall());
   board::FanCalibration calibration;
   Say("fan calibration armed", calibration.Arm());
   const board::FirmwareIdentity firmware = board::FlashPartRead();

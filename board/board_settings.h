@@ -137,4 +137,12 @@ inline constexpr efi::Guid kPostMessageTrialGuid = {
 // Longer texts are cut: a POST message is a line or two.
 inline constexpr size_t kPostMessageTrialMaxChars = 160;
 
+// The registers the board simulates for the setup driver (board/register_simulation.h): the fan
+// headers' control block, and PCI configuration through ECAM, where the simulation has no devices.
+inline constexpr uint64_t kFanHeaderControlBase = 0xFEC30000;
+inline constexpr uint64_t kFanHeaderControlSize = 0x10;
+inline constexpr uint64_t kEcamBase = 0xF8000000;
+// 64 buses of 1 MiB: the range ends below the I/O APIC and the fan headers.
+inline constexpr uint64_t kEcamSize = uint64_t{64} << 20;
+
 }  // namespace vorn::board

@@ -76,8 +76,10 @@ def button_strip(*states):
 
 
 def tab(w, h, _):
-    return svg(w, h, f'<rect x="12" y="{h - 3}" width="{w - 24}" height="3" rx="1.5" fill="{ACCENT}"/>'
-                     f'<rect width="{w}" height="{h - 3}" fill="{ACCENT}" fill-opacity="0.08"/>')
+    # Every tab shows this one picture, the chosen one too: a quiet face whose text colour alone
+    # tells the chosen tab, so no tab may carry the accent's mark of a selection.
+    return svg(w, h, f'<rect x="12" y="{h - 2}" width="{w - 24}" height="1" fill="{LINE}"/>'
+                     f'<rect width="{w}" height="{h - 2}" fill="{RAISED}" fill-opacity="0.35"/>')
 
 
 def divider_h(w, h, _):
@@ -94,20 +96,24 @@ def top_bar_strip(w, h, _):
 
 
 def switch(on, state):
+    """Two halves under the switch's two texts ("On" left, "Off" right): the half of the current
+    value carries the thumb, cyan for on and grey for off, so that the texts are never covered and
+    the two values never look alike; rows stretch the picture, so it holds no circles."""
     def draw(w, h, _):
-        track = ACCENT if on else LINE
-        knob = INK if on else TEXT
-        if state == "disabled":
-            track, knob = (DISABLED if on else RAISED), MUTED
         r = h / 2
-        body = f'<rect x="1" y="1" width="{w - 2}" height="{h - 2}" rx="{r - 1}" fill="{track}"/>'
-        if state in ("focused", "hovered_focused"):
-            body = (f'<rect x="0.75" y="0.75" width="{w - 1.5}" height="{h - 1.5}" rx="{r - 0.75}" '
-                    f'fill="{track}" stroke="{TEXT}" stroke-width="1.5"/>')
+        half = w / 2
+        thumb_x = 2 if on else half
+        fill, edge, opacity = (ACCENT, ACCENT, 0.35) if on else (MUTED, MUTED, 0.25)
+        if state == "disabled":
+            fill, edge, opacity = DISABLED, DISABLED, 0.25
+        line, width = (TEXT, 1.5) if state in ("focused", "hovered_focused") else (LINE, 1)
+        body = (f'<rect x="0.75" y="0.75" width="{w - 1.5}" height="{h - 1.5}" rx="{r - 0.75}" '
+                f'fill="{INK}" stroke="{line}" stroke-width="{width}"/>')
+        body += (f'<rect x="{thumb_x}" y="2" width="{half - 2}" height="{h - 4}" rx="{r - 2}" fill="{fill}" '
+                 f'fill-opacity="{opacity}" stroke="{edge}" stroke-width="1"/>')
         if state in ("hovered", "hovered_focused"):
-            body += f'<rect x="1" y="1" width="{w - 2}" height="{h - 2}" rx="{r - 1}" fill="{TEXT}" fill-opacity="0.14"/>'
-        cx = w - r if on else r
-        body += f'<circle cx="{cx}" cy="{r}" r="{r - 4}" fill="{knob}"/>'
+            body += (f'<rect x="1" y="1" width="{w - 2}" height="{h - 2}" rx="{r - 1}" fill="{TEXT}" '
+                     f'fill-opacity="0.08"/>')
         return svg(w, h, body)
     return draw
 

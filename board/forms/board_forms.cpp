@@ -192,11 +192,13 @@ void DeclareSpecialStores(IfrBuilder& ifr) {
                    .name = "ZOLWVKSetup",
                    .size = kSetupPasswordsSize,
                    .attributes = kNonVolatileBootService});
+  // The language row edits the platform language itself, which setup sees as a position in its
+  // language list: so the row shows the language in use, and a choice takes effect at once.
   ifr.VarStoreEfi({.id = store::kLanguageChoice,
-                   .guid = kLanguageChoiceGuid,
-                   .name = "LanguageChoice",
+                   .guid = efi::kGlobalVariableGuid,
+                   .name = "PlatformLang",
                    .size = sizeof(uint16_t),
-                   .attributes = kBootServiceOnly});
+                   .attributes = kSetupAttributes});
   const std::pair<efi::VarStoreId, const s::Store*> kHidden[] = {
       {store::kBootManager, &s::kBootManager},     {store::kBootNowCount, &s::kBootNowCount},
       {store::kDriverManager, &s::kDriverManager}, {store::kDynamicPageCount, &s::kDynamicPageCount},

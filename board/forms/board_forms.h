@@ -70,9 +70,7 @@ inline constexpr Store kLanguageRows = {
     "LanguageRows", {0x2C6F8D13, 0x4A5B, 0x47E9, {0x9D, 0x02, 0xB7, 0x1E, 0x5C, 0x3A, 0x8F, 0x64}}, 2};
 }  // namespace special_store
 
-// The store the language row keeps its choice in, and the option orders the priority rows edit.
-inline constexpr efi::Guid kLanguageChoiceGuid = {
-    0x4F1A7C2E, 0x93B6, 0x4D08, {0x8E, 0x5A, 0xC2, 0xD7, 0x13, 0x6B, 0x9F, 0x45}};
+// The option orders the priority rows edit.
 inline constexpr uint16_t kOptionOrderSize = 128;  // up to 64 options
 
 // A special row whose condition compares its hidden question with this stands for a whole list.

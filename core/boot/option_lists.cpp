@@ -150,12 +150,21 @@ void LanguageListBuild() {
   }
 }
 
-std::vector<RunTimeOption> LanguageOptions() {
+std::vector<RunTimeOption> LanguageOptions() { return LanguageOptions(EnginePackage()); }
+
+std::vector<RunTimeOption> LanguageOptions(efi::HiiHandle package) {
   std::vector<RunTimeOption> options;
   auto& list = EngineLanguageList();
   for (size_t i = 0; i < list.size(); ++i) {
-    list[i].nameToken = SetStringAllLanguages(EnginePackage(), list[i].nameToken, list[i].name);
-    options.push_back({list[i].nameToken, uint16_t(i), false});
+    LanguageRecord& language = list[i];
+    efi::StringId* token = &language.nameToken;
+    if (package != EnginePackage()) {
+      if (language.rowPackage != package) language.rowNameToken = 0;
+      language.rowPackage = package;
+      token = &language.rowNameToken;
+    }
+    *token = SetStringAllLanguages(package, *token, language.name);
+    options.push_back({*token, uint16_t(i), false});
   }
   return options;
 }

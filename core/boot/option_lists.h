@@ -32,8 +32,10 @@ Result<std::vector<uint8_t>> OneOfOptionsBuild(Bytes templateOption, std::span<c
 // language's code and its own name, which is registered in the engine's package.
 void LanguageListBuild();
 
-// The languages of the list, values their positions; no default.
+// The languages of the list, values their positions; no default. The names are texts of the
+// engine's package, or of `package` for a question of another package's forms.
 std::vector<RunTimeOption> LanguageOptions();
+std::vector<RunTimeOption> LanguageOptions(efi::HiiHandle package);
 // Every visible boot option in table order, then "Disabled" (the boot placeholder); the option at
 // table position `slot` is the default. Texts live in the control's package `handle`.
 std::vector<RunTimeOption> BootOrderOptions(efi::HiiHandle handle, uint16_t slot);

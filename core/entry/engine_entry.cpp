@@ -30,6 +30,7 @@
 #include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
+#include "platform/hw/board_registers.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/hii.h"
@@ -123,6 +124,8 @@ void ClearConsole() {
 
 efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   fw::Bind(image, system);
+  // A board that simulates its registers answers them from here on; a real board has no such protocol.
+  hw::ForwardToBoardRegisters();
   RegisterOwnPackageList(image);
   if (auto located = HiiLocateProtocols(); !located) return located.status();
   if (auto found = FindSetupData(image); !found) {
@@ -164,6 +167,7 @@ efi::Status EngineTeardown(efi::Status status) {
   VarCacheFreeWorking();
   ReleaseCachedPlatformLanguage();
   ClearConsole();
+  hw::StopForwardingToBoardRegisters();
   return status;
 }
 

@@ -17,6 +17,9 @@ struct LanguageRecord {
   std::u16string wideCode;
   std::u16string name;          // the language's own name, from the engine's strings
   efi::StringId nameToken = 0;  // that name in the engine's package, in every language
+  // The same name in another driver's package, for a language question of its own forms.
+  efi::HiiHandle rowPackage = nullptr;
+  efi::StringId rowNameToken = 0;
 };
 
 std::vector<LanguageRecord>& EngineLanguageList();

@@ -9,6 +9,7 @@
 #include "core/trace/trace.h"
 #include "features/board/board_info.h"
 #include "features/board/hii_text.h"
+#include "features/modes/advanced_forms_sync.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_parts.h"
 #include "features/modes/pinned_items.h"
@@ -456,6 +457,7 @@ void AdvModeInit() {
   }
   adv.backDepth = 0;
   adv.navigatingBack = false;
+  AdvFormsSyncStart();
 }
 
 void AdvModeShow(uint16_t startFormId) {
@@ -478,6 +480,7 @@ AdvState& Adv() {
 }
 
 void AdvModeRelease() {
+  AdvFormsSyncStop();
   AdvState& adv = Adv();
   for (PageItemPtr* tree : {&adv.faqPopup, &adv.root}) {
     if (*tree == nullptr) continue;

@@ -19,6 +19,8 @@
 #include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
+#include "toolkit/app/application.h"
+#include "toolkit/view/view.h"
 
 namespace vorn::features {
 namespace {
@@ -189,6 +191,21 @@ void AddTreeItems(PageItem& parent, const engine::PageRecord& first) {
   }
 }
 
+// Items added after the editor got its widgets (a form's map, a new pin) get theirs here: the
+// show pass only draws what already has a control.
+void GiveWidgets(PageItem& item) {
+  if (item.parent == nullptr || item.parent->View() == nullptr || item.View() != nullptr) return;
+  pages::PageItemCreateWidgets(item);
+  pages::PageItemBindWidgets(item, pages::BindPass::Describe);
+  pages::PageItemBindWidgets(item, pages::BindPass::Values);
+  pages::PageItemRefreshTexts(item);
+  pages::PageItemApplyUpdates(item);
+}
+
+void Focus(toolkit::CView* view) {
+  if (view != nullptr && toolkit::CApplication::Exists()) toolkit::CApplication::Instance().BroadcastSetFocus(view);
+}
+
 PageItem* TreeListOf(uint16_t formId) {
   PageItem* area = Find(kTreeArea);
   if (area == nullptr) return nullptr;
@@ -221,6 +238,7 @@ void AppendPinnedItem(engine::ControlRecord& control) {
   if (list == nullptr) return;
   pages::PageItemAppendChild(*list, QuestionItem(NodeKind::FavouriteRow, kPinnedItem, control, PinnedListItemEvent));
   pages::PageItemApplyAttributeTable(*list->children.back(), kLook);
+  GiveWidgets(*list->children.back());
 }
 
 void RebuildPinnedList() {
@@ -324,12 +342,14 @@ void PinnedShowTree(uint16_t formId) {
     list = BuildTreeList(*page);
     if (list == nullptr) return;
   }
+  GiveWidgets(*list);
   for (auto& other : area->children)
     if (toolkit::CView* view = other->View()) view->SetVisible(other.get() == list);
   Redraw();
   if (toolkit::CView* view = list->View()) {
     view->SetVisible(true);
     view->BringToFront();
+    Focus(view->FindFocusableForward(view));
   }
 }
 
@@ -364,6 +384,8 @@ void PinnedTreeItemEvent(ItemDescriptor& descriptor, const PageEvent& event) {
   if (page == nullptr || !PinnedAdd(*page, *control)) return;
   AppendPinnedItem(*control);
   Redraw();
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: question pinned from form %u, %u pinned\n",
+                            unsigned(page->formId), unsigned(Pinned().records.size()));
 }
 
 void PinnedListItemEvent(ItemDescriptor& descriptor, const PageEvent& event) {

@@ -51,7 +51,7 @@ uint16_t EntryCount(uint32_t variableIndex) {
 // The one-of options a kind of list builds at run time; none for lists whose options are the IFR's.
 std::vector<engine::RunTimeOption> RunTimeOptions(SpecialKind kind, const ControlRecord& control, uint16_t entry) {
   switch (kind) {
-    case SpecialKind::Language: return engine::LanguageOptions();
+    case SpecialKind::Language: return engine::LanguageOptions(control.hiiHandle);
     case SpecialKind::BootEntry: return engine::BootOrderOptions(control.hiiHandle, entry);
     case SpecialKind::DriverOptions: return engine::DriverOrderOptions(control.hiiHandle, entry);
     default: return {};

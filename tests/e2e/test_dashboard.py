@@ -6,6 +6,7 @@ import shutil
 
 from PIL import ImageChops
 from vornvm.machine import default_esp
+from vornvm.waiting import WaitTimeout
 
 from test_advanced import enter_setup
 
@@ -108,6 +109,35 @@ def test_f3_opens_the_pinned_items_editor_with_the_first_starts_defaults(machine
     editor = machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((300, 300)) == EDITOR_PANEL,
                                      what="the pinned items editor")
     editor.save(machine.screenshot_path("pinned_editor"))
+
+
+PINNED = r"^Vorn setup: question pinned from form (\d+), (\d+) pinned$"
+
+
+def test_enter_on_the_maps_question_pins_it_in_the_editor(machine):
+    machine.power_on()
+    enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    mark = machine.trace.mark()
+    machine.press("f3")
+    shown = machine.wait_for_trace(PINNED_EDITOR, since=mark)
+    before = int(shown.match.group(1))
+    machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((300, 300)) == EDITOR_PANEL,
+                            what="the pinned items editor")
+    # The map's first question has the focus: Enter pins it, unless the defaults hold it already,
+    # when the next one is tried.
+    pinned = None
+    for _ in range(8):
+        mark = machine.trace.mark()
+        machine.press("ret")
+        try:
+            pinned = machine.wait_for_trace(PINNED, timeout=5, since=mark)
+            break
+        except WaitTimeout:
+            machine.press("down")
+    assert pinned is not None, "a question of the map was pinned"
+    assert int(pinned.match.group(2)) == before + 1
+    machine.screenshot("pinned_added")
 
 
 DRAGGED = r"^Vorn setup: dashboard boot list dragged, Boot([0-9a-fA-F]{4}) first$"

@@ -8,6 +8,7 @@
 #include "board/forms/board_strings.h"
 #include "features/board/board_info.h"
 #include "features/modes/setup_rows.h"
+#include "forms/parse/package_queue.h"
 #include "forms/records/form_tables.h"
 #include "pages/widgets/containers/page_container.h"
 #include "platform/uefi/protocols/board_sensors.h"
@@ -216,4 +217,41 @@ TEST_F(AdvancedTest, TheMonitorPanelRefreshesOneReadingATick) {
 }
 
 }  // namespace
+// The rows of the shown list that stand on controls of the page as the engine now has it.
+size_t RowsOnPageControls(PageItem& list, uint32_t page) {
+  std::vector<const engine::ControlRecord*> controls;
+  for (uint32_t i = 0; i < engine::Forms().ControlCount(page); ++i)
+    controls.push_back(engine::Forms().Control(page, i));
+  size_t rows = 0;
+  pages::PageItemWalk(list, [&](PageItem& node) {
+    if (node.descriptor != nullptr && node.descriptor->itemClass == pages::ItemClass::EngineControl)
+      rows += std::find(controls.begin(), controls.end(), node.descriptor->control) != controls.end();
+  });
+  return rows;
+}
+
+// A driver that replaces its forms while its page is on screen: the page's list goes with the
+// old controls, and the page comes back built on the new ones, the focus walking its rows.
+TEST_F(AdvancedTest, APageWhoseFormsAreReplacedIsBuiltAgainOnTheNewForms) {
+  Open();
+  Press(efi::scan::kRight);
+  ASSERT_EQ(Adv().currentFormId, form::kTuning);
+  const uint32_t page = engine::EngineCurrentPageIndex();
+  const PageItem* before = Adv().currentList;
+  const size_t rows = RowsOnPageControls(*Adv().currentList, page);
+  ASSERT_GT(rows, 0u);
+  auto forms = machine().Hii().Database().Export(boardForms);
+  ASSERT_TRUE(forms.ok());
+  ASSERT_TRUE(machine().Hii().Database().UpdatePackageList(boardForms, *forms).ok());
+  ASSERT_TRUE(engine::PackageNotifyQueueDrain().ok());
+
+  ASSERT_NE(Adv().currentList, nullptr);
+  EXPECT_NE(Adv().currentList, before) << "the list of the old controls is gone";
+  EXPECT_EQ(Adv().currentFormId, form::kTuning);
+  EXPECT_EQ(engine::EngineCurrentPageIndex(), page);
+  EXPECT_EQ(RowsOnPageControls(*Adv().currentList, page), rows);
+  Press(efi::scan::kDown);  // reads the focused row's control for the help line
+  EXPECT_FALSE(AdvHelpText().empty());
+}
+
 }  // namespace vorn::features::test

@@ -19,6 +19,7 @@
 #include "features/modes/pinned_items.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
+#include "pages/tree/node_data.h"
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/controls/movable_image_item.h"
@@ -385,6 +386,78 @@ TEST_F(PinnedTest, F3OpensTheEditorWhereEnterPinsAQuestionAndDeleteRemovesIt) {
   PinnedListItemEvent(*list->children[0]->descriptor, remove);
   EXPECT_TRUE(Pinned().records.empty());
   EXPECT_TRUE(list->children.empty());
+}
+
+// The editor's map of a form: the tree list the editor shows for it.
+PageItem* MapOf(uint16_t formId) {
+  PageItem* area = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kTreeArea);
+  if (area == nullptr) return nullptr;
+  for (auto& list : area->children)
+    if (list->descriptor != nullptr && list->descriptor->formId == formId) return list.get();
+  return nullptr;
+}
+
+TEST_F(PinnedTest, F3ShowsTheStartFormsMapWithItsQuestionsOnScreen) {
+  Open();
+  Press(efi::scan::kF3);
+  PageItem* map = MapOf(adv_form::kStart);
+  ASSERT_NE(map, nullptr);
+  ASSERT_FALSE(map->children.empty());
+  ASSERT_NE(map->View(), nullptr);
+  EXPECT_TRUE(map->View()->Visible());
+  // Every question the form shows is a row on the screen; a suppressed one is not.
+  size_t shown = 0;
+  for (const auto& item : map->children) {
+    const toolkit::CView* view = item->View();
+    ASSERT_NE(view, nullptr);
+    const bool suppressed = pages::NodeComputeState(*item) == pages::ItemState::Hidden;
+    EXPECT_EQ(view->Visible(), !suppressed);
+    if (view->Visible() && view->Height() > 0) ++shown;
+  }
+  EXPECT_GT(shown, 0u);
+}
+
+TEST_F(PinnedTest, FormsThatLinkInACircleAreMappedOnce) {
+  Open();
+  // The Advanced form's first submenu is bent back to the root form, whose tabs lead to the
+  // Advanced form again.
+  const engine::FormsView& forms = engine::Forms();
+  engine::PageRecord* root = nullptr;
+  engine::PageRecord* advanced = nullptr;
+  for (uint32_t p = 0; p < forms.PageCount(); ++p) {
+    engine::PageRecord* page = forms.Page(p);
+    if (page != nullptr && page->formId == board::form::kRoot && root == nullptr) root = page;
+    if (page != nullptr && page->formId == board::form::kAdvanced && advanced == nullptr) advanced = page;
+  }
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(advanced, nullptr);
+  engine::ControlRecord* bent = nullptr;
+  for (uint32_t i = 0; i < forms.ControlCount(advanced->pageIndex) && bent == nullptr; ++i) {
+    engine::ControlRecord* control = forms.Control(advanced->pageIndex, i);
+    if (control != nullptr && control->Type() == engine::EngineControlType::Submenu) bent = control;
+  }
+  ASSERT_NE(bent, nullptr);
+  const uint16_t target = bent->refPageIndex;
+  bent->refPageIndex = root->pageIndex;
+
+  Press(efi::scan::kF3);
+  PinnedShowTree(board::form::kAdvanced);
+  PageItem* map = MapOf(board::form::kAdvanced);
+  bent->refPageIndex = target;
+  ASSERT_NE(map, nullptr);
+  // The Advanced form is expanded at the top only: below the root form its submenu is a leaf.
+  size_t advancedRows = 0;
+  pages::PageItemFind(*map, [&](PageItem& node) {
+    const engine::ControlRecord* control =
+        node.descriptor != nullptr && node.descriptor->payload ? node.descriptor->payload->control : nullptr;
+    if (control != nullptr && control->Type() == engine::EngineControlType::Submenu &&
+        control->refPageIndex == advanced->pageIndex) {
+      ++advancedRows;
+      EXPECT_TRUE(node.children.empty());
+    }
+    return false;
+  });
+  EXPECT_EQ(advancedRows, 1u);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "core/hii/language_list.h"
 #include "core/variables/var_cache.h"
+#include "features/dialogs/dialog_look.h"
 #include "features/modes/language_list.h"
+#include "pages/widgets/controls/list_box_control.h"
 #include "tests/features/dialogs_fixture.h"
 
 namespace vorn::features::test {
@@ -47,6 +49,33 @@ TEST_F(LanguageListTest, AnUnknownLanguageSelectsTheFirstAndAChoiceSwitchesTheLa
   LanguageListEvent(*List().descriptor, chosen);
   EXPECT_EQ(engine::CachedPlatformLanguage(), "fr-FR");
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+}
+
+// Every row stays readable in each look: the focused row, also under the pointer, must not draw
+// its text in the colour of its own highlight.
+TEST_F(LanguageListTest, EveryRowIsReadableFocusedAndUnderThePointer) {
+  Start("en-US");
+  auto* list = static_cast<pages::CListBoxControl*>(List().widget.get());
+  ASSERT_NE(list, nullptr);
+  toolkit::CView* view = list->View();
+  view->SetFocusable(true);
+  app().BroadcastAddFocusable(view, true);
+  app().BroadcastSetFocus(view);
+  RunPasses();
+  const auto rgb = [](uint32_t argb) { return argb & 0xFFFFFFu; };
+  for (int32_t index = 0; index < list->RowCount(); ++index) {
+    pages::CListItemControl& row = *list->Row(index);
+    for (bool hovered : {false, true}) {
+      if (hovered) row.OnHover(toolkit::PointerEvent{});
+      const uint32_t text = row.LabelView().ForegroundColor();
+      const uint32_t background = row.View()->BackgroundColor();
+      EXPECT_NE(rgb(text), rgb(background)) << "row " << index << (hovered ? " under the pointer" : "");
+      if (row.Focused()) {
+        EXPECT_NE(rgb(text), rgb(kCyan)) << "row " << index << (hovered ? " under the pointer" : "");
+      }
+      if (hovered) row.OnLeave(toolkit::PointerEvent{});
+    }
+  }
 }
 
 }  // namespace

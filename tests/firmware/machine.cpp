@@ -1,5 +1,6 @@
 #include "tests/firmware/machine.h"
 
+#include "platform/hw/board_registers.h"
 #include "platform/hw/timestamp.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/loaded_image.h"
@@ -123,6 +124,8 @@ Machine::~Machine() {
   s.events.ReportLeaks();
   s.pool.ReportLeaks();
   fw::Unbind();
+  // A driver left resident forwards to a board protocol that dies with this machine.
+  hw::StopForwardingToBoardRegisters();
   hw::InstallTimestampCounter(s.previousCounter);
   state_.reset();
   current = nullptr;

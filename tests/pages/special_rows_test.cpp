@@ -15,6 +15,7 @@
 #include "core/hii/language_list.h"
 #include "core/variables/var_cache.h"
 #include "forms/expr/ifr_code.h"
+#include "forms/expr/question_storage.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
@@ -56,6 +57,7 @@ TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
                                   efi::variable_attribute::kBootServiceAccess, {1, 0});
   engine.machine.Variables().Seed(u"PlatformLangCodes", efi::kGlobalVariableGuid,
                                   efi::variable_attribute::kBootServiceAccess, rig::Text("en-US;fr-FR"));
+  engine.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, rig::kNvBsRt, rig::Text("fr-FR"));
   const efi::HiiHandle board = board::BoardFormsInstall().value();
   const efi::HiiHandle foreign = engine.machine.Hii()
                                      .Add(test::FormsRig::PackageList(
@@ -81,6 +83,15 @@ TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
     OptionListBuild(descriptor);
     ASSERT_NE(descriptor.options, nullptr);
     EXPECT_GE(descriptor.options->entries.size(), 2u) << "the board's languages, with no legacy group at all";
+    for (size_t i = 0; i < descriptor.options->entries.size(); ++i) {
+      EXPECT_EQ(HiiStringGet(descriptor.options->handle, descriptor.options->entries[i].token),
+                EngineLanguageList()[i].name)
+          << "the row reads its choices' names from its own package";
+    }
+    // The row edits the platform language: it shows the language in use, as its position.
+    const auto shown = ControlValueRead(copy);
+    ASSERT_TRUE(shown.ok());
+    EXPECT_EQ(shown->value.Bits(), 1u) << "French, the second language";
   }
   {
     const auto [page, formSets] = ControlWithPrompt(board, board::text::kDeviceConfiguration);

@@ -37,6 +37,7 @@ TICKING_AREA = 120 * 30  # pixels: a time value in a row
 MOST_TABS = 16
 LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 START_TAB = (253, 95)  # the tab of the start form
+POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
 
 
 @dataclass
@@ -142,6 +143,9 @@ class Tour:
         mark = self.machine.trace.mark()
         self.machine.click(*START_TAB)
         self.machine.wait_for_trace(TAB_SHOWN, since=mark)
+        # A pointer left over a tab keeps that tab hovered, and the arrow keys would move on from
+        # it each time; out of the way, it also hides nothing in the pictures.
+        self.machine.move_to(*POINTER_AT_REST)
         self.settled()
 
     def next_tab(self, key: str) -> int:
