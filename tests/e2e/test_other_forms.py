@@ -4,6 +4,8 @@ first page, and Escape comes back to the tab's page."""
 
 from PIL import ImageChops
 
+from conftest import settled
+
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
@@ -25,7 +27,8 @@ def differs(before, after, box=PAGE_AREA) -> bool:
 
 
 def press_and_wait_for_change(machine, key):
-    before = machine.screenshot()
+    # A key that arrives while the screen is still being drawn is dropped: wait for it to stand.
+    before = settled(machine)
     machine.press(key)
     machine.wait_for_screen(lambda shot: differs(before, shot), what=f"the focus to move on {key}")
 
@@ -48,7 +51,7 @@ def test_each_listed_form_set_opens_and_escape_comes_back(make_machine):
     while True:
         for _ in range(downs):
             press_and_wait_for_change(machine, "down")
-        before = machine.screenshot()
+        before = settled(machine)
         mark = machine.trace.mark()
         machine.press("ret")
         shown = machine.wait_for_trace(PAGE_SHOWN, since=mark)
@@ -59,7 +62,7 @@ def test_each_listed_form_set_opens_and_escape_comes_back(make_machine):
             break
         assert rows > 0 and form_set not in opened
         opened.append(form_set)
-        machine.screenshot(f"form_set_{len(opened)}")
+        settled(machine).save(machine.screenshot_path(f"form_set_{len(opened)}"))
         machine.press("esc")
         back = machine.wait_for_trace(PAGE_SHOWN, since=shown.index + 1)
         assert (int(back.match.group(1)), back.match.group(2)) == (ADVANCED_TAB, BOARD_FORM_SET)
