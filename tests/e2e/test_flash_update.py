@@ -32,9 +32,6 @@ PANEL_ROW = 300
 BAR = (100, 640, 770)  # the progress bar: x, y, width
 BAR_COLOUR_MIN_RED = 0xC0
 
-pytestmark = pytest.mark.skipif(not DRIVER.exists(), reason="the firmware build has no flash driver")
-
-
 def make_cap(path, **fields):
     args = [sys.executable, str(MAKE_CAP), "--driver", str(DRIVER), "-o", str(path)]
     for name, value in fields.items():
