@@ -458,6 +458,8 @@ void ShowOffer(const UpdateOffer& offer) {
 }
 
 void ShowResult(const StopMessage& message) {
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: network result: %s\n",
+                            std::u16string_view(features::OwnString(message.title)));
   SetText(strings::kNetUpdateResultTitle, features::OwnString(message.title), kResultTitleNode);
   SetText(strings::kNetUpdateResultText, features::OwnString(message.text), kResultTextNode);
   ShowUtility();
@@ -583,6 +585,8 @@ std::u16string ImageQuestion() {
   auto flash = features::FlashUpdateLocate();
   if (!flash || (*flash)->info == nullptr) return u"Download successfully!";
   const efi::FlashInfoBlock& info = *(*flash)->info;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: firmware image of %a, version %a%a\n", info.model,
+                            info.versionHigh, info.versionLow);
   std::u16string text =
       WideFormat(u"%s\n%s\n  Model: %s\n  Ver. %s%s\n  Date: %s", u"Download successfully!", u"BIOS information:",
                  Ascii(info.model), Ascii(info.versionHigh), Ascii(info.versionLow), Ascii(info.date));
