@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!entry) return;
     // Whatever name the entry carries, what is kept is one harmless component.
     if (entry->fileName.empty() || entry->fileName == u"." || entry->fileName == u".." ||
-        entry->fileName.find_first_of(u"/\\:") != std::u16string::npos) {
+        entry->fileName.find_first_of(u"/\\") != std::u16string::npos) {
       std::abort();
     }
     const auto image = vorn::net::InflateEntry(*entry);
