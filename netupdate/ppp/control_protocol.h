@@ -98,7 +98,8 @@ class ControlProtocol {
   // The options of the next Configure-Request.
   virtual Frame RequestOptions() = 0;
   virtual Answer CheckRequest(const Options& peer) = 0;
-  virtual void TakeNak(const Options& suggested) = 0;
+  // Returns the suggested options the protocol does not know, to be sent back in a Configure-Reject.
+  virtual Frame TakeNak(const Options& suggested) = 0;
   // False when the peer refused something the protocol cannot do without.
   virtual bool TakeReject(const Options& refused) = 0;
   // Codes beyond the shared ones (LCP's echo and discard); true when handled.
