@@ -231,11 +231,14 @@ TEST(PppoeDiscovery, OffersWithoutNameWrongServiceOrForeignHostUniqAreDropped) {
   }
 }
 
-// Frames whose lengths lie: each is dropped without an answer, and nothing is read past it.
-TEST(PppoeLink, FramesWithLyingLengthsAreDroppedUnanswered) {
+// Frames whose lengths lie, or that are not the concentrator's to us: each is dropped without an
+// answer, and nothing is read past it.
+TEST(PppoeLink, MalformedOrForeignFramesAreDroppedUnanswered) {
   auto session = [](Frame ppp) {
     return BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, 0x1234, ppp);
   };
+  constexpr Mac kStranger = {0x52, 0x54, 0x00, 0xEE, 0xEE, 0xEE};
+  const Frame echo = {0xC0, 0x21, 9, 1, 0, 8, 1, 2, 3, 4};  // answered when it is ours
   struct Case {
     const char* what;
     Frame frame;
@@ -252,6 +255,11 @@ TEST(PppoeLink, FramesWithLyingLengthsAreDroppedUnanswered) {
       {"unknown protocol with a long Length", session({0x80, 0x57, 1, 1, 0x7F, 0xFF, 0, 0})},
       {"a lone protocol byte", session({0xC0})},
       {"runt Ethernet frame", Frame(kClientMac.begin(), kClientMac.end())},
+      {"from another sender",
+       BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kStranger, 0x1234, echo)},
+      {"to another machine", BuildPppoeFrame(ether::kSession, PppoeCode::Session, kStranger, kServerMac, 0x1234, echo)},
+      {"of another session",
+       BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, 0x4321, echo)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,6 +411,31 @@ TEST(PppAuthentication, ChapAnswersFromTheChallengesOwnBytesOnly) {
     PutBytes(expected, ChapResponseValue(7, password, c.hashed));
     PutBytes(expected, Bytes(reinterpret_cast<const uint8_t*>("vorn"), 4));
     EXPECT_EQ(log.sent[0], (std::pair<uint16_t, Frame>{protocol::kChap, expected}));
+  }
+}
+
+TEST(PppAuthentication, PapSendsEachCredentialAfterItsLength) {
+  struct Case {
+    std::string password;
+    Frame data;  // behind the header
+  };
+  const Case cases[] = {
+      {"opensesame", {4, 'v', 'o', 'r', 'n', 10, 'o', 'p', 'e', 'n', 's', 'e', 's', 'a', 'm', 'e'}},
+      {"", {4, 'v', 'o', 'r', 'n', 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    testfw::Machine machine;
+    PacketLog log;
+    IdentifierSource ids{.last = 0x20};
+    const Credentials login{"vorn", c.password};
+    PapClient pap(log, ids, login);
+    pap.Start(0);
+    ASSERT_EQ(log.sent.size(), 1u);
+    EXPECT_EQ(log.sent[0].first, protocol::kPap);
+    Frame expected = {1, 0x21, 0, uint8_t(4 + c.data.size())};
+    PutBytes(expected, c.data);
+    EXPECT_EQ(log.sent[0].second, expected);
   }
 }
 
