@@ -36,7 +36,7 @@ class PacketSink {
   virtual void SendPpp(uint16_t protocol, Bytes packet) = 0;
 };
 
-// The identifier counter that every request of the link draws from.
+// PacketIdentifier: the counter that every request of the link draws from.
 struct IdentifierSource {
   uint8_t last = 0;
   uint8_t Next() { return ++last; }
@@ -80,6 +80,7 @@ class ControlProtocol {
   void Receive(const ControlPacket& packet, Ticks now);
   void Tick(Ticks now);
 
+  // LCPCurrentState or IPCPCurrentState.
   CpState State() const { return state_; }
   // The peer or the timer ended the negotiation, or the link went down after opening.
   bool Failed() const { return state_ == CpState::Starting || state_ == CpState::Closed || state_ == CpState::Stopped; }

@@ -18,11 +18,11 @@ class PppoeService final : private FrameSink {
   static Result<std::unique_ptr<PppoeService>> Create(efi::Handle image, efi::Handle controller, PppoeConfig& config);
   ~PppoeService() override;
 
-  // PADI to PADS.
+  // Discovery: PADI to PADS.
   Result<void> Discover();
-  // LCP, authentication and IPCP; then publishes VornPppoeData.
+  // Session: LCP, authentication and IPCP; then publishes VornPppoeData.
   Result<void> RunSession(efi::Ipv4Address& local, efi::Ipv4Address& dns);
-  // Leaves the session and stops listening; the device is back in discovery mode.
+  // PPPOE_Stop: leaves the session and stops listening; the device is back in discovery mode.
   Result<void> Stop();
 
  private:
@@ -34,9 +34,11 @@ class PppoeService final : private FrameSink {
   void Shutdown();
   Result<void> ArmReceive();
   Result<void> StartTimer();
+  // PPPOE_Send_Frame.
   void SendFrame(Bytes frame) override;
   template <typename Done>
   void WaitUntil(Done done);
+  // Init_MnpConfig: installs or refreshes VornPppoeData.
   Result<void> Publish();
   void MarkDown();
 
