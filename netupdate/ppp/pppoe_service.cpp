@@ -366,7 +366,11 @@ void PppoeService::Shutdown() {
 
 PppoeService::~PppoeService() {
   if (mnp_ != nullptr) {
-    if (session_) Shutdown();
+    // Whoever reads VornPppoeData must not go on sending into a session nobody holds.
+    if (session_) {
+      MarkDown();
+      Shutdown();
+    }
     mnp_->Configure(mnp_, nullptr);
     fw::Boot().CloseProtocol(child_, &efi::kManagedNetworkProtocolGuid, image_, child_);
   }

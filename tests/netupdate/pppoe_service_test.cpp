@@ -89,6 +89,27 @@ TEST(PppoeService, AHangUpEndsTheSessionAtOnce) {
   EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &config), efi::status::kInvalidParameter);
 }
 
+TEST(PppoeService, ANewInitWithoutStopTakesTheOldSessionDown) {
+  testfw::Machine machine;
+  FakeConcentrator peer({});
+  FakeMnpDevice device(machine, peer);
+  net::VornPppoeProtocol& pppoe = Client(machine);
+  PppoeConfig config = ConfigFor("vorn", "opensesame");
+  void* context = nullptr;
+  ASSERT_EQ(pppoe.PPPOEInit(&pppoe, device.Device(), &context, &config), efi::status::kSuccess);
+  ASSERT_EQ(pppoe.Discovery(&pppoe, context), efi::status::kSuccess);
+  efi::Ipv4Address local{}, dns{};
+  ASSERT_EQ(pppoe.Session(&pppoe, context, &local, &dns), efi::status::kSuccess);
+  auto* data = fw::LocateProtocol<net::VornPppoeData>(net::kVornPppoeDataGuid).value();
+  ASSERT_EQ(data->sessionUp, 1);
+  EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &config), efi::status::kInvalidParameter);
+  EXPECT_EQ(data->sessionUp, 0);
+  EXPECT_TRUE(peer.gotPadt);
+  EXPECT_EQ(device.liveChildren + device.liveIp4Children, 0);
+  machine.Uninstall(machine.Image(), net::kVornPppoeDataGuid, data);
+  fw::PoolFree(data);
+}
+
 TEST(PppoeService, ADeviceWithoutIpv4IsRefusedAndLeftAsFound) {
   testfw::Machine machine;
   FakeConcentrator peer({});
