@@ -19,6 +19,8 @@ VORN_TEST_PACKAGES=(
   pppoe ppp busybox-static cpio linux-image-amd64
   openssl sbsigntool
 )
+# To build and run the fuzz targets (scripts/fuzz).
+VORN_FUZZ_PACKAGES=(clang libclang-rt-dev)
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)
 
