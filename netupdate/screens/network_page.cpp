@@ -274,9 +274,13 @@ constexpr auto Prompt(NodeId node, int32_t y) { return Join(Place(node, 20, y, 4
 constexpr auto Label(NodeId node, int32_t x, int32_t y, int32_t width) {
   return Join(Place(node, x, y, width), features::WhiteText(node, 15));
 }
-constexpr auto Line(NodeId node) {
-  return Join(Box(node, 20, 74, 472, 34), One(node, Attr::TextColour, kSeparatorColour));
+// A rule across the middle of its box, below the prompt.
+constexpr auto Line(NodeId node, int32_t y = 74, int32_t height = 34) {
+  return Join(Box(node, 20, y, 472, height), One(node, Attr::TextColour, kSeparatorColour));
 }
+// The address grid starts at 84, right under the prompt: its rule sits in the gap above the first
+// row rather than across it.
+constexpr int32_t kGridRuleY = 64, kGridRuleHeight = 20;
 constexpr auto Tile(NodeId node, int32_t x, uint16_t picture) {
   return Join(Box(node, x, 10, 85, 84), features::WhiteText(node, 13), One(node, Attr::TextColour, kTileText),
               One(node, Attr::FocusedTextColour, features::kCyan), One(node, Attr::HoverTextColour, features::kWhite),
@@ -344,8 +348,8 @@ constexpr auto kNetworkLook =
          EntryLook(kPasswordField, 100, 174, 200, 30, 10), features::Button(702535, 240, 300, 130, 35),
          features::Button(702536, 380, 300, 130, 35),
          // The fixed addresses.
-         GroupLook(kFixedIpGroup), Title(702538), Prompt(702539, 44), Line(702540), GridLook(),
-         features::Button(702575, 240, 300, 130, 35), features::Button(702576, 380, 300, 130, 35),
+         GroupLook(kFixedIpGroup), Title(702538), Prompt(702539, 44), Line(702540, kGridRuleY, kGridRuleHeight),
+         GridLook(), features::Button(702575, 240, 300, 130, 35), features::Button(702576, 380, 300, 130, 35),
          // The offered file.
          GroupLook(kOfferGroup), Box(702578, 404, 15, 106, 104), One(702578, Attr::NormalPictureFile, kPictures),
          One(702578, Attr::NormalPicture, pictures::kNetworkProgress), Title(702579), Prompt(702580, 44),
