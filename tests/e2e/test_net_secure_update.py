@@ -39,8 +39,10 @@ MODEL = "TARNE B100Q-L"
 IMAGE_NAME = "TARNE4107.CAP"
 ARCHIVE = "pub/VORN/mb/rom/TARNE4107.zip"
 BOARD_INDEX = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
-# Incompressible filler, so that the transfer lasts long enough to see the bar move.
-FILLER = 8 * 1024 * 1024
+# The rest of the firmware: random, so that it does not compress away and the transfer lasts long
+# enough to see the bar move.
+FILLER = 12 * 1024 * 1024
+SMALL_FILLER = 256 * 1024
 
 RUNNING = r"^vorn-board: firmware (.+) version (\d+) date (\S+)$"
 DOWNLOADED = r"^Vorn setup: downloaded (\d+) bytes$"
@@ -71,11 +73,10 @@ def keys(tmp_path_factory):
     return SecureBootKeys(tmp_path_factory.mktemp("keys"))
 
 
-def capsule(tmp_path: Path, keys: SecureBootKeys, signer: str | None) -> bytes:
-    """A firmware image of version 41 07 whose flash driver is signed by `signer` (None: unsigned),
-    the rest of the firmware random, so that it does not compress away."""
+def capsule(tmp_path: Path, keys: SecureBootKeys, signer: str | None, filler: int = FILLER) -> bytes:
+    """A firmware image of version 41 07 whose flash driver is signed by `signer` (None: unsigned)."""
     driver = FLASH_DRIVER if signer is None else keys.sign(FLASH_DRIVER, tmp_path / f"flash-{signer}.efi", signer)
-    return make_cap.capsule(driver.read_bytes(), MODEL, "41", "07", "12/01/2026", random.randbytes(FILLER))
+    return make_cap.capsule(driver.read_bytes(), MODEL, "41", "07", "12/01/2026", random.randbytes(filler))
 
 
 def serve(peers, tmp_path: Path, image: bytes) -> None:
@@ -246,7 +247,7 @@ def test_the_signed_newer_image_is_offered_downloaded_copied_verified_and_flashe
 ])
 def test_a_driver_that_cannot_be_verified_is_refused_and_nothing_is_written(make_machine, peers, tmp_path, keys,
                                                                             signer, secure, refusal):
-    image = capsule(tmp_path, keys, signer)
+    image = capsule(tmp_path, keys, signer, SMALL_FILLER)
     serve(peers, tmp_path, image)
     machine, _, choice = open_network_page(make_machine, peers, tmp_path, keys if secure else None)
     done, _ = download_offer(machine, "dhcp", choice)
