@@ -9,7 +9,7 @@ SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 MAIN_FORM, TUNING_FORM, ADVANCED_FORM, BOOT_FORM = 10004, 10009, 10010, 10015
 
-CPU_RATIO, CPU_VOLTAGE_MODE, ERP_READY, OWNER_NAME, NUM_LOCK = 0x20, 0x22, 0x34, 0x40, 0x39
+CPU_RATIO, CPU_VOLTAGE_MODE, ERP_READY, OWNER_NAME, BOOT_LOGO, NUM_LOCK = 0x20, 0x22, 0x34, 0x40, 0x38, 0x39
 MANUAL = 1
 
 LABELS = (40, 120, 420, 577)  # the prompts of the page's rows
@@ -24,19 +24,6 @@ BESIDE_POINTER = (720, 296, 797, 342)  # its part the pointer, left on the box, 
 
 def wait_changed(machine, before, box, what):
     return machine.wait_for_screen(lambda shot: region_differs(before, shot, box), what=what)
-
-
-def dark_text_lines(shot, box) -> int:
-    """Bands of pixel rows with dark (text) pixels: the unhighlighted rows of a popup's white list."""
-    region = shot.crop(box).convert("L")
-    width, height = region.size
-    pixels = region.load()
-    lines, inside = 0, False
-    for y in range(height):
-        dark = any(pixels[x, y] < 0x80 for x in range(2, width - 2))
-        lines += 1 if dark and not inside else 0
-        inside = dark
-    return lines
 
 
 def value_box(y):
@@ -76,7 +63,7 @@ def test_values_are_edited_by_keys_and_pointer_and_dependent_rows_follow(machine
     machine.click(VALUE_X, ERP_ROW_Y)
     choices = wait_changed(machine, advanced, ERP_CHOICES, "the list's two choices")
     settled(machine, box=ERP_CHOICES).save(machine.screenshot_path("two_choices"))
-    assert dark_text_lines(settled(machine, box=ERP_CHOICES), ERP_CHOICES) == 1, "the other choice is readable"
+    assert text_lines(settled(machine, box=ERP_CHOICES), ERP_CHOICES) == 2, "both choices are readable"
     machine.press("down")
     wait_changed(machine, choices, ERP_CHOICES, "the highlight on Enabled")
     machine.press("ret")
@@ -113,6 +100,10 @@ NUM_LOCK_ROW_Y = 252
 SWITCH_BOX = (552, 239, 741, 265)
 ON_HALF, OFF_HALF = (599, NUM_LOCK_ROW_Y), (693, NUM_LOCK_ROW_Y)
 THUMB_PROBES = ((560, NUM_LOCK_ROW_Y), (655, NUM_LOCK_ROW_Y))  # inside each half's thumb, beside its text
+BOOT_LOGO_ROW_Y = 212
+ENABLED_CHOICE = (VALUE_X, BOOT_LOGO_ROW_Y + 54)  # the second row of its popup
+POPUP_PROBE = (785, BOOT_LOGO_ROW_Y + 50)  # on the popup's list, right of its second row's text
+POPUP_FILL = (0x2B, 0x2C, 0x2D)
 
 
 def switch_value(shot):
@@ -134,7 +125,7 @@ def wait_for_switch(machine, value, what):
     return settled(machine, box=SWITCH_BOX)
 
 
-def test_a_switch_flips_by_key_and_by_pointer_and_its_value_is_saved(machine):
+def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(machine):
     machine.power_on()
     shown = enter_setup(machine)
     show_tab(machine, BOOT_FORM, since=shown.index, key="left")
@@ -159,12 +150,25 @@ def test_a_switch_flips_by_key_and_by_pointer_and_its_value_is_saved(machine):
     machine.click(*ON_HALF)
     wait_for_switch(machine, "on", "the switch on, by a click on its left half")
     machine.move_to(300, 650)
-    settled(machine).save(machine.screenshot_path("switch_on"))
+    before = settled(machine)
+    before.save(machine.screenshot_path("switch_on"))
+
+    # A one-of chosen by the pointer alone: a click opens its list, a click on a row chooses.
+    def popup_open(shot):
+        return shot.convert("RGB").getpixel(POPUP_PROBE) == POPUP_FILL
+
+    machine.click(VALUE_X, BOOT_LOGO_ROW_Y)
+    machine.wait_for_screen(popup_open, what="the boot logo's choices")
+    machine.click(*ENABLED_CHOICE)
+    machine.move_to(300, 650)
+    machine.wait_for_screen(lambda shot: not popup_open(shot) and region_differs(before, shot, value_box(BOOT_LOGO_ROW_Y)),
+                            what="the list closed on Enabled")
+    assert switch_value(settled(machine)) == "on", "the switch keeps its value"
 
     mark = machine.trace.mark()
     machine.press("f10")
     summary = machine.wait_for_trace(SUMMARY, since=mark)
-    assert int(summary.match.group(1)) == 1, "one change: the switch's"
+    assert int(summary.match.group(1)) == 2, "two changes: the switch's and the boot logo's"
     machine.wait_for_screen(dialog_shown, what="the save summary")
     machine.press("ret")
     machine.wait_for_trace(SAVED, since=summary.index)
@@ -175,4 +179,6 @@ def test_a_switch_flips_by_key_and_by_pointer_and_its_value_is_saved(machine):
     machine.move_to(300, 650)
     assert switch_value(settled(machine)) == "on", "the switch is on after the reset"
     machine.power_off()
-    assert machine.nvram.get("Setup", SETUP_VARIABLE)[NUM_LOCK] == 1
+    setup = machine.nvram.get("Setup", SETUP_VARIABLE)
+    assert setup[NUM_LOCK] == 1
+    assert setup[BOOT_LOGO] == 1
