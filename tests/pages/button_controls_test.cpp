@@ -140,6 +140,22 @@ TEST_F(ButtonControlsTest, ASubmenuReportsByItsFocusabilityAndActivateOnFocus) {
   EXPECT_TRUE(SeenEvents().empty());
 }
 
+// A selected, unfocused button shows the focused background faintly; focus shows it whole.
+TEST_F(ButtonControlsTest, ASelectedSubmenuShowsItsFocusedBackgroundFaintly) {
+  auto* button = Make<CSubmenuControl>(10, 10, 200, 30);
+  button->ApplyAttributes(Attributes({{1, Attr::FocusedBackgroundColour, 0xFF1CECFE}}));
+  button->View()->SetHighlighted(true);
+  button->SyncSelected();
+  EXPECT_EQ(button->View()->BackgroundColor(), 0x141CECFEu);
+  Focus(*button);
+  EXPECT_EQ(button->View()->BackgroundColor(), 0xFF1CECFEu);
+  button->View()->SetHighlighted(false);
+  auto* other = Make<CSubmenuControl>(10, 50, 200, 30);
+  Focus(*other);
+  button->SyncSelected();
+  EXPECT_EQ(button->View()->BackgroundColor() >> 24, 0u) << "neither selected nor focused: the normal background";
+}
+
 TEST_F(ButtonControlsTest, AProgressBarFillsItsShareWithoutClamping) {
   struct Case {
     uint32_t value, maximum, width;
