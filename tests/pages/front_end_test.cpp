@@ -1,0 +1,146 @@
+// The graphical front end run whole through its entry, without the Advanced mode or any other
+// screen linked in: it shows the start form on its own, follows a driver that replaces its forms
+// while it runs, and gives the engine's popups and every page, view and pool block back when it
+// ends.
+#include "pages/front/gui_setup_main.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/forms/board_forms_install.h"
+#include "core/post/post_services.h"
+#include "core/variables/var_cache_state.h"
+#include "forms/records/form_tables.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/page_item_walk.h"
+#include "pages/tree/page_walks.h"
+#include "platform/uefi/protocols/pointer_device.h"
+#include "tests/core/engine_rig.h"
+#include "tests/firmware/hii/hii_services.h"
+#include "toolkit/app/application.h"
+
+namespace vorn::pages {
+namespace {
+
+using engine::ControlRecord;
+
+constexpr ElementId kOldTreeMark = 0x7E57;
+
+// A pointer that stays in the middle of the screen with no button held.
+struct StillPointer {
+  static efi::Status EFIAPI Succeed(efi::PointerDeviceProtocol*) { return efi::status::kSuccess; }
+  static efi::Status EFIAPI Range(efi::PointerDeviceProtocol*, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Position(efi::PointerDeviceProtocol*, uint32_t* x, uint32_t* y, uint32_t* z) {
+    *x = 512;
+    *y = 384;
+    *z = 0;
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Buttons(efi::PointerDeviceProtocol*, uint32_t* code) {
+    *code = efi::pointer_button::kNone;
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Mode(efi::PointerDeviceProtocol*, uint32_t) { return efi::status::kSuccess; }
+
+  StillPointer() {
+    protocol.Reset = Succeed;
+    protocol.SetScreenRange = Range;
+    protocol.GetPosition = Position;
+    protocol.GetButtonState = Buttons;
+    protocol.SetCursorMode = Mode;
+    protocol.SetReporting = Mode;
+    protocol.Stop = Succeed;
+    protocol.Restart = Succeed;
+    protocol.Refresh = Succeed;
+  }
+  efi::PointerDeviceProtocol protocol{};
+};
+
+// What the page shown alone stands on: its engine page and the controls of its rows.
+struct ShownRows {
+  const PageItem* page = nullptr;
+  uint32_t pageIndex = 0;
+  std::vector<const ControlRecord*> controls;
+  bool allOnScreen = true;
+};
+
+ShownRows Shown() {
+  ShownRows shown;
+  shown.page = Gui().mainPage;
+  shown.pageIndex = engine::EngineCurrentPageIndex();
+  if (shown.page == nullptr) return shown;
+  PageItemWalk(*const_cast<PageItem*>(shown.page), [&](PageItem& node) {
+    if (node.descriptor == nullptr || node.descriptor->subKind != SubKind::EngineRow) return;
+    shown.controls.push_back(node.descriptor->EngineControl());
+    shown.allOnScreen = shown.allOnScreen && node.View() != nullptr;
+  });
+  return shown;
+}
+
+bool OnPageControls(const ShownRows& shown) {
+  const engine::FormsView& forms = engine::Forms();
+  for (const ControlRecord* control : shown.controls) {
+    bool found = false;
+    for (uint32_t c = 0; c < forms.ControlCount(shown.pageIndex); ++c)
+      found = found || forms.Control(shown.pageIndex, c) == control;
+    if (!found) return false;
+  }
+  return true;
+}
+
+TEST(FrontEnd, ThePageShownAloneFollowsItsFormsAndTheRunGivesEverythingBack) {
+  engine::rig::EngineRig rig;
+  testfw::Machine& machine = rig.machine;
+  machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                           {'e', 'n', '-', 'U', 'S', 0});
+  StillPointer pointer;
+  efi::Handle pointerHandle = nullptr;
+  machine.Install(&pointerHandle, efi::kPointerDeviceProtocolGuid, &pointer.protocol);
+  const efi::HiiHandle boardForms = board::BoardFormsInstall().value();
+  const efi::PostServicesProtocol enginePopups = engine::EnginePostServices().table;
+  const uint32_t compiledPages = engine::Forms().PageCount();
+
+  ShownRows first;
+  ShownRows replaced;
+  bool replacedOnPage = false;
+  bool replacedMarked = true;
+  machine.Schedule(fw::Milliseconds(300), [&] {
+    first = Shown();
+    // A page built again on the new forms is a new tree; this one keeps its mark.
+    if (Gui().mainPage != nullptr) Gui().mainPage->elementId = kOldTreeMark;
+    auto forms = machine.Hii().Database().Export(boardForms);
+    ASSERT_TRUE(forms.ok());
+    ASSERT_TRUE(machine.Hii().Database().UpdatePackageList(boardForms, *forms).ok());
+  });
+  machine.Schedule(fw::Milliseconds(600), [&] {
+    replaced = Shown();
+    replacedOnPage = OnPageControls(replaced);
+    replacedMarked = Gui().mainPage != nullptr && Gui().mainPage->elementId == kOldTreeMark;
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+
+  ASSERT_NE(first.page, nullptr) << "the start form is shown on its own";
+  EXPECT_EQ(engine::Forms().PageCount(), compiledPages) << "the run's forms went with it";
+  EXPECT_FALSE(first.controls.empty());
+  ASSERT_NE(replaced.page, nullptr) << "the page is back on the new forms";
+  EXPECT_EQ(replaced.pageIndex, first.pageIndex);
+  EXPECT_EQ(replaced.controls.size(), first.controls.size());
+  EXPECT_FALSE(replacedMarked) << "the page was built again on the new controls";
+  EXPECT_TRUE(replacedOnPage);
+  EXPECT_TRUE(replaced.allOnScreen);
+
+  const efi::PostServicesProtocol& popups = engine::EnginePostServices().table;
+  EXPECT_EQ(popups.PostShowMessageBox, enginePopups.PostShowMessageBox);
+  EXPECT_EQ(popups.PostShowMenu, enginePopups.PostShowMenu);
+  EXPECT_EQ(popups.PostShowProgressBox, enginePopups.PostShowProgressBox);
+  EXPECT_EQ(popups.PostProgressBarSetup, enginePopups.PostProgressBarSetup);
+  EXPECT_EQ(Gui().mainPage, nullptr);
+  EXPECT_TRUE(machine.Resets().empty()) << "nothing changed, so nothing resets";
+}
+
+}  // namespace
+}  // namespace vorn::pages
