@@ -1,7 +1,7 @@
 // The graphical front end run whole through its entry, without the Advanced mode or any other
 // screen linked in: it shows the start form on its own, follows a driver that replaces its forms
-// while it runs, and gives the engine's popups and every page, view and pool block back when it
-// ends.
+// while it runs, gives the engine's popups and every page, view and pool block back when it ends,
+// starts afresh when setup is entered again, and ends at once when there is no page to show.
 #include "pages/front/gui_setup_main.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "board/forms/board_forms_install.h"
 #include "core/post/post_services.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
 #include "forms/records/form_tables.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_item_walk.h"
@@ -91,16 +92,35 @@ bool OnPageControls(const ShownRows& shown) {
   return true;
 }
 
-TEST(FrontEnd, ThePageShownAloneFollowsItsFormsAndTheRunGivesEverythingBack) {
+class FrontEndTest : public ::testing::Test {
+ protected:
+  FrontEndTest() {
+    machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                             {'e', 'n', '-', 'U', 'S', 0});
+    efi::Handle handle = nullptr;
+    machine.Install(&handle, efi::kPointerDeviceProtocolGuid, &pointer.protocol);
+  }
+  ~FrontEndTest() override { engine::EngineFormBrowser() = engine::FormBrowserState{}; }
+
+  void ExpectEverythingGivenBack() {
+    const efi::PostServicesProtocol& popups = engine::EnginePostServices().table;
+    EXPECT_EQ(popups.PostShowMessageBox, enginePopups.PostShowMessageBox);
+    EXPECT_EQ(popups.PostShowMenu, enginePopups.PostShowMenu);
+    EXPECT_EQ(popups.PostShowProgressBox, enginePopups.PostShowProgressBox);
+    EXPECT_EQ(popups.PostProgressBarSetup, enginePopups.PostProgressBarSetup);
+    EXPECT_EQ(Gui().mainPage, nullptr);
+    EXPECT_EQ(GuiShownPage(), nullptr);
+    EXPECT_TRUE(machine.Resets().empty()) << "nothing changed, so nothing resets";
+  }
+
   engine::rig::EngineRig rig;
   testfw::Machine& machine = rig.machine;
-  machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
-                           {'e', 'n', '-', 'U', 'S', 0});
   StillPointer pointer;
-  efi::Handle pointerHandle = nullptr;
-  machine.Install(&pointerHandle, efi::kPointerDeviceProtocolGuid, &pointer.protocol);
-  const efi::HiiHandle boardForms = board::BoardFormsInstall().value();
   const efi::PostServicesProtocol enginePopups = engine::EnginePostServices().table;
+};
+
+TEST_F(FrontEndTest, ThePageShownAloneFollowsItsFormsAndTheRunGivesEverythingBack) {
+  const efi::HiiHandle boardForms = board::BoardFormsInstall().value();
   const uint32_t compiledPages = engine::Forms().PageCount();
 
   ShownRows first;
@@ -133,13 +153,29 @@ TEST(FrontEnd, ThePageShownAloneFollowsItsFormsAndTheRunGivesEverythingBack) {
   EXPECT_TRUE(replacedOnPage);
   EXPECT_TRUE(replaced.allOnScreen);
 
-  const efi::PostServicesProtocol& popups = engine::EnginePostServices().table;
-  EXPECT_EQ(popups.PostShowMessageBox, enginePopups.PostShowMessageBox);
-  EXPECT_EQ(popups.PostShowMenu, enginePopups.PostShowMenu);
-  EXPECT_EQ(popups.PostShowProgressBox, enginePopups.PostShowProgressBox);
-  EXPECT_EQ(popups.PostProgressBarSetup, enginePopups.PostProgressBarSetup);
-  EXPECT_EQ(Gui().mainPage, nullptr);
-  EXPECT_TRUE(machine.Resets().empty()) << "nothing changed, so nothing resets";
+  ExpectEverythingGivenBack();
+
+  // Setup entered again, as after a failed boot, starts afresh on the same page.
+  ShownRows again;
+  machine.Schedule(fw::Milliseconds(300), [&] {
+    again = Shown();
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  ASSERT_NE(again.page, nullptr);
+  EXPECT_EQ(again.pageIndex, first.pageIndex);
+  EXPECT_EQ(again.controls.size(), first.controls.size());
+  EXPECT_TRUE(again.allOnScreen);
+  ExpectEverythingGivenBack();
+}
+
+// A SendForm run whose forms hold no page has nothing to show: the front end ends at once rather
+// than run its loop on a blank page with no way out (a loop would wait here for ever).
+TEST_F(FrontEndTest, ARunWithNoPageToShowEndsAtOnce) {
+  (void)board::BoardFormsInstall().value();
+  engine::EngineFormBrowser().sendFormHandles = {reinterpret_cast<efi::HiiHandle>(uintptr_t{0xBAD})};
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  ExpectEverythingGivenBack();
 }
 
 }  // namespace
