@@ -347,12 +347,6 @@ void FollowEngineForms() {
   if (const auto first = FirstPageToShow()) (void)ShowEnginePageAlone(*first);
 }
 
-// The list the user looks at: the Advanced mode's current one, else the engine page shown alone.
-PageItem* ShownPageList() {
-  if (auto* current = FrontLinks().advCurrentList) return current();
-  return Run().enginePage.get();
-}
-
 // A "Setup" too short to hold the byte (another driver's older layout) asks for nothing.
 bool StartInDashboard() {
   auto setup = fw::VariableReadAlloc(engine::kPlatformSetupVariableName, engine::kPlatformSetupVariableGuid);
@@ -452,11 +446,6 @@ void GuiApplyHiiChanges() {
   if (!engine::PackageNotifyPending()) return;
   (void)engine::PackageNotifyQueueDrain();
   if (Following()) FollowEngineForms();
-  // A list template's entries follow what came or went (another driver's form set is one more row
-  // on the page of other drivers' forms): the page on screen shows them now, not when next opened.
-  PageItem* list = ShownPageList();
-  if (list != nullptr && list->descriptor != nullptr && PageItemSyncControls(*list, list->descriptor->pageIndex))
-    PageItemApplyUpdates(*list);
 }
 
 uint16_t AdvStartFormId() {

@@ -13,7 +13,7 @@ namespace vorn::pages {
 efi::Status GuiSetupMain();
 
 // Takes in the form sets that drivers added, removed or changed since the last pass of the main
-// loop, and brings the page on screen in step with them.
+// loop; without the Advanced mode the engine page on screen follows its forms.
 void GuiApplyHiiChanges();
 
 // Sets the first mode whose width is 1024 (only the width is compared); a mode number the

@@ -296,10 +296,10 @@ std::vector<std::pair<PageItem*, std::u16string>> FormSetRows(PageItem& list, ef
   return rows;
 }
 
-// Another driver publishes its forms while the page of other drivers' forms is on screen: its
-// pages get their lists at once, the page shows the form set's row without being opened again,
-// the row opens the form set's entry page, and Escape comes back.
-TEST_F(AdvancedTest, AFormSetPublishedWhileSetupRunsGetsItsRowOnTheShownPage) {
+// Another driver publishes its forms while setup runs: its pages get their lists at once, the
+// page of other drivers' forms has the form set's row once it is shown again, the row opens the
+// form set's entry page, and Escape comes back.
+TEST_F(AdvancedTest, AFormSetPublishedWhileSetupRunsGetsItsListsAndItsRow) {
   Open();
   const auto holder = PageWithPrompt(boardForms, board::text::kDeviceConfiguration);
   ASSERT_TRUE(holder.has_value());
@@ -321,6 +321,10 @@ TEST_F(AdvancedTest, AFormSetPublishedWhileSetupRunsGetsItsRowOnTheShownPage) {
   ASSERT_TRUE(entry.has_value());
   EXPECT_NE(AdvFindPageListById(uint16_t(*entry)), nullptr) << "the new pages have their lists";
   ASSERT_EQ(engine::EngineCurrentPageIndex(), *holder) << "the page on screen stays";
+  // Rows are not rebuilt under the user's keys; the page has the row when it is shown again.
+  Press(efi::scan::kLeft);
+  AdvShowPage(uint16_t(*holder));
+  RunPasses();
   const auto rows = FormSetRows(*Adv().currentList, foreign);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].second, u"Tuning");
