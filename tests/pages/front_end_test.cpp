@@ -16,6 +16,7 @@
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_item_walk.h"
 #include "pages/tree/page_walks.h"
+#include "platform/hw/hardware.h"
 #include "platform/uefi/protocols/pointer_device.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/hii/hii_services.h"
@@ -167,6 +168,73 @@ TEST_F(FrontEndTest, ThePageShownAloneFollowsItsFormsAndTheRunGivesEverythingBac
   EXPECT_EQ(again.controls.size(), first.controls.size());
   EXPECT_TRUE(again.allOnScreen);
   ExpectEverythingGivenBack();
+}
+
+// The reset control register alone; any other access is a fault of the test.
+class ResetControl final : public hw::Hardware {
+ public:
+  explicit ResetControl(uint8_t value) : value_(value) {}
+  uint8_t In8(uint16_t port) override {
+    EXPECT_EQ(port, kPort);
+    return value_;
+  }
+  void Out8(uint16_t port, uint8_t value) override {
+    EXPECT_EQ(port, kPort);
+    written.push_back(value);
+  }
+  uint32_t In32(uint16_t) override { return Unexpected(); }
+  void Out32(uint16_t, uint32_t) override { Unexpected(); }
+  uint64_t ReadMsr(uint32_t) override { return Unexpected(); }
+  void WriteMsr(uint32_t, uint64_t) override { Unexpected(); }
+  uint8_t MmioRead8(uint64_t) override { return uint8_t(Unexpected()); }
+  uint32_t MmioRead32(uint64_t) override { return Unexpected(); }
+  void MmioWrite8(uint64_t, uint8_t) override { Unexpected(); }
+  void MmioWrite32(uint64_t, uint32_t) override { Unexpected(); }
+
+  static constexpr uint16_t kPort = 0xCF9;
+  std::vector<uint8_t> written;
+
+ private:
+  static uint32_t Unexpected() {
+    ADD_FAILURE() << "hardware access other than the reset control register";
+    return 0;
+  }
+  uint8_t value_;
+};
+
+// Settings changed during the run reset the machine when it ends: through the reset control
+// register when it offers the full reset, else through the runtime services' cold reset.
+TEST_F(FrontEndTest, ChangedSettingsResetTheMachineAtTheEnd) {
+  (void)board::BoardFormsInstall().value();
+  struct Case {
+    uint8_t resetControl;
+    std::vector<uint8_t> written;
+    size_t firmwareResets;
+  };
+  for (const Case& c : {Case{0x08, {0x0E}, 0}, Case{0x00, {}, 1}}) {
+    ResetControl hardware(c.resetControl);
+    hw::Hardware* previous = hw::Install(&hardware);
+    machine.Schedule(fw::Milliseconds(300), [] {
+      engine::EngineVariables().setupChangedFlag = true;
+      toolkit::CApplication::Instance().RequestQuit();
+    });
+    EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+    hw::Install(previous);
+    engine::EngineVariables().setupChangedFlag = false;
+    EXPECT_EQ(hardware.written, c.written) << int(c.resetControl);
+    ASSERT_EQ(machine.Resets().size(), c.firmwareResets) << int(c.resetControl);
+    if (c.firmwareResets != 0) {
+      EXPECT_EQ(machine.Resets().back().type, efi::ResetType::Cold);
+    }
+  }
+}
+
+// Without a pointer device the front end cannot run: nothing is built or shown.
+TEST(FrontEnd, WithoutAPointerDeviceNothingRuns) {
+  engine::rig::EngineRig rig;
+  EXPECT_EQ(GuiSetupMain(), efi::status::kNotFound);
+  EXPECT_EQ(Gui().mainPage, nullptr);
+  EXPECT_EQ(GuiShownPage(), nullptr);
 }
 
 // A SendForm run whose forms hold no page has nothing to show: the front end ends at once rather
