@@ -1,7 +1,8 @@
 // The graphical front end run whole through its entry, without the Advanced mode or any other
 // screen linked in: it shows the start form on its own, follows a driver that replaces its forms
 // while it runs, gives the engine's popups and every page, view and pool block back when it ends,
-// starts afresh when setup is entered again, and ends at once when there is no page to show.
+// starts afresh when setup is entered again, resets the machine when settings changed, and does
+// not run without a pointer device or a page to show.
 #include "pages/front/gui_setup_main.h"
 
 #include <gtest/gtest.h>
