@@ -10,18 +10,30 @@
 #include <vector>
 
 #include "board/forms/board_forms_install.h"
+#include "core/boot/boot_menu.h"
+#include "core/boot/boot_now.h"
+#include "core/boot/boot_options.h"
+#include "core/hii/hii_strings.h"
 #include "core/post/post_services.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
 #include "forms/records/form_tables.h"
+#include "pages/front/front_links.h"
+#include "pages/front/gui_boot_menu.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_item_walk.h"
 #include "pages/tree/page_walks.h"
 #include "platform/hw/hardware.h"
 #include "platform/uefi/protocols/pointer_device.h"
+#include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
+#include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/hii/hii_services.h"
+#include "tests/firmware/hii/packages.h"
 #include "toolkit/app/application.h"
+#include "toolkit/app/toolkit_teardown.h"
+#include "toolkit/compositor/screen_surface.h"
+#include "toolkit/view/default_view_controller.h"
 
 namespace vorn::pages {
 namespace {
@@ -29,6 +41,7 @@ namespace {
 using engine::ControlRecord;
 
 constexpr ElementId kOldTreeMark = 0x7E57;
+constexpr efi::Guid kOwnPackage = {0x3A1F0B52, 0x6C4D, 0x4E8A, {0x9B, 0x17, 0x2D, 0x5E, 0x8F, 0x60, 0x71, 0xC4}};
 
 // A pointer that stays in the middle of the screen with no button held.
 struct StillPointer {
@@ -245,6 +258,75 @@ TEST_F(FrontEndTest, ARunWithNoPageToShowEndsAtOnce) {
   engine::EngineFormBrowser().sendFormHandles = {reinterpret_cast<efi::HiiHandle>(uintptr_t{0xBAD})};
   EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
   ExpectEverythingGivenBack();
+}
+
+// What the boot-device popup offered, and what the user picks in it.
+struct BootMenuAnswer {
+  static inline std::vector<efi::StringId> offered;
+  static inline efi::Status status = efi::status::kSuccess;
+  static inline uint16_t chosen = 0;
+  static efi::Status EFIAPI Show(efi::HiiHandle, efi::StringId, efi::StringId, efi::PostMenuItem* items, uint16_t count,
+                                 uint16_t* selection) {
+    offered.clear();
+    for (uint16_t i = 0; i < count; ++i) offered.push_back(items[i].textToken);
+    *selection = chosen;
+    return status;
+  }
+};
+
+// The boot-device menu inside the front end: an entry that is disabled or has no name is not
+// offered but keeps its place, so the index chosen is the entry that boots; the last item enters
+// setup, and a cancelled menu chooses nothing.
+TEST(FrontEnd, TheBootDeviceMenuKeepsEveryEntrysPlace) {
+  engine::rig::EngineRig rig;
+  rig.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                               {'e', 'n', '-', 'U', 'S', 0});
+  const efi::HiiHandle own =
+      rig.machine.Hii().Add(testfw::PackageListBuilder(kOwnPackage).Strings("en-US", {{1, u"Setup"}}).Build()).value();
+  engine::SetEngineHiiHandle(own);
+  toolkit::CScreenSurface::Instance().SetOutput(rig.machine.Screen().Protocol(), 1024, 768);
+  auto* root = new toolkit::CView();
+  toolkit::CDefaultViewController::Instance().SetRootView(root);
+  root->Release();
+  PageItem blank;
+  blank.nodeKind = NodeKind::PlainView;
+
+  auto option = [](uint16_t number, std::u16string name, uint32_t attributes) {
+    return engine::BootOptionRecord{.number = number, .attributes = attributes, .description = std::move(name)};
+  };
+  constexpr uint32_t kActive = fw::load_option_attribute::kActive;
+  engine::EngineBootOptions().boot = {option(1, u"First disk", kActive), option(2, u"Switched off", 0),
+                                      option(3, u"Hidden", kActive | fw::load_option_attribute::kHidden),
+                                      option(4, u"Network", kActive)};
+  engine::EngineBootNowList().count = 4;
+  FrontLinks().postShowMenu = BootMenuAnswer::Show;
+
+  struct Case {
+    efi::Status status;
+    uint16_t chosen;
+    uint16_t entry;
+    bool enterSetup;
+  };
+  for (const Case& c : {Case{efi::status::kSuccess, 3, 3, false}, Case{efi::status::kSuccess, 4, 0, true},
+                        Case{efi::status::kAborted, 3, 0, false}, Case{efi::status::kNotReady, 3, 0, false}}) {
+    BootMenuAnswer::status = c.status;
+    BootMenuAnswer::chosen = c.chosen;
+    EXPECT_EQ(GuiBootDevicePopup(&blank), c.status);
+    EXPECT_EQ(engine::EngineBootMenuSelection().entry, c.entry) << c.chosen << " " << uint64_t(c.status);
+    EXPECT_EQ(engine::EngineBootMenuSelection().enterSetup, c.enterSetup) << c.chosen;
+    ASSERT_EQ(BootMenuAnswer::offered.size(), 5u);
+    EXPECT_EQ(engine::HiiStringGet(own, BootMenuAnswer::offered[0]), u"First disk");
+    EXPECT_EQ(BootMenuAnswer::offered[1], 1u) << "an entry switched off is not offered";
+    EXPECT_EQ(BootMenuAnswer::offered[2], 1u) << "nor one without a name";
+    EXPECT_EQ(engine::HiiStringGet(own, BootMenuAnswer::offered[3]), u"Network");
+    EXPECT_EQ(BootMenuAnswer::offered[4], strings::kEnterSetup);
+  }
+  EXPECT_EQ(Gui().mainPage, nullptr);
+  FrontLinks() = FrontEndLinks{};
+  engine::EngineBootOptions() = engine::BootOptionTables{};
+  engine::EngineBootNowList() = engine::BootNowList{};
+  PageWalksReset();
+  toolkit::ToolkitTeardown();
 }
 
 }  // namespace
