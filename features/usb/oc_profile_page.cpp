@@ -12,6 +12,7 @@
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/text_entry.h"
+#include "features/usb/oc_profile_settings.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
@@ -46,6 +47,7 @@ constexpr char16_t kDate[] = u"08/20/2018";
 constexpr char16_t kProfileFilter[] = u".cmo";
 constexpr char16_t kProfileFilterUpper[] = u".CMO";
 constexpr char16_t kProfileExtension[] = u".CMO";
+constexpr char16_t kSettingsSuffix[] = u"_setting.txt";
 // The current folder: a folder whose path would be longer is not entered.
 constexpr size_t kMaxPathChars = 255;
 constexpr size_t kMaxNameChars = 20;
@@ -386,6 +388,19 @@ void ReportSaved(const std::u16string& fullName) {
   TellText(strings::kOcProfileSaved, text);
 }
 
+// Creates or replaces the file and writes `data` whole: whether every byte was written, or nothing
+// when the drive cannot create files, which ends the page.
+std::optional<bool> WriteNewFile(const std::u16string& fullName, Bytes data) {
+  FilePtr file = UsbFileOpen(UsbVolumes(), fullName, kUsbOpenCreate);
+  if (file == nullptr) {
+    (void)GuiMessageBoxTexts(u"OC Profile", u"USB flash drive with NTFS format is not supported.",
+                             uint8_t(MessageBoxType::OkOnly), nullptr);
+    Leave();
+    return std::nullopt;
+  }
+  return UsbFileWrite(file.get(), data).ok();
+}
+
 // The codec's data is had before any file is touched, so a refusing codec leaves an old profile
 // of that name as it was; the file is then written whole, cut to the new length.
 void SaveProfile() {
@@ -400,18 +415,29 @@ void SaveProfile() {
     Tell(strings::kOcProfileSaveFailed);
     return;
   }
-  FilePtr file = UsbFileOpen(UsbVolumes(), fullName, kUsbOpenCreate);
-  if (file == nullptr) {
-    (void)GuiMessageBoxTexts(u"OC Profile", u"USB flash drive with NTFS format is not supported.",
-                             uint8_t(MessageBoxType::OkOnly), nullptr);
-    Leave();
-    return;
-  }
-  const auto written = UsbFileWrite(file.get(), Bytes(static_cast<const uint8_t*>(data), size));
-  file.reset();
+  const auto written = WriteNewFile(fullName, Bytes(static_cast<const uint8_t*>(data), size));
+  if (!written) return;
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: profile %s %a\n", std::u16string_view(fullName),
-                            written ? "saved" : "not written");
-  if (written)
+                            *written ? "saved" : "not written");
+  if (*written)
+    ReportSaved(fullName);
+  else
+    Tell(strings::kOcProfileSaveFailed);
+}
+
+// The readable list of every setting beside the profiles. With no question to list there is
+// nothing to write, and nothing is said.
+void SaveSettingsList() {
+  const auto name = AskName(strings::kOcProfileSettingsQuestion);
+  if (!name) return;
+  const std::vector<uint8_t> text = OcProfileSettingsText();
+  if (text.empty()) return;
+  const std::u16string fullName = State().path + *name + kSettingsSuffix;
+  const auto written = WriteNewFile(fullName, Bytes(text.data(), text.size()));
+  if (!written) return;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: settings list %s %a\n",
+                            std::u16string_view(fullName), *written ? "saved" : "not written");
+  if (*written)
     ReportSaved(fullName);
   else
     Tell(strings::kOcProfileSaveFailed);
@@ -429,9 +455,12 @@ void RootKey(ItemDescriptor&, const PageEvent& event) {
   if (!toolkit::CApplication::Exists()) return;
   const efi::KeyCodeRecord* key = toolkit::CApplication::Instance().PendingKey();
   if (key == nullptr) return;
-  if (key->key.scanCode != efi::scan::kF2 || CtrlHeld(key->shiftState)) return;
+  if (key->key.scanCode != efi::scan::kF2) return;
   if (event.handled != nullptr) *event.handled = true;
-  SaveProfile();
+  if (CtrlHeld(key->shiftState))
+    SaveSettingsList();
+  else
+    SaveProfile();
   if (State().leaving) return;
   RefreshFiles();
   ShowFileList();
