@@ -5,7 +5,8 @@ back, and a save keeps what was loaded."""
 
 import subprocess
 
-from conftest import SETUP_VARIABLE, dialog_shown, enter_setup, press_until_changed, settled, show_tab
+from conftest import (PAGE_AREA, SETUP_VARIABLE, dialog_shown, enter_setup, press_until_changed, region_differs, settled,
+                      show_tab)
 
 SHOWN = r"^Vorn setup: profile page shown$"
 LISTS = r"^Vorn setup: profile page lists (\S+), (\d+) entries$"
@@ -34,12 +35,14 @@ def dialog_closed(shot):
     return not dialog_shown(shot)
 
 
-def answer(machine, key="ret"):
-    """Presses `key` in a shown box and waits for the box to close."""
+def answer(machine, key="ret", closes=True):
+    """Presses `key` in a shown box once it stands, and waits for it to close unless another
+    follows at once."""
     machine.wait_for_screen(dialog_shown, what="a box")
     settled(machine, box=SCREEN)
     machine.press(key)
-    machine.wait_for_screen(dialog_closed, what="the box to close")
+    if closes:
+        machine.wait_for_screen(dialog_closed, what="the box to close")
 
 
 def open_profile_page(machine):
@@ -76,6 +79,15 @@ def leave_profile_page(machine, since):
     return settled(machine)
 
 
+def back_to_ratio(machine, ratio_help):
+    """Up, a row at a time, until the ratio row's help is on the help line again."""
+    for _ in range(12):
+        if not region_differs(ratio_help, settled(machine, box=HELP_LINE), HELP_LINE):
+            return
+        press_until_changed(machine, "up", PAGE_AREA, "the focus on the row above")
+    raise AssertionError("the ratio row was not reached")
+
+
 def raise_ratio(machine):
     press_until_changed(machine, "shift+equal", FIRST_ROW_VALUE, "the ratio to rise")
 
@@ -93,6 +105,7 @@ def test_a_saved_profile_restores_the_settings_it_was_made_from(make_machine, tm
 
     # The ratio raised to 2, unsaved, and a profile made of it.
     press_until_changed(machine, "down", HELP_LINE, "the ratio row's help")
+    ratio_help = settled(machine, box=HELP_LINE)
     raise_ratio(machine)
     raise_ratio(machine)
     page, listed = open_profile_page(machine)
@@ -123,14 +136,14 @@ def test_a_saved_profile_restores_the_settings_it_was_made_from(make_machine, tm
     leave_profile_page(machine, written.index)
 
     # The ratio raised once more, then the profile loaded: the ratio is 2 again.
-    press_until_changed(machine, "home", HELP_LINE, "the ratio row's help")
+    back_to_ratio(machine, ratio_help)
     raise_ratio(machine)
     mark = machine.trace.mark()
     open_profile_page(machine)
     machine.press("ret")  # OC1.CMO, the list's only row
     machine.wait_for_screen(dialog_shown, what="Do you want to load the BIOS settings?")
     machine.screenshot("load_question")
-    answer(machine)
+    answer(machine, closes=False)
     loaded = machine.wait_for_trace(LOADED, since=mark)
     assert loaded.match.groups() == ("fs1:\\OC1.CMO", "0")
     machine.wait_for_screen(dialog_shown, what="BIOS settings loaded successfully!")
