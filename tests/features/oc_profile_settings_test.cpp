@@ -10,6 +10,7 @@
 
 #include "board/forms/board_strings.h"
 #include "core/variables/var_cache.h"
+#include "features/dialogs/confirm_box.h"
 #include "features/usb/oc_profile_page.h"
 #include "features/usb/usb_files.h"
 #include "tests/features/advanced_fixture.h"
@@ -50,6 +51,33 @@ class OcProfileSettingsTest : public AdvancedTest {
     ASSERT_TRUE(engine::VarCacheSetValue(engine::rig::kSetup, at, Bytes(value.data(), value.size())).ok());
   }
   std::u16string Prompt(efi::StringId token) { return engine::HiiStringGet(boardForms, token).value_or(u""); }
+  // Ctrl+F2 on the first drive's root with the name OC1; what the box after it said, answered.
+  std::u16string SaveListAsOc1() {
+    constexpr uint32_t kCtrl = efi::shift_state::kValid | efi::shift_state::kLeftControl;
+    std::u16string said;
+    uint64_t at = 0;
+    Later(at, 0, u'\r');  // the first drive
+    Later(at, efi::scan::kF2, 0, kCtrl);
+    for (char16_t c : std::u16string_view(u"OC1")) Later(at, 0, c);
+    Later(at, 0, u'\r');  // the name
+    at += 150;
+    machine().Schedule(fw::Milliseconds(at), [this, &said] {
+      if (pages::PageItem* box = ConfirmBoxTree()) said = BoxText(*box);
+      machine().PressKey(0, u'\r');
+    });
+    Later(at, efi::scan::kEsc, 0);
+    Later(at, 0, u'\r');  // leave: Yes
+    EXPECT_EQ(OcProfileRun(NoCodec), efi::status::kSuccess);
+    return said;
+  }
+  static std::u16string BoxText(pages::PageItem& box) {
+    std::u16string text;
+    pages::PageItemWalk(box, [&](pages::PageItem& node) {
+      if (node.elementId != kConfirmTextElement || node.descriptor == nullptr) return;
+      if (const auto* read = std::get_if<std::u16string>(&node.descriptor->text)) text = *read;
+    });
+    return text;
+  }
   void Later(uint64_t& at, uint16_t scan, char16_t character, uint32_t shift = 0) {
     at += 150;
     machine().Schedule(fw::Milliseconds(at),
@@ -92,16 +120,7 @@ TEST_F(OcProfileSettingsTest, CtrlF2WritesTheListBesideTheProfiles) {
   testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
   stick.WriteFile(u"OC1_setting.txt", std::string(4096, 'x'));  // an older, longer list is replaced
   Set(offset::kCpuRatio, {7});
-  constexpr uint32_t kCtrl = efi::shift_state::kValid | efi::shift_state::kLeftControl;
-  uint64_t at = 0;
-  Later(at, 0, u'\r');  // the first drive
-  Later(at, efi::scan::kF2, 0, kCtrl);
-  for (char16_t c : std::u16string_view(u"OC1")) Later(at, 0, c);
-  Later(at, 0, u'\r');  // the name
-  Later(at, 0, u'\r');  // "BIOS settings saved"
-  Later(at, efi::scan::kEsc, 0);
-  Later(at, 0, u'\r');  // leave: Yes
-  EXPECT_EQ(OcProfileRun(NoCodec), efi::status::kSuccess);
+  EXPECT_EQ(SaveListAsOc1(), u"BIOS settings saved: fs0:\\OC1_setting.txt");
   const auto written = stick.ReadFile(u"OC1_setting.txt");
   ASSERT_TRUE(written.has_value());
   const std::vector<std::u16string> lines = Lines(Wide(*written));
@@ -110,6 +129,11 @@ TEST_F(OcProfileSettingsTest, CtrlF2WritesTheListBesideTheProfiles) {
   EXPECT_EQ(std::vector<std::u16string>(lines.begin() + 1, lines.end() - 1), now);
   EXPECT_NE(std::find(now.begin(), now.end(), Prompt(text::kCpuRatio) + u" [7]"), now.end());
   EXPECT_EQ(stick.List(u"").size(), 1u) << "no profile is written by Ctrl+F2";
+}
+
+TEST_F(OcProfileSettingsTest, AListThatDoesNotFitIsReportedAsAFailedSave) {
+  machine().Volumes().AddFileSystem(u"STICK").FillUp();
+  EXPECT_EQ(SaveListAsOc1(), OwnString(strings::kOcProfileSaveFailed));
 }
 
 }  // namespace
