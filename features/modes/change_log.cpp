@@ -200,12 +200,6 @@ std::u16string Line(const ControlRecord& control, const std::u16string& before, 
   return line;
 }
 
-std::u16string TimeStamp() {
-  efi::Time now{};
-  (void)fw::Runtime().GetTime(&now, nullptr);
-  return WideFormat(u"[%02d/%02d/%02d %02d:%02d:%02d]", now.year, now.month, now.day, now.hour, now.minute, now.second);
-}
-
 void AppendText(std::vector<uint8_t>& out, std::u16string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   out.insert(out.end(), bytes, bytes + text.size() * sizeof(char16_t));
@@ -412,7 +406,7 @@ void ChangeLogFillSummary(ItemDescriptor& descriptor, const PageEvent& event) {
     // Each fill replaces what an earlier fill collected: the log holds one block, this save's.
     pending.clear();
     LogHasEntries() = true;
-    AppendText(pending, TimeStamp());
+    AppendText(pending, ChangeLogTimeStamp());
     for (const std::u16string& line : lines) AppendText(pending, line);
   }
   GiveLines(descriptor, std::move(lines));
@@ -480,6 +474,12 @@ void ChangeLogSaveAndExit(ItemDescriptor&, const PageEvent& event) {
   engine::EngineVariables().setupChangedFlag = true;
   pages::Gui().quitRequested = true;
   if (toolkit::CApplication::Exists()) toolkit::CApplication::Instance().RequestQuit();
+}
+
+std::u16string ChangeLogTimeStamp() {
+  efi::Time now{};
+  (void)fw::Runtime().GetTime(&now, nullptr);
+  return WideFormat(u"[%02d/%02d/%02d %02d:%02d:%02d]", now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
 bool ChangeLogFormExcluded(uint16_t formId) { return FormExcluded(formId); }

@@ -38,6 +38,8 @@ void ChangeLogFillViewer(pages::ItemDescriptor& descriptor, const pages::PageEve
 std::vector<std::u16string> ChangeLogSplit(std::span<const uint8_t> stored);
 
 // What the log shares with the overclocking profile's settings list.
+// "[year/month/day hour:minute:second]" of the real-time clock, the first line of both.
+std::u16string ChangeLogTimeStamp();
 // Forms whose questions neither lists: they are the overclocking profile's own business.
 bool ChangeLogFormExcluded(uint16_t formId);
 // An ordinary one-of, check box, number or string question that is shown or grey.

@@ -6,7 +6,6 @@
 #include "features/modes/change_log.h"
 #include "forms/records/form_tables.h"
 #include "platform/base/format.h"
-#include "platform/services/firmware.h"
 
 namespace vorn::features {
 namespace {
@@ -38,12 +37,6 @@ std::optional<std::u16string> LineOf(const engine::ControlRecord& control) {
   std::u16string line = WideFormat(u"%s [%s]", TrimRight(ChangeLogPrompt(control)), *value);
   if (line.size() > kMaxLineChars) line.resize(kMaxLineChars);
   return line;
-}
-
-std::u16string TimeStamp() {
-  efi::Time now{};
-  (void)fw::Runtime().GetTime(&now, nullptr);
-  return WideFormat(u"[%02d/%02d/%02d %02d:%02d:%02d]", now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
 void Append(std::vector<uint8_t>& out, std::u16string_view text) {
@@ -78,7 +71,7 @@ std::vector<uint8_t> OcProfileSettingsText() {
   std::vector<uint8_t> text;
   if (lines.empty()) return text;
   Append(text, std::u16string_view(&kByteOrderMark, 1));
-  AppendLine(text, TimeStamp());
+  AppendLine(text, ChangeLogTimeStamp());
   for (const std::u16string& line : lines) AppendLine(text, line);
   return text;
 }

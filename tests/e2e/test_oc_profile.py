@@ -3,10 +3,8 @@ profile page; F2 saves the current settings as a profile under a typed name and 
 readable list of them beside it; the settings are changed; loading the profile with Enter puts them
 back, and a save keeps what was loaded."""
 
-import subprocess
-
-from conftest import (PAGE_AREA, SETUP_VARIABLE, dialog_shown, enter_setup, press_until_changed, region_differs, settled,
-                      show_tab)
+from conftest import (PAGE_AREA, SETUP_VARIABLE, dialog_shown, enter_setup, press_until_changed, read_usb_file,
+                      region_differs, settled, show_tab)
 
 SHOWN = r"^Vorn setup: profile page shown$"
 LISTS = r"^Vorn setup: profile page lists (\S+), (\d+) entries$"
@@ -168,8 +166,3 @@ def test_a_saved_profile_restores_the_settings_it_was_made_from(make_machine, tm
     assert lines[-1] == "", "every line ends with CR LF"
     assert read_usb_file(machine.paths.usb, "OC1.CMO")[:4] == b"VOCP"
 
-
-def read_usb_file(image, name):
-    """A file from the root of the USB drive's FAT image (a drive without partitions), by mtools."""
-    return subprocess.run(["mcopy", "-n", "-i", str(image), f"::{name}", "-"], check=True,
-                          capture_output=True).stdout
