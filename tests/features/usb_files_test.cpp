@@ -45,13 +45,17 @@ TEST_F(UsbFilesTest, TheScanNamesEveryVolumeAndLabelsOnlyUsbOnesByTheirOrdinal) 
   machine.Volumes().AddFileSystem(u"STICK", {}, 7633 * kMebibyte);
   machine.Volumes().AddFileSystem(u"CD", UsbCdPath(), 600 * kMebibyte);
   machine.Volumes().AddFileSystem(u"STICK2", {}, 15 * kMebibyte);
+  // A stick whose root cannot be opened: its name stands in for its label, and it is no USB drive
+  // to choose.
+  machine.Volumes().AddFileSystem(u"PULLED", {}, 15 * kMebibyte).Vanish();
 
   ASSERT_TRUE(UsbVolumesScan().ok());
   const UsbVolumeList& list = UsbVolumes();
-  EXPECT_EQ(list.Count(), 4u);
-  EXPECT_EQ(list.names, (std::vector<std::u16string>{u"fs0:\\", u"fs1:\\", u"fs2:\\", u"fs3:\\"}));
+  EXPECT_EQ(list.Count(), 5u);
+  EXPECT_EQ(list.names, (std::vector<std::u16string>{u"fs0:\\", u"fs1:\\", u"fs2:\\", u"fs3:\\", u"fs4:\\"}));
   EXPECT_EQ(list.labels[0], u"fs0:\\ [512 MB]");
-  EXPECT_EQ(list.isUsb, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(list.labels[4], u"fs4:\\");
+  EXPECT_EQ(list.isUsb, (std::vector<bool>{false, true, false, true, true}));
   EXPECT_EQ(list.usbIndex, (std::vector<size_t>{1, 3}));
   EXPECT_EQ(list.usbNames, (std::vector<std::u16string>{u"fs1:\\", u"fs3:\\"}));
   EXPECT_EQ(list.usbLabels, (std::vector<std::u16string>{u"fs0:\\ [USB 7633 MB]", u"fs1:\\ [USB 15 MB]"}));
