@@ -1,6 +1,7 @@
 #include "features/usb/usb_files.h"
 
 #include "features/usb/capture_bmp.h"
+#include "features/usb/usb_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,30 @@ TEST_F(UsbFilesTest, ACaptureIsABottomUpBmpOfTheFrame) {
   FilePtr again = UsbFileOpen(UsbVolumes(), u"fs0:\\second.BMP", kUsbOpenCreate);
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(CaptureWriteBmp(again.get(), {.pixels = pixels, .width = width, .height = height}).ok());
+}
+
+// The folder the two USB screens browse: ".." goes up to the previous '\\' but never above the
+// volume, a folder goes in only while its path stays within the limit, a file is no folder.
+TEST(FolderBrowserTest, FoldersAreEnteredAndLeftAndAPathTooLongIsNotEntered) {
+  usb_page::FolderBrowser folder(u".cap", u".CAP", 12);
+  folder.SetPath(u"fs1:\\A\\");
+  const UsbDirEntry up{.name = u"..", .isDirectory = true};
+  const struct {
+    UsbDirEntry entry;
+    bool isFolder;
+    std::u16string_view path;
+  } steps[] = {
+      {{.name = u"B", .isDirectory = true}, true, u"fs1:\\A\\B\\"},
+      {{.name = u"LONG", .isDirectory = true}, true, u"fs1:\\A\\B\\"},  // 14 characters: not entered
+      {{.name = u"X.CAP"}, false, u"fs1:\\A\\B\\"},
+      {up, true, u"fs1:\\A\\"},
+      {up, true, u"fs1:\\"},
+      {up, true, u"fs1:\\"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(folder.Enter(step.entry), step.isFolder) << std::string(step.entry.name.begin(), step.entry.name.end());
+    EXPECT_EQ(folder.Path(), step.path);
+  }
 }
 
 }  // namespace
