@@ -1,6 +1,7 @@
 #include "features/modes/front_page.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
@@ -51,6 +52,7 @@ void FpPanelBbsMenu(ItemDescriptor&, const PageEvent&);
 void FpBootOrderBack(ItemDescriptor&, const PageEvent&);
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent&);
 void FpBbsEntry(ItemDescriptor&, const PageEvent&);
+void FpPanelsReordered(ItemDescriptor&, const PageEvent&);
 
 constexpr pages::ElementId kPanelArea = 42;
 constexpr NodeId kPanelAreaNode = 258;
@@ -58,7 +60,11 @@ constexpr NodeId kPanelAreaNode = 258;
 constexpr TemplateEntry kFront[] = {
     {.element = 40, .node = 256, .kind = NodeKind::PageContainer},
     {.element = 41, .parent = 40, .node = 257, .kind = NodeKind::PictureBox},
-    {.element = kPanelArea, .parent = 40, .node = kPanelAreaNode, .kind = NodeKind::Reorder},
+    {.element = kPanelArea,
+     .parent = 40,
+     .node = kPanelAreaNode,
+     .kind = NodeKind::Reorder,
+     .callback = FpPanelsReordered},
     {.element = 43,
      .parent = 40,
      .node = 259,
@@ -214,6 +220,16 @@ constexpr auto kBbsLook =
 // ---- Helpers -------------------------------------------------------------------------------------
 
 void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
+
+// The panels' template indices in display order, as the trace lines give them.
+std::string LayoutText() {
+  std::string text;
+  for (const uint16_t index : pages::GuiDialogStores().fpLayout) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(index);
+  }
+  return text;
+}
 bool IsActivation(const PageEvent& event) { return event.Is(pages::EventCode::Activate); }
 
 std::vector<uint16_t> PanelIndices() {
@@ -300,6 +316,12 @@ void FpBootOrderBack(ItemDescriptor&, const PageEvent& event) {
 }
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) Confirm(pages::ConfirmKind::BootMenuSaveAndExit);
+}
+// The panel area has stored the dropped order already; the next save writes it.
+void FpPanelsReordered(ItemDescriptor&, const PageEvent& event) {
+  if (event.order.empty()) return;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: front page panels in order %a\n",
+                            LayoutText().c_str());
 }
 void FpBbsEntry(ItemDescriptor& descriptor, const PageEvent& event) {
   if (!IsActivation(event) || !descriptor.payload) return;
@@ -393,8 +415,10 @@ void FpShowFrontPage() {
   PageItem* root = FrontPage().frontPage.get();
   if (root == nullptr) return;
   pages::Gui().mainPage = root;
-  pages::Gui().mainFocus = nullptr;
+  pages::Gui().mainFocus = root->descriptor;
   pages::PageItemShow(root, nullptr);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: front page shown, panels in order %a\n",
+                            LayoutText().c_str());
 }
 // The list is read again at each show: the dashboard shares the pending order and sizes it to its
 // own list.

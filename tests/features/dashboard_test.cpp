@@ -12,7 +12,9 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/boot_menu_popup.h"
+#include "features/exit/exit_actions.h"
 #include "features/modes/boot_priority.h"
+#include "features/modes/change_log.h"
 #include "features/modes/dashboard_screens.h"
 #include "features/modes/front_page.h"
 #include "features/modes/pinned_editor.h"
@@ -22,7 +24,9 @@
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
+#include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
 
 namespace vorn::features::test {
@@ -270,6 +274,29 @@ TEST_F(FrontPageTest, DraggedPanelsAreSavedAndComeBackInTheirNewOrder) {
   EXPECT_EQ(PanelElements(), (std::vector<pages::ElementId>{46, 45, 47, 48, 49}));
 }
 
+TEST_F(FrontPageTest, LeavingTheTopPageWithoutSavingShowsTheFrontPageWhosePanelsLeadOn) {
+  Open();
+  const auto leave = [] {
+    ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+    EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
+    EXPECT_EQ(pages::Gui().mainPage, FrontPage().frontPage.get());
+    EXPECT_FALSE(pages::Gui().quitRequested) << "the front page stands in for leaving";
+  };
+  const auto activate = [](pages::ElementId element) {
+    PageItem* panel =
+        pages::PageItemFind(*FrontPage().frontPage, [&](const PageItem& node) { return node.elementId == element; });
+    ASSERT_NE(panel, nullptr);
+    pages::PageEventCallback(panel->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  };
+  leave();
+  activate(45);  // setup
+  EXPECT_EQ(pages::GuiShownPage(), Adv().root.get());
+  EXPECT_EQ(pages::Gui().mainPage, Adv().root.get());
+  leave();
+  activate(46);  // continue
+  EXPECT_TRUE(pages::Gui().quitRequested);
+}
+
 // ---- Pinned items ---------------------------------------------------------------------------------
 
 TEST(PinnedRecords, AStoredValueGivesItsWholeRecordsOnly) {
@@ -458,6 +485,91 @@ TEST_F(PinnedTest, FormsThatLinkInACircleAreMappedOnce) {
     return false;
   });
   EXPECT_EQ(advancedRows, 1u);
+}
+
+TEST_F(PinnedTest, TheSaveSummarysOkWritesThePinnedList) {
+  Open();
+  PinnedDeleteAll();
+  const auto [page, control] = Question(board::form::kAdvanced);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(PinnedAdd(*page, *control));
+  pages::ItemDescriptor ok;
+  ChangeLogSaveAndExit(ok, pages::PageEvent::Of(pages::EventCode::Activate));
+  const auto stored = Stored();
+  ASSERT_TRUE(stored.has_value()) << "F10's save keeps the favourites";
+  EXPECT_EQ(PinnedRecordsParse(Bytes(*stored)), Pinned().records);
+}
+
+TEST_F(PinnedTest, TheExpandToolOpensAndClosesEveryNodeOfTheShownMap) {
+  Open();
+  Press(efi::scan::kF3);
+  PinnedShowTree(board::form::kAdvanced);
+  RunPasses();
+  PageItem* map = MapOf(board::form::kAdvanced);
+  ASSERT_NE(map, nullptr);
+  // The map's nested questions that the form shows: hidden until their submenu opens.
+  std::vector<PageItem*> nested;
+  pages::PageItemWalk(*map, [&](PageItem& node) {
+    if (node.nodeKind == pages::NodeKind::TreeNode && node.parent != map && node.View() != nullptr &&
+        pages::NodeComputeState(node) != pages::ItemState::Hidden)
+      nested.push_back(&node);
+  });
+  ASSERT_FALSE(nested.empty());
+  const auto shown = [&] {
+    return std::count_if(nested.begin(), nested.end(), [](PageItem* node) { return node->View()->Visible(); });
+  };
+  EXPECT_EQ(shown(), 0);
+  PageItem* tool = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kExpandButton);
+  PageItem* text = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kExpandText);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_NE(text, nullptr);
+  const auto picture = [&] {
+    for (const pages::AttributeRecord& record : tool->attributes)
+      if (record.id == pages::Attr::NormalPicture) return uint16_t(record.value[0] | record.value[1] << 8);
+    return uint16_t{0};
+  };
+  const pages::PageEvent activate = pages::PageEvent::Of(pages::EventCode::Activate);
+
+  pages::PageEventCallback(tool->descriptor, activate);
+  EXPECT_EQ(shown(), std::ptrdiff_t(nested.size()));
+  EXPECT_EQ(text->descriptor->payload->token, strings::kPinnedCollapseAll);
+  EXPECT_EQ(picture(), pictures::kPinnedCollapse);
+
+  pages::PageEventCallback(tool->descriptor, activate);
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(text->descriptor->payload->token, strings::kPinnedExpandAll);
+  EXPECT_EQ(picture(), pictures::kPinnedExpand);
+}
+
+TEST_F(PinnedTest, F4OnAPinnedItemFocusesItsQuestionOnItsPage) {
+  Open();
+  PinnedDeleteAll();
+  // The form's last choice: not the row a page focuses by itself.
+  std::pair<engine::PageRecord*, engine::ControlRecord*> last{nullptr, nullptr};
+  for (size_t skip = 0; Question(board::form::kAdvanced, skip).second != nullptr; ++skip)
+    last = Question(board::form::kAdvanced, skip);
+  const auto [page, control] = last;
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(PinnedAdd(*page, *control));
+  Press(efi::scan::kF3);
+  PageItem* list = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kPinnedList);
+  ASSERT_EQ(list->children.size(), 1u);
+
+  pages::PageEvent openPage = pages::PageEvent::Of(pages::EventCode::Activate);
+  openPage.detail = 3;
+  PinnedListItemEvent(*list->children[0]->descriptor, openPage);
+  EXPECT_EQ(pages::GuiShownPage(), Adv().root.get());
+  ASSERT_NE(Adv().currentList, nullptr);
+  EXPECT_EQ(Adv().currentList->descriptor->pageIndex, page->pageIndex);
+  const toolkit::CView* focused = pages::CControlBase::BroadcastFocusedView();
+  ASSERT_NE(focused, nullptr);
+  const PageItem* row = pages::PageItemFind(*Adv().currentList, [&](const PageItem& node) {
+    return node.descriptor != nullptr && node.descriptor->EngineControl() == control && node.View() != nullptr;
+  });
+  ASSERT_NE(row, nullptr);
+  bool inside = false;
+  for (const toolkit::CView* up = focused; up != nullptr && !inside; up = up->Parent()) inside = up == row->View();
+  EXPECT_TRUE(inside) << "the focus is on the pinned question's row";
 }
 
 }  // namespace
