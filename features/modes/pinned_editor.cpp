@@ -103,14 +103,19 @@ constexpr pages::ElementRole kRoles[] = {{36878, kButtonRole}, {36879, kButtonRo
 constexpr std::array<AttributeEntry, 2> Picture(NodeId node, uint16_t id) {
   return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};
 }
-// A tool button's three pictures, normal, hovered and focused, in a row of the picture file.
-constexpr std::array<AttributeEntry, 6> ToolPictures(NodeId node, uint16_t first) {
+// A tool button's three pictures, normal, hovered and focused, in a row of the picture file; focused
+// and under the pointer it keeps the focused one.
+constexpr uint16_t kHoverFrame = 1;
+constexpr uint16_t kFocusedFrame = 2;
+constexpr std::array<AttributeEntry, 8> ToolPictures(NodeId node, uint16_t first) {
   return {{{node, Attr::NormalPictureFile, kPictures},
            {node, Attr::NormalPicture, first},
            {node, Attr::HoverPictureFile, kPictures},
-           {node, Attr::HoverPicture, uint16_t(first + 1)},
+           {node, Attr::HoverPicture, uint16_t(first + kHoverFrame)},
            {node, Attr::FocusedPictureFile, kPictures},
-           {node, Attr::FocusedPicture, uint16_t(first + 2)}}};
+           {node, Attr::FocusedPicture, uint16_t(first + kFocusedFrame)},
+           {node, Attr::FourthPictureFile, kPictures},
+           {node, Attr::FourthPicture, uint16_t(first + kFocusedFrame)}}};
 }
 constexpr std::array<AttributeEntry, 1> One(NodeId node, Attr id, pages::AttrValue value) {
   return {{{node, id, value}}};
@@ -131,13 +136,13 @@ constexpr auto kLook = Join(
     Box(kTreeArea, 143, 108, 469, 516), Box(38926, 143, 626, 469, 31), Box(kScrollUpButton, 9, 3, 24, 24),
     ToolPictures(kScrollUpButton, pictures::kPinnedUp), Box(kScrollDownButton, 48, 3, 24, 24),
     ToolPictures(kScrollDownButton, pictures::kPinnedDown), Box(kExpandButton, 90, 3, 24, 24),
-    ToolPictures(kExpandButton, pictures::kPinnedExpand), Place(kExpandText, 118, 3, 220), WhiteText(kExpandText, 12),
-    Box(38927, 624, 466, 382, 32), Box(38923, 624, 108, 382, 357), Box(kPinnedList, 5, 2, 372, 353),
-    Box(38937, 623, 624, 384, 34), Button(38939, 0, 0, 126, 35), Button(38940, 129, 0, 126, 35),
-    Button(38941, 258, 0, 126, 35), Box(38944, 623, 515, 26, 26), Picture(38944, pictures::kHelpIcon),
-    Place(kHelpText, 657, 516, 349), WhiteText(kHelpText, 14), One(kHelpText, Attr::TextColour, kHintColour),
-    Row(kFormTab, 123, 23), Box(kTreeList, 5, 2, 459, 512), Row(kSubmenuItem, 445, 23), Row(kQuestionItem, 445, 23),
-    Row(kPinnedItem, 362, 23));
+    ToolPictures(kExpandButton, pictures::kPinnedExpand), Box(kExpandText, 118, 3, 220, 24), WhiteText(kExpandText, 12),
+    One(kExpandText, pages::kLabelVerticalAlign, 1), Box(38927, 624, 466, 382, 32), Box(38923, 624, 108, 382, 357),
+    Box(kPinnedList, 5, 2, 372, 353), Box(38937, 623, 624, 384, 34), Button(38939, 0, 0, 126, 35),
+    Button(38940, 129, 0, 126, 35), Button(38941, 258, 0, 126, 35), Box(38944, 623, 515, 26, 26),
+    Picture(38944, pictures::kHelpIcon), Place(kHelpText, 657, 516, 349), WhiteText(kHelpText, 14),
+    One(kHelpText, Attr::TextColour, kHintColour), Row(kFormTab, 123, 23), Box(kTreeList, 5, 2, 459, 512),
+    Row(kSubmenuItem, 445, 23), Row(kQuestionItem, 445, 23), Row(kPinnedItem, 362, 23));
 
 pages::PageItemPtr& EditorTree() {
   static pages::PageItemPtr& tree = *new pages::PageItemPtr;
@@ -339,8 +344,9 @@ void ScrollDown(ItemDescriptor&, const PageEvent& event) {
 
 void SetPictures(PageItem& button, uint16_t first) {
   const std::pair<pages::Attr, uint16_t> pictures[] = {{Attr::NormalPicture, first},
-                                                       {Attr::HoverPicture, uint16_t(first + 1)},
-                                                       {Attr::FocusedPicture, uint16_t(first + 2)}};
+                                                       {Attr::HoverPicture, uint16_t(first + kHoverFrame)},
+                                                       {Attr::FocusedPicture, uint16_t(first + kFocusedFrame)},
+                                                       {Attr::FourthPicture, uint16_t(first + kFocusedFrame)}};
   for (const auto& [id, picture] : pictures) {
     const pages::AttrValue value(picture);
     const std::span<const uint8_t> bytes(value.bytes, sizeof(uint16_t));
@@ -351,7 +357,11 @@ void SetPictures(PageItem& button, uint16_t first) {
     else
       pages::AttributeRecordAppend(button.attributes, id, bytes);
   }
-  if (pages::CControlBase* control = button.widget.get()) control->ApplyAttributes(button.attributes);
+  // The look the control is in now takes the new picture at once.
+  if (pages::CControlBase* control = button.widget.get()) {
+    control->ApplyAttributes(button.attributes);
+    control->ApplyStateColours();
+  }
   if (toolkit::CView* view = button.View()) view->SetRenderDirty();
 }
 

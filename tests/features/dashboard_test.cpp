@@ -523,10 +523,15 @@ TEST_F(PinnedTest, TheExpandToolOpensAndClosesEveryNodeOfTheShownMap) {
   PageItem* text = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kExpandText);
   ASSERT_NE(tool, nullptr);
   ASSERT_NE(text, nullptr);
+  // The tool's control shows the pictures of the way it now offers, in each of its looks.
   const auto picture = [&] {
-    for (const pages::AttributeRecord& record : tool->attributes)
-      if (record.id == pages::Attr::NormalPicture) return uint16_t(record.value[0] | record.value[1] << 8);
-    return uint16_t{0};
+    EXPECT_NE(tool->widget, nullptr);
+    if (tool->widget == nullptr) return uint16_t{0};
+    const uint16_t normal = tool->widget->Picture(pages::Look::Normal).id;
+    EXPECT_EQ(tool->widget->Picture(pages::Look::Hover).id, normal + 1);
+    EXPECT_EQ(tool->widget->Picture(pages::Look::Focused).id, normal + 2);
+    EXPECT_EQ(tool->widget->Picture(pages::Look::HoverFocused).id, normal + 2);
+    return normal;
   };
   const pages::PageEvent activate = pages::PageEvent::Of(pages::EventCode::Activate);
 
