@@ -83,6 +83,9 @@ TEST(TuningDial, StepsSkipCustomizedAndFollowThePlatform) {
   const TuningPlatform noPowerSaving{.type = 3};
   EXPECT_EQ(TuningNext(1, 4, noPowerSaving), 1);
   EXPECT_EQ(TuningPrev(1, 4, TuningPlatform{.signatureMatch = true}), 2);
+  // No mode could be read (count 0): the dial stays on the first mode instead of wrapping below it.
+  EXPECT_EQ(TuningNext(0, 0, open), 0);
+  EXPECT_EQ(TuningPrev(0, 0, open), 0);
 }
 
 // ---- The page -------------------------------------------------------------------------------------
@@ -295,6 +298,26 @@ TEST_F(FrontPageTest, LeavingTheTopPageWithoutSavingShowsTheFrontPageWhosePanels
   leave();
   activate(46);  // continue
   EXPECT_TRUE(pages::Gui().quitRequested);
+}
+
+TEST_F(FrontPageTest, TheBootOrderPagesSaveWritesBootOrderAndTheCachedCopyAlike) {
+  for (const uint16_t number : {1, 2, 3}) AddOption(number, false);
+  SetCachedOrder({1, 2, 3});
+  Open();
+  FpShowBootOrderPopup();
+  PageItem* list = pages::PageItemFindById(*FrontPage().bootOrderPopup, 65542);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->children.size(), 3u);
+  const std::vector<uint16_t> dropped = {3, 1, 2};
+  pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
+  event.order = dropped;
+  pages::PageEventCallback(list->descriptor, event);
+
+  ConfirmBoxOnOk(pages::ConfirmKind::BootOrderSaveAndExit);
+  EXPECT_EQ(machine().Variables().Read(u"BootOrder", efi::kGlobalVariableGuid), (Bytes8{3, 0, 1, 0, 2, 0}));
+  // A later save of the settings writes the cache: it must not put the old order back.
+  EXPECT_EQ(CachedOrder(), dropped);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
 }
 
 // ---- Pinned items ---------------------------------------------------------------------------------
