@@ -4,7 +4,7 @@ favourites tab, saved with F10, and is still pinned, with its new value, after t
 import uuid
 
 from conftest import (POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab,
-                      press_until_changed, settled, show_tab)
+                      press_until_changed, settled, show_tab, text_lines)
 
 PINNED_GUID = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
 
@@ -12,6 +12,7 @@ SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 PINNED_EDITOR = r"^Vorn setup: pinned items editor shown with (\d+) items$"
 PINNED = r"^Vorn setup: question pinned from form (\d+), (\d+) pinned$"
+PAGE_SHOWN = r"^Vorn setup: page of form (\d+) of \S+ shown with (\d+) rows$"
 
 TUNING_FORM, FAVOURITES_FORM = 10009, 10003
 CPU_RATIO_OFFSET = 0x20
@@ -21,6 +22,8 @@ EDITOR_TITLE_MARK = (6, 92)  # the cyan bar before "Setup Tree Map"
 CYAN = (28, 236, 254)
 TUNING_MAP_TAB = (78, 146)  # the editor's second form tab: the tuning form
 DELETE_ALL = (815, 641)
+FIRST_PINNED_ITEM = (700, 123)
+HELP_LINE = (50, 595, 827, 615)
 FIRST_ROW_VALUE = (552, 120, 798, 148)  # the favourites tab's first row: no back row above it
 
 
@@ -93,6 +96,20 @@ def test_a_pinned_question_is_edited_on_the_favourites_tab_and_kept_after_a_rese
     tab = show_tab(machine, FAVOURITES_FORM, since=shown.index, key="left")
     assert int(tab.match.group(2)) == 1
     settled(machine).save(machine.screenshot_path("favourites_tab_after_reset"))
+
+    # In the editor the list holds it; F4 on it opens its page with its row focused, whose help the
+    # help line shows.
     mark = machine.trace.mark()
     machine.press("f3")
     assert int(machine.wait_for_trace(PINNED_EDITOR, since=mark).match.group(1)) == 1
+    machine.wait_for_screen(editor_shown, what="the pinned items editor")
+    settled(machine, box=(0, 0, 1024, 768))
+    machine.click(*FIRST_PINNED_ITEM)
+    settled(machine, box=(0, 0, 1024, 768))
+    mark = machine.trace.mark()
+    machine.press("f4")
+    page = machine.wait_for_trace(PAGE_SHOWN, since=mark)
+    assert int(page.match.group(1)) == TUNING_FORM
+    shot = machine.wait_for_screen(lambda shot: not editor_shown(shot) and text_lines(shot, HELP_LINE) == 1,
+                                   what="the pinned question's page with its help")
+    shot.save(machine.screenshot_path("pinned_item_opened"))
