@@ -20,6 +20,7 @@
 #include "features/modes/pinned_editor.h"
 #include "features/modes/pinned_items.h"
 #include "features/modes/setup_rows.h"
+#include "forms/browser/form_browser.h"
 #include "forms/records/form_tables.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_item.h"
@@ -298,6 +299,15 @@ TEST_F(FrontPageTest, LeavingTheTopPageWithoutSavingShowsTheFrontPageWhosePanels
   leave();
   activate(46);  // continue
   EXPECT_TRUE(pages::Gui().quitRequested);
+
+  // A form that a driver sent on its own is left to its caller instead.
+  pages::Gui().quitRequested = false;
+  AdvModeShow(adv_form::kStart);
+  engine::EngineFormBrowser().sendFormHandles.push_back(boardForms);
+  ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+  engine::EngineFormBrowser().sendFormHandles.clear();
+  EXPECT_TRUE(pages::Gui().quitRequested);
+  EXPECT_NE(pages::GuiShownPage(), FrontPage().frontPage.get());
 }
 
 TEST_F(FrontPageTest, TheBootOrderPagesSaveWritesBootOrderAndTheCachedCopyAlike) {
