@@ -411,6 +411,21 @@ void ExitEditor(ItemDescriptor&, const PageEvent& event) {
   if (event.Is(pages::EventCode::Activate)) pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus);
 }
 
+// The row that takes the focus when `item` leaves the list: the next shown one, else the previous.
+toolkit::CView* NeighbourOf(PageItem& list, const PageItem& item) {
+  const auto at = std::find_if(list.children.begin(), list.children.end(),
+                               [&](const pages::PageItemPtr& child) { return child.get() == &item; });
+  if (at == list.children.end()) return nullptr;
+  const auto shown = [](const pages::PageItemPtr& child) {
+    const toolkit::CView* view = child->View();
+    return view != nullptr && view->Visible();
+  };
+  if (const auto next = std::find_if(std::next(at), list.children.end(), shown); next != list.children.end())
+    return (*next)->View();
+  const auto before = std::find_if(std::make_reverse_iterator(at), list.children.rend(), shown);
+  return before != list.children.rend() ? (*before)->View() : nullptr;
+}
+
 const engine::PageRecord* PageOfControl(const engine::ControlRecord& control) {
   return engine::Forms().Page(control.pageIndex);
 }
@@ -515,13 +530,16 @@ void PinnedListItemEvent(ItemDescriptor& descriptor, const PageEvent& event) {
   if (!PinnedRemove(*page, *control)) return;
   PageItem* list = Find(kPinnedList);
   if (list == nullptr) return;
+  toolkit::CView* neighbour = nullptr;
   if (PageItem* item = pages::PageItemFindByDescriptor(&descriptor, *list)) {
+    neighbour = NeighbourOf(*list, *item);
     if (toolkit::CView* view = item->View()) view->SetVisible(false);
     pages::PageWalksForget(*item);
     pages::PageItemDropWidgets(*item);
     (void)pages::PageItemRemoveChild(*list, *item);
   }
   Redraw();
+  Focus(neighbour);
 }
 
 void PinnedEditorRelease() {

@@ -610,5 +610,27 @@ TEST_F(PinnedTest, F4OnAPinnedItemFocusesItsQuestionOnItsPage) {
   EXPECT_TRUE(inside) << "the focus is on the pinned question's row";
 }
 
+TEST_F(PinnedTest, DeleteOnAPinnedItemHandsTheFocusOnToTheNextItemOrElseThePrevious) {
+  Open();
+  PinnedDeleteAll();
+  for (const auto& [form, skip] :
+       {std::pair{board::form::kAdvanced, 0}, {board::form::kAdvanced, 1}, {board::form::kTuning, 0}}) {
+    const auto [page, control] = Question(form, size_t(skip));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(PinnedAdd(*page, *control));
+  }
+  Press(efi::scan::kF3);
+  PageItem* list = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kPinnedList);
+  ASSERT_EQ(list->children.size(), 3u);
+  pages::PageEvent remove = pages::PageEvent::Of(pages::EventCode::Activate);
+  remove.detail = 0;
+  const toolkit::CView* third = list->children[2]->View();
+  PinnedListItemEvent(*list->children[1]->descriptor, remove);
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), third);
+  PinnedListItemEvent(*list->children[1]->descriptor, remove);  // now the last
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), list->children[0]->View());
+  EXPECT_EQ(Pinned().records.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorn::features::test
