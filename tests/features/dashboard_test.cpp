@@ -632,5 +632,30 @@ TEST_F(PinnedTest, DeleteOnAPinnedItemHandsTheFocusOnToTheNextItemOrElseThePrevi
   EXPECT_EQ(Pinned().records.size(), 1u);
 }
 
+TEST_F(PinnedTest, TheScrollToolsPageTheShownMapFromItsFocusedQuestion) {
+  Open();
+  Press(efi::scan::kF3);
+  PageItem* map = MapOf(adv_form::kStart);
+  ASSERT_NE(map, nullptr);
+  ASSERT_GT(map->children.size(), 2u);
+  const toolkit::CView* first = map->children.front()->View();
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), first);
+  // A map taller than its area: the area is made two rows high.
+  map->View()->SetHeight(2 * pages::CTreeNodeContainer::kHeaderHeight);
+  RunPasses();
+  const pages::PageEvent activate = pages::PageEvent::Of(pages::EventCode::Activate);
+  PageItem* down = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kScrollDownButton);
+  PageItem* up = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kScrollUpButton);
+  ASSERT_NE(down, nullptr);
+  ASSERT_NE(up, nullptr);
+  pages::PageEventCallback(down->descriptor, activate);
+  RunPasses();
+  const toolkit::CView* paged = pages::CControlBase::BroadcastFocusedView();
+  EXPECT_NE(paged, first) << "Page Down moved on from the first question";
+  pages::PageEventCallback(up->descriptor, activate);
+  RunPasses();
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), first);
+}
+
 }  // namespace
 }  // namespace vorn::features::test
