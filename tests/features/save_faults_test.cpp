@@ -14,8 +14,8 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_load.h"
 #include "pages/front/front_links.h"
-#include "platform/uefi/protocols/post_services.h"
 #include "pages/hotkeys/save_settings.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/variable_store.h"
@@ -126,7 +126,9 @@ TEST(SaveFaults, EachFailingVariableWriteIsShownAndASecondSaveCompletesIt) {
 }
 
 // What a deletion needs of the POST services: the box that confirms it.
-efi::Status EFIAPI DeletionBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) { return efi::status::kSuccess; }
+efi::Status EFIAPI DeletionBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
+  return efi::status::kSuccess;
+}
 
 TEST(SaveFaults, AnOptionDeletedInSetupStaysWhileTheOrderIsNotWritten) {
   SaveRoad road;
