@@ -19,6 +19,7 @@
 #include "tests/features/stack_paint.h"
 #include "tests/firmware/hii/strings.h"
 #include "tests/firmware/pool_allocator.h"
+#include "tests/firmware/simulated_hardware.h"
 #include "toolkit/input/pointer_dispatcher.h"
 
 namespace vorn::features::test {
@@ -74,6 +75,7 @@ constexpr WalkKey kWalkKeys[] = {
 
 class SetupWalkTest : public AdvancedTest {
  protected:
+  testfw::SimulatedHardware processor;  // the fan page sets header lines in the chipset's registers
   int visits = 1;
   enum class Move { Key, Click, Drag };
 
