@@ -130,15 +130,14 @@ def readback_box(w, h, _):
     return svg(w, h, rounded(w, h, INK, LINE, 1))
 
 
-def listbox(focused):
+def list_chevron(focused):
+    """The small button at the right end of a one-of value box: a chevron that points down."""
     def draw(w, h, _):
-        frame = rounded(w, h, ACCENT, opacity=0.14) + rounded(w, h, "none", ACCENT, 1.5) if focused \
-            else rounded(w, h, RAISED, LINE, 1)
         colour = ACCENT if focused else MUTED
-        x, y = w - 16, h / 2
-        chevron = (f'<path d="M{x - 4} {y - 2} L{x} {y + 2} L{x + 4} {y - 2}" fill="none" '
+        x, y = w / 2, h / 2
+        chevron = (f'<path d="M{x - 4.5} {y - 2.25} L{x} {y + 2.25} L{x + 4.5} {y - 2.25}" fill="none" '
                    f'stroke="{colour}" stroke-width="1.75" stroke-linecap="round" stroke-linejoin="round"/>')
-        return svg(w, h, frame + chevron)
+        return svg(w, h, chevron)
     return draw
 
 
@@ -435,7 +434,7 @@ FAMILIES = {
     "button_normal_focused": button_strip("normal", "focused"),
     "tab": tab, "divider_h": divider_h, "divider_v": divider_v, "top_bar_strip": top_bar_strip,
     "clock_normal": clock(False), "clock_focused": clock(True), "readback_box": readback_box,
-    "listbox_normal": listbox(False), "listbox_focused": listbox(True),
+    "list_chevron_normal": list_chevron(False), "list_chevron_focused": list_chevron(True),
     "wave_bottom": wave(1), "wave_top": wave(-1), "slider_track": slider_track, "history_fill": history_fill,
     "tool_up": tool("up"), "tool_down": tool("down"), "tool_expand": tool("expand"),
     "tool_collapse": tool("collapse"),
