@@ -1,5 +1,6 @@
 #include "toolkit/widgets/label.h"
 
+#include <algorithm>
 #include <new>
 
 #include "graphics/blur_mask.h"
@@ -38,6 +39,23 @@ gfx::Paint CLabel::BasePaint() const {
   paint.style = gfx::PaintStyle::kFill;
   if (fontSize > 0) paint.textSize = float(fontSize);
   paint.typeface = CFontTable::Instance().Find(fontKey);
+  return paint;
+}
+
+gfx::Paint CLabel::FittedPaint() const {
+  gfx::Paint paint = BasePaint();
+  const CView* view = View();
+  if (view == nullptr || view->AutoHeight() || view->AutoSize() || view->AutoWidth() || caretShown) return paint;
+  if (text_.find(u'\n') != std::u16string::npos) return paint;
+  const float room = float(view->Width() - 2 * marginX - textInset);
+  const float lineHeight = paint.textSize * lineSpacingMul + lineSpacingAdd;
+  if (multiLine && float(view->Height() - 2 * marginY) >= 2 * lineHeight) return paint;
+  float whole = WholeTextWidth(paint);
+  if (!(room > 0) || whole <= room) return paint;
+  const float smallest = paint.textSize * kSmallestFit;
+  // Hinting keeps widths from following the size exactly: shrink, then step down until it fits.
+  paint.textSize = std::max(smallest, float(int32_t(paint.textSize * room / whole)));
+  while ((whole = WholeTextWidth(paint)) > room && paint.textSize - 1 >= smallest) paint.textSize -= 1;
   return paint;
 }
 
@@ -124,7 +142,7 @@ void CLabel::Paint(COffscreenSurface& surface) {
                float(marginY + view->Height() - 2 * marginY)};
   if (view->DrawShadow()) DrawShadow(canvas, textRect_);
 
-  gfx::Paint paint = BasePaint();
+  gfx::Paint paint = FittedPaint();
   if (glow) paint.maskFilter.emplace(float(glowRadius), gfx::BlurStyle(view->UserIntA() & 3));
   paint.color = view->ForegroundColor();
   layout_.lineSpacingMul = lineSpacingMul;
@@ -143,7 +161,7 @@ void CLabel::Paint(COffscreenSurface& surface) {
 }
 
 void CLabel::DrawShadow(gfx::Canvas& canvas, const gfx::RectF& textRect) {
-  gfx::Paint paint = BasePaint();
+  gfx::Paint paint = FittedPaint();
   paint.maskFilter.emplace(float(shadowPad - kShadowInset), gfx::BlurStyle::kNormal);
   paint.color = shadowColor;
   const float left = float(textOffsetX + shadowPad + marginX - kShadowInset);
