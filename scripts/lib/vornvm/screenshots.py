@@ -3,10 +3,12 @@ files into one folder.
 
     python3 -m vornvm.screenshots --language de-DE --out build/screenshots/de-DE
 
-The board is powered on in QEMU, setup is entered with DEL at POST, the language is chosen from
-the language list, and each screen is opened with the keys a person would press. A screen is saved once
-it has stopped changing (the live readings of the monitor panel and the clock aside), and each
-dialog is closed again before the next one opens.
+The board is powered on in QEMU, F8 at POST opens the boot menu, whose last row enters setup; the
+language is chosen from the language list, and each screen is opened with the keys or clicks a
+person would use: every tab, the dialogs of the hot keys and of the top and bottom bars, the pinned
+items editor, the fan page, the dashboard with its boot menu, and a page and a one-of list. A screen
+is saved once it has stopped changing (the live readings, the clock and the dashboard's animations
+aside), and each dialog is closed again before the next one opens.
 """
 
 from __future__ import annotations
@@ -28,9 +30,15 @@ WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
 PAGE_SHOWN = r"^Vorn setup: page of form (\d+) shown with (\d+) rows$"
+MENU_CHOICE = r"^Vorn setup: boot menu chose (entry (\d+)|setup)$"
+DASHBOARD_SHOWN = r"^Vorn setup: dashboard shown, (\d+) boot options listed$"
+ADVANCED_BACK = r"^Vorn setup: back to the Advanced mode$"
+POPUP_SHOWN = r"^Vorn setup: boot menu popup with (\d+) rows$"
 
-# What moves on its own: the monitor panel's readings and the clock.
+# What moves on its own: the monitor panel's readings and the clock; on the dashboard, its readings,
+# fan charts and animations too.
 LIVE_BOXES = [(844, 80, 1024, 688), (18, 43, 188, 79)]
+DASHBOARD_LIVE_BOXES = [(0, 0, 1024, 75), (0, 78, 726, 683)]
 SETTLE_TIMEOUT = 60
 STILL_SECONDS = 1.5
 TICKING_AREA = 120 * 30  # pixels: a time value in a row
@@ -38,14 +46,17 @@ MOST_TABS = 16
 LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 START_TAB = (253, 95)  # the tab of the start form
 POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
+MOST_MENU_ROWS = 32
 
 
 @dataclass
 class Dialog:
-    """A dialog opened over the start tab with some keys and closed with others."""
+    """A dialog opened over the start tab with some keys or a click, and closed with other keys."""
     name: str
-    open_keys: list[str]
+    open_keys: list[str] = field(default_factory=list)
+    click: tuple[int, int] | None = None
     close_keys: list[str] = field(default_factory=lambda: ["esc"])
+    hover: tuple[int, int] | None = None  # shown while the pointer rests there, closed by leaving
 
 
 # Over the Advanced frame's first tab, focus on the tab bar.
@@ -55,23 +66,27 @@ DIALOGS = [
     Dialog("dialog_load_defaults", ["f5"]),
     Dialog("dialog_help", ["f1"]),
     Dialog("dialog_exit_without_saving", ["esc"]),
-    Dialog("dialog_boot_menu", ["f8"]),
     Dialog("screen_pinned_items", ["f3"]),
     Dialog("screen_fans", ["f6"]),
-    Dialog("screen_dashboard", ["f7"], ["f7"]),
+    Dialog("dialog_language_list", click=LANGUAGE_BUTTON),
+    Dialog("dialog_hot_keys", click=(690, 58)),
+    Dialog("dialog_date_and_time", click=(128, 60)),
+    Dialog("dialog_last_modified", click=(75, 720)),
+    Dialog("dialog_faq", hover=(380, 720), close_keys=[]),
+    Dialog("dialog_one_of_list", click=(675, 441)),  # the start tab's last row, System Language
 ]
 
 
-def blank_live_boxes(shot):
+def blank_boxes(shot, boxes):
     image = shot.convert("RGB")
-    for box in LIVE_BOXES:
+    for box in boxes:
         image.paste((0, 0, 0), box)
     return image
 
 
-def same_screen(first, second) -> bool:
+def same_screen(first, second, boxes=LIVE_BOXES) -> bool:
     """Alike but for a small box: a clock ticking in a row (the system time) is not a change."""
-    box = ImageChops.difference(blank_live_boxes(first), blank_live_boxes(second)).getbbox()
+    box = ImageChops.difference(blank_boxes(first, boxes), blank_boxes(second, boxes)).getbbox()
     return box is None or (box[2] - box[0]) * (box[3] - box[1]) <= TICKING_AREA
 
 
@@ -81,28 +96,28 @@ class Tour:
         self.out = out
         self.saved: list[str] = []
 
-    def settled(self):
+    def settled(self, boxes=LIVE_BOXES):
         """The screen once it has stood still, the live boxes aside, for a while: a page slide or
         a dialog's fade can hold one frame for several shots on an emulated machine."""
         first = [self.machine.screenshot(), time.monotonic()]
 
         def still(shot):
-            if not same_screen(first[0], shot):
+            if not same_screen(first[0], shot, boxes):
                 first[:] = [shot, time.monotonic()]
                 return False
             return time.monotonic() - first[1] >= STILL_SECONDS
 
         return self.machine.wait_for_screen(still, timeout=SETTLE_TIMEOUT, what="the screen to stand still")
 
-    def save(self, name: str, shot=None) -> None:
-        shot = shot if shot is not None else self.settled()
+    def save(self, name: str, shot=None, boxes=LIVE_BOXES) -> None:
+        shot = shot if shot is not None else self.settled(boxes)
         shot.save(self.out / f"{name}.png")
         self.saved.append(name)
         print(f"screenshots: {name}", flush=True)
 
-    def changed_from(self, before):
-        return self.machine.wait_for_screen(lambda shot: not same_screen(before, shot),
-                                            timeout=SETTLE_TIMEOUT, what="the screen to change")
+    def changed_from(self, before, timeout=SETTLE_TIMEOUT, boxes=LIVE_BOXES):
+        return self.machine.wait_for_screen(lambda shot: not same_screen(before, shot, boxes),
+                                            timeout=timeout, what="the screen to change")
 
     def press_for_trace(self, key: str, pattern: str):
         mark = self.machine.trace.mark()
@@ -110,13 +125,40 @@ class Tour:
         return self.machine.wait_for_trace(pattern, since=mark)
 
     def enter_setup(self) -> None:
+        """Through the boot menu that F8 opens at POST: its last row enters setup."""
         wait = self.machine.wait_for_trace(WAIT, timeout=180)
         # The POST screen counts down: it never stands still.
         post = self.machine.screenshot()
         self.save("post", post)
-        self.machine.press("del")
+        self.machine.press("f8")
+        self.changed_from(post, boxes=[])
+        self.save("dialog_boot_menu", boxes=[])
+        self.to_last_menu_row()
+        mark = self.machine.trace.mark()
+        self.machine.press("ret")
+        choice = self.machine.wait_for_trace(MENU_CHOICE, since=mark)
+        if choice.match.group(1) != "setup":
+            raise MachineError("the boot menu's last row booted a device instead of entering setup")
         self.machine.wait_for_trace(SETUP_SHOWN, since=wait.index, timeout=180)
-        self.changed_from(post)
+        self.settled()
+
+    def to_last_menu_row(self) -> None:
+        """Up from the first row wraps round to the last; a menu that does not wrap is walked down
+        until the focus stops moving."""
+        first = self.settled(boxes=[])
+        self.machine.press("up")
+        try:
+            self.changed_from(first, timeout=10, boxes=[])
+            return
+        except WaitTimeout:
+            pass
+        for _ in range(MOST_MENU_ROWS):
+            shown = self.settled(boxes=[])
+            self.machine.press("down")
+            try:
+                self.changed_from(shown, timeout=10, boxes=[])
+            except WaitTimeout:
+                return
 
     def choose_language(self, language: str) -> None:
         """Through the top bar's language button and the list it opens, as a person would: the
@@ -124,7 +166,7 @@ class Tour:
         before = self.settled()
         self.machine.click(*LANGUAGE_BUTTON)
         self.changed_from(before)
-        self.save("dialog_language_list")
+        self.settled()
         if language == LANGUAGES[0]:
             self.machine.press("esc")
             self.settled()
@@ -161,7 +203,10 @@ class Tour:
         while True:
             count += 1
             self.save(f"tab_{count}_form_{tab}")
-            tab = self.next_tab("right")
+            previous, tab = tab, self.next_tab("right")
+            if tab == previous:
+                print(f"screenshots: Right on the tab of form {tab} showed it again", file=sys.stderr)
+                break
             if tab == start or count > MOST_TABS:
                 break
 
@@ -169,6 +214,11 @@ class Tour:
         for dialog in DIALOGS:
             before = self.settled()
             self.machine.press(*dialog.open_keys)
+            if dialog.click is not None:
+                self.machine.click(*dialog.click)
+                self.machine.move_to(*POINTER_AT_REST)
+            if dialog.hover is not None:
+                self.machine.move_to(*dialog.hover)
             try:
                 self.changed_from(before)
             except WaitTimeout:
@@ -176,12 +226,35 @@ class Tour:
                 continue
             self.save(dialog.name)
             self.machine.press(*dialog.close_keys)
+            if dialog.hover is not None:
+                self.machine.move_to(*POINTER_AT_REST)
             if not same_screen(before, self.settled()):
                 print(f"screenshots: {dialog.name}: the start tab did not come back", file=sys.stderr)
-                return
+                self.back_to_start_tab()
+
+    def dashboard(self) -> None:
+        """F7 shows the dashboard; F8 there opens its boot menu, Esc closes it, F7 goes back."""
+        mark = self.machine.trace.mark()
+        self.machine.press("f7")
+        self.machine.wait_for_trace(DASHBOARD_SHOWN, since=mark)
+        shown = self.settled(DASHBOARD_LIVE_BOXES)
+        self.save("screen_dashboard", shown)
+        mark = self.machine.trace.mark()
+        self.machine.press("f8")
+        try:
+            self.machine.wait_for_trace(POPUP_SHOWN, since=mark, timeout=20)
+            self.save("dialog_dashboard_boot_menu", boxes=DASHBOARD_LIVE_BOXES)
+            self.machine.press("esc")
+            self.settled(DASHBOARD_LIVE_BOXES)
+        except WaitTimeout:
+            print("screenshots: the dashboard's boot menu did not open", file=sys.stderr)
+        mark = self.machine.trace.mark()
+        self.machine.press("f7")
+        self.machine.wait_for_trace(ADVANCED_BACK, since=mark)
+        self.back_to_start_tab()
 
     def sub_pages(self) -> None:
-        """The first row's page of the start tab, and a one-of row's choices."""
+        """The first row's page of the start tab."""
         before = self.settled()
         self.machine.press("down")
         self.changed_from(before)
@@ -216,6 +289,7 @@ def run_tour(language: str, out: Path, state: Path | None) -> list[str]:
         tour.back_to_start_tab()
         tour.tabs()
         tour.dialogs()
+        tour.dashboard()
         tour.sub_pages()
         return tour.saved
     finally:
