@@ -99,21 +99,25 @@ TEST_F(LabelTest, ATextTooWideForItsOneLineBoxShrinksToShowWhole) {
   struct Case {
     int32_t width, height;
     bool multiLine;
+    bool autoSize;  // sized to its text inside a box: a button's face
     std::u16string_view text;
     bool shrinks;
     const char* why;
   };
   const Case cases[] = {
-      {120, 29, true, u"\u0421\u0438\u0441\u0442\u0435\u043C\u0430 \u043C\u043E\u043D\u0438\u0442\u043E\u0440", true,
-       "a tab of one line's height"},
-      {160, 29, false, u"Surveillance mat\u00E9rielle", true, "a one-line label"},
-      {120, 29, true, u"Main", false, "a text that fits"},
-      {160, 80, true, u"Surveillance mat\u00E9rielle", false, "a box of several lines wraps instead"},
-      {120, 29, true, u"Un\nDeux", false, "a text of its own lines"},
+      {120, 29, true, false, u"\u0421\u0438\u0441\u0442\u0435\u043C\u0430 \u043C\u043E\u043D\u0438\u0442\u043E\u0440",
+       true, "a tab of one line's height"},
+      {160, 29, false, false, u"Surveillance mat\u00E9rielle", true, "a one-line label"},
+      {100, 33, true, true, u"Alle umschalten", true, "a button's label that sizes itself"},
+      {120, 29, true, false, u"Main", false, "a text that fits"},
+      {120, 29, true, true, u"Main", false, "a button's text that fits"},
+      {160, 80, true, false, u"Surveillance mat\u00E9rielle", false, "a box of several lines wraps instead"},
+      {120, 29, true, false, u"Un\nDeux", false, "a text of its own lines"},
   };
   for (const Case& c : cases) {
     CLabel* label = MakeLabel(0, 0, c.width, c.height);
     label->multiLine = c.multiLine;
+    label->View()->SetAutoSize(c.autoSize);
     label->SetText(c.text);
     Pump();
     const CTextLayout& layout = label->Layout();
@@ -123,6 +127,7 @@ TEST_F(LabelTest, ATextTooWideForItsOneLineBoxShrinksToShowWhole) {
     if (c.shrinks) {
       EXPECT_LE(layout.MeasureWidth(0, layout.Text().size()), c.width) << c.why << ": shown whole";
       EXPECT_EQ(layout.LastLine(), 0) << c.why << ": on one line";
+      EXPECT_LE(label->View()->Width(), c.width) << c.why << ": inside its box";
     }
     root_->RemoveChild(label->View()->Parent());
   }

@@ -45,11 +45,14 @@ gfx::Paint CLabel::BasePaint() const {
 gfx::Paint CLabel::FittedPaint() const {
   gfx::Paint paint = BasePaint();
   const CView* view = View();
-  if (view == nullptr || view->AutoHeight() || view->AutoSize() || view->AutoWidth() || caretShown) return paint;
+  if (view == nullptr || view->AutoHeight() || view->AutoWidth() || caretShown) return paint;
   if (text_.find(u'\n') != std::u16string::npos) return paint;
-  const float room = float(view->Width() - 2 * marginX - textInset);
+  // A label that sizes itself fits its parent (a button's face); any other its own box.
+  const CView* box = view->AutoSize() ? view->Parent() : view;
+  if (box == nullptr) return paint;
+  const float room = float(box->Width() - 2 * marginX - textInset);
   const float lineHeight = paint.textSize * lineSpacingMul + lineSpacingAdd;
-  if (multiLine && float(view->Height() - 2 * marginY) >= 2 * lineHeight) return paint;
+  if (!view->AutoSize() && multiLine && float(view->Height() - 2 * marginY) >= 2 * lineHeight) return paint;
   float whole = WholeTextWidth(paint);
   if (!(room > 0) || whole <= room) return paint;
   const float smallest = paint.textSize * kSmallestFit;
@@ -82,7 +85,7 @@ void CLabel::SizeToText() {
   CView* view = View();
   if (view == nullptr) return;
   CView* parent = view->Parent();
-  const gfx::Paint paint = BasePaint();
+  const gfx::Paint paint = FittedPaint();
   const int32_t shadow = view->DrawShadow() ? 2 * shadowPad : 0;
   const float left = float(textOffsetX + marginX);
   const float top = float(marginY);
