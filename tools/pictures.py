@@ -364,21 +364,30 @@ def arc(cx, cy, r, start, sweep):
 def dial(big):
     def draw(w, h, frame):
         colour, share, name = TUNING_MODES[frame]
-        cx, cy = w / 2, h / 2 + (3 if big else 0)
-        r = min(w, h) / 2 - (6 if big else 4)
+        if not big:
+            return svg(w, h, level_rail(h, colour, share))
+        cx, cy = w / 2, h / 2 + 3
+        r = min(w, h) / 2 - 6
         start = -DIAL_SWEEP / 2
-        # the small dial sits behind the mode labels, so it stays thin and faint
-        width, track, lit = (6, f'stroke="{LINE}"', "") if big else (2, f'stroke="{TEXT}" stroke-opacity="0.08"',
-                                                                     ' stroke-opacity="0.45"')
-        body = (f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP)}" fill="none" {track} '
-                f'stroke-width="{width}" stroke-linecap="round"/>'
-                f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP * share)}" fill="none" stroke="{colour}"{lit} '
-                f'stroke-width="{width}" stroke-linecap="round"/>')
-        if big:
-            size = r * 0.9
-            body += glyph(name, cx - size / 2, cy - size / 2, size, colour, 1.75)
+        body = (f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP)}" fill="none" stroke="{LINE}" '
+                f'stroke-width="6" stroke-linecap="round"/>'
+                f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP * share)}" fill="none" stroke="{colour}" '
+                f'stroke-width="6" stroke-linecap="round"/>')
+        size = r * 0.9
+        body += glyph(name, cx - size / 2, cy - size / 2, size, colour, 1.75)
         return svg(w, h, body)
     return draw
+
+
+def level_rail(h, colour, share):
+    """The small dial stands where the mode labels are, so it is only a thin rail at its left
+    edge, lit from the bottom as far as the mode goes."""
+    top, bottom = 2, h - 2
+    lit = top + (bottom - top) * (1 - share)
+    return (f'<line x1="1.5" y1="{top}" x2="1.5" y2="{bottom}" stroke="{LINE}" stroke-width="2" '
+            f'stroke-linecap="round"/>'
+            f'<line x1="1.5" y1="{lit}" x2="1.5" y2="{bottom}" stroke="{colour}" stroke-width="2" '
+            f'stroke-linecap="round"/>')
 
 
 def fan_point(w, h, frame):
