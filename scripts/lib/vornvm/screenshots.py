@@ -38,13 +38,14 @@ POPUP_SHOWN = r"^Vorn setup: boot menu popup with (\d+) rows$"
 # What moves on its own: the monitor panel's readings and the clock; on the dashboard, its readings,
 # fan charts and animations too.
 LIVE_BOXES = [(844, 80, 1024, 688), (18, 43, 188, 79)]
-DASHBOARD_LIVE_BOXES = [(0, 0, 1024, 75), (0, 78, 726, 683)]
+DASHBOARD_LIVE_BOXES = [(0, 0, 1024, 80), (0, 78, 726, 690), (727, 78, 1024, 310), (0, 688, 1024, 768)]
 SETTLE_TIMEOUT = 60
 STILL_SECONDS = 1.5
 TICKING_AREA = 120 * 30  # pixels: a time value in a row
 MOST_TABS = 16
 LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 START_TAB = (253, 95)  # the tab of the start form
+FIRST_TAB_X, TAB_PITCH, LAST_TAB_X = 104, 150, 704  # tab centres on the bar: the first, the step, the last shown
 POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
 MOST_MENU_ROWS = 32
 
@@ -72,7 +73,8 @@ DIALOGS = [
     Dialog("dialog_hot_keys", click=(690, 58)),
     Dialog("dialog_date_and_time", click=(128, 60)),
     Dialog("dialog_last_modified", click=(75, 720)),
-    Dialog("dialog_faq", hover=(380, 720), close_keys=[]),
+    # Shown by a click, taken off when the pointer leaves the button.
+    Dialog("dialog_faq", click=(380, 720), hover=(380, 720), close_keys=[]),
     Dialog("dialog_one_of_list", click=(675, 441)),  # the start tab's last row, System Language
 ]
 
@@ -197,18 +199,28 @@ class Tour:
         return int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
 
     def tabs(self) -> None:
-        """Every tab, from the start tab round the bar (which wraps) back to it."""
+        """Every tab, from the start tab round the bar (which wraps) back to it. Before each Right
+        the shown tab is clicked: after a language is chosen in the list, Right moves on once from
+        a clicked tab but not again from the tab it moved to."""
         start = int(self.machine.wait_for_trace(TAB_SHOWN).match.group(1))
-        tab, count = start, 0
+        tab, count, at = start, 0, START_TAB[0]
         while True:
             count += 1
             self.save(f"tab_{count}_form_{tab}")
+            mark = self.machine.trace.mark()
+            self.machine.click(at, START_TAB[1])
+            self.machine.wait_for_trace(TAB_SHOWN, since=mark)
+            self.machine.move_to(*POINTER_AT_REST)
+            self.settled()
             previous, tab = tab, self.next_tab("right")
             if tab == previous:
                 print(f"screenshots: Right on the tab of form {tab} showed it again", file=sys.stderr)
                 break
             if tab == start or count > MOST_TABS:
                 break
+            # The next tab stands one pitch on, or at the bar's end when the bar scrolled to it;
+            # after the wrap (the tabs follow the forms' order) the bar shows its start again.
+            at = FIRST_TAB_X if tab < previous else min(at + TAB_PITCH, LAST_TAB_X)
 
     def dialogs(self) -> None:
         for dialog in DIALOGS:
