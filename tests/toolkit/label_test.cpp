@@ -118,6 +118,7 @@ TEST_F(LabelTest, ATextTooWideForItsOneLineBoxShrinksToShowWhole) {
     CLabel* label = MakeLabel(0, 0, c.width, c.height);
     label->multiLine = c.multiLine;
     label->View()->SetAutoSize(c.autoSize);
+    label->View()->SetAutoHeight(c.autoSize);  // as a button's label is set up
     label->SetText(c.text);
     Pump();
     const CTextLayout& layout = label->Layout();

@@ -45,8 +45,9 @@ gfx::Paint CLabel::BasePaint() const {
 gfx::Paint CLabel::FittedPaint() const {
   gfx::Paint paint = BasePaint();
   const CView* view = View();
-  if (view == nullptr || view->AutoHeight() || view->AutoWidth() || caretShown) return paint;
-  if (text_.find(u'\n') != std::u16string::npos) return paint;
+  if (view == nullptr || caretShown || text_.find(u'\n') != std::u16string::npos) return paint;
+  // Sizing to the text wins over following its height, as in SizeToText.
+  if (!view->AutoSize() && (view->AutoHeight() || view->AutoWidth())) return paint;
   // A label that sizes itself fits its parent (a button's face); any other its own box.
   const CView* box = view->AutoSize() ? view->Parent() : view;
   if (box == nullptr) return paint;
