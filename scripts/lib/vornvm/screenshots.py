@@ -45,6 +45,7 @@ TICKING_AREA = 120 * 30  # pixels: a time value in a row
 MOST_TABS = 16
 LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 START_TAB = (253, 95)  # the tab of the start form
+FAQ_BUTTON = (380, 720)  # the bottom bar's "Search on FAQ"
 FIRST_TAB_X, TAB_PITCH, LAST_TAB_X = 104, 150, 704  # tab centres on the bar: the first, the step, the last shown
 POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
 MOST_MENU_ROWS = 32
@@ -57,7 +58,6 @@ class Dialog:
     open_keys: list[str] = field(default_factory=list)
     click: tuple[int, int] | None = None
     close_keys: list[str] = field(default_factory=lambda: ["esc"])
-    hover: tuple[int, int] | None = None  # shown while the pointer rests there, closed by leaving
 
 
 # Over the Advanced frame's first tab, focus on the tab bar.
@@ -73,8 +73,6 @@ DIALOGS = [
     Dialog("dialog_hot_keys", click=(690, 58)),
     Dialog("dialog_date_and_time", click=(128, 60)),
     Dialog("dialog_last_modified", click=(75, 720)),
-    # Shown by a click, taken off when the pointer leaves the button.
-    Dialog("dialog_faq", click=(380, 720), hover=(380, 720), close_keys=[]),
     Dialog("dialog_one_of_list", click=(675, 441)),  # the start tab's last row, System Language
 ]
 
@@ -198,29 +196,33 @@ class Tour:
         self.machine.press(key)
         return int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
 
+    def click_tab(self, x: int) -> int:
+        mark = self.machine.trace.mark()
+        self.machine.click(x, START_TAB[1])
+        tab = int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
+        self.machine.move_to(*POINTER_AT_REST)
+        return tab
+
     def tabs(self) -> None:
-        """Every tab, from the start tab round the bar (which wraps) back to it. Before each Right
-        the shown tab is clicked: after a language is chosen in the list, Right moves on once from
-        a clicked tab but not again from the tab it moved to."""
-        start = int(self.machine.wait_for_trace(TAB_SHOWN).match.group(1))
-        tab, count, at = start, 0, START_TAB[0]
-        while True:
-            count += 1
-            self.save(f"tab_{count}_form_{tab}")
-            mark = self.machine.trace.mark()
-            self.machine.click(at, START_TAB[1])
-            self.machine.wait_for_trace(TAB_SHOWN, since=mark)
-            self.machine.move_to(*POINTER_AT_REST)
-            self.settled()
-            previous, tab = tab, self.next_tab("right")
-            if tab == previous:
-                print(f"screenshots: Right on the tab of form {tab} showed it again", file=sys.stderr)
-                break
-            if tab == start or count > MOST_TABS:
-                break
-            # The next tab stands one pitch on, or at the bar's end when the bar scrolled to it;
-            # after the wrap (the tabs follow the forms' order) the bar shows its start again.
-            at = FIRST_TAB_X if tab < previous else min(at + TAB_PITCH, LAST_TAB_X)
+        """Every tab: a click on each tab the bar shows, then Left from the first one, round the
+        end of the bar (which wraps) to the tabs it hides, until a tab comes again. Clicks, since
+        after a language is chosen Right stops moving on from the second tab."""
+        seen: list[int] = []
+
+        def save_tab(tab: int) -> bool:
+            if tab in seen:
+                return False
+            seen.append(tab)
+            self.save(f"tab_{len(seen)}_form_{tab}")
+            return True
+
+        for x in range(FIRST_TAB_X, LAST_TAB_X + 1, TAB_PITCH):
+            save_tab(self.click_tab(x))
+        self.click_tab(FIRST_TAB_X)
+        self.settled()
+        while len(seen) <= MOST_TABS and save_tab(self.next_tab("left")):
+            pass
+        self.back_to_start_tab()
 
     def dialogs(self) -> None:
         for dialog in DIALOGS:
@@ -229,8 +231,6 @@ class Tour:
             if dialog.click is not None:
                 self.machine.click(*dialog.click)
                 self.machine.move_to(*POINTER_AT_REST)
-            if dialog.hover is not None:
-                self.machine.move_to(*dialog.hover)
             try:
                 self.changed_from(before)
             except WaitTimeout:
@@ -238,8 +238,6 @@ class Tour:
                 continue
             self.save(dialog.name)
             self.machine.press(*dialog.close_keys)
-            if dialog.hover is not None:
-                self.machine.move_to(*POINTER_AT_REST)
             if not same_screen(before, self.settled()):
                 print(f"screenshots: {dialog.name}: the start tab did not come back", file=sys.stderr)
                 self.back_to_start_tab()
@@ -265,11 +263,26 @@ class Tour:
         self.machine.wait_for_trace(ADVANCED_BACK, since=mark)
         self.back_to_start_tab()
 
+    def faq(self) -> None:
+        """The FAQ popup of the bottom bar, shown by a click; last, since it stays on the screen."""
+        before = self.settled()
+        self.machine.click(*FAQ_BUTTON)
+        self.machine.move_to(*POINTER_AT_REST)
+        try:
+            self.changed_from(before, timeout=20)
+            self.save("dialog_faq")
+        except WaitTimeout:
+            print("screenshots: the FAQ popup did not open", file=sys.stderr)
+
     def sub_pages(self) -> None:
         """The first row's page of the start tab."""
         before = self.settled()
         self.machine.press("down")
-        self.changed_from(before)
+        try:
+            self.changed_from(before, timeout=20)
+        except WaitTimeout:
+            print("screenshots: Down on the start tab moved nothing", file=sys.stderr)
+            return
         mark = self.machine.trace.mark()
         self.machine.press("ret")
         try:
@@ -303,6 +316,7 @@ def run_tour(language: str, out: Path, state: Path | None) -> list[str]:
         tour.dialogs()
         tour.dashboard()
         tour.sub_pages()
+        tour.faq()
         return tour.saved
     finally:
         try:
