@@ -206,7 +206,8 @@ class Tour:
     def tabs(self) -> None:
         """Every tab: a click on each tab the bar shows, then Left from the first one, round the
         end of the bar (which wraps) to the tabs it hides, until a tab comes again. Clicks, since
-        after a language is chosen Right stops moving on from the second tab."""
+        after a language is chosen the arrow keys move on from the tab that had the focus then,
+        not from the tab shown, and may not reach the hidden tabs."""
         seen: list[int] = []
 
         def save_tab(tab: int) -> bool:
