@@ -45,6 +45,7 @@ TICKING_AREA = 120 * 30  # pixels: a time value in a row
 MOST_TABS = 16
 LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 START_TAB = (253, 95)  # the tab of the start form
+START_FORM = 10004  # the form of the start tab, Main
 FAQ_BUTTON = (380, 720)  # the bottom bar's "Search on FAQ"
 FIRST_TAB_X, TAB_PITCH, LAST_TAB_X = 104, 150, 704  # tab centres on the bar: the first, the step, the last shown
 POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
@@ -223,6 +224,14 @@ class Tour:
         self.settled()
         while len(seen) <= MOST_TABS and save_tab(self.next_tab("left")):
             pass
+        # Back round the end to the first tabs, so that the bar shows the start tab where it was.
+        shown = None
+        for _ in range(len(seen) + 1):
+            self.settled()
+            tab = self.next_tab("right")
+            if tab in (START_FORM, shown):
+                break
+            shown = tab
         self.back_to_start_tab()
 
     def dialogs(self) -> None:
