@@ -254,9 +254,12 @@ class Tour:
 
     def dashboard(self) -> None:
         """F7 shows the dashboard; F8 there opens its boot menu, Esc closes it, F7 goes back."""
+        before = self.settled()
         mark = self.machine.trace.mark()
         self.machine.press("f7")
         self.machine.wait_for_trace(DASHBOARD_SHOWN, since=mark)
+        # Most of the dashboard moves: wait for it to be drawn before waiting for the rest to stand.
+        self.changed_from(before)
         shown = self.settled(DASHBOARD_LIVE_BOXES)
         self.save("screen_dashboard", shown)
         mark = self.machine.trace.mark()
