@@ -50,6 +50,7 @@ FAQ_BUTTON = (380, 720)  # the bottom bar's "Search on FAQ"
 FIRST_TAB_X, TAB_PITCH, LAST_TAB_X = 104, 150, 704  # tab centres on the bar: the first, the step, the last shown
 POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
 MOST_MENU_ROWS = 32
+CLICK_ATTEMPTS, CLICK_WAIT = 3, 15  # seconds a click is given to show its effect before another
 
 
 @dataclass
@@ -164,9 +165,7 @@ class Tour:
     def choose_language(self, language: str) -> None:
         """Through the top bar's language button and the list it opens, as a person would: the
         emulator's firmware puts back a "PlatformLang" it does not list at each start."""
-        before = self.settled()
-        self.machine.click(*LANGUAGE_BUTTON)
-        self.changed_from(before)
+        self.click_for_change(LANGUAGE_BUTTON, self.settled())
         self.settled()
         if language == LANGUAGES[0]:
             self.machine.press("esc")
@@ -181,11 +180,34 @@ class Tour:
         self.changed_from(shown)
         self.settled()
 
+    def click_for_trace(self, point: tuple[int, int], pattern: str):
+        """A click and the trace line it brings. Input that comes while the screen renders is
+        dropped, and the clock renders every second: a click that brought nothing is made again."""
+        for attempt in range(CLICK_ATTEMPTS):
+            mark = self.machine.trace.mark()
+            self.machine.click(*point)
+            try:
+                return self.machine.wait_for_trace(pattern, since=mark,
+                                                   timeout=CLICK_WAIT if attempt + 1 < CLICK_ATTEMPTS else 60)
+            except WaitTimeout:
+                if attempt + 1 == CLICK_ATTEMPTS:
+                    raise
+
+    def click_for_change(self, point: tuple[int, int], before) -> None:
+        """A click and the change it brings to the screen, made again as click_for_trace is."""
+        for attempt in range(CLICK_ATTEMPTS):
+            self.machine.click(*point)
+            self.machine.move_to(*POINTER_AT_REST)
+            try:
+                self.changed_from(before, timeout=CLICK_WAIT if attempt + 1 < CLICK_ATTEMPTS else SETTLE_TIMEOUT)
+                return
+            except WaitTimeout:
+                if attempt + 1 == CLICK_ATTEMPTS:
+                    raise
+
     def back_to_start_tab(self) -> None:
         """A click on the start tab gives the tab bar the focus again after the top bar had it."""
-        mark = self.machine.trace.mark()
-        self.machine.click(*START_TAB)
-        self.machine.wait_for_trace(TAB_SHOWN, since=mark)
+        self.click_for_trace(START_TAB, TAB_SHOWN)
         # A pointer left over a tab keeps that tab hovered, and the arrow keys would move on from
         # it each time; out of the way, it also hides nothing in the pictures.
         self.machine.move_to(*POINTER_AT_REST)
@@ -198,9 +220,7 @@ class Tour:
         return int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
 
     def click_tab(self, x: int) -> int:
-        mark = self.machine.trace.mark()
-        self.machine.click(x, START_TAB[1])
-        tab = int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
+        tab = int(self.click_for_trace((x, START_TAB[1]), TAB_SHOWN).match.group(1))
         self.machine.move_to(*POINTER_AT_REST)
         return tab
 
@@ -237,12 +257,12 @@ class Tour:
     def dialogs(self) -> None:
         for dialog in DIALOGS:
             before = self.settled()
-            self.machine.press(*dialog.open_keys)
-            if dialog.click is not None:
-                self.machine.click(*dialog.click)
-                self.machine.move_to(*POINTER_AT_REST)
             try:
-                self.changed_from(before)
+                if dialog.click is not None:
+                    self.click_for_change(dialog.click, before)
+                else:
+                    self.machine.press(*dialog.open_keys)
+                    self.changed_from(before)
             except WaitTimeout:
                 print(f"screenshots: {dialog.name}: nothing opened", file=sys.stderr)
                 continue
@@ -279,10 +299,8 @@ class Tour:
     def faq(self) -> None:
         """The FAQ popup of the bottom bar, shown by a click; last, since it stays on the screen."""
         before = self.settled()
-        self.machine.click(*FAQ_BUTTON)
-        self.machine.move_to(*POINTER_AT_REST)
         try:
-            self.changed_from(before, timeout=20)
+            self.click_for_change(FAQ_BUTTON, before)
             self.save("dialog_faq")
         except WaitTimeout:
             print("screenshots: the FAQ popup did not open", file=sys.stderr)
