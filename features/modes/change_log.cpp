@@ -10,6 +10,7 @@
 #include "core/util/text.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/exit/exit_actions.h"
@@ -219,8 +220,6 @@ constexpr SubKind kTextRole{0x10030};
 constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kListRole = pages::role::kDialogList;
 constexpr int32_t kListHeight = 240;
-// A full list falls short of its box by its frame's few pixels: less than a line is no shrink.
-constexpr int32_t kLeastShrink = 24;
 
 void BackToMain(ItemDescriptor&, const PageEvent& event) {
   if (!event.Is(pages::EventCode::Activate)) return;
@@ -339,6 +338,9 @@ LogDialogs& Dialogs() {
   return dialogs;
 }
 
+constexpr ListDialogNodes kListNodes = {
+    .list = kListNode, .listHeight = kListHeight, .shorten = {kPanelNode, kBodyNode}, .raise = {kOkNode, kCancelNode}};
+
 bool Build(DialogTree& tree, std::span<const TemplateEntry> entries) {
   if (!tree.Build({.entries = entries, .attributes = kLook, .roles = kRoles})) return false;
   PageItem& root = *tree.Root();
@@ -447,22 +449,6 @@ std::vector<std::u16string> ChangeLogSplit(std::span<const uint8_t> stored) {
   return lines;
 }
 
-// A log of a few lines leaves no empty band: the list is only as tall as its lines, and the body,
-// the band and the buttons close up under it by what the list falls short of its box. The
-// band keeps its top; a full list keeps the whole box.
-void FitToLines(PageItem& root) {
-  PageItem* list = pages::PageItemFind(root, [](const PageItem& node) { return node.nodeId == kListNode; });
-  if (list == nullptr || list->View() == nullptr) return;
-  const int32_t shrink = pages::CurrentDesignScale().Y(kListHeight) - list->View()->Height();
-  if (shrink < pages::CurrentDesignScale().Y(kLeastShrink)) return;
-  pages::PageItemWalk(root, [shrink](PageItem& node) {
-    toolkit::CView* view = node.View();
-    if (view == nullptr) return;
-    if (node.nodeId == kPanelNode || node.nodeId == kBodyNode) view->SetHeight(view->Height() - shrink);
-    if (node.nodeId == kOkNode || node.nodeId == kCancelNode) view->SetY(view->Y() - shrink);
-  });
-}
-
 // The dialog opens on its first button: Enter confirms the summary or closes the viewer.
 const ItemDescriptor* FirstButton(PageItem& root) {
   const PageItem* button = pages::PageItemFind(root, [](const PageItem& node) { return node.elementId == 40968; });
@@ -473,14 +459,14 @@ void ChangeLogBuildSummary() {
   DialogTree& tree = Dialogs().summary;
   if (!Build(tree, kSummary)) return;
   pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
-  FitToLines(*tree.Root());
+  FitListDialog(*tree.Root(), kListNodes);
 }
 
 void ChangeLogOpenViewer() {
   DialogTree& tree = Dialogs().viewer;
   if (!Build(tree, kViewer)) return;
   pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
-  FitToLines(*tree.Root());
+  FitListDialog(*tree.Root(), kListNodes);
 }
 
 void ChangeLogSaveAndExit(ItemDescriptor&, const PageEvent& event) {
