@@ -157,9 +157,8 @@ void RebuildWithTwoButtons() {
   BuildConfirmBoxTree();
 }
 
-// A short text leaves no empty band under it: the buttons follow the text, and the band shrinks
-// around them, staying centred where the tallest box stands. A text too tall for the tallest box
-// keeps that box.
+// A short text leaves no empty band under it: the buttons follow the text and the band ends under
+// them, keeping its top as the list dialogs do. A text too tall for the whole box keeps that box.
 void FitBandToText(PageItem& root) {
   const pages::DesignScale& scale = pages::CurrentDesignScale();
   toolkit::CView* text = nullptr;
@@ -168,19 +167,13 @@ void FitBandToText(PageItem& root) {
   if (text == nullptr) return;
   const int32_t textBottom = scale.Y(kTextY) + text->Height();
   const int32_t shrink = std::max(0, scale.Y(kButtonY) - (textBottom + scale.Y(kTextToButtons)));
-  const int32_t shift = shrink / 2;
   for (const pages::PageItemPtr& child : root.children) {
     toolkit::CView* view = child->View();
     if (view == nullptr) continue;
     switch (child->elementId) {
-      case kPanelElement:
-        view->SetY(scale.Y(kPanelY) + shift);
-        view->SetHeight(scale.Y(kPanelHeight) - shrink);
-        break;
-      case kConfirmTitleElement: view->SetY(scale.Y(kTitleY) + shift); break;
-      case kConfirmTextElement: view->SetY(scale.Y(kTextY) + shift); break;
+      case kPanelElement: view->SetHeight(scale.Y(kPanelHeight) - shrink); break;
       case kConfirmOkElement:
-      case kConfirmCancelElement: view->SetY(scale.Y(kButtonY) - shrink + shift); break;
+      case kConfirmCancelElement: view->SetY(scale.Y(kButtonY) - shrink); break;
       default: break;
     }
   }

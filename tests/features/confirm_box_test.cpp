@@ -88,7 +88,7 @@ TEST_F(DialogsTest, TheBandFitsAShortTextAndATallOneKeepsTheWholeBox) {
     if (c.fitted) {
       EXPECT_GT(okTop, textBottom) << "under the text";
       EXPECT_LT(okTop - textBottom, 60) << "no empty band between a short text and the buttons";
-      EXPECT_NEAR(bandTop + bandBottom, 229 + 579, 1) << "the smaller band stays centred";
+      EXPECT_EQ(bandTop, 229) << "the smaller band keeps its top";
     } else {
       EXPECT_EQ(okTop, 534);
       EXPECT_EQ(bandTop, 229);
