@@ -264,7 +264,8 @@ constexpr auto kPageLook = Join(
     Box(kWaveBottom, 0, 688, 370, 80), Picture(kWaveBottom, pictures::kDashboardWaveBottom),
     Box(kWaveTop, 654, 0, 370, 80), Picture(kWaveTop, pictures::kDashboardWaveTop), Box(47115, 198, 45, 3, 24),
     Picture(47115, pictures::kSeparatorV), Box(47116, 202, 41, 828, 30), Picture(47116, pictures::kTopBarStrip),
-    Box(47117, 208, 56, 816, 20), Size(kLanguageButton, 120, 18), ButtonText(kLanguageButton, 13),
+    // The top bar's buttons stand where the Advanced frame's do, centred on the bar's strip.
+    Box(47117, 208, 46, 816, 20), Size(kLanguageButton, 120, 18), ButtonText(kLanguageButton, 13),
     // Information, temperature and voltages.
     Box(47130, 0, 78, 726, 128), Box(47131, 18, 0, 280, 127), Line(47132, 280, 16, kCyan), Line(47133, 280, 12, kWhite),
     Line(47134, 280, 12, kWhite), Line(47135, 280, 12, kWhite), Line(47136, 280, 12, kWhite),
