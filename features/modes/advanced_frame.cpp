@@ -17,6 +17,7 @@
 #include "features/modes/language_list.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
+#include "pages/front/tooltip.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
@@ -75,9 +76,11 @@ void SwitchToDashboard(ItemDescriptor&, const PageEvent& event) {
 }
 void OpenFavourites(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) CallLink(pages::FrontLinks().pinnedHotKey);
+  pages::TooltipFollowPointer(event, strings::kPinnedTooltip, pages::TooltipEdge::ShowOnlyInside);
 }
 void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) CallLink(pages::FrontLinks().fanPageHotKey);
+  pages::TooltipFollowPointer(event, strings::kFanPageTooltip, pages::TooltipEdge::ShowOnlyInside);
 }
 
 // ---- The frame -----------------------------------------------------------------------------------
@@ -384,46 +387,6 @@ void BuildInfoPanel(PageItem& root) {
   pages::PageItemApplyAttributeTable(*list, kFrameLook);
 }
 
-// The tooltip of the window manager beside the pointer.
-constexpr int32_t kTooltipWidth = 115, kTooltipHeight = 25, kTooltipBelow = 32, kTooltipReach = 57,
-                  kTooltipRightEdgeInset = 125;
-enum class TooltipEdge : uint8_t { MoveInside, ShowOnlyInside };
-
-void ShowTooltip(TooltipEdge edge) {
-  if (!toolkit::CWindowManager::Exists()) return;
-  toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
-  toolkit::CView* tip = windows.Tooltip();
-  if (tip == nullptr || windows.Root() == nullptr) return;
-  const toolkit::CView* cursor = windows.Cursor();
-  int32_t x = cursor != nullptr ? cursor->X() : 0;
-  const int32_t y = cursor != nullptr ? cursor->Y() : 0;
-  const int32_t width = windows.Root()->Width(), height = windows.Root()->Height();
-  const bool fits = x + kTooltipWidth < width && y + kTooltipReach < height;
-  if (!fits && edge == TooltipEdge::MoveInside) x = width - kTooltipRightEdgeInset;
-  if (fits || edge == TooltipEdge::MoveInside) {
-    tip->SetX(x);
-    tip->SetY(y + kTooltipBelow);
-    tip->SetWidth(kTooltipWidth);
-    tip->SetHeight(kTooltipHeight);
-    tip->SetVisible(true);
-  }
-  tip->BringToFront();
-}
-
-void HideTooltip() {
-  if (!toolkit::CWindowManager::Exists()) return;
-  if (toolkit::CView* tip = toolkit::CWindowManager::Instance().Tooltip()) {
-    tip->SendToBack();
-    tip->InvalidateBounds();
-  }
-}
-
-// The tooltip's text, read into the buffer the board screens share.
-std::u16string& SharedText() {
-  static std::u16string& text = *new std::u16string;
-  return text;
-}
-
 }  // namespace
 
 bool AdvBuildFrame() {
@@ -481,26 +444,12 @@ void AdvInfoTick(ItemDescriptor&) {
 }
 
 void AdvHotKeysButtonEvent(ItemDescriptor&, const PageEvent& event) {
-  if (event.Is(pages::EventCode::Activate)) {
-    HotKeyHelp();
-  } else if (event.Is(pages::EventCode::PointerEnter)) {
-    (void)HiiGetStringToBuffer(engine::EnginePackage(), strings::kHotKeysTooltip, SharedText());
-    ShowTooltip(TooltipEdge::MoveInside);
-  } else if (event.Is(pages::EventCode::PointerLeave)) {
-    HideTooltip();
-  }
+  if (event.Is(pages::EventCode::Activate)) HotKeyHelp();
+  pages::TooltipFollowPointer(event, strings::kHotKeysTooltip, pages::TooltipEdge::MoveInside);
 }
 
 void AdvLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
-  if (event.Is(pages::EventCode::PointerEnter)) {
-    (void)HiiGetStringToBuffer(engine::EnginePackage(), strings::kLanguageTooltip, SharedText());
-    ShowTooltip(TooltipEdge::ShowOnlyInside);
-    return;
-  }
-  if (event.Is(pages::EventCode::PointerLeave)) {
-    HideTooltip();
-    return;
-  }
+  if (pages::TooltipFollowPointer(event, strings::kLanguageTooltip, pages::TooltipEdge::ShowOnlyInside)) return;
   if (!event.Is(pages::EventCode::Activate)) return;
   pages::Gui().mainFocus = &descriptor;
   LanguageListOpen();

@@ -7,6 +7,7 @@
 #include "features/modes/dashboard_parts.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
+#include "pages/front/tooltip.h"
 #include "pages/tree/page_template.h"
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
@@ -41,6 +42,7 @@ void OpenDateTime(ItemDescriptor&, const PageEvent& event) {
   if (event.Is(pages::EventCode::Activate)) DateTimeDialogOpen();
 }
 void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
+  if (pages::TooltipFollowPointer(event, strings::kFanPageTooltip, pages::TooltipEdge::ShowOnlyInside)) return;
   if (!event.Is(pages::EventCode::Activate)) return;
   if (auto* open = pages::FrontLinks().fanPageHotKey) open();
 }
