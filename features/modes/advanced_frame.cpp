@@ -25,6 +25,7 @@
 #include "pages/widgets/containers/page_container.h"
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
+#include "pages/widgets/controls/submenu_control.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
@@ -220,6 +221,8 @@ constexpr std::array<AttributeEntry, 6> ButtonText(NodeId node, int32_t size) {
 constexpr std::array<AttributeEntry, 1> One(NodeId node, Attr id, pages::AttrValue value) {
   return {{{node, id, value}}};
 }
+// A button with a tooltip reports the pointer entering and leaving it.
+constexpr std::array<AttributeEntry, 1> Tooltipped(NodeId node) { return One(node, pages::kHighlightEvents, 1); }
 
 constexpr auto kFrameLook = Join(
     Box(kFrameRoot, 0, 0, 1024, 768), One(kFrameRoot, Attr::NavigationMode, 8), One(kFrameRoot, Attr::TimerPeriod, 10),
@@ -239,12 +242,13 @@ constexpr auto kFrameLook = Join(
     Picture(30730, pictures::kSeparatorV), Box(30731, 202, 41, 828, 30), Picture(30731, pictures::kTopBarStrip),
     Box(30732, 208, 46, 816, 20), One(30732, pages::kListSpacing, 16), One(30732, pages::kNoWrap, 1),
     One(30738, Attr::Width, 120), One(30738, Attr::Height, 18), ButtonText(30738, 13),
-    Pictures(30738, pictures::kLanguageButtonNormal, pictures::kLanguageButtonFocused), One(30735, Attr::Width, 120),
-    One(30735, Attr::Height, 18), ButtonText(30735, 13),
-    Pictures(30735, pictures::kPinnedButtonNormal, pictures::kPinnedButtonFocused), One(30739, Attr::Width, 120),
-    One(30739, Attr::Height, 18), ButtonText(30739, 13),
-    Pictures(30739, pictures::kFanButtonNormal, pictures::kFanButtonFocused), Box(30733, 0, 0, 150, 26),
-    ButtonText(30733, 13), Pictures(30733, pictures::kHotkeysButtonNormal, pictures::kHotkeysButtonFocused),
+    Pictures(30738, pictures::kLanguageButtonNormal, pictures::kLanguageButtonFocused), Tooltipped(30738),
+    One(30735, Attr::Width, 120), One(30735, Attr::Height, 18), ButtonText(30735, 13),
+    Pictures(30735, pictures::kPinnedButtonNormal, pictures::kPinnedButtonFocused), Tooltipped(30735),
+    One(30739, Attr::Width, 120), One(30739, Attr::Height, 18), ButtonText(30739, 13),
+    Pictures(30739, pictures::kFanButtonNormal, pictures::kFanButtonFocused), Tooltipped(30739),
+    Box(30733, 0, 0, 150, 26), ButtonText(30733, 13),
+    Pictures(30733, pictures::kHotkeysButtonNormal, pictures::kHotkeysButtonFocused), Tooltipped(30733),
     Box(30767, 0, 708, 1024, 29), One(30767, pages::kRowNavigationMode, 3), Box(30770, 0, 0, 150, 26),
     ButtonText(30770, 14), One(30771, Attr::Width, 3), One(30771, Attr::Height, 24),
     Picture(30771, pictures::kSeparatorV), Box(30772, 0, 0, 150, 26), ButtonText(30772, 14),
