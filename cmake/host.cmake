@@ -10,3 +10,10 @@ if(VORN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The fuzz build (preset "fuzz", clang): every layer is instrumented for libFuzzer's coverage and
+# checked by AddressSanitizer and UBSan; only the fuzz targets link the fuzzer itself.
+option(VORN_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+if(VORN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

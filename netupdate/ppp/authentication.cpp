@@ -105,17 +105,18 @@ void ChapClient::Answer(const ControlPacket& challenge) {
 
 void ChapClient::Receive(const ControlPacket& packet, Ticks) {
   net::Trace("PPP_CHAP_Interpret\n");
-  if (Outcome() != AuthOutcome::Pending) return;
+  // Challenges are answered for as long as the link is open; the verdict on the first one counts.
+  const bool awaited = Outcome() == AuthOutcome::Pending && answered_ && packet.identifier == answeredId_;
   switch (packet.code) {
     case chap::kChallenge: Answer(packet); return;
     case chap::kSuccess:
-      if (answered_ && packet.identifier == answeredId_) {
+      if (awaited) {
         net::Trace("Authentication Success\n");
         Finish(AuthOutcome::Success);
       }
       return;
     case chap::kFailure:
-      if (answered_ && packet.identifier == answeredId_) {
+      if (awaited) {
         net::Trace("CHAP_FAIL\n");
         Finish(AuthOutcome::Failure);
       }

@@ -41,7 +41,10 @@ void ControlProtocol::SendTerminateRequest(Ticks now) {
   restart_.Start(now);
 }
 
-void ControlProtocol::SendCodeReject(const ControlPacket& packet) { Send(Code::CodeReject, ids_.Next(), packet.whole); }
+// The reject answers with the identifier of the packet it rejects, so the peer can match the two.
+void ControlProtocol::SendCodeReject(const ControlPacket& packet) {
+  Send(Code::CodeReject, packet.identifier, packet.whole);
+}
 
 void ControlProtocol::EnterOpened() {
   restart_.Stop();
@@ -150,7 +153,11 @@ void ControlProtocol::ReceiveNakOrReject(const ControlPacket& packet, Ticks now)
     return;
   }
   if (Code(packet.code) == Code::ConfigureNak) {
-    TakeNak(*options);
+    if (const Frame unknown = TakeNak(*options); !unknown.empty()) {
+      // What it did learn goes out with the next resend.
+      Send(Code::ConfigureReject, packet.identifier, unknown);
+      return;
+    }
   } else if (!TakeReject(*options)) {
     net::Trace("%a refused an option it cannot do without\n", name_);
     restart_.Stop();
@@ -164,7 +171,7 @@ void ControlProtocol::ReceiveNakOrReject(const ControlPacket& packet, Ticks now)
 void ControlProtocol::ReceiveTerminateRequest(const ControlPacket& packet) {
   Send(Code::TerminateAck, packet.identifier, packet.data);
   switch (state_) {
-    case CpState::Stopping: Enter(CpState::Stopped); return;
+    case CpState::Stopping: Enter(CpState::Starting); return;
     case CpState::AckRcvd:
     case CpState::AckSent: Enter(CpState::ReqSent); return;
     case CpState::Opened:

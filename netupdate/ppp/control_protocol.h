@@ -36,7 +36,7 @@ class PacketSink {
   virtual void SendPpp(uint16_t protocol, Bytes packet) = 0;
 };
 
-// The identifier counter that every request of the link draws from.
+// PacketIdentifier: the counter that every request of the link draws from.
 struct IdentifierSource {
   uint8_t last = 0;
   uint8_t Next() { return ++last; }
@@ -80,6 +80,7 @@ class ControlProtocol {
   void Receive(const ControlPacket& packet, Ticks now);
   void Tick(Ticks now);
 
+  // LCPCurrentState or IPCPCurrentState.
   CpState State() const { return state_; }
   // The peer or the timer ended the negotiation, or the link went down after opening.
   bool Failed() const { return state_ == CpState::Starting || state_ == CpState::Closed || state_ == CpState::Stopped; }
@@ -98,7 +99,8 @@ class ControlProtocol {
   // The options of the next Configure-Request.
   virtual Frame RequestOptions() = 0;
   virtual Answer CheckRequest(const Options& peer) = 0;
-  virtual void TakeNak(const Options& suggested) = 0;
+  // Returns the suggested options the protocol does not know, to be sent back in a Configure-Reject.
+  virtual Frame TakeNak(const Options& suggested) = 0;
   // False when the peer refused something the protocol cannot do without.
   virtual bool TakeReject(const Options& refused) = 0;
   // Codes beyond the shared ones (LCP's echo and discard); true when handled.

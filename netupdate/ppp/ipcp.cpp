@@ -76,9 +76,16 @@ ControlProtocol::Answer Ipcp::CheckRequest(const Options& peer) {
   return {Verdict::Ack, {}};
 }
 
-void Ipcp::TakeNak(const Options& suggested) {
+Frame Ipcp::TakeNak(const Options& suggested) {
+  Frame unknown;
   for (const Option& option : suggested) {
     efi::Ipv4Address value{};
+    const bool known =
+        option.type == option::kIpAddress || option.type == option::kPrimaryDns || option.type == option::kSecondaryDns;
+    if (!known) {
+      PutBytes(unknown, option.whole);
+      continue;
+    }
     if (!ReadAddress(option, value)) continue;
     if (option.type == option::kIpAddress) {
       addresses_.local = value;
@@ -89,19 +96,27 @@ void Ipcp::TakeNak(const Options& suggested) {
       addresses_.secondaryDns = value;
     }
   }
+  return unknown;
 }
 
 bool Ipcp::TakeReject(const Options& refused) {
+  if (refused.empty()) return true;
+  // Offsets within the refused options, as the trace reports them.
+  const uint8_t* start = refused.front().whole.data();
+  const size_t all = size_t(refused.back().whole.data() + refused.back().whole.size() - start);
   for (const Option& option : refused) {
+    const size_t index = size_t(option.whole.data() - start);
     switch (option.type) {
-      case option::kIpAddress: net::Trace("[NCP_IP_Configure_Reject_Check] NCP_IP_ADDRESS\n"); return false;
+      case option::kIpAddress:
+        net::Trace("[NCP_IP_Configure_Reject_Check] NCP_IP_ADDRESS, Index = %x, ALLTypeLength = %x\n", index, all);
+        return false;
       case option::kPrimaryDns:
-        net::Trace("[NCP_IP_Configure_Reject_Check] NCP_PRIMARY_DNS\n");
+        net::Trace("[NCP_IP_Configure_Reject_Check] NCP_PRIMARY_DNS, Index = %x, ALLTypeLength = %x\n", index, all);
         askPrimaryDns_ = false;
         addresses_.primaryDns = {};
         break;
       case option::kSecondaryDns:
-        net::Trace("[NCP_IP_Configure_Reject_Check] NCP_SECONDARY_DNS\n");
+        net::Trace("[NCP_IP_Configure_Reject_Check] NCP_SECONDARY_DNS, Index = %x, ALLTypeLength = %x\n", index, all);
         askSecondaryDns_ = false;
         addresses_.secondaryDns = {};
         break;

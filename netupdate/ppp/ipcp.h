@@ -27,7 +27,7 @@ class Ipcp final : public ControlProtocol {
  protected:
   Frame RequestOptions() override;
   Answer CheckRequest(const Options& peer) override;
-  void TakeNak(const Options& suggested) override;
+  Frame TakeNak(const Options& suggested) override;
   bool TakeReject(const Options& refused) override;
 
  private:

@@ -85,7 +85,7 @@ ControlProtocol::Answer Lcp::CheckRequest(const Options& peer) {
   return {Verdict::Ack, {}};
 }
 
-void Lcp::TakeNak(const Options& suggested) {
+Frame Lcp::TakeNak(const Options& suggested) {
   for (const Option& option : suggested) {
     if (option.type == option::kMru && option.value.size() == 2) {
       const uint16_t mru = ReadNet16(option.value);
@@ -95,6 +95,7 @@ void Lcp::TakeNak(const Options& suggested) {
       magic_ = freshMagic_();
     }
   }
+  return {};
 }
 
 bool Lcp::TakeReject(const Options& refused) {

@@ -20,7 +20,7 @@ class Lcp final : public ControlProtocol {
  protected:
   Frame RequestOptions() override;
   Answer CheckRequest(const Options& peer) override;
-  void TakeNak(const Options& suggested) override;
+  Frame TakeNak(const Options& suggested) override;
   bool TakeReject(const Options& refused) override;
   bool ReceiveExtra(const ControlPacket& packet) override;
 

@@ -55,19 +55,25 @@ void PppLink::ReceiveControl(uint16_t protocol, Bytes information, Ticks now) {
       if (phase_ == LinkPhase::Network || phase_ == LinkPhase::Up) ipcp_.Receive(*packet, now);
       return;
     default:
-      if (phase_ == LinkPhase::Authenticate && auth_ &&
-          (protocol == protocol::kPap) == (lcp_.Auth() == AuthChoice::Pap))
+      // The authenticator keeps listening after success: a CHAP peer may challenge again.
+      if (auth_ && lcp_.IsOpen() && (protocol == protocol::kPap) == (lcp_.Auth() == AuthChoice::Pap))
         auth_->Receive(*packet, now);
       return;
   }
 }
 
+// The rejected packet is read as a control packet: its identifier becomes the reject's, and its
+// own Length says how much of it goes back. One whose Length lies is dropped unanswered.
 void PppLink::SendProtocolReject(uint16_t protocol, Bytes information) {
-  if (!lcp_.IsOpen()) return;
+  const auto rejected = ParseControlPacket(information);
+  if (!rejected.ok()) {
+    net::Trace("PPP protocol 0x%x with a bad length dropped\n", protocol);
+    return;
+  }
   Frame data;
   PutNet16(data, protocol);
-  PutBytes(data, information);
-  sink_.SendPpp(protocol::kLcp, BuildControlPacket(Code::ProtocolReject, 0, data));
+  PutBytes(data, rejected->whole);
+  sink_.SendPpp(protocol::kLcp, BuildControlPacket(Code::ProtocolReject, rejected->identifier, data));
 }
 
 void PppLink::Tick(Ticks now) {

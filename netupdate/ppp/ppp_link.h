@@ -27,7 +27,7 @@ class PppLink {
   PppLink(PacketSink& sink, Credentials credentials, const LinkSettings& settings);
 
   void Start(Ticks now);
-  // One PPP frame as the session delivered it; malformed ones are dropped.
+  // PPP_Interpret: one PPP frame as the session delivered it; malformed ones are dropped.
   void Receive(Bytes pppFrame, Ticks now);
   void Tick(Ticks now);
   // The peer ended the session beneath us.

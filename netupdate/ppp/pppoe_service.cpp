@@ -23,6 +23,12 @@ struct Transmission {
 constexpr uint64_t kWaitLimitMicroseconds = 120'000'000;
 // Between looks the network is polled; a millisecond keeps the loop light on the firmware.
 constexpr uint64_t kPollPauseMicroseconds = 1000;
+// A Managed Network filter of 0 lets every EtherType through.
+constexpr uint16_t kEveryEtherType = 0;
+
+// ConfigPtr names the service it asks for; nothing writes through the pointer.
+uint8_t gServiceNameBytes[] = {'B', 'I', 'O', 'S'};
+static_assert(sizeof gServiceNameBytes == kServiceName.size());
 
 std::string_view Field(const char (&field)[kLoginFieldSize]) {
   return std::string_view(field, strnlen(field, kLoginFieldSize));
@@ -58,7 +64,8 @@ Result<std::unique_ptr<PppoeService>> PppoeService::Create(efi::Handle image, ef
   Mac own;
   std::copy_n(mode.currentAddress.addr, own.size(), own.begin());
 
-  config.serviceNameLength = uint32_t(kServiceName.size());
+  config.serviceName = gServiceNameBytes;
+  config.serviceNameLength = uint32_t(sizeof gServiceNameBytes);
   config.configRequestLength = 14;
   config.mru = kMaxPppFrame;
   config.useAccm = 0;
@@ -105,10 +112,42 @@ Result<void> PppoeService::OpenChild(efi::Handle controller) {
     return Fail(opened);
   }
   mnp_ = static_cast<efi::ManagedNetworkProtocol*>(mnp);
-  // Every EtherType: the session needs its PADT as much as its data.
-  return Configure(0);
+  TRY(OpenIp4Child(controller));
+  if (auto configured = Configure(ether::kDiscovery); !configured) {
+    net::Trace("Include Mnp Configuration Table Fail = %r\n", configured.status());
+    return configured;
+  }
+  return Ok();
 }
 
+// The device's IPv4 instance is held by the client while it runs, though never configured here.
+Result<void> PppoeService::OpenIp4Child(efi::Handle controller) {
+  auto binding = fw::HandleProtocol<efi::ServiceBindingProtocol>(controller, efi::kIp4ServiceBindingProtocolGuid);
+  if (!binding) {
+    net::Trace("Locate Ip Service Binding Protocol Fail= %r\n", binding.status());
+    return Fail(binding.status());
+  }
+  ip4Binding_ = *binding;
+  efi::Handle child = nullptr;
+  const efi::Status created = ip4Binding_->CreateChild(ip4Binding_, &child);
+  if (efi::IsError(created)) {
+    net::Trace("Create Ip Child Handle Fail = %r\n", created);
+    return Fail(created);
+  }
+  ip4Child_ = child;
+  void* ip4 = nullptr;
+  const efi::Status opened = fw::Boot().OpenProtocol(ip4Child_, &efi::kIp4ProtocolGuid, &ip4, image_, ip4Child_,
+                                                     efi::open_protocol::kByDriver);
+  if (efi::IsError(opened)) {
+    net::Trace("Open Ip Protocol Fail= %r\n", opened);
+    return Fail(opened);
+  }
+  ip4Open_ = true;
+  return Ok();
+}
+
+// Discovery takes PPPoE discovery frames alone. A session takes every EtherType: its data comes as
+// 0x8864, but the PADT that ends it comes as 0x8863.
 Result<void> PppoeService::Configure(uint16_t etherType) {
   const efi::ManagedNetworkConfigData config = {
       .protocolTypeFilter = etherType,
@@ -116,14 +155,22 @@ Result<void> PppoeService::Configure(uint16_t etherType) {
       .enableBroadcastReceive = true,
       .flushQueuesOnReset = true,
   };
-  const efi::Status status = mnp_->Configure(mnp_, &config);
-  if (efi::IsError(status)) net::Trace("Include Mnp Configuration Table Fail = %r\n", status);
-  return Result<void>::FromStatus(status);
+  return Result<void>::FromStatus(mnp_->Configure(mnp_, &config));
+}
+
+void PppoeService::EnterSessionMode() {
+  if (auto configured = Configure(kEveryEtherType); !configured)
+    net::Trace("Mnp Configuration Data Fail = %r\n", configured.status());
 }
 
 Result<void> PppoeService::StartTimer() {
-  timer_ =
-      TRY(fw::CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kCallback, OnTick, this));
+  auto timer =
+      fw::CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kCallback, OnTick, this);
+  if (!timer) {
+    net::Trace("CreateEvent() = %r\n", timer.status());
+    return Fail(timer.status());
+  }
+  timer_ = std::move(*timer);
   const efi::Status set = fw::Boot().SetTimer(timer_.get(), efi::TimerDelay::Periodic, kPppoeTimerPeriod);
   if (efi::IsError(set)) net::Trace("Set Timer Error, %r\n", set);
   return Result<void>::FromStatus(set);
@@ -156,15 +203,19 @@ void EFIAPI PppoeService::OnReceive(efi::Event, void* context) {
     return;
   }
   // Rebuilt from MNP's fields: the addresses are the media's, the data what follows the header.
+  // In a session the device lets every EtherType through; only PPPoE's two are ours.
+  const bool pppoe = rx->protocolType == ether::kDiscovery || rx->protocolType == ether::kSession;
   const size_t addressSize = std::min<size_t>(rx->addressLength, sizeof(Mac));
-  if (rx->destinationAddress != nullptr && rx->sourceAddress != nullptr && addressSize == sizeof(Mac)) {
+  if (pppoe && rx->destinationAddress != nullptr && rx->sourceAddress != nullptr && addressSize == sizeof(Mac)) {
     Frame frame;
     frame.reserve(kEthernetHeaderSize + rx->dataLength);
     PutBytes(frame, Bytes(static_cast<const uint8_t*>(rx->destinationAddress), sizeof(Mac)));
     PutBytes(frame, Bytes(static_cast<const uint8_t*>(rx->sourceAddress), sizeof(Mac)));
     PutNet16(frame, rx->protocolType);
     PutBytes(frame, Bytes(static_cast<const uint8_t*>(rx->packetData), rx->dataLength));
+    const bool discovering = self->session_->State() != PppoeState::Session;
     self->session_->Receive(frame, self->now_);
+    if (discovering && self->session_->State() == PppoeState::Session) self->EnterSessionMode();
   }
   if (rx->recycleEvent != nullptr) fw::Boot().SignalEvent(rx->recycleEvent);
   if (auto armed = self->ArmReceive(); !armed) net::Trace("Mnp Receive = %r\n", armed.status());
@@ -293,24 +344,39 @@ void PppoeService::MarkDown() {
 
 Result<void> PppoeService::Stop() {
   MarkDown();
+  if (auto mode = Configure(ether::kDiscovery); !mode) {
+    net::Trace("Change Discovery Mode = %r\n", mode.status());
+    return mode;
+  }
+  Shutdown();
+  return Ok();
+}
+
+void PppoeService::Shutdown() {
   {
     fw::TplGuard callbacks(efi::tpl::kCallback);
     session_->Terminate();
   }
   if (receiving_) mnp_->Cancel(mnp_, &receiveToken_);
   receiving_ = false;
+  receiveEvent_ = {};
   if (timer_) fw::Boot().SetTimer(timer_.get(), efi::TimerDelay::Cancel, 0);
   timer_ = {};
-  return Ok();
 }
 
 PppoeService::~PppoeService() {
   if (mnp_ != nullptr) {
-    (void)Stop();
+    // Whoever reads VornPppoeData must not go on sending into a session nobody holds.
+    if (session_) {
+      MarkDown();
+      Shutdown();
+    }
     mnp_->Configure(mnp_, nullptr);
     fw::Boot().CloseProtocol(child_, &efi::kManagedNetworkProtocolGuid, image_, child_);
   }
   if (child_ != nullptr) binding_->DestroyChild(binding_, child_);
+  if (ip4Open_) fw::Boot().CloseProtocol(ip4Child_, &efi::kIp4ProtocolGuid, image_, ip4Child_);
+  if (ip4Child_ != nullptr) ip4Binding_->DestroyChild(ip4Binding_, ip4Child_);
 }
 
 }  // namespace vorn::ppp

@@ -1,6 +1,8 @@
 // The PPPoE client on the firmware's network, behind VornPppoeProtocol: one Managed Network child
-// carries the frames, a 0.5 s timer drives every resend, and the receive notification feeds the
-// session. Each wait ends when the session is up or has failed, which the resends bound.
+// carries the frames (discovery frames only until a session is granted), a 0.5 s timer drives
+// every resend, and the receive notification feeds the session. An IPv4 child is held on the same
+// device for the session's lifetime. Each wait ends when the session is up or has failed, which
+// the resends bound.
 #pragma once
 
 #include <memory>
@@ -16,22 +18,27 @@ class PppoeService final : private FrameSink {
   static Result<std::unique_ptr<PppoeService>> Create(efi::Handle image, efi::Handle controller, PppoeConfig& config);
   ~PppoeService() override;
 
-  // PADI to PADS.
+  // Discovery: PADI to PADS.
   Result<void> Discover();
-  // LCP, authentication and IPCP; then publishes VornPppoeData.
+  // Session: LCP, authentication and IPCP; then publishes VornPppoeData.
   Result<void> RunSession(efi::Ipv4Address& local, efi::Ipv4Address& dns);
-  // Leaves the session and stops listening.
+  // PPPOE_Stop: leaves the session and stops listening; the device is back in discovery mode.
   Result<void> Stop();
 
  private:
   PppoeService(efi::Handle image, PppoeConfig& config) : image_(image), config_(config) {}
   Result<void> OpenChild(efi::Handle controller);
+  Result<void> OpenIp4Child(efi::Handle controller);
   Result<void> Configure(uint16_t etherType);
+  void EnterSessionMode();
+  void Shutdown();
   Result<void> ArmReceive();
   Result<void> StartTimer();
+  // PPPOE_Send_Frame.
   void SendFrame(Bytes frame) override;
   template <typename Done>
   void WaitUntil(Done done);
+  // Init_MnpConfig: installs or refreshes VornPppoeData.
   Result<void> Publish();
   void MarkDown();
 
@@ -44,6 +51,9 @@ class PppoeService final : private FrameSink {
   efi::ServiceBindingProtocol* binding_ = nullptr;
   efi::Handle child_ = nullptr;
   efi::ManagedNetworkProtocol* mnp_ = nullptr;
+  efi::ServiceBindingProtocol* ip4Binding_ = nullptr;
+  efi::Handle ip4Child_ = nullptr;
+  bool ip4Open_ = false;
   uint32_t mediaHeaderSize_ = kEthernetHeaderSize;
   std::unique_ptr<PppoeSession> session_;
   fw::EventHandle timer_;

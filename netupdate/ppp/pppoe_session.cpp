@@ -1,6 +1,7 @@
 #include "netupdate/ppp/pppoe_session.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "netupdate/client/client_trace.h"
 
@@ -10,6 +11,12 @@ namespace {
 constexpr size_t kHostUniqSize = 4;
 
 bool SameBytes(Bytes a, Bytes b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+// A Host-Uniq value as the u32 it was sent from (host order); callers checked its size.
+uint32_t HostUniqValue(Bytes value) {
+  uint32_t v = 0;
+  std::memcpy(&v, value.data(), sizeof v);
+  return v;
+}
 Bytes AsBytes(std::string_view text) { return Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 
 bool IsErrorTag(uint16_t type) {
@@ -161,8 +168,10 @@ void PppoeSession::ReceivePado(const PppoeFrame& frame, const std::vector<Tag>& 
   if (!offer.hostUniq) return net::Trace("HaveHostUniq = 0\n");
   if (!offer.acName) return net::Trace("ACName == NULL\n");
   if (offer.errorTag) return net::Trace("ERROR Type\n");
-  if (!SameBytes(*offer.hostUniq, HostUniqBytes())) return net::Trace("HostUniq differs from ours\n");
-  if (!offer.serviceMatched) return net::Trace("CheckPassFlag = 0\n");
+  if (!SameBytes(*offer.hostUniq, HostUniqBytes())) {
+    return net::Trace("HostUniq = %x PPPOEService->PPPOEHostUniq = %x\n", HostUniqValue(*offer.hostUniq), hostUniq_);
+  }
+  if (!offer.serviceMatched) return net::Trace("CheckPassFlag = %x\n", 0);
   if (DiffersFromRecord(acName_, offer.acName)) return net::Trace("AC Name different with earlier record\n");
   if (DiffersFromRecord(acCookie_, offer.acCookie)) return net::Trace("AC Cookie different with earlier record\n");
   if (!acName_) acName_ = Frame(offer.acName->begin(), offer.acName->end());
@@ -180,7 +189,9 @@ void PppoeSession::ReceivePads(const PppoeFrame& frame, const std::vector<Tag>& 
   const Offer offer = ReadOffer(tags, AsBytes(serviceName_));
   if (offer.badHostUniq) return;
   if (!offer.hostUniq || !offer.serviceName || (offer.errorTag && frame.sessionId != 0)) return;
-  if (!SameBytes(*offer.hostUniq, HostUniqBytes())) return net::Trace("wrong Host-Uniq\n");
+  if (!SameBytes(*offer.hostUniq, HostUniqBytes())) {
+    return net::Trace("wrong Host-Uniq: 0x%x\n", HostUniqValue(*offer.hostUniq));
+  }
   if (offer.errorTag) return net::Trace("ErrorType: %a\n", ErrorTagName(offer.errorTag));
   if (frame.sessionId == 0) return;
   sessionId_ = frame.sessionId;

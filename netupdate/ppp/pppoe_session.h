@@ -29,11 +29,13 @@ class PppoeSession final : private PacketSink {
  public:
   PppoeSession(FrameSink& out, const Mac& ownMac, Credentials credentials, const LinkSettings& link);
 
+  // The PADI that Discovery sends first.
   void StartDiscovery();
+  // Receive_PPPOE_Frame: one received frame, discovery or session.
   void Receive(Bytes ethernetFrame, Ticks now);
   // Every kPppoeTimerPeriod.
   void Tick(Ticks now);
-  // Leaves the session (a PADT when one is up) and forgets the concentrator.
+  // PPPOETerminate: leaves the session (a PADT when one is up) and forgets the concentrator.
   void Terminate();
 
   PppoeState State() const { return state_; }
@@ -66,7 +68,7 @@ class PppoeSession final : private PacketSink {
   std::string serviceName_{kServiceName};
   std::optional<Frame> acName_;
   std::optional<Frame> acCookie_;
-  uint32_t hostUniq_ = 0;
+  uint32_t hostUniq_ = 0;  // PPPOEHostUniq
   unsigned retries_ = 0;
   uint16_t sessionId_ = 0;
   PppoeState state_ = PppoeState::Idle;

@@ -18,6 +18,8 @@ VORN_TEST_PACKAGES=(
   zip dnsmasq-base nginx iproute2 systemd-boot-efi
   pppoe ppp busybox-static cpio linux-image-amd64
 )
+# To build and run the fuzz targets (scripts/fuzz).
+VORN_FUZZ_PACKAGES=(clang libclang-rt-dev)
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)
 

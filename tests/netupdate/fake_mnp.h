@@ -1,9 +1,11 @@
-// A network device with a Managed Network service binding whose frames go to a scripted PPPoE
-// concentrator, for host tests of the PPPoE client on the firmware's interfaces.
+// A network device with Managed Network and IPv4 service bindings whose frames go to a scripted
+// PPPoE concentrator, for host tests of the PPPoE client on the firmware's interfaces. Like the
+// firmware's, a child only receives the EtherType its configuration lets through.
 #pragma once
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/services/firmware.h"
 #include "tests/firmware/machine.h"
@@ -13,17 +15,26 @@ namespace vorn::ppp::testing {
 
 class FakeMnpDevice {
  public:
-  // On a handle of its own, or beside the other service bindings of `device`.
-  FakeMnpDevice(testfw::Machine& machine, FakeConcentrator& peer, efi::Handle device = nullptr)
-      : machine_(machine), peer_(peer), device_(device) {
+  // On a handle of its own, or beside the other service bindings of `device`; with IPv4 or without.
+  FakeMnpDevice(testfw::Machine& machine, FakeConcentrator& peer, efi::Handle device = nullptr, bool withIp4 = true)
+      : machine_(machine), peer_(peer), device_(device), withIp4_(withIp4) {
     binding_.device = this;
+    ip4Binding_.device = this;
     machine_.Install(&device_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_.face);
+    if (withIp4_) machine_.Install(&device_, efi::kIp4ServiceBindingProtocolGuid, &ip4Binding_.face);
   }
-  ~FakeMnpDevice() { machine_.Uninstall(device_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_.face); }
+  ~FakeMnpDevice() {
+    if (withIp4_) machine_.Uninstall(device_, efi::kIp4ServiceBindingProtocolGuid, &ip4Binding_.face);
+    machine_.Uninstall(device_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_.face);
+  }
 
   efi::Handle Device() const { return device_; }
   int liveChildren = 0;
+  int liveIp4Children = 0;
   int recycled = 0;
+  // The EtherType filter of each configuration, in order; a reset is not listed.
+  std::vector<uint16_t> filters;
+  bool receivePending() const { return child_ && child_->pending != nullptr; }
 
  private:
   struct Child {
@@ -34,10 +45,20 @@ class FakeMnpDevice {
     std::deque<Frame> inbox;
     Frame current;
     efi::ManagedNetworkReceiveData rx{};
+    uint16_t filter = 0;
   };
   struct Binding {
     efi::ServiceBindingProtocol face{Create, Destroy};
     FakeMnpDevice* device = nullptr;
+  };
+  struct Ip4Binding {
+    efi::ServiceBindingProtocol face{CreateIp4, DestroyIp4};
+    FakeMnpDevice* device = nullptr;
+  };
+  // Stands for the IPv4 instance: the client holds it and never calls it.
+  struct Ip4Child {
+    uint64_t face = 0;
+    efi::Handle handle = nullptr;
   };
 
   static Child* Of(efi::ManagedNetworkProtocol* self) { return reinterpret_cast<Child*>(self); }
@@ -59,6 +80,22 @@ class FakeMnpDevice {
     --device->liveChildren;
     return efi::status::kSuccess;
   }
+  static efi::Status EFIAPI CreateIp4(efi::ServiceBindingProtocol* self, efi::Handle* handle) {
+    auto* device = reinterpret_cast<Ip4Binding*>(self)->device;
+    device->ip4Child_ = std::make_unique<Ip4Child>();
+    device->machine_.Install(&device->ip4Child_->handle, efi::kIp4ProtocolGuid, &device->ip4Child_->face);
+    *handle = device->ip4Child_->handle;
+    ++device->liveIp4Children;
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI DestroyIp4(efi::ServiceBindingProtocol* self, efi::Handle handle) {
+    auto* device = reinterpret_cast<Ip4Binding*>(self)->device;
+    if (!device->ip4Child_ || device->ip4Child_->handle != handle) return efi::status::kInvalidParameter;
+    device->machine_.Uninstall(handle, efi::kIp4ProtocolGuid, &device->ip4Child_->face);
+    device->ip4Child_.reset();
+    --device->liveIp4Children;
+    return efi::status::kSuccess;
+  }
   static efi::Status EFIAPI ModeData(efi::ManagedNetworkProtocol*, efi::ManagedNetworkConfigData*,
                                      efi::SimpleNetworkMode* mode) {
     *mode = {};
@@ -67,6 +104,10 @@ class FakeMnpDevice {
     return efi::status::kSuccess;
   }
   static efi::Status EFIAPI Configure(efi::ManagedNetworkProtocol* self, const efi::ManagedNetworkConfigData* config) {
+    if (config != nullptr) {
+      Of(self)->filter = config->protocolTypeFilter;
+      Of(self)->device->filters.push_back(config->protocolTypeFilter);
+    }
     if (config == nullptr && Of(self)->pending != nullptr) {
       Of(self)->pending->status = efi::status::kAborted;
       fw::Boot().SignalEvent(Of(self)->pending->event);
@@ -96,6 +137,9 @@ class FakeMnpDevice {
   }
   static efi::Status EFIAPI Poll(efi::ManagedNetworkProtocol* self) {
     Child& child = *Of(self);
+    // Frames the filter does not let through never reach the child.
+    while (!child.inbox.empty() && child.filter != 0 && EtherType(child.inbox.front()) != child.filter)
+      child.inbox.pop_front();
     if (child.pending == nullptr || child.inbox.empty()) return efi::status::kSuccess;
     child.current = std::move(child.inbox.front());
     child.inbox.pop_front();
@@ -105,7 +149,7 @@ class FakeMnpDevice {
     child.rx.addressLength = 6;
     child.rx.packetLength = uint32_t(child.current.size());
     child.rx.dataLength = uint32_t(child.current.size() - 14);
-    child.rx.protocolType = ReadNet16(Bytes(child.current).subspan(12));
+    child.rx.protocolType = EtherType(child.current);
     child.rx.destinationAddress = child.current.data();
     child.rx.sourceAddress = child.current.data() + 6;
     child.rx.mediaHeader = child.current.data();
@@ -116,13 +160,17 @@ class FakeMnpDevice {
     fw::Boot().SignalEvent(token->event);
     return efi::status::kSuccess;
   }
+  static uint16_t EtherType(const Frame& frame) { return ReadNet16(Bytes(frame).subspan(12)); }
   static void EFIAPI CountRecycle(efi::Event, void* counter) { ++*static_cast<int*>(counter); }
 
   testfw::Machine& machine_;
   FakeConcentrator& peer_;
   efi::Handle device_ = nullptr;
+  bool withIp4_ = true;
   Binding binding_;
+  Ip4Binding ip4Binding_;
   std::unique_ptr<Child> child_;
+  std::unique_ptr<Ip4Child> ip4Child_;
   fw::EventHandle recycle_ =
       fw::CreateEvent(efi::event_type::kNotifySignal, efi::tpl::kCallback, CountRecycle, &recycled).value();
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "netupdate/ppp/authentication.h"
+#include "netupdate/ppp/ipcp.h"
 #include "netupdate/ppp/md5.h"
 #include "netupdate/ppp/pppoe_session.h"
 #include "tests/firmware/machine.h"
@@ -220,14 +221,24 @@ TEST(PppoeDiscovery, OffersWithoutNameWrongServiceOrForeignHostUniqAreDropped) {
     EXPECT_EQ(session.Failure(), LinkFailure::Discovery);
     EXPECT_EQ(wire.all.size(), 1u + kMaxDiscoveryRetries);  // every frame sent was a PADI
     EXPECT_LE(now, Seconds(4));
+
+    // A fresh attempt asks for the same service, not for any.
+    session.StartDiscovery();
+    const auto again = *ParseTags(ParsePppoeFrame(wire.all.back())->payload);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0].type, tag::kServiceName);
+    EXPECT_EQ(std::string(again[0].value.begin(), again[0].value.end()), "BIOS");
   }
 }
 
-// Frames whose lengths lie: each is dropped without an answer, and nothing is read past it.
-TEST(PppoeLink, FramesWithLyingLengthsAreDroppedUnanswered) {
+// Frames whose lengths lie, or that are not the concentrator's to us: each is dropped without an
+// answer, and nothing is read past it.
+TEST(PppoeLink, MalformedOrForeignFramesAreDroppedUnanswered) {
   auto session = [](Frame ppp) {
     return BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, 0x1234, ppp);
   };
+  constexpr Mac kStranger = {0x52, 0x54, 0x00, 0xEE, 0xEE, 0xEE};
+  const Frame echo = {0xC0, 0x21, 9, 1, 0, 8, 1, 2, 3, 4};  // answered when it is ours
   struct Case {
     const char* what;
     Frame frame;
@@ -241,8 +252,14 @@ TEST(PppoeLink, FramesWithLyingLengthsAreDroppedUnanswered) {
       {"request option of length 0", session({0xC0, 0x21, 1, 1, 0, 8, 1, 0, 5, 6})},
       {"request option past the packet", session({0xC0, 0x21, 1, 1, 0, 8, 3, 0x40, 0xC0, 0x23})},
       {"unknown code with a long Length", session({0xC0, 0x21, 0x20, 1, 0x7F, 0xFF})},
+      {"unknown protocol with a long Length", session({0x80, 0x57, 1, 1, 0x7F, 0xFF, 0, 0})},
       {"a lone protocol byte", session({0xC0})},
       {"runt Ethernet frame", Frame(kClientMac.begin(), kClientMac.end())},
+      {"from another sender",
+       BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kStranger, 0x1234, echo)},
+      {"to another machine", BuildPppoeFrame(ether::kSession, PppoeCode::Session, kStranger, kServerMac, 0x1234, echo)},
+      {"of another session",
+       BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, 0x4321, echo)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -273,6 +290,224 @@ TEST(PppoeLink, EveryReplyStaysWithinTheSessionsFrame) {
   const auto parsed = *ParsePppoeFrame(reply);
   EXPECT_EQ(parsed.payload.size() + kFrameHeaderSize, reply.size());
   EXPECT_EQ(parsed.payload[2], uint8_t(Code::CodeReject));
+}
+
+Frame SessionFrame(Frame ppp, uint16_t sessionId = 0x1234) {
+  return BuildPppoeFrame(ether::kSession, PppoeCode::Session, kClientMac, kServerMac, sessionId, ppp);
+}
+
+// The PPP packet of a frame the client sent, after its protocol field.
+Frame PppPacketOf(const Frame& sent, uint16_t& protocol) {
+  const auto frame = ParsePppoeFrame(sent);
+  const auto ppp = ParsePppFrame(frame->payload);
+  protocol = ppp->protocol;
+  return Frame(ppp->information.begin(), ppp->information.end());
+}
+
+TEST(PppoeLink, RejectsCarryTheRejectedPacketsIdentifierAndNoPadding) {
+  struct Case {
+    const char* what;
+    Frame received;  // protocol field and packet, two padding bytes behind it
+    Frame reply;     // LCP packet
+  };
+  const Case cases[] = {
+      {"unknown protocol",
+       {0x80, 0x57, 1, 0x33, 0, 8, 0xA, 0xB, 0xC, 0xD, 0, 0},
+       {8, 0x33, 0, 14, 0x80, 0x57, 1, 0x33, 0, 8, 0xA, 0xB, 0xC, 0xD}},
+      {"unknown LCP code",
+       {0xC0, 0x21, 0x20, 0x44, 0, 6, 0xE, 0xF, 0, 0},
+       {7, 0x44, 0, 10, 0x20, 0x44, 0, 6, 0xE, 0xF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkRun run({.silentInLcp = true});
+    run.session.StartDiscovery();
+    run.Exchange();
+    const size_t before = run.wire.all.size();
+    run.session.Receive(SessionFrame(c.received), run.now);
+    ASSERT_EQ(run.wire.all.size(), before + 1);
+    uint16_t protocol = 0;
+    EXPECT_EQ(PppPacketOf(run.wire.all.back(), protocol), c.reply);
+    EXPECT_EQ(protocol, protocol::kLcp);
+  }
+}
+
+// A PADT ends the session only when it comes from the concentrator, for our session, to us.
+TEST(PppoeLink, OnlyThePeersPadtForTheSessionEndsIt) {
+  constexpr Mac kStranger = {0x52, 0x54, 0x00, 0xEE, 0xEE, 0xEE};
+  struct Case {
+    const char* what;
+    Mac destination, source;
+    uint16_t sessionId;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"another sender", kClientMac, kStranger, 0x1234, false},
+      {"another session", kClientMac, kServerMac, 0x4321, false},
+      {"session id 0", kClientMac, kServerMac, 0, false},
+      {"broadcast", kBroadcastMac, kServerMac, 0x1234, false},
+      {"the concentrator's", kClientMac, kServerMac, 0x1234, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkRun run({});
+    run.UntilDone();
+    ASSERT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
+    run.session.Receive(BuildPppoeFrame(ether::kDiscovery, PppoeCode::Padt, c.destination, c.source, c.sessionId, {}),
+                        run.now);
+    EXPECT_EQ(run.session.State(), c.ends ? PppoeState::Terminated : PppoeState::Session);
+    EXPECT_EQ(run.session.Link()->Phase(), c.ends ? LinkPhase::Failed : LinkPhase::Up);
+  }
+}
+
+struct PacketLog : PacketSink {
+  std::vector<std::pair<uint16_t, Frame>> sent;
+  void SendPpp(uint16_t protocol, Bytes packet) override {
+    sent.emplace_back(protocol, Frame(packet.begin(), packet.end()));
+  }
+};
+
+ControlPacket PacketFrom(const Frame& bytes) { return *ParseControlPacket(bytes); }
+
+Frame Concat(Frame a, const Frame& b) {
+  PutBytes(a, b);
+  return a;
+}
+
+TEST(PppAuthentication, ChapAnswersFromTheChallengesOwnBytesOnly) {
+  const std::string password = "opensesame";
+  const Frame challenge16 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  auto challenge = [](uint8_t id, uint8_t valueSize, Frame value, Frame trailing = {}) {
+    Frame p = {1, id, 0, uint8_t(5 + value.size()), valueSize};
+    PutBytes(p, value);
+    PutBytes(p, trailing);  // past the packet's Length
+    return p;
+  };
+  struct Case {
+    const char* what;
+    Frame packet;
+    Frame hashed;  // the challenge value that must go into the answer; empty: no answer
+  };
+  const Case cases[] = {
+      {"16-byte value", challenge(7, 16, challenge16), challenge16},
+      {"8-byte value", challenge(7, 8, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"Value-Size past the packet", challenge(7, 40, challenge16, Frame(40, 0xEE)), {}},
+      {"no Value-Size", {1, 7, 0, 4}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfw::Machine machine;
+    PacketLog log;
+    const Credentials login{"vorn", password};
+    ChapClient chap(log, login);
+    chap.Start(0);
+    chap.Receive(PacketFrom(c.packet), 0);
+    if (c.hashed.empty()) {
+      EXPECT_TRUE(log.sent.empty());
+      continue;
+    }
+    ASSERT_EQ(log.sent.size(), 1u);
+    Frame expected = {2, 7, 0, 21 + 4, 16};
+    PutBytes(expected, ChapResponseValue(7, password, c.hashed));
+    PutBytes(expected, Bytes(reinterpret_cast<const uint8_t*>("vorn"), 4));
+    EXPECT_EQ(log.sent[0], (std::pair<uint16_t, Frame>{protocol::kChap, expected}));
+  }
+}
+
+TEST(PppAuthentication, PapSendsEachCredentialAfterItsLength) {
+  struct Case {
+    std::string password;
+    Frame data;  // behind the header
+  };
+  const Case cases[] = {
+      {"opensesame", {4, 'v', 'o', 'r', 'n', 10, 'o', 'p', 'e', 'n', 's', 'e', 's', 'a', 'm', 'e'}},
+      {"", {4, 'v', 'o', 'r', 'n', 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    testfw::Machine machine;
+    PacketLog log;
+    IdentifierSource ids{.last = 0x20};
+    const Credentials login{"vorn", c.password};
+    PapClient pap(log, ids, login);
+    pap.Start(0);
+    ASSERT_EQ(log.sent.size(), 1u);
+    EXPECT_EQ(log.sent[0].first, protocol::kPap);
+    Frame expected = {1, 0x21, 0, uint8_t(4 + c.data.size())};
+    PutBytes(expected, c.data);
+    EXPECT_EQ(log.sent[0].second, expected);
+  }
+}
+
+TEST(PppAuthentication, ChapKeepsAnsweringAfterSuccess) {
+  testfw::Machine machine;
+  PacketLog log;
+  const Credentials login{"vorn", "opensesame"};
+  ChapClient chap(log, login);
+  chap.Start(0);
+  chap.Receive(PacketFrom({1, 7, 0, 6, 1, 0xAA}), 0);
+  chap.Receive(PacketFrom({3, 7, 0, 4}), 0);
+  EXPECT_EQ(chap.Outcome(), AuthOutcome::Success);
+  chap.Receive(PacketFrom({1, 8, 0, 6, 1, 0xBB}), 0);
+  chap.Receive(PacketFrom({4, 8, 0, 4}), 0);  // a later verdict does not undo the login
+  ASSERT_EQ(log.sent.size(), 2u);
+  EXPECT_EQ(log.sent[1].second[1], 8);
+  EXPECT_EQ(chap.Outcome(), AuthOutcome::Success);
+}
+
+// The peer's IPCP packets and what the client sends back for each.
+TEST(PppIpcp, AnswersNameTheOptionsItRefuses) {
+  auto packet = [](Code code, uint8_t id, Frame options) {
+    Frame p = {uint8_t(code), id, 0, uint8_t(4 + options.size())};
+    PutBytes(p, options);
+    return p;
+  };
+  const Frame peerAddress = {3, 6, 10, 0, 0, 1};
+  const Frame zeroDns = {129, 6, 0, 0, 0, 0};
+  const Frame compression = {2, 6, 0, 0x2D, 0x0F, 0x01};
+  const Frame assigned = {3, 6, 10, 1, 2, 3};
+  const Frame unknown = {0x90, 4, 1, 2};
+  struct Case {
+    const char* what;
+    bool nakOfOurs;  // the packet answers our request (takes its identifier)
+    Frame options;
+    Code code;
+    Frame replyOptions;
+  };
+  const Case cases[] = {
+      {"request with its own address", false, peerAddress, Code::ConfigureAck, peerAddress},
+      {"request with a zero DNS", false, Concat(peerAddress, zeroDns), Code::ConfigureReject, zeroDns},
+      {"request with compression", false, Concat(compression, peerAddress), Code::ConfigureReject, compression},
+      {"nak with an unknown option", true, Concat(assigned, unknown), Code::ConfigureReject, unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfw::Machine machine;
+    PacketLog log;
+    IdentifierSource ids;
+    Ipcp ipcp(log, ids, {}, {});
+    ipcp.Open(0);
+    const uint8_t ours = log.sent.at(0).second[1];
+    const uint8_t id = c.nakOfOurs ? ours : 0x51;
+    ipcp.Receive(PacketFrom(packet(c.nakOfOurs ? Code::ConfigureNak : Code::ConfigureRequest, id, c.options)), 0);
+    ASSERT_EQ(log.sent.size(), 2u);
+    EXPECT_EQ(log.sent[1].second, packet(c.code, id, c.replyOptions));
+  }
+}
+
+TEST(PppIpcp, ANakOfUnknownOptionsStillTeachesTheAddressForTheResend) {
+  testfw::Machine machine;
+  PacketLog log;
+  IdentifierSource ids;
+  Ipcp ipcp(log, ids, {}, {});
+  ipcp.Open(0);
+  const uint8_t ours = log.sent.at(0).second[1];
+  ipcp.Receive(PacketFrom({3, ours, 0, 14, 3, 6, 10, 1, 2, 3, 0x90, 4, 1, 2}), 0);
+  ipcp.Tick(kRestartInterval);
+  ASSERT_EQ(log.sent.size(), 3u);  // request, reject, resent request
+  const Frame& resent = log.sent[2].second;
+  EXPECT_EQ(resent[0], uint8_t(Code::ConfigureRequest));
+  EXPECT_EQ(Frame(resent.begin() + 4, resent.begin() + 10), Frame({3, 6, 10, 1, 2, 3}));
 }
 
 }  // namespace

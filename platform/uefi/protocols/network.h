@@ -1,6 +1,6 @@
 // The firmware's IPv4 network stack as the update client uses it: service bindings that make
 // children, DHCP4 for a lease, UDP4 for name queries, TCP4 for HTTP, and the GUIDs of the managed
-// network and IPv4 configuration protocols whose handles are only listed.
+// network, IPv4 and IPv4 configuration protocols whose handles are only listed or held.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,9 @@ inline constexpr Guid kManagedNetworkServiceBindingProtocolGuid = {
     0xF36FF770, 0xA7E1, 0x42CF, {0x9E, 0xD2, 0x56, 0xF0, 0xF2, 0x71, 0xF4, 0x4C}};
 inline constexpr Guid kManagedNetworkProtocolGuid = {
     0x7AB33A91, 0xACE5, 0x4326, {0xB5, 0x72, 0xE7, 0xEE, 0x33, 0xD3, 0x9F, 0x16}};
+inline constexpr Guid kIp4ServiceBindingProtocolGuid = {
+    0xC51711E7, 0xB4BF, 0x404A, {0xBF, 0xB8, 0x0A, 0x04, 0x8E, 0xF1, 0xFF, 0xE4}};
+inline constexpr Guid kIp4ProtocolGuid = {0x41D94CD2, 0x35B6, 0x455A, {0x82, 0x58, 0xD4, 0xE5, 0x13, 0x34, 0xAA, 0xDD}};
 inline constexpr Guid kIp4Config2ProtocolGuid = {
     0x5B446ED1, 0xE30B, 0x4FAA, {0x87, 0x1A, 0x36, 0x54, 0xEC, 0xA3, 0x60, 0x80}};
 
