@@ -247,9 +247,9 @@ def test_chassis_fan_control_type_switch_reprograms_the_header_and_the_fan(machi
     line = machine.trace.find(HEADER_WRITE, since=mark)
     assert line.match.group(1) == "FEC30000" and int(line.match.group(2), 16) & HEADER_LINE
     assert int(after.match.group(2)) != before
-    switched = settled(machine)
-    switched.save(machine.screenshot_path("fan_page_chassis_switched"))
-    assert differs(chassis, switched, CHART), "the chart shows the other type's curve"
+    # The chart shows the other type's curve.
+    machine.wait_for_screen(lambda shot: differs(chassis, shot, CHART), timeout=15, what="the other type's curve")
+    settled(machine).save(machine.screenshot_path("fan_page_chassis_switched"))
 
     # And back: the line goes off again and the speed returns.
     mark = machine.trace.mark()

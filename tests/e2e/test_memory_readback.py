@@ -26,28 +26,34 @@ def text_mask(shot, area):
 
 
 def readbacks(shot):
-    """Each timing row's number, as the pixels of its text; both channels must show it alike."""
+    """Each timing row's number, as the pixels of its text (both channels alike), or None while a
+    box has none yet: the boxes take their texts at their first refresh."""
     numbers = []
     for row in range(len(TIMING_ROWS_Y)):
         a, b = (text_mask(shot, box(row, channel)) for channel in (0, 1))
-        assert a, f"row {row}: no read-back text"
-        assert text_lines(shot, box(row, 0)) == 1
+        if not a or not b or text_lines(shot, box(row, 0)) != 1:
+            return None
         assert a == b, f"row {row}: the two channels differ"
         numbers.append(a)
     return numbers
 
 
 def tuning_tab(machine):
+    """The tuning tab once every read-back box shows its number; its shot and the numbers."""
     machine.power_on()
     shown = enter_setup(machine)
     show_tab(machine, TUNING_FORM, since=shown.index)
-    return settled(machine)
+    machine.wait_for_screen(lambda shot: readbacks(shot) is not None, what="the read-back boxes' numbers")
+    shot = settled(machine)
+    numbers = readbacks(shot)
+    assert numbers is not None, "the read-backs went while the screen stood still"
+    return shot, numbers
 
 
 def test_tuning_tab_shows_what_the_memory_controller_runs_with(machine):
-    shot = tuning_tab(machine)
+    shot, numbers = tuning_tab(machine)
     shot.save(machine.screenshot_path("tuning_readbacks"))
-    cas, rcd, rp, ras = readbacks(shot)  # 16, 18, 18, 36: the modules' timings
+    cas, rcd, rp, ras = numbers  # 16, 18, 18, 36: the modules' timings
     assert rcd == rp
     assert cas != rcd and ras != rcd
     machine.power_off()
@@ -56,7 +62,7 @@ def test_tuning_tab_shows_what_the_memory_controller_runs_with(machine):
     setup = bytearray(machine.nvram.get("Setup", SETUP_VARIABLE))
     setup[CAS_LATENCY_OFFSET] = 18
     machine.nvram.set("Setup", SETUP_VARIABLE, bytes(setup))
-    shot = tuning_tab(machine)
+    shot, numbers = tuning_tab(machine)
     shot.save(machine.screenshot_path("tuning_readbacks_cas_18"))
-    cas, rcd, rp, ras = readbacks(shot)
+    cas, rcd, rp, ras = numbers
     assert cas == rcd == rp
