@@ -100,6 +100,8 @@ enum : efi::StringId {
   kSaveUserDefaults,
   kRestoreUserDefaults,
   kExitActionHelp,
+  kOcProfile,
+  kOcProfileHelp,
 
   // Matched by number elsewhere.
   kLaunchCsm = 37,
@@ -127,7 +129,7 @@ enum : efi::StringId {
   kTimingValueBase = 3000,
 };
 }  // namespace text
-static_assert(text::kExitActionHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
+static_assert(text::kOcProfileHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
 
 inline constexpr uint8_t kTimingValueCount = 63;
 namespace text {
