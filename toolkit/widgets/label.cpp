@@ -69,6 +69,12 @@ float CLabel::WholeTextWidth(const gfx::Paint& paint) const {
   return float(measure.MeasureWidth(0, measure.Text().size()));
 }
 
+int32_t CLabel::LineWidth(std::u16string_view line) const {
+  CTextLayout measure;
+  measure.SetText(line, BasePaint());
+  return int32_t(measure.MeasureWidth(0, measure.Text().size()) + 0.5f);
+}
+
 void CLabel::SetText(std::u16string_view text) {
   const bool hadText = !text_.empty();
   const bool sameText = textSet_ && text == text_;

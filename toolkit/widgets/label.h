@@ -40,6 +40,8 @@ class CLabel final : public CViewController {
   // unless the text and every field are as they were at the last SetText.
   void SetText(std::u16string_view text);
   std::u16string_view Text() const { return text_; }
+  // The width one line of text takes in the label's font and size.
+  int32_t LineWidth(std::u16string_view line) const;
   CTextLayout& Layout() { return layout_; }
   const CTextLayout& Layout() const { return layout_; }
   // The rectangle the last Paint laid the text out in.
