@@ -44,6 +44,8 @@ Result<void> DnsClient::Connect(efi::Handle device, const efi::Ip4IpConfigData* 
 }
 
 efi::Status DnsClient::Resolve(std::string_view hostName) {
+  // Whatever this resolution ends in, an address from an earlier one must not outlive it.
+  gResolved = {};
   transactionId_ = uint16_t(MakeRandomId());
   auto query = DnsQuery::Build(hostName, transactionId_);
   if (!query) {

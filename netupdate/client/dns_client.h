@@ -20,7 +20,7 @@ struct DnsLinkSettings {
 };
 DnsLinkSettings& ClientDnsLinkSettings();
 
-// The address of the last successful resolution (zero before any).
+// The address found by the last resolution: zero before any, and after one that failed.
 const efi::Ipv4Address& ResolvedServerAddress();
 // Forgets the resolved address and the link settings (when the client is released).
 void ForgetResolution();
