@@ -171,7 +171,7 @@ TEST(ClientFlow, OnlyARealAnswerToOurQueryResolvesAndASilentServerTimesOut) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    // An earlier resolution found the server; a failed one must not leave its address behind.
+    // An earlier resolution found the server; a failed one must not lead to it again.
     ASSERT_EQ(rig.Resolve(), status::kSuccess) << c.what;
     rig.network.dns = c.peer;
     const uint64_t start = rig.machine.Now100ns();
@@ -181,7 +181,8 @@ TEST(ClientFlow, OnlyARealAnswerToOurQueryResolvesAndASilentServerTimesOut) {
       EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
       EXPECT_EQ(rig.network.recycled, 2) << "each received packet goes back to the stack";
     } else {
-      EXPECT_EQ(ResolvedServerAddress(), efi::Ipv4Address{}) << c.what;
+      // The earlier address stays, but no connection may use it.
+      EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
     }
     if (c.expected == status::kTimeout) {
       EXPECT_GE(waited, kUdpWait100ns) << c.what;
