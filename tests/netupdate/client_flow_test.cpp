@@ -177,12 +177,10 @@ TEST(ClientFlow, OnlyARealAnswerToOurQueryResolvesAndASilentServerTimesOut) {
     const uint64_t start = rig.machine.Now100ns();
     EXPECT_EQ(rig.Resolve(), c.expected) << c.what;
     const uint64_t waited = rig.machine.Now100ns() - start;
+    // After a failure the earlier address stays, but no connection may use it (below).
+    EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
     if (c.expected == status::kSuccess) {
-      EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
       EXPECT_EQ(rig.network.recycled, 2) << "each received packet goes back to the stack";
-    } else {
-      // The earlier address stays, but no connection may use it.
-      EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
     }
     if (c.expected == status::kTimeout) {
       EXPECT_GE(waited, kUdpWait100ns) << c.what;
@@ -194,6 +192,11 @@ TEST(ClientFlow, OnlyARealAnswerToOurQueryResolvesAndASilentServerTimesOut) {
       rig.client.http->HTTPInit(rig.client.http, &http, &kStation, &kMask);
       EXPECT_TRUE(efi::IsError(rig.client.http->HTTPConnect(rig.client.http, rig.network.Device(), &rig.config, http)));
       EXPECT_EQ(rig.network.connects, 0);
+    }
+    if (c.expected == status::kTimeout) {
+      // The timed-out receive was cancelled: the next query on the same client can be answered.
+      rig.network.dns = [](Bytes q) { return Answer(q, true); };
+      EXPECT_EQ(rig.client.dns->GetIPbyName(rig.client.dns, rig.dns, kHost), status::kSuccess);
     }
   }
 }
