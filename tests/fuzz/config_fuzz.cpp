@@ -101,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ExtractFromDriver(machine, terminated);
         ResetHiiState();
       },
-      vorn::testfw::Machine::Options{});
+      vorn::fuzz::EngineMachine());
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> package = FormsPackage(vorn::Bytes(data, size));
   (void)IfrFormsPackageCheck(package);
   {
-    rig::EngineRig rig;
+    rig::EngineRig rig(vorn::fuzz::EngineMachine());
     const auto list = vorn::testfw::PackageListBuilder(kListGuid)
                           .Package(package)
                           .Strings("en-US", {{1, u"Forms"}, {2, u"Main"}, {3, u"Question"}, {4, u"Help"}})

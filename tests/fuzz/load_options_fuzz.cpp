@@ -58,7 +58,7 @@ void NameEach(const std::vector<BootOptionRecord>& table) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto records = vorn::fuzz::SplitRecords(vorn::Bytes(data, size));
   {
-    BootScene scene;
+    BootScene scene(vorn::fuzz::EngineMachine());
     for (const auto& record : records) Seed(scene, record);
     // Each value on its own, as the option editor reads one it is handed.
     for (const auto& record : records) (void)BootOptionRecordFrom(record.tag, record.bytes);

@@ -18,6 +18,7 @@
 #include "features/modes/front_page.h"
 #include "features/modes/pinned_items.h"
 #include "tests/core/engine_rig.h"
+#include "tests/fuzz/fuzz_firmware.h"
 #include "tests/fuzz/fuzz_records.h"
 
 namespace {
@@ -86,7 +87,7 @@ void ParseFrontEndLists(vorn::Bytes bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto records = vorn::fuzz::SplitRecords(vorn::Bytes(data, size));
   {
-    rig::EngineRig rig;
+    rig::EngineRig rig(vorn::fuzz::EngineMachine());
     for (const auto& record : records) Seed(rig, record);
     (void)VarCacheLoad();
     (void)DefaultsLoad();
