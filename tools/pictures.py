@@ -98,7 +98,8 @@ def top_bar_strip(w, h, _):
 def switch(on, state):
     """Two halves under the switch's two texts ("On" left, "Off" right): the half of the current
     value carries the thumb, cyan for on and grey for off, so that the texts are never covered and
-    the two values never look alike; rows stretch the picture, so it holds no circles."""
+    the two values never look alike; other switches than a row's stretch the picture, so it holds
+    no circles."""
     def draw(w, h, _):
         r = h / 2
         half = w / 2

@@ -73,8 +73,13 @@ Result<void> JxFlashStartImageDriver(Bytes file) {
   ImageSearch search;
   const FoundSection driver = TRY(search.FindSection(CapsuleImage(file), kFlashDriverFileGuid, section_type::kPe32));
   efi::Handle image = nullptr;
-  TRY(Result<void>::FromStatus(fw::Boot().LoadImage(
-      false, fw::ImageHandle(), nullptr, const_cast<uint8_t*>(driver.data.data()), driver.data.size(), &image)));
+  const efi::Status loaded = fw::Boot().LoadImage(false, fw::ImageHandle(), nullptr,
+                                                  const_cast<uint8_t*>(driver.data.data()), driver.data.size(), &image);
+  if (efi::IsError(loaded)) {
+    // A security violation still hands back a loaded image, which must not stay behind.
+    if (image != nullptr) fw::Boot().UnloadImage(image);
+    return Fail(loaded);
+  }
   std::vector<InstalledInterface> removed;
   for (const InstalledInterface& entry : RunningInterfaces()) {
     const efi::Status status =

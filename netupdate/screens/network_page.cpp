@@ -274,9 +274,13 @@ constexpr auto Prompt(NodeId node, int32_t y) { return Join(Place(node, 20, y, 4
 constexpr auto Label(NodeId node, int32_t x, int32_t y, int32_t width) {
   return Join(Place(node, x, y, width), features::WhiteText(node, 15));
 }
-constexpr auto Line(NodeId node) {
-  return Join(Box(node, 20, 74, 472, 34), One(node, Attr::TextColour, kSeparatorColour));
+// A rule across the middle of its box, below the prompt.
+constexpr auto Line(NodeId node, int32_t y = 74, int32_t height = 34) {
+  return Join(Box(node, 20, y, 472, height), One(node, Attr::TextColour, kSeparatorColour));
 }
+// The address grid starts at 84, right under the prompt: its rule sits in the gap above the first
+// row rather than across it.
+constexpr int32_t kGridRuleY = 64, kGridRuleHeight = 20;
 constexpr auto Tile(NodeId node, int32_t x, uint16_t picture) {
   return Join(Box(node, x, 10, 85, 84), features::WhiteText(node, 13), One(node, Attr::TextColour, kTileText),
               One(node, Attr::FocusedTextColour, features::kCyan), One(node, Attr::HoverTextColour, features::kWhite),
@@ -344,8 +348,8 @@ constexpr auto kNetworkLook =
          EntryLook(kPasswordField, 100, 174, 200, 30, 10), features::Button(702535, 240, 300, 130, 35),
          features::Button(702536, 380, 300, 130, 35),
          // The fixed addresses.
-         GroupLook(kFixedIpGroup), Title(702538), Prompt(702539, 44), Line(702540), GridLook(),
-         features::Button(702575, 240, 300, 130, 35), features::Button(702576, 380, 300, 130, 35),
+         GroupLook(kFixedIpGroup), Title(702538), Prompt(702539, 44), Line(702540, kGridRuleY, kGridRuleHeight),
+         GridLook(), features::Button(702575, 240, 300, 130, 35), features::Button(702576, 380, 300, 130, 35),
          // The offered file.
          GroupLook(kOfferGroup), Box(702578, 404, 15, 106, 104), One(702578, Attr::NormalPictureFile, kPictures),
          One(702578, Attr::NormalPicture, pictures::kNetworkProgress), Title(702579), Prompt(702580, 44),
@@ -458,6 +462,8 @@ void ShowOffer(const UpdateOffer& offer) {
 }
 
 void ShowResult(const StopMessage& message) {
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: network result: %s\n",
+                            std::u16string_view(features::OwnString(message.title)));
   SetText(strings::kNetUpdateResultTitle, features::OwnString(message.title), kResultTitleNode);
   SetText(strings::kNetUpdateResultText, features::OwnString(message.text), kResultTextNode);
   ShowUtility();
@@ -583,6 +589,8 @@ std::u16string ImageQuestion() {
   auto flash = features::FlashUpdateLocate();
   if (!flash || (*flash)->info == nullptr) return u"Download successfully!";
   const efi::FlashInfoBlock& info = *(*flash)->info;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: firmware image of %a, version %a%a\n", info.model,
+                            info.versionHigh, info.versionLow);
   std::u16string text =
       WideFormat(u"%s\n%s\n  Model: %s\n  Ver. %s%s\n  Date: %s", u"Download successfully!", u"BIOS information:",
                  Ascii(info.model), Ascii(info.versionHigh), Ascii(info.versionLow), Ascii(info.date));

@@ -43,6 +43,7 @@ FlashStart StartDownloadedFlashDriver(Bytes image) {
     Trace("Downloaded image's flash driver not started: %r\n", started.status());
     return FlashStart::NotUefiBios;
   }
+  Trace("Downloaded image's flash driver verified and started\n");
   auto flash = features::FlashUpdateLocate();
   if (!flash || !features::JxFlashCheckImage(**flash, image)) return FlashStart::NotProperBios;
   return FlashStart::Started;

@@ -17,6 +17,7 @@ VORN_TEST_PACKAGES=(
   python3-pytest python3-pytest-xdist python3-pil
   zip dnsmasq-base nginx iproute2 systemd-boot-efi
   pppoe ppp busybox-static cpio linux-image-amd64
+  openssl sbsigntool
 )
 # To build and run the fuzz targets (scripts/fuzz).
 VORN_FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -1,15 +1,15 @@
 """Editing values through the real screens, by keys and by pointer: a one-of chosen from its list
-shows and enables its dependent rows at once, a switch flips, a number and a string are typed, and
-every change is what F10 saves."""
+shows and enables its dependent rows at once, a two-choice list is chosen from, a number and a
+string are typed, a check box's switch flips, and every change is what F10 saves."""
 
-from conftest import (POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab, region_differs,
-                      settled, show_tab, text_lines)
+from conftest import (POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab, press_until_changed,
+                      region_differs, settled, show_tab, text_lines)
 
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
-MAIN_FORM, TUNING_FORM, ADVANCED_FORM = 10004, 10009, 10010
+MAIN_FORM, TUNING_FORM, ADVANCED_FORM, BOOT_FORM = 10004, 10009, 10010, 10015
 
-CPU_RATIO, CPU_VOLTAGE_MODE, ERP_READY, OWNER_NAME = 0x20, 0x22, 0x34, 0x40
+CPU_RATIO, CPU_VOLTAGE_MODE, ERP_READY, OWNER_NAME, BOOT_LOGO, NUM_LOCK = 0x20, 0x22, 0x34, 0x40, 0x38, 0x39
 MANUAL = 1
 
 LABELS = (40, 120, 420, 577)  # the prompts of the page's rows
@@ -18,25 +18,12 @@ RATIO_ROW_Y, VOLTAGE_MODE_ROW_Y = 172, 412
 SOC_LOAD_LINE_LABEL = (50, 444, 300, 462)  # greyed while the voltages are automatic
 OWNER_ROW_Y = 300
 ERP_ROW_Y = 276
-ERP_CHOICES = (553, 296, 797, 342)  # the switch's popup under its box
+ERP_CHOICES = (553, 296, 797, 342)  # the two-choice list's popup under its box
 BESIDE_POINTER = (720, 296, 797, 342)  # its part the pointer, left on the box, does not cover
 
 
 def wait_changed(machine, before, box, what):
     return machine.wait_for_screen(lambda shot: region_differs(before, shot, box), what=what)
-
-
-def dark_text_lines(shot, box) -> int:
-    """Bands of pixel rows with dark (text) pixels: the unhighlighted rows of a popup's white list."""
-    region = shot.crop(box).convert("L")
-    width, height = region.size
-    pixels = region.load()
-    lines, inside = 0, False
-    for y in range(height):
-        dark = any(pixels[x, y] < 0x80 for x in range(2, width - 2))
-        lines += 1 if dark and not inside else 0
-        inside = dark
-    return lines
 
 
 def value_box(y):
@@ -70,13 +57,13 @@ def test_values_are_edited_by_keys_and_pointer_and_dependent_rows_follow(machine
     machine.press("ret")
     wait_changed(machine, manual, value_box(RATIO_ROW_Y), "the typed ratio")
 
-    # A switch's choices opened by a click and chosen by keys, on the Advanced tab.
+    # A two-choice list opened by a click and chosen by keys, on the Advanced tab.
     tab = show_tab(machine, ADVANCED_FORM, since=tab.index)
     advanced = settled(machine)
     machine.click(VALUE_X, ERP_ROW_Y)
-    choices = wait_changed(machine, advanced, ERP_CHOICES, "the switch's two choices")
-    settled(machine, box=ERP_CHOICES).save(machine.screenshot_path("switch_choices"))
-    assert dark_text_lines(settled(machine, box=ERP_CHOICES), ERP_CHOICES) == 1, "the other choice is readable"
+    choices = wait_changed(machine, advanced, ERP_CHOICES, "the list's two choices")
+    settled(machine, box=ERP_CHOICES).save(machine.screenshot_path("two_choices"))
+    assert text_lines(settled(machine, box=ERP_CHOICES), ERP_CHOICES) == 2, "both choices are readable"
     machine.press("down")
     wait_changed(machine, choices, ERP_CHOICES, "the highlight on Enabled")
     machine.press("ret")
@@ -105,3 +92,93 @@ def test_values_are_edited_by_keys_and_pointer_and_dependent_rows_follow(machine
     assert setup[CPU_RATIO] == 42
     assert setup[ERP_READY] == 1
     assert setup[OWNER_NAME:OWNER_NAME + 8] == "Ben\0".encode("utf-16-le")
+
+
+# The Boot tab's "Bootup NumLock State" is a check box, drawn as a switch: "On" on its left half,
+# "Off" on its right, and the current value's half carries the thumb (cyan on, grey off).
+NUM_LOCK_ROW_Y = 252
+SWITCH_BOX = (552, 239, 741, 265)
+ON_HALF, OFF_HALF = (599, NUM_LOCK_ROW_Y), (693, NUM_LOCK_ROW_Y)
+THUMB_PROBES = ((560, NUM_LOCK_ROW_Y), (655, NUM_LOCK_ROW_Y))  # inside each half's thumb, beside its text
+BOOT_LOGO_ROW_Y = 212
+ENABLED_CHOICE = (VALUE_X, BOOT_LOGO_ROW_Y + 54)  # the second row of its popup
+POPUP_PROBE = (785, BOOT_LOGO_ROW_Y + 50)  # on the popup's list, right of its second row's text
+POPUP_FILL = (0x2B, 0x2C, 0x2D)
+
+
+def switch_value(shot):
+    """"on" or "off" by the half that carries the thumb; None for anything else."""
+    left, right = (shot.convert("RGB").getpixel(probe) for probe in THUMB_PROBES)
+
+    def cyan(rgb):
+        return rgb[1] - rgb[0] > 40 and rgb[2] - rgb[0] > 40
+
+    if cyan(left) and not cyan(right) and sum(left) > sum(right):
+        return "on"
+    if not cyan(left) and not cyan(right) and sum(right) > sum(left) + 40:
+        return "off"
+    return None
+
+
+def wait_for_switch(machine, value, what):
+    machine.wait_for_screen(lambda shot: switch_value(shot) == value, what=what)
+    return settled(machine, box=SWITCH_BOX)
+
+
+def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(machine):
+    machine.power_on()
+    shown = enter_setup(machine)
+    show_tab(machine, BOOT_FORM, since=shown.index, key="left")
+    machine.move_to(300, 650)  # off the page's rows, so that no row is hovered
+    page = settled(machine)
+    assert switch_value(page) == "off", "the switch starts off"
+    page.save(machine.screenshot_path("switch_off"))
+
+    # Keys: down the page to the switch's row, then Enter flips it on.
+    for row in ("Fast Boot", "Boot Logo Display", "Bootup NumLock State"):
+        press_until_changed(machine, "down", (0, 150, 837, 275), f"the focus on {row}")
+        settled(machine)
+    machine.press("ret")
+    wait_for_switch(machine, "on", "the switch on, by Enter").save(machine.screenshot_path("switch_on_focused"))
+
+    # Pointer: a click on the half that shows the current value changes nothing; one on the
+    # other half asks for that value.
+    machine.click(*ON_HALF)
+    assert switch_value(settled(machine, box=SWITCH_BOX)) == "on", "a click on the shown value's half changes nothing"
+    machine.click(*OFF_HALF)
+    wait_for_switch(machine, "off", "the switch off, by a click on its right half")
+    machine.click(*ON_HALF)
+    wait_for_switch(machine, "on", "the switch on, by a click on its left half")
+    machine.move_to(300, 650)
+    before = settled(machine)
+    before.save(machine.screenshot_path("switch_on"))
+
+    # A one-of chosen by the pointer alone: a click opens its list, a click on a row chooses.
+    def popup_open(shot):
+        return shot.convert("RGB").getpixel(POPUP_PROBE) == POPUP_FILL
+
+    machine.click(VALUE_X, BOOT_LOGO_ROW_Y)
+    machine.wait_for_screen(popup_open, what="the boot logo's choices")
+    machine.click(*ENABLED_CHOICE)
+    machine.move_to(300, 650)
+    machine.wait_for_screen(lambda shot: not popup_open(shot) and region_differs(before, shot, value_box(BOOT_LOGO_ROW_Y)),
+                            what="the list closed on Enabled")
+    assert switch_value(settled(machine)) == "on", "the switch keeps its value"
+
+    mark = machine.trace.mark()
+    machine.press("f10")
+    summary = machine.wait_for_trace(SUMMARY, since=mark)
+    assert int(summary.match.group(1)) == 2, "two changes: the switch's and the boot logo's"
+    machine.wait_for_screen(dialog_shown, what="the save summary")
+    machine.press("ret")
+    machine.wait_for_trace(SAVED, since=summary.index)
+
+    # After the reset the page shows the saved value.
+    shown = enter_setup(machine, since=summary.index)
+    show_tab(machine, BOOT_FORM, since=shown.index, key="left")
+    machine.move_to(300, 650)
+    assert switch_value(settled(machine)) == "on", "the switch is on after the reset"
+    machine.power_off()
+    setup = machine.nvram.get("Setup", SETUP_VARIABLE)
+    assert setup[NUM_LOCK] == 1
+    assert setup[BOOT_LOGO] == 1

@@ -82,7 +82,7 @@ class FlashUpdateTest : public ::testing::Test {
     FakeFlash::Reset();
     machine.Install(&runningHandle, efi::kFlashUpdateProtocolGuid, &running);
   }
-  Blob Driver(efi::Status result) {
+  Blob Driver(efi::Status result, testfw::ImageSet::Verdict verdict = testfw::ImageSet::Verdict::Allowed) {
     return machine.Images().Register("flash",
                                      [result](efi::Handle, efi::SystemTable*) {
                                        if (efi::IsError(result)) return result;
@@ -91,7 +91,7 @@ class FlashUpdateTest : public ::testing::Test {
                                            &handle, &efi::kFlashUpdateProtocolGuid, efi::InterfaceType::Native,
                                            &FakeFlash::protocol);
                                      },
-                                     {.driver = true});
+                                     {.verdict = verdict, .driver = true});
   }
   void* Installed() { return *fw::LocateProtocolRaw(efi::kFlashUpdateProtocolGuid); }
 
@@ -133,6 +133,19 @@ TEST_F(FlashUpdateTest, AnImageWhoseDriverCannotRunKeepsTheRunningInterface) {
   EXPECT_EQ(Installed(), &running);
   EXPECT_FALSE(JxFlashStartImageDriver(ImageWithDriver(Driver(efi::status::kDeviceError))).ok());
   EXPECT_EQ(Installed(), &running);
+}
+
+// The platform's security policy may load an image it then forbids to start: that handle is
+// unloaded again, not left behind.
+TEST_F(FlashUpdateTest, ADriverThePolicyRefusesIsNeitherStartedNorLeftLoaded) {
+  using Verdict = testfw::ImageSet::Verdict;
+  for (const auto& [verdict, status] : {std::pair{Verdict::SecurityViolation, efi::status::kSecurityViolation},
+                                        std::pair{Verdict::AccessDenied, efi::status::kAccessDenied}}) {
+    EXPECT_EQ(JxFlashStartImageDriver(ImageWithDriver(Driver(efi::status::kSuccess, verdict))).status(), status);
+    EXPECT_TRUE(machine.Images().Starts().empty());
+    EXPECT_EQ(machine.Images().LoadedCount(), 0u);
+    EXPECT_EQ(Installed(), &running);
+  }
 }
 
 }  // namespace

@@ -72,6 +72,23 @@ TEST_F(ButtonControlsTest, ASwitchsTextsAreMadeOnceAndModeZeroHasNone) {
   EXPECT_FALSE(none->RightLabel().View()->Visible());
 }
 
+// A label's text stands in the middle of its half however the switch was placed and sized.
+TEST_F(ButtonControlsTest, ASwitchsTextsStayCentredOverTheirHalvesWhenTheRowMovesOrResizes) {
+  auto* box = Make<CCheckBoxControl>(10, 10, 100, 30);
+  box->ApplyAttributes({});
+  const auto centreOf = [](const toolkit::CLabel& label) {
+    const toolkit::CView& view = *label.View();
+    // A label drawn left-aligned starts its text at its view's left edge.
+    return label.hAlign == toolkit::LabelHAlign::kCentre ? view.X() + view.Width() / 2 : view.X();
+  };
+  for (const auto& [x, width] : {std::pair{10, 100}, std::pair{300, 100}, std::pair{300, 188}}) {
+    box->View()->SetX(x);
+    box->View()->SetWidth(width);
+    EXPECT_NEAR(centreOf(box->LeftLabel()), width / 4, 1) << x << " " << width;
+    EXPECT_NEAR(centreOf(box->RightLabel()), 3 * width / 4, 1) << x << " " << width;
+  }
+}
+
 TEST_F(ButtonControlsTest, ASwitchReportsHoverAndLeaveOnceEach) {
   auto* box = Make<CCheckBoxControl>(10, 10, 100, 30);
   box->View()->SetFocusable(true);
@@ -121,6 +138,22 @@ TEST_F(ButtonControlsTest, ASubmenuReportsByItsFocusabilityAndActivateOnFocus) {
   disabled->SetState(ItemState::Disabled);
   disabled->OnClick({});
   EXPECT_TRUE(SeenEvents().empty());
+}
+
+// A selected, unfocused button shows the focused background faintly; focus shows it whole.
+TEST_F(ButtonControlsTest, ASelectedSubmenuShowsItsFocusedBackgroundFaintly) {
+  auto* button = Make<CSubmenuControl>(10, 10, 200, 30);
+  button->ApplyAttributes(Attributes({{1, Attr::FocusedBackgroundColour, 0xFF1CECFE}}));
+  button->View()->SetHighlighted(true);
+  button->SyncSelected();
+  EXPECT_EQ(button->View()->BackgroundColor(), 0x141CECFEu);
+  Focus(*button);
+  EXPECT_EQ(button->View()->BackgroundColor(), 0xFF1CECFEu);
+  button->View()->SetHighlighted(false);
+  auto* other = Make<CSubmenuControl>(10, 50, 200, 30);
+  Focus(*other);
+  button->SyncSelected();
+  EXPECT_EQ(button->View()->BackgroundColor() >> 24, 0u) << "neither selected nor focused: the normal background";
 }
 
 TEST_F(ButtonControlsTest, AProgressBarFillsItsShareWithoutClamping) {

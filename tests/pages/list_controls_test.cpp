@@ -2,6 +2,8 @@
 // options change, colour prefixes and markers of other drivers' texts, and what each reports.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "pages/front/gui_state.h"
 #include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/list_row_control.h"
@@ -255,6 +257,33 @@ TEST_F(OneOfTest, AMarkerReplacesTheWholeTextInItsColourAndHidesTheButton) {
   EXPECT_EQ(normal->Label().Text(), u"Second");
   EXPECT_TRUE(normal->Button().View()->Visible());
   EXPECT_EQ(normal->List().RowCount(), 2);
+}
+
+// Whatever colours the page gives the rows, an unhighlighted choice stands out from the list.
+TEST_F(OneOfTest, ThePopupsRowsAreReadableOnItsFill) {
+  const auto luma = [](uint32_t argb) {
+    return (((argb >> 16) & 0xFF) * 299 + ((argb >> 8) & 0xFF) * 587 + (argb & 0xFF) * 114) / 1000;
+  };
+  struct Case {
+    const char* what;
+    AttributeList colours;
+  } cases[] = {
+      {"no colours", {}},
+      {"light rows", Attributes({{1, kRowTextNormal, 0xFFFFFFFF}})},
+      {"a light list text", Attributes({{1, kListTextNormal, 0xFFFFFFFF}})},
+      {"dark rows", Attributes({{1, kRowTextNormal, 0xFF202020}})},
+  };
+  for (const Case& c : cases) {
+    auto* control = Make<COneOfControl>(100, 100, 300, 30);
+    control->SetValueType(ValueType::OneOfIndex);
+    control->SetValueKind(ValueKind::Options);
+    control->ApplyAttributes(c.colours);  // the page walks give the attributes first
+    control->SetValue(Numbered(2));
+    control->SetText(NodeValue{uint64_t{0}});
+    const uint32_t text = control->List().Row(1)->TextColour(Look::Normal);
+    const uint32_t fill = control->List().FillColour();
+    EXPECT_GT(std::abs(int(luma(text)) - int(luma(fill))), 100) << c.what;
+  }
 }
 
 TEST_F(OneOfTest, AnIndexPastTheOptionsKeepsTheShownText) {

@@ -50,6 +50,8 @@ CCheckBoxControl::CCheckBoxControl(toolkit::CView* parent)
     label->View()->SetForegroundColor(kTextColour);
     label->View()->SetAutoSize(true);
     label->View()->SetAutoHeight(true);
+    // Each label ends up as wide as its half: centred, its text stands in the middle of the half.
+    label->hAlign = toolkit::LabelHAlign::kCentre;
   }
   for (ImageSlot& slot : slots_) slot.picture.file = efi::kGuiPictureFileGuid;
   SetInsets(0, 0);
@@ -190,6 +192,8 @@ void CCheckBoxControl::OnWidthChanged() {
   if (!HasTexts()) return;
   left_->View()->SetWidth(switch_->Width() / 2);
   right_->View()->SetWidth(switch_->Width() / 2);
+  // The labels' places follow from their widths, which have just changed.
+  LayOutLabels();
 }
 
 void CCheckBoxControl::OnHeightChanged() {
@@ -199,6 +203,10 @@ void CCheckBoxControl::OnHeightChanged() {
 
 void CCheckBoxControl::OnXChanged() {
   switch_->SetX(0);
+  LayOutLabels();
+}
+
+void CCheckBoxControl::LayOutLabels() {
   if (!HasTexts()) return;
   const int32_t width = switch_->Width();
   left_->View()->SetX(width / 4 - left_->View()->Width() / 2);

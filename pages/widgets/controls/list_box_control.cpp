@@ -158,6 +158,11 @@ CListItemControl* CListBoxControl::MakeRow(int32_t index) {
   return row;
 }
 
+uint32_t CListBoxControl::NormalRowTextColour() const {
+  const uint32_t own = rowColours_[static_cast<size_t>(RowColour::TextNormal)];
+  return own != 0 ? own : TextColour(Look::Normal);
+}
+
 void CListBoxControl::GiveRowColours(CListItemControl& row) const {
   struct Pair {
     RowColour text, background;

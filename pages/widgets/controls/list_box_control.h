@@ -53,6 +53,8 @@ class CListBoxControl : public CControlBase {
   int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
   bool HasMarker() const { return hasMarker_; }
   CListItemControl* Row(int32_t index) const { return rows_[static_cast<size_t>(index)]; }
+  // The text colour an unhighlighted row is drawn in (0: the row's own).
+  uint32_t NormalRowTextColour() const;
   // Moves the focus look to the row and the highlight with it.
   void MoveHighlight(int16_t row);
 

@@ -22,6 +22,15 @@ constexpr float kPopupGap = 2;        // design pixels between the control and i
 constexpr float kUpwardsGap = 6;      // the same when the popup opens above
 constexpr int32_t kLabelMargins = 6;  // the label leaves six margins and the button
 constexpr int32_t kButtonMargins = 3;
+// A popup whose rows have light text is drawn dark, in the dialogs' panel colour and a grey edge.
+constexpr uint32_t kDarkListFill = 0xFF2B2C2D;
+constexpr uint32_t kDarkListOutline = 0xFF727271;
+
+bool IsLight(uint32_t argb) {
+  const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  constexpr uint32_t kHalfLuma = 128 * 1000;
+  return r * 299 + g * 587 + b * 114 > kHalfLuma;
+}
 
 void ButtonEvent(CControlBase& owner, const PageEvent& event) {
   static_cast<COneOfControl&>(owner).OnButtonEvent(event);
@@ -176,6 +185,11 @@ void COneOfControl::ApplyAttributes(const AttributeList& list) {
     }
   }
   if (!listAttributes.empty()) list_->ApplyAttributes(listAttributes);
+  // The list's own fill is white: rows in a light text need a dark list to be read at all.
+  if (IsLight(list_->NormalRowTextColour())) {
+    list_->SetFillColour(kDarkListFill);
+    list_->SetOutlineColour(kDarkListOutline);
+  }
   if (!buttonAttributes.empty()) button_->ApplyAttributes(buttonAttributes);
   if (FontFile()) label_->fontKey = &*FontFile();
   if (FontSize() > 0) {

@@ -21,6 +21,7 @@ from pathlib import Path
 from . import disks, keys
 from .nvram import NvramFile
 from .qmp import QmpClient, QmpError
+from .secure_boot import SECURE_CODE, SECURE_MACHINE_ARGS, SecureBootKeys
 from .trace import TraceLine, TraceLog
 from .waiting import scaled, wait_until
 
@@ -76,6 +77,9 @@ class MachineConfig:
     # Runs QEMU through another program, such as `ip netns exec NAME` for a network of its own.
     command_prefix: list[str] = field(default_factory=list)
     screen_size: tuple[int, int] = SCREEN_SIZE  # for pointer positions until a screenshot is taken
+    # Secure Boot enforced with these keys: the firmware image that checks signatures, the keys
+    # enrolled into a new flash, and the board image signed with the db key.
+    secure_boot: SecureBootKeys | None = None
 
 
 class StatePaths:
@@ -90,18 +94,21 @@ class StatePaths:
         self.serial = self.folder / "serial.log"
         self.qemu_log = self.folder / "qemu.log"
         self.screen_dump = self.folder / "screen.ppm"
+        self.signed_board = self.folder / "board-signed.efi"
 
 
 def qemu_command(config: MachineConfig, paths: StatePaths, qmp_socket: Path) -> list[str]:
+    secure = config.secure_boot is not None
     command = [
         "qemu-system-x86_64",
         "-name", "Vorn Setup reference board",
-        "-machine", "q35,i8042=off",  # input comes only from the USB keyboard and tablet
+        # Input comes only from the USB keyboard and tablet.
+        "-machine", "q35,i8042=off" + (",smm=on" if secure else ""),
         "-m", str(config.memory_mib),
         "-nodefaults",
-        "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={FIRMWARE_CODE}",
+        "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={SECURE_CODE if secure else FIRMWARE_CODE}",
         "-drive", f"if=pflash,format=raw,unit=1,file={paths.vars}",
-        "-kernel", str(config.firmware),
+        "-kernel", str(paths.signed_board if secure else config.firmware),
         "-vga", "none", "-device", "ramfb",
         "-device", "qemu-xhci,id=usb",
         "-device", "usb-kbd,bus=usb.0,id=keyboard",
@@ -112,6 +119,8 @@ def qemu_command(config: MachineConfig, paths: StatePaths, qmp_socket: Path) -> 
         "-serial", f"file:{paths.serial}",
         "-qmp", f"unix:{qmp_socket},server=on,wait=off",
     ]
+    if secure:
+        command += SECURE_MACHINE_ARGS
     command += ["-accel", "kvm", "-cpu", "host"] if config.kvm else ["-accel", "tcg"]
     if config.usb_dir is not None:
         command += [
@@ -158,6 +167,8 @@ class Machine:
         if not self.config.firmware.is_file():
             raise MachineError(f"no board image at {self.config.firmware}; build the firmware first")
         self._close_control()
+        if self.config.secure_boot is not None:
+            self.config.secure_boot.sign(self.config.firmware, self.paths.signed_board)
         if self.config.usb_dir is not None:
             disks.make_usb_drive(self.paths.usb, Path(self.config.usb_dir))
         self._socket_dir = Path(tempfile.mkdtemp(prefix="vorn-qmp-"))
@@ -359,6 +370,8 @@ class Machine:
         if not self.paths.vars.exists():
             shutil.copyfile(FIRMWARE_VARS, self.paths.vars)
             self.paths.vars.chmod(0o644)
+            if self.config.secure_boot is not None:
+                self.config.secure_boot.enrol(self.paths.vars)
         if not self.paths.disk.exists():
             disks.make_gpt_disk(self.paths.disk, self.config.esp_dir)
 

@@ -142,12 +142,14 @@ class VariableImage:
 
     # ---- writing ---------------------------------------------------------------------------
 
-    def set(self, name: str, guid: uuid.UUID, data: bytes, attributes: int = DEFAULT_ATTRIBUTES) -> None:
-        """Appends a new record and retires the old one, as the firmware does."""
+    def set(self, name: str, guid: uuid.UUID, data: bytes, attributes: int = DEFAULT_ATTRIBUTES,
+            timestamp: bytes = bytes(16)) -> None:
+        """Appends a new record and retires the old one, as the firmware does. `timestamp` (an
+        EFI_TIME) is kept only by the authenticated header, for time-based authenticated variables."""
         if not attributes & NON_VOLATILE:
             raise NvramError("only non-volatile variables live in flash")
         old = self.find(name, guid)
-        self._append(name, guid, bytes(data), attributes)
+        self._append(name, guid, bytes(data), attributes, timestamp)
         if old is not None:
             self._retire(old)
 
@@ -157,7 +159,7 @@ class VariableImage:
             self._retire(old)
         return old is not None
 
-    def _append(self, name: str, guid: uuid.UUID, data: bytes, attributes: int) -> None:
+    def _append(self, name: str, guid: uuid.UUID, data: bytes, attributes: int, timestamp: bytes) -> None:
         offset = self._scan()[1]
         encoded_name = (name + "\0").encode("utf-16-le")
         end = offset + self._record.size + len(encoded_name) + len(data)
@@ -166,7 +168,7 @@ class VariableImage:
         if any(b != _ERASED for b in self._image[offset:_align(end)]):
             raise NvramError(f"the variable store is not erased at {offset:#x}")
         if self._record is _AUTHENTICATED_RECORD:
-            header = self._record.pack(_RECORD_START, _STATE_ADDED, 0, attributes, 0, bytes(16), 0, len(encoded_name),
+            header = self._record.pack(_RECORD_START, _STATE_ADDED, 0, attributes, 0, timestamp, 0, len(encoded_name),
                                        len(data), guid.bytes_le)
         else:
             header = self._record.pack(_RECORD_START, _STATE_ADDED, 0, attributes, len(encoded_name), len(data),
