@@ -5,6 +5,8 @@ the trace shows each answer."""
 
 import uuid
 
+from conftest import region_differs, settled
+
 TRIAL_GUID = uuid.UUID("6F1D3B52-8C4E-4A7B-9E21-5D3A7C10B468")  # board/board_settings.h
 ARMED = r"^vorn-board: setup popup trial armed$"
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
@@ -20,6 +22,7 @@ SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 PANEL = (0x2B, 0x2C, 0x2D)
 BOX_ROW = 300  # inside the message and progress boxes' panel (design rows from 229)
 MENU_ROW = 600  # the popup list's panel reaches further down
+SCREEN = (0, 0, 1024, 768)
 
 
 def band_at(row_y):
@@ -40,8 +43,14 @@ def test_another_drivers_popups_are_drawn_by_setup(machine):
 
     asked = machine.wait_for_trace(ASKS_YES_NO, since=wait.index)
     machine.wait_for_screen(band_at(BOX_ROW), what="the graphical Yes/No box")
+    # A key that arrives while the box is still being drawn is dropped: each key waits for the
+    # screen to stand, and Enter waits for Right to have moved the focus.
+    before = settled(machine, box=SCREEN)
     machine.screenshot("setup_yes_no")
-    machine.press("right", "ret")
+    machine.press("right")
+    machine.wait_for_screen(lambda shot: region_differs(before, shot, SCREEN), what="the focus on No")
+    settled(machine, box=SCREEN)
+    machine.press("ret")
     answer = machine.wait_for_trace(YES_NO, since=asked.index)
     assert answer.match.groups() == ("1", "0"), "Right moves to No"
 
