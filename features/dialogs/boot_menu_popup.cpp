@@ -28,8 +28,6 @@ using pages::ValueType;
 
 constexpr SubKind kTemplateText{0x10030};
 constexpr uint32_t kSeparatorColour = 0xFF777777;
-constexpr uint32_t kRowHighlight = 0x991CECFE;
-constexpr uint32_t kRowHover = 0x661CECFE;
 
 enum Element : pages::ElementId {
   kRootElement = 40960,
@@ -85,34 +83,15 @@ constexpr pages::ElementRole kRoles[] = {
     {kCancelElement, kTemplateText, pages::CallbackWord::FollowUp},
 };
 
-constexpr auto kLook = Join(
-    Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 410),
-    Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
-    std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
-                                   {kSeparatorNode, Attr::Height, 10},
-                                   {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
-    Join(Box(kListNode, 0, 0, 512, 300), std::array<AttributeEntry, 21>{{{kListNode, Attr::MarginX, 0},
-                                                                         {kListNode, Attr::Extra7, 0},
-                                                                         {kListNode, Attr::Extra0 + 1, 300},
-                                                                         {kListNode, Attr::TextColour, kWhite},
-                                                                         {kListNode, Attr::BackgroundColour, 0},
-                                                                         {kListNode, Attr::FocusedTextColour, kCyan},
-                                                                         {kListNode, Attr::HoverTextColour, kCyan},
-                                                                         {kListNode, Attr{1016}, kWhite},
-                                                                         {kListNode, Attr{1017}, 0},
-                                                                         {kListNode, Attr{1018}, kWhite},
-                                                                         {kListNode, Attr{1019}, kRowHighlight},
-                                                                         {kListNode, Attr{1020}, kWhite},
-                                                                         {kListNode, Attr{1021}, kRowHover},
-                                                                         {kListNode, Attr::FontSize, 14},
-                                                                         {kListNode, Attr::Font, pages::kGuiFontA},
-                                                                         {kListNode, Attr::LabelAlign, 0},
-                                                                         {kListNode, Attr{333}, 0},
-                                                                         {kListNode, Attr::DrawBackground, 0},
-                                                                         {kListNode, Attr::DrawBorder, 0},
-                                                                         {kListNode, Attr::DrawShadow, 0},
-                                                                         {kListNode, Attr::Focusable, 1}}}),
-    Box(kCancelNode, 638, 594, 130, 35), ButtonColours(kCancelNode));
+constexpr auto kLook =
+    Join(Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 410),
+         Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
+         std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
+                                        {kSeparatorNode, Attr::Height, 10},
+                                        {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+         Box(kListNode, 0, 0, 512, 300), DialogListStyle(kListNode, 300),
+         std::array<AttributeEntry, 1>{{{kListNode, Attr::Focusable, 1}}}, Box(kCancelNode, 638, 594, 130, 35),
+         ButtonColours(kCancelNode));
 
 struct BootMenuState {
   DialogTree tree;
