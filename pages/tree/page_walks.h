@@ -43,7 +43,6 @@ void PageWalksForget(const PageItem& root);
 
 // The page event callback every bound control reports to (the front end sets it).
 void SetPageEventSink(PageEventSink sink);
-PageEventSink CurrentPageEventSink();
 
 // How the factory makes the control of one node kind under a parent view.
 using ControlCreator = CControlBase* (*)(toolkit::CView* parent);
