@@ -274,7 +274,8 @@ Result<fw::PoolPtr<uint8_t>> LzmaDecode(Bytes stream, size_t& size) {
   ByteReader in(stream);
   TRY(in.Skip(kLzmaSizeField));
   const uint64_t declared = TRY(in.U64());
-  if (declared == kLzmaUnknownSize || declared > kMaxExpandedSize) return Fail(efi::status::kBadBufferSize);
+  static_assert(kLzmaUnknownSize > kMaxExpandedSize, "an unknown size is refused as too large");
+  if (declared > kMaxExpandedSize) return Fail(efi::status::kBadBufferSize);
   auto output = TRY(fw::PoolNew<uint8_t>(size_t(declared) + 1, false));
   lzma_stream decoder = LZMA_STREAM_INIT;
   {
