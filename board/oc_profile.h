@@ -1,6 +1,6 @@
 // The board's overclocking profiles: a ".CMO" file holds a header naming this board and its
 // processor family, then the overclocking bytes of "Setup". The codec makes one from the setup's
-// current settings and applies one to them, both through the setup services; the Tools form's
+// current settings and applies one to them, both through the setup services; the tuning form's
 // "O.C. Profile" row opens the setup's profile page with it.
 #pragma once
 

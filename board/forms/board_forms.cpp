@@ -97,6 +97,7 @@ enum : efi::QuestionId {
   kDiscardChanges,
   kSaveUserDefaults,
   kRestoreUserDefaults,
+  kOcProfile = kOcProfileQuestion,
   kTabBase = 0x1100,  // the root form's links, one a tab
 };
 }  // namespace question
@@ -300,6 +301,11 @@ void TuningForm(IfrBuilder& ifr) {
                                  ifr::Apply(op::Opcode::GreaterThan, {ifr::QuestionRef(question::kDramVoltage),
                                                                       ifr::Uint16(kDramVoltageLimit)}));
                 });
+    // Last, so that the settings keep their places above it.
+    ifr.Action({.prompt = text::kOcProfile,
+                .help = text::kOcProfileHelp,
+                .id = question::kOcProfile,
+                .flags = op::question_flag::kCallback});
   });
 }
 

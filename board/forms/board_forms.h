@@ -87,6 +87,9 @@ inline constexpr uint16_t kRestoreUserDefaults = 7;
 inline constexpr uint16_t kFirmwareUpdate = 0x27;
 }  // namespace setup_action
 
+// The tuning form's "O.C. Profile" row: an action whose callback opens the setup's profile page.
+inline constexpr efi::QuestionId kOcProfileQuestion = 0x10F0;
+
 // Where the board's questions keep their values within "Setup".
 namespace setup_offset {
 inline constexpr uint16_t kCpuRatio = 0x20;

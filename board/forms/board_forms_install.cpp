@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/forms/board_forms.h"
+#include "board/oc_profile.h"
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/device_path.h"
@@ -79,9 +80,14 @@ efi::Status EFIAPI RouteConfig(const efi::HiiConfigAccessProtocol*, const efi::C
       .status();
 }
 
-efi::Status EFIAPI Callback(const efi::HiiConfigAccessProtocol*, efi::BrowserAction, efi::QuestionId, uint8_t,
-                            efi::IfrTypeValue*, efi::BrowserActionRequest*) {
-  return status::kUnsupported;
+// The one question the board answers for itself: choosing "O.C. Profile" runs the profile page,
+// which returns once the user leaves it.
+efi::Status EFIAPI Callback(const efi::HiiConfigAccessProtocol*, efi::BrowserAction action, efi::QuestionId question,
+                            uint8_t, efi::IfrTypeValue*, efi::BrowserActionRequest* request) {
+  if (action != efi::browser_action::kChanging || question != kOcProfileQuestion) return status::kUnsupported;
+  if (request != nullptr) *request = efi::browser_request::kNone;
+  (void)OcProfileLaunch();
+  return status::kSuccess;
 }
 
 efi::HiiConfigAccessProtocol gAccess = {ExtractConfig, RouteConfig, Callback};

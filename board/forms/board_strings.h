@@ -100,6 +100,8 @@ enum : efi::StringId {
   kSaveUserDefaults,
   kRestoreUserDefaults,
   kExitActionHelp,
+  kOcProfile,
+  kOcProfileHelp,
 
   // Matched by number elsewhere.
   kLaunchCsm = 37,
@@ -124,7 +126,7 @@ enum : efi::StringId {
   kErpReady = 2839,
 };
 }  // namespace text
-static_assert(text::kExitActionHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
+static_assert(text::kOcProfileHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
 
 // The board's languages and their texts.
 struct BoardLanguage {

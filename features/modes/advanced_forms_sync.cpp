@@ -40,6 +40,12 @@ class AdvancedFormsSync final : public engine::FormsObserver {
     if (PageItem* list = AdvFindPageListById(uint16_t(pageIndex))) DropList(*list);
   }
 
+  // A page of a form set added while setup runs gets its list at once, as the pages there at the
+  // start did.
+  void PageAttached(uint32_t pageIndex, uint32_t) override {
+    if (Adv().root != nullptr && pageIndex < UINT16_MAX) AdvBuildMenuLists(pageIndex, pageIndex + 1);
+  }
+
   void ShowPage(uint32_t pageIndex) override {
     if (Adv().root != nullptr && pageIndex <= UINT16_MAX) AdvShowPage(uint16_t(pageIndex));
   }

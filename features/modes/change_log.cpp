@@ -77,11 +77,14 @@ bool& LogHasEntries() {
   return has;
 }
 
+bool FormExcluded(uint16_t formId) {
+  return std::find(std::begin(kExcludedForms), std::end(kExcludedForms), formId) != std::end(kExcludedForms);
+}
+
 bool PageCompared(const engine::PageRecord& page) {
   if (page.hiiHandle == nullptr || page.formId == 0) return false;
   if ((page.flags & kPageFlagNotCompared) != 0 && page.formId != kAlwaysComparedForm) return false;
-  if (std::find(std::begin(kExcludedForms), std::end(kExcludedForms), page.formId) != std::end(kExcludedForms))
-    return false;
+  if (FormExcluded(page.formId)) return false;
   const engine::FormSetRecord* set = engine::Forms().FormSet(page.formSetIndex);
   return set != nullptr && (set->guid == kSetupFormSet || set->guid == kSecondFormSet);
 }
@@ -110,19 +113,21 @@ Location LocationOf(const ControlRecord& control) {
           engine::IfrGetStorageWidth(engine::ControlOpcode(control))};
 }
 
-uint64_t NewNumber(const Location& at) {
-  uint64_t value = 0;
-  const size_t width = std::min<size_t>(at.width, sizeof value);
-  (void)engine::VarCacheGetValue(at.index, at.offset, MutableBytes(reinterpret_cast<uint8_t*>(&value), width));
-  return value;
+// The values a question had when setup started, or has now.
+enum class Values { Snapshot, Working };
+
+void ReadValue(const Location& at, Values from, MutableBytes into) {
+  if (from == Values::Working) {
+    (void)engine::VarCacheGetValue(at.index, at.offset, into);
+    return;
+  }
+  if (Taken().taken) (void)engine::VarBufferRead(Taken().values, at.index, at.offset, into);
 }
 
-uint64_t OldNumber(const Location& at) {
+uint64_t NumberIn(const Location& at, Values from) {
   uint64_t value = 0;
   const size_t width = std::min<size_t>(at.width, sizeof value);
-  if (Taken().taken)
-    (void)engine::VarBufferRead(Taken().values, at.index, at.offset,
-                                MutableBytes(reinterpret_cast<uint8_t*>(&value), width));
+  ReadValue(at, from, MutableBytes(reinterpret_cast<uint8_t*>(&value), width));
   return value;
 }
 
@@ -133,14 +138,9 @@ std::u16string TextOf(std::span<const uint8_t> bytes) {
   return text;
 }
 
-std::u16string StringValue(const Location& at, bool old) {
+std::u16string StringIn(const Location& at, Values from) {
   std::vector<uint8_t> buffer(size_t(at.width / 2) * 2 + 2, 0);
-  const MutableBytes into(buffer.data(), buffer.size() - 2);
-  if (old) {
-    if (Taken().taken) (void)engine::VarBufferRead(Taken().values, at.index, at.offset, into);
-  } else {
-    (void)engine::VarCacheGetValue(at.index, at.offset, into);
-  }
+  ReadValue(at, from, MutableBytes(buffer.data(), buffer.size() - 2));
   return TextOf(buffer);
 }
 
@@ -162,8 +162,8 @@ std::u16string TrimLeft(const std::u16string& text) {
   return first == std::u16string::npos ? std::u16string() : text.substr(first);
 }
 
-// The old and new texts of a compared question; nothing when they agree.
-std::optional<std::pair<std::u16string, std::u16string>> Change(const ControlRecord& control) {
+// A listed question's value as text; nothing when its options cannot be read.
+std::optional<std::u16string> ValueText(const ControlRecord& control, Values from) {
   const Location at = LocationOf(control);
   switch (control.Type()) {
     case EngineControlType::OneOf:
@@ -171,40 +171,33 @@ std::optional<std::pair<std::u16string, std::u16string>> Change(const ControlRec
       auto options = engine::IfrGetOptionList(control);
       if (!options || options->Count() == 0) return std::nullopt;
       const efi::HiiHandle strings = options->stringsHandle != nullptr ? options->stringsHandle : control.hiiHandle;
-      const auto text = [&](size_t i) {
-        return engine::HiiStringGet(strings, options->strings[i]).value_or(std::u16string());
-      };
-      auto before = text(OptionIndex(*options, OldNumber(at))), after = text(OptionIndex(*options, NewNumber(at)));
-      if (before == after) return std::nullopt;
-      return std::pair{std::move(before), std::move(after)};
+      const size_t chosen = OptionIndex(*options, NumberIn(at, from));
+      return engine::HiiStringGet(strings, options->strings[chosen]).value_or(std::u16string());
     }
-    case EngineControlType::Numeric: {
-      auto before = NumberText(control, OldNumber(at)), after = NumberText(control, NewNumber(at));
-      if (before == after) return std::nullopt;
-      return std::pair{std::move(before), std::move(after)};
-    }
-    case EngineControlType::String: {
-      auto before = StringValue(at, true), after = StringValue(at, false);
-      if (before == after) return std::nullopt;
-      return std::pair{std::move(before), std::move(after)};
-    }
+    case EngineControlType::Numeric: return NumberText(control, NumberIn(at, from));
+    case EngineControlType::String: return StringIn(at, from);
     default: return std::nullopt;
   }
 }
 
+// The old and new texts of a compared question; nothing when they agree.
+std::optional<std::pair<std::u16string, std::u16string>> Change(const ControlRecord& control) {
+  auto before = ValueText(control, Values::Snapshot);
+  auto after = ValueText(control, Values::Working);
+  if (!before || !after || *before == *after) return std::nullopt;
+  return std::pair{std::move(*before), std::move(*after)};
+}
+
+std::u16string PromptOf(const ControlRecord& control) {
+  return TrimLeft(engine::HiiStringGet(control.hiiHandle, control.promptToken).value_or(std::u16string()));
+}
+
 std::u16string Line(const ControlRecord& control, const std::u16string& before, const std::u16string& after) {
-  const std::u16string prompt =
-      TrimLeft(engine::HiiStringGet(control.hiiHandle, control.promptToken).value_or(std::u16string()));
+  const std::u16string prompt = PromptOf(control);
   std::u16string line =
       WideFormat(u"%s [%s]->[%s]", prompt, engine::StripColorEscapes(before), engine::StripColorEscapes(after));
   if (line.size() > kLogLineLength) line.resize(kLogLineLength);
   return line;
-}
-
-std::u16string TimeStamp() {
-  efi::Time now{};
-  (void)fw::Runtime().GetTime(&now, nullptr);
-  return WideFormat(u"[%02d/%02d/%02d %02d:%02d:%02d]", now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
 void AppendText(std::vector<uint8_t>& out, std::u16string_view text) {
@@ -413,7 +406,7 @@ void ChangeLogFillSummary(ItemDescriptor& descriptor, const PageEvent& event) {
     // Each fill replaces what an earlier fill collected: the log holds one block, this save's.
     pending.clear();
     LogHasEntries() = true;
-    AppendText(pending, TimeStamp());
+    AppendText(pending, ChangeLogTimeStamp());
     for (const std::u16string& line : lines) AppendText(pending, line);
   }
   GiveLines(descriptor, std::move(lines));
@@ -481,6 +474,22 @@ void ChangeLogSaveAndExit(ItemDescriptor&, const PageEvent& event) {
   engine::EngineVariables().setupChangedFlag = true;
   pages::Gui().quitRequested = true;
   if (toolkit::CApplication::Exists()) toolkit::CApplication::Instance().RequestQuit();
+}
+
+std::u16string ChangeLogTimeStamp() {
+  efi::Time now{};
+  (void)fw::Runtime().GetTime(&now, nullptr);
+  return WideFormat(u"[%02d/%02d/%02d %02d:%02d:%02d]", now.year, now.month, now.day, now.hour, now.minute, now.second);
+}
+
+bool ChangeLogFormExcluded(uint16_t formId) { return FormExcluded(formId); }
+bool ChangeLogControlListed(const ControlRecord& control) { return ControlCompared(control); }
+std::u16string ChangeLogPrompt(const ControlRecord& control) { return PromptOf(control); }
+
+std::optional<std::u16string> ChangeLogCurrentText(const ControlRecord& control) {
+  auto text = ValueText(control, Values::Working);
+  if (!text) return std::nullopt;
+  return engine::StripColorEscapes(*text);
 }
 
 PageItem* ChangeLogSummaryTree() { return Dialogs().summary.Root(); }

@@ -4,9 +4,11 @@
 // Other drivers' questions are saved as usual but not listed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/setup_data/records.h"
 #include "pages/tree/page_item.h"
 
 namespace vorn::features {
@@ -34,6 +36,18 @@ void ChangeLogFillViewer(pages::ItemDescriptor& descriptor, const pages::PageEve
 
 // The stored log split into lines, bounded in length and count.
 std::vector<std::u16string> ChangeLogSplit(std::span<const uint8_t> stored);
+
+// What the log shares with the overclocking profile's settings list.
+// "[year/month/day hour:minute:second]" of the real-time clock, the first line of both.
+std::u16string ChangeLogTimeStamp();
+// Forms whose questions neither lists: they are the overclocking profile's own business.
+bool ChangeLogFormExcluded(uint16_t formId);
+// An ordinary one-of, check box, number or string question that is shown or grey.
+bool ChangeLogControlListed(const engine::ControlRecord& control);
+// The question's prompt, without its leading blanks.
+std::u16string ChangeLogPrompt(const engine::ControlRecord& control);
+// Its value in the working cache as the user reads it; nothing when its options cannot be read.
+std::optional<std::u16string> ChangeLogCurrentText(const engine::ControlRecord& control);
 
 pages::PageItem* ChangeLogSummaryTree();
 pages::PageItem* ChangeLogViewerTree();

@@ -12,6 +12,7 @@
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/usb/flash_update.h"
+#include "features/usb/usb_browser.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
@@ -38,6 +39,7 @@ using pages::PageItem;
 using pages::SubKind;
 using pages::TemplateEntry;
 using pages::ValueType;
+using namespace usb_page;
 
 // ---- Outside facts ------------------------------------------------------------------------------
 
@@ -67,12 +69,9 @@ constexpr uint8_t kPostCodeResetFailed = 0x55;
 // The current path: a directory whose path would be longer is not entered.
 constexpr size_t kMaxPathChars = 349;
 
-constexpr uint64_t kFillRequest = ~uint64_t{0};
-constexpr uint64_t kCancelRequest = ~uint64_t{1};
-
 // ---- The page -----------------------------------------------------------------------------------
 
-enum Element : ElementId {
+enum PageElement : ElementId {
   kRootElement = 700416,
   kMarkElement = 700418,
   kInternetFrame = 700429,
@@ -105,21 +104,6 @@ void MethodStorage(ItemDescriptor&, const PageEvent& event);
 void MethodInternet(ItemDescriptor&, const PageEvent& event);
 void MethodNext(ItemDescriptor&, const PageEvent& event);
 
-constexpr TemplateEntry Text(ElementId element, ElementId parent, pages::NodeId node, efi::StringId token) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Text,
-          .valueType = ValueType::Text,
-          .token = token};
-}
-constexpr TemplateEntry Picture(ElementId element, ElementId parent, pages::NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::PictureBox};
-}
-constexpr TemplateEntry Frame(ElementId element, ElementId parent, pages::NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::PageContainer};
-}
-
 constexpr TemplateEntry kFlashPage[] = {
     {.element = kRootElement, .node = 702464, .kind = NodeKind::PageContainer, .callback = RootKey},
     Picture(700417, kRootElement, 702465),
@@ -148,18 +132,8 @@ constexpr TemplateEntry kFlashPage[] = {
     Text(700434, 700432, 702482, strings::kFlashStorageDevices),
     Frame(700435, kRootElement, 702483),
     Frame(700436, kRootElement, 702484),
-    {.element = kDriveList,
-     .parent = 700435,
-     .node = 702485,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex,
-     .callback = DriveChosen},
-    {.element = kFileList,
-     .parent = 700436,
-     .node = 702486,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex,
-     .callback = FileChosen},
+    List(kDriveList, 700435, 702485, DriveChosen),
+    List(kFileList, 700436, 702486, FileChosen),
     Frame(kInfoFrame, kRootElement, 702487),
     Picture(700440, kInfoFrame, 702488),
     Text(700441, kInfoFrame, 702489, strings::kFlashFileHeading),
@@ -237,9 +211,6 @@ constexpr uint32_t kSeparatorColour = 0xFF777777;
 // Behind the backdrop picture, so that the page hides the one it was opened from.
 constexpr uint32_t kPageColour = 0xFF0B0E13;
 
-constexpr std::array<AttributeEntry, 2> PictureOf(pages::NodeId node, uint16_t id) {
-  return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};
-}
 constexpr std::array<AttributeEntry, 6> StatePictures(pages::NodeId node, uint16_t normal, uint16_t hovered,
                                                       uint16_t focused) {
   return {{{node, Attr::NormalPictureFile, kPictures},
@@ -249,27 +220,6 @@ constexpr std::array<AttributeEntry, 6> StatePictures(pages::NodeId node, uint16
            {node, Attr::FocusedPictureFile, kPictures},
            {node, Attr::FocusedPicture, focused}}};
 }
-// A white text of size 14 at a place, its height following the text.
-constexpr auto Label(pages::NodeId node, int32_t x, int32_t y) {
-  return Join(Place(node, x, y, kDesignWidth - x), WhiteText(node, 14));
-}
-constexpr std::array<AttributeEntry, 1> One(pages::NodeId node, Attr id, pages::AttrValue value) {
-  return {{{node, id, value}}};
-}
-// The drive and file lists: white rows of the third font, cyan when focused, nothing drawn behind.
-constexpr std::array<AttributeEntry, 10> ListLook(pages::NodeId node) {
-  return {{{node, Attr::TextColour, kWhite},
-           {node, Attr::FocusedTextColour, kCyan},
-           {node, Attr::HoverTextColour, kCyan},
-           {node, Attr::FontSize, 14},
-           {node, Attr::Font, pages::kGuiFontC},
-           {node, Attr::LabelAlign, 0},
-           {node, Attr::BackgroundColour, 0},
-           {node, Attr::DrawBackground, 0},
-           {node, Attr::DrawBorder, 0},
-           {node, Attr::DrawShadow, 0}}};
-}
-
 constexpr auto kFlashLook =
     Join(Box(702464, 0, 0, 1024, 768), One(702464, Attr::BackgroundColour, kPageColour), Box(702465, 0, 0, 1024, 768),
          PictureOf(702465, pictures::kUtilityBackground), Box(702466, 19, 15, 67, 14),
@@ -322,8 +272,7 @@ struct FlashPageState {
   bool usbReady = false;  // JxFlashUsbReady
   bool hideMark = false;
   bool internetAllowed = false;  // JxInternetAllowed
-  std::u16string path;
-  std::vector<UsbDirEntry> listing;  // what the file list shows, row for row
+  usb_page::FolderBrowser folder{u".cap", u".CAP", kMaxPathChars};
   PageItem* returnPage = nullptr;
   const ItemDescriptor* returnFocus = nullptr;
   UpdateMethod method_ = UpdateMethod::None;
@@ -337,29 +286,6 @@ FlashPageState& State() {
 }
 
 JxFlashNetLinks gNetLinks;
-
-PageItem* Element(DialogTree& tree, ElementId element) {
-  if (tree.Root() == nullptr) return nullptr;
-  return pages::PageItemFind(*tree.Root(), [element](const PageItem& node) { return node.elementId == element; });
-}
-
-const ItemDescriptor* DescriptorOf(PageItem* node) {
-  return node != nullptr && node->widget ? node->descriptor : nullptr;
-}
-
-void Say(efi::StringId token, std::u16string_view text) {
-  (void)HiiSetStringText(engine::EnginePackage(), token, text);
-}
-
-std::u16string Own(efi::StringId token) {
-  return engine::HiiStringGet(engine::EnginePackage(), token).value_or(std::u16string());
-}
-
-bool Ask(efi::StringId title, efi::StringId text) {
-  uint8_t answer = 1;
-  (void)GuiMessageBoxTokens(title, text, uint8_t(MessageBoxType::YesNo), &answer);
-  return answer == uint8_t(DialogAnswer::Ok);
-}
 
 void Tell(efi::StringId title, efi::StringId text) {
   (void)GuiMessageBoxTokens(title, text, uint8_t(MessageBoxType::OkOnly), nullptr);
@@ -381,12 +307,6 @@ void Refresh(ElementId element) {
     node->RaiseUpdate(pages::PendingUpdate::Label);
     pages::PageItemApplyUpdates(*node);
   }
-}
-
-std::u16string Ascii(const char* text) {
-  std::u16string wide;
-  for (; text != nullptr && *text != '\0'; ++text) wide.push_back(char16_t(uint8_t(*text)));
-  return wide;
 }
 
 std::optional<uint8_t> VariableByte(const efi::Char16* name, const efi::Guid& guid, size_t offset) {
@@ -468,49 +388,20 @@ void ShowImageInfo() {
 
 // ---- Lists --------------------------------------------------------------------------------------
 
-std::u16string EntryLine(const UsbDirEntry& entry) {
-  const efi::Time& t = entry.modified;
-  const std::u16string time = WideFormat(u"%02d/%02d/%d %02d:%02d", t.month, t.day, t.year, t.hour, t.minute);
-  if (entry.isDirectory) return WideFormat(u"%s          %s        %s", time, u"<DIR>", entry.name);
-  return WideFormat(u"%s     %10d        %s", time, entry.size, entry.name);
-}
-
-// `rebuild`: the list's control is made again to show them (not while it asks for them itself).
-void GiveLines(PageItem* list, std::vector<std::u16string> lines, bool rebuild = true) {
-  if (list == nullptr || list->descriptor == nullptr || list->descriptor->payload == nullptr) return;
-  auto* payload = list->descriptor->payload->As<pages::OptionListPayload>();
-  if (payload == nullptr) return;
-  payload->optionTexts = std::move(lines);
-  payload->currentIndex = 0;
-  if (rebuild) list->RaiseUpdate(pages::PendingUpdate::Rebuild);
-}
-
-std::vector<std::u16string> FileLines() {
-  std::vector<std::u16string> lines;
-  for (const UsbDirEntry& entry : State().listing) lines.push_back(EntryLine(entry));
-  return lines;
-}
-
+// Lists the current folder into the file list; a folder that cannot be listed shows nothing.
 void ListFiles() {
   FlashPageState& state = State();
-  auto listing = UsbListDirectory(UsbVolumes(), state.path, u".cap", u".CAP");
-  state.listing = listing ? std::move(*listing) : std::vector<UsbDirEntry>{};
+  if (!state.folder.List()) state.folder.Forget();
   PageItem* list = Element(state.page, kFileList);
-  GiveLines(list, FileLines());
+  GiveLines(list, state.folder.Lines());
   if (list == nullptr || !list->widget) return;
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: flash utility lists %s, %u entries\n",
-                            std::u16string_view(state.path), unsigned(state.listing.size()));
-  SetPathLine(state.path);
+                            std::u16string_view(state.folder.Path()), unsigned(state.folder.Listing().size()));
+  SetPathLine(state.folder.Path());
   Refresh(700426);
   pages::PageItemApplyUpdates(*state.page.Root());
   ShowPage(list->descriptor);
   BarShow(false);
-}
-
-std::optional<uint64_t> RowOf(const PageEvent& event) {
-  const uint64_t* index = std::get_if<uint64_t>(&event.value);
-  if (index == nullptr) return std::nullopt;
-  return *index;
 }
 
 // ---- Leaving ------------------------------------------------------------------------------------
@@ -544,20 +435,18 @@ void ExitButton(ItemDescriptor&, const PageEvent& event) {
 // ---- Choosing -----------------------------------------------------------------------------------
 
 void DriveChosen(ItemDescriptor&, const PageEvent& event) {
-  const auto row = RowOf(event);
-  if (!row) return;
+  const auto request = ListRequestOf(event);
+  if (!request) return;
   const UsbVolumeList& volumes = UsbVolumes();
-  if (*row == kFillRequest) {
-    GiveLines(Element(State().page, kDriveList), volumes.labels, false);
-    return;
+  switch (request->kind) {
+    case ListRequest::Kind::Fill: GiveLines(Element(State().page, kDriveList), volumes.labels, false); return;
+    case ListRequest::Kind::Cancel: Leave(); return;
+    case ListRequest::Kind::Row:
+      if (request->row >= volumes.Count()) return;
+      State().folder.SetPath(volumes.names[request->row]);
+      ListFiles();
+      return;
   }
-  if (*row == kCancelRequest) {
-    Leave();
-    return;
-  }
-  if (*row >= volumes.Count()) return;
-  State().path = volumes.names[*row];
-  ListFiles();
 }
 
 // Asks about Bitlocker when the stored settings say it is on and the notice was not confirmed in
@@ -579,7 +468,7 @@ void WriteChosen(Bytes image) {
   const auto info = InstalledImageInfo().value_or(ImageInfo{});
   ShowPage(nullptr);
   OnePass();
-  SetPathLine(WideFormat(u"%s%s-VORN-%s%s.CAP", State().path, info.model, info.versionHigh, info.versionLow));
+  SetPathLine(WideFormat(u"%s%s-VORN-%s%s.CAP", State().folder.Path(), info.model, info.versionHigh, info.versionLow));
   Refresh(700426);
   ShowBusy();
   std::string message;
@@ -633,34 +522,23 @@ void FlashFile(const std::u16string& fullName) {
 void FileChosen(ItemDescriptor&, const PageEvent& event) {
   FlashPageState& state = State();
   if (UsbVolumes().Count() == 0) (void)UsbVolumesScan();
-  const auto row = RowOf(event);
-  if (!row) return;
-  if (*row == kFillRequest) {
-    GiveLines(Element(state.page, kFileList), FileLines(), false);
-    return;
+  const auto request = ListRequestOf(event);
+  if (!request) return;
+  switch (request->kind) {
+    case ListRequest::Kind::Fill: GiveLines(Element(state.page, kFileList), state.folder.Lines(), false); return;
+    case ListRequest::Kind::Cancel: Leave(); return;
+    case ListRequest::Kind::Row: break;
   }
-  if (*row == kCancelRequest) {
-    Leave();
-    return;
-  }
-  // The row names an entry of the listing shown, not of a fresh one: the drive may have changed.
-  if (*row >= state.listing.size()) return;
-  const UsbDirEntry entry = state.listing[*row];
-  if (entry.name == u"..") {
-    const size_t cut = state.path.size() >= 2 ? state.path.rfind(u'\\', state.path.size() - 2) : std::u16string::npos;
-    if (cut != std::u16string::npos) state.path.resize(cut + 1);
+  const UsbDirEntry* chosen = state.folder.EntryAt(request->row);
+  if (chosen == nullptr) return;
+  const UsbDirEntry entry = *chosen;
+  if (state.folder.Enter(entry)) {
     ListFiles();
     return;
   }
-  if (entry.isDirectory) {
-    if (state.path.size() + entry.name.size() + 1 <= kMaxPathChars) state.path += entry.name + u"\\";
-    ListFiles();
-    return;
-  }
-  FlashFile(state.path + entry.name);
+  FlashFile(state.folder.Path() + entry.name);
   // Back on the list, so that the next file is a key away.
-  PageItem* list = Element(state.page, kFileList);
-  ShowPage(DescriptorOf(list));
+  ShowPage(ShownDescriptor(Element(state.page, kFileList)));
 }
 
 // ---- The method page ----------------------------------------------------------------------------
@@ -668,7 +546,7 @@ void FileChosen(ItemDescriptor&, const PageEvent& event) {
 void ShowUtilityFromMethod() {
   if (PageItem* method = State().method.Root()) pages::PageItemDropWidgets(*method);
   PageItem* drives = Element(State().page, kDriveList);
-  ShowPage(DescriptorOf(drives));
+  ShowPage(ShownDescriptor(drives));
 }
 
 void InternetEntry(ItemDescriptor&, const PageEvent& event) {
@@ -710,18 +588,6 @@ void MethodNext(ItemDescriptor& descriptor, const PageEvent& event) {
 }
 
 // ---- Building -----------------------------------------------------------------------------------
-
-void PrepareLists(PageItem& root) {
-  root.wantsCallback = true;
-  pages::PageItemWalk(root, [](PageItem& node) {
-    if (node.descriptor != nullptr && node.descriptor->payload != nullptr && node.descriptor->payload->callback)
-      node.wantsCallback = true;
-    if (node.nodeKind != NodeKind::ListBox) return;
-    node.wantsCallback = true;
-    node.valueKind = pages::ValueKind::Options;
-    node.descriptor->payload->extra = pages::OptionListPayload{};
-  });
-}
 
 bool BuildPage() {
   FlashPageState& state = State();
@@ -821,8 +687,8 @@ void JxFlashRun() {
   state.hideMark = VariableByte(kBoardItemControlName, kBoardItemControlGuid, kHideMarkByte).value_or(0) != 0;
   state.internetAllowed =
       VariableByte(kBoardItemControlName, kBoardItemControlGuid, kInternetAllowedByte).value_or(0) != 0;
-  state.path = u"fs0:\\";
-  SetPathLine(state.path);
+  state.folder.SetPath(u"fs0:\\");
+  SetPathLine(state.folder.Path());
   if (!BuildPage()) return;
   ShowBiosInfo();
   if (state.usbReady) ListFiles();
@@ -839,20 +705,20 @@ void JxFlashRun() {
   if (state.internetAllowed && mode != boot_mode::kFlashUpdate && mode != boot_mode::kRecovery && BuildMethodPage())
     pages::PageItemShow(state.method.Root(), nullptr);
   else
-    ShowPage(DescriptorOf(Element(state.page, kDriveList)));  // the keys need somewhere to go
+    ShowPage(ShownDescriptor(Element(state.page, kDriveList)));  // the keys need somewhere to go
   ClearUpdateRequest();
 }
 
 pages::PageItem* JxFlashPageTree() { return State().page.Root(); }
 pages::PageItem* UpdateMethodTree() { return State().method.Root(); }
-const std::vector<UsbDirEntry>& JxFlashListing() { return State().listing; }
-const std::u16string& JxFlashPath() { return State().path; }
+const std::vector<UsbDirEntry>& JxFlashListing() { return State().folder.Listing(); }
+const std::u16string& JxFlashPath() { return State().folder.Path(); }
 
 void JxFlashRelease() {
   FlashPageState& state = State();
   state.page.Release();
   state.method.Release();
-  state.listing.clear();
+  state.folder.Forget();
   state.resetTimer = fw::EventHandle();
   UsbVolumesFree();
 }

@@ -12,6 +12,8 @@
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/text_entry.h"
+#include "features/usb/oc_profile_settings.h"
+#include "features/usb/usb_browser.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
@@ -34,6 +36,7 @@ using pages::PageItem;
 using pages::SubKind;
 using pages::TemplateEntry;
 using pages::ValueType;
+using namespace usb_page;
 
 // ---- Outside facts ------------------------------------------------------------------------------
 
@@ -46,6 +49,7 @@ constexpr char16_t kDate[] = u"08/20/2018";
 constexpr char16_t kProfileFilter[] = u".cmo";
 constexpr char16_t kProfileFilterUpper[] = u".CMO";
 constexpr char16_t kProfileExtension[] = u".CMO";
+constexpr char16_t kSettingsSuffix[] = u"_setting.txt";
 // The current folder: a folder whose path would be longer is not entered.
 constexpr size_t kMaxPathChars = 255;
 constexpr size_t kMaxNameChars = 20;
@@ -59,12 +63,9 @@ constexpr int64_t kProfileOtherCpuFamily = -3;
 constexpr uintptr_t kCodecLoad = 0;
 constexpr uintptr_t kCodecSave = 1;
 
-constexpr uint64_t kFillRequest = ~uint64_t{0};
-constexpr uint64_t kCancelRequest = ~uint64_t{1};
-
 // ---- The page -----------------------------------------------------------------------------------
 
-enum Element : ElementId {
+enum PageElement : ElementId {
   kRootElement = 700416,
   kHeaderMark = 700419,
   kPathElement = 700426,
@@ -84,29 +85,6 @@ void RootKey(ItemDescriptor&, const PageEvent& event);
 void DriveChosen(ItemDescriptor&, const PageEvent& event);
 void FileChosen(ItemDescriptor&, const PageEvent& event);
 void ExitButton(ItemDescriptor&, const PageEvent& event);
-
-constexpr TemplateEntry Text(ElementId element, ElementId parent, pages::NodeId node, efi::StringId token) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Text,
-          .valueType = ValueType::Text,
-          .token = token};
-}
-constexpr TemplateEntry Picture(ElementId element, ElementId parent, pages::NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::PictureBox};
-}
-constexpr TemplateEntry Frame(ElementId element, ElementId parent, pages::NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::PageContainer};
-}
-constexpr TemplateEntry List(ElementId element, ElementId parent, pages::NodeId node, pages::ElementHandler handler) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::ListBox,
-          .valueType = ValueType::OneOfIndex,
-          .callback = handler};
-}
 
 constexpr TemplateEntry kProfilePage[] = {
     {.element = kRootElement, .node = 702464, .kind = NodeKind::PageContainer, .callback = RootKey},
@@ -146,34 +124,10 @@ constexpr pages::ElementRole kProfileRoles[] = {
     {kExitButton, kButtonRole},
 };
 
-constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;
 constexpr uint32_t kPageColour = 0xFF0B0E13;
 // The key-navigation mode of a page whose lists take the arrows and the root the other keys.
 constexpr int32_t kRootNavigation = 5;
 constexpr int32_t kListHeight = 300;
-
-constexpr std::array<AttributeEntry, 2> PictureOf(pages::NodeId node, uint16_t id) {
-  return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};
-}
-constexpr auto Label(pages::NodeId node, int32_t x, int32_t y) {
-  return Join(Place(node, x, y, kDesignWidth - x), WhiteText(node, 14));
-}
-constexpr std::array<AttributeEntry, 1> One(pages::NodeId node, Attr id, pages::AttrValue value) {
-  return {{{node, id, value}}};
-}
-// The drive and file lists: white rows of the third font, cyan when focused, nothing drawn behind.
-constexpr std::array<AttributeEntry, 10> ListLook(pages::NodeId node) {
-  return {{{node, Attr::TextColour, kWhite},
-           {node, Attr::FocusedTextColour, kCyan},
-           {node, Attr::HoverTextColour, kCyan},
-           {node, Attr::FontSize, 14},
-           {node, Attr::Font, pages::kGuiFontC},
-           {node, Attr::LabelAlign, 0},
-           {node, Attr::BackgroundColour, 0},
-           {node, Attr::DrawBackground, 0},
-           {node, Attr::DrawBorder, 0},
-           {node, Attr::DrawShadow, 0}}};
-}
 
 // The folder frame holds a list 660 wide and 300 high, and both frames are as high as their
 // lists, so that no row is cut off.
@@ -197,8 +151,7 @@ constexpr auto kProfileLook = Join(
 struct ProfilePageState {
   DialogTree page;
   std::vector<TemplateEntry> entries;  // the template with the board's removals
-  std::u16string path;
-  std::vector<UsbDirEntry> listing;  // what the file list shows, row for row
+  usb_page::FolderBrowser folder{kProfileFilter, kProfileFilterUpper, kMaxPathChars};
   efi::OcProfileCallback codec = nullptr;
   bool leaving = false;
 };
@@ -208,35 +161,7 @@ ProfilePageState& State() {
   return state;
 }
 
-PageItem* Element(ElementId element) {
-  PageItem* root = State().page.Root();
-  if (root == nullptr) return nullptr;
-  return pages::PageItemFind(*root, [element](const PageItem& node) { return node.elementId == element; });
-}
-
-const ItemDescriptor* DescriptorOf(PageItem* node) {
-  return node != nullptr && node->widget ? node->descriptor : nullptr;
-}
-
-void Say(efi::StringId token, std::u16string_view text) {
-  (void)HiiSetStringText(engine::EnginePackage(), token, text);
-}
-
-std::u16string Own(efi::StringId token) {
-  return engine::HiiStringGet(engine::EnginePackage(), token).value_or(std::u16string());
-}
-
-std::u16string Ascii(const char* text) {
-  std::u16string wide;
-  for (; *text != '\0'; ++text) wide.push_back(char16_t(uint8_t(*text)));
-  return wide;
-}
-
-bool Ask(efi::StringId title, efi::StringId text) {
-  uint8_t answer = 1;
-  (void)GuiMessageBoxTokens(title, text, uint8_t(MessageBoxType::YesNo), &answer);
-  return answer == uint8_t(DialogAnswer::Ok);
-}
+PageItem* Element(ElementId element) { return usb_page::Element(State().page, element); }
 
 void Tell(efi::StringId text) {
   (void)GuiMessageBoxTokens(strings::kOcProfileTitle, text, uint8_t(MessageBoxType::OkOnly), nullptr);
@@ -247,7 +172,7 @@ void TellText(efi::StringId title, std::u16string_view text) {
 }
 
 void ShowPage(const ItemDescriptor* focus) { pages::PageItemShow(State().page.Root(), focus); }
-void ShowFileList() { ShowPage(DescriptorOf(Element(kFileList))); }
+void ShowFileList() { ShowPage(ShownDescriptor(Element(kFileList))); }
 
 // Ends the page's loop: the user left, or a drive refused a file.
 void Leave() {
@@ -257,7 +182,7 @@ void Leave() {
 
 // ---- Texts of the page ----------------------------------------------------------------------------
 
-void SetPathLine() { Say(strings::kOcProfileFilePath, Own(strings::kOcProfileFilePathLabel) + State().path); }
+void SetPathLine() { Say(strings::kOcProfileFilePath, Own(strings::kOcProfileFilePathLabel) + State().folder.Path()); }
 
 void SetIdentityLines() {
   SetPathLine();
@@ -269,50 +194,19 @@ void SetIdentityLines() {
 
 // ---- Lists --------------------------------------------------------------------------------------
 
-std::u16string EntryLine(const UsbDirEntry& entry) {
-  const efi::Time& t = entry.modified;
-  const std::u16string time = WideFormat(u"%02d/%02d/%d %02d:%02d", t.month, t.day, t.year, t.hour, t.minute);
-  if (entry.isDirectory) return WideFormat(u"%s          %s        %s", time, u"<DIR>", entry.name);
-  return WideFormat(u"%s     %10d        %s", time, entry.size, entry.name);
-}
-
-// `rebuild`: the list's control is made again to show them (not while it asks for them itself).
-void GiveLines(PageItem* list, std::vector<std::u16string> lines, bool rebuild = true) {
-  if (list == nullptr || list->descriptor == nullptr || list->descriptor->payload == nullptr) return;
-  auto* payload = list->descriptor->payload->As<pages::OptionListPayload>();
-  if (payload == nullptr) return;
-  payload->optionTexts = std::move(lines);
-  payload->currentIndex = 0;
-  if (rebuild) list->RaiseUpdate(pages::PendingUpdate::Rebuild);
-}
-
-std::vector<std::u16string> FileLines() {
-  std::vector<std::u16string> lines;
-  for (const UsbDirEntry& entry : State().listing) lines.push_back(EntryLine(entry));
-  return lines;
-}
-
 // Lists the current folder into the file list; a failed listing keeps the lines shown.
 void RefreshFiles() {
   ProfilePageState& state = State();
-  auto listing = UsbListDirectory(UsbVolumes(), state.path, kProfileFilter, kProfileFilterUpper);
-  if (!listing) return;
-  state.listing = std::move(*listing);
+  if (!state.folder.List()) return;
   PageItem* list = Element(kFileList);
-  GiveLines(list, FileLines());
+  GiveLines(list, state.folder.Lines());
   if (list == nullptr || !list->widget) return;
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: profile page lists %s, %u entries\n",
-                            std::u16string_view(state.path), unsigned(state.listing.size()));
+                            std::u16string_view(state.folder.Path()), unsigned(state.folder.Listing().size()));
   SetPathLine();
   if (PageItem* line = Element(kPathElement)) line->RaiseUpdate(pages::PendingUpdate::Label);
   pages::PageItemApplyUpdates(*state.page.Root());
   ShowFileList();
-}
-
-std::optional<uint64_t> RowOf(const PageEvent& event) {
-  const uint64_t* index = std::get_if<uint64_t>(&event.value);
-  if (index == nullptr) return std::nullopt;
-  return *index;
 }
 
 // ---- Leaving ------------------------------------------------------------------------------------
@@ -386,12 +280,25 @@ void ReportSaved(const std::u16string& fullName) {
   TellText(strings::kOcProfileSaved, text);
 }
 
+// Creates or replaces the file and writes `data` whole: whether every byte was written, or nothing
+// when the drive cannot create files, which ends the page.
+std::optional<bool> WriteNewFile(const std::u16string& fullName, Bytes data) {
+  FilePtr file = UsbFileOpen(UsbVolumes(), fullName, kUsbOpenCreate);
+  if (file == nullptr) {
+    (void)GuiMessageBoxTexts(u"OC Profile", u"USB flash drive with NTFS format is not supported.",
+                             uint8_t(MessageBoxType::OkOnly), nullptr);
+    Leave();
+    return std::nullopt;
+  }
+  return UsbFileWrite(file.get(), data).ok();
+}
+
 // The codec's data is had before any file is touched, so a refusing codec leaves an old profile
 // of that name as it was; the file is then written whole, cut to the new length.
 void SaveProfile() {
   const auto name = AskName(strings::kOcProfileSaveQuestion);
   if (!name) return;
-  const std::u16string fullName = State().path + *name + kProfileExtension;
+  const std::u16string fullName = State().folder.Path() + *name + kProfileExtension;
   uintptr_t size = 0;
   void* data = nullptr;
   const efi::OcProfileCallback codec = State().codec;
@@ -400,18 +307,29 @@ void SaveProfile() {
     Tell(strings::kOcProfileSaveFailed);
     return;
   }
-  FilePtr file = UsbFileOpen(UsbVolumes(), fullName, kUsbOpenCreate);
-  if (file == nullptr) {
-    (void)GuiMessageBoxTexts(u"OC Profile", u"USB flash drive with NTFS format is not supported.",
-                             uint8_t(MessageBoxType::OkOnly), nullptr);
-    Leave();
-    return;
-  }
-  const auto written = UsbFileWrite(file.get(), Bytes(static_cast<const uint8_t*>(data), size));
-  file.reset();
+  const auto written = WriteNewFile(fullName, Bytes(static_cast<const uint8_t*>(data), size));
+  if (!written) return;
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: profile %s %a\n", std::u16string_view(fullName),
-                            written ? "saved" : "not written");
-  if (written)
+                            *written ? "saved" : "not written");
+  if (*written)
+    ReportSaved(fullName);
+  else
+    Tell(strings::kOcProfileSaveFailed);
+}
+
+// The readable list of every setting beside the profiles. With no question to list there is
+// nothing to write, and nothing is said.
+void SaveSettingsList() {
+  const auto name = AskName(strings::kOcProfileSettingsQuestion);
+  if (!name) return;
+  const std::vector<uint8_t> text = OcProfileSettingsText();
+  if (text.empty()) return;
+  const std::u16string fullName = State().folder.Path() + *name + kSettingsSuffix;
+  const auto written = WriteNewFile(fullName, Bytes(text.data(), text.size()));
+  if (!written) return;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: settings list %s %a\n",
+                            std::u16string_view(fullName), *written ? "saved" : "not written");
+  if (*written)
     ReportSaved(fullName);
   else
     Tell(strings::kOcProfileSaveFailed);
@@ -429,9 +347,12 @@ void RootKey(ItemDescriptor&, const PageEvent& event) {
   if (!toolkit::CApplication::Exists()) return;
   const efi::KeyCodeRecord* key = toolkit::CApplication::Instance().PendingKey();
   if (key == nullptr) return;
-  if (key->key.scanCode != efi::scan::kF2 || CtrlHeld(key->shiftState)) return;
+  if (key->key.scanCode != efi::scan::kF2) return;
   if (event.handled != nullptr) *event.handled = true;
-  SaveProfile();
+  if (CtrlHeld(key->shiftState))
+    SaveSettingsList();
+  else
+    SaveProfile();
   if (State().leaving) return;
   RefreshFiles();
   ShowFileList();
@@ -440,65 +361,41 @@ void RootKey(ItemDescriptor&, const PageEvent& event) {
 // ---- Choosing -----------------------------------------------------------------------------------
 
 void DriveChosen(ItemDescriptor&, const PageEvent& event) {
-  const auto row = RowOf(event);
-  if (!row) return;
+  const auto request = ListRequestOf(event);
+  if (!request) return;
   const UsbVolumeList& volumes = UsbVolumes();
-  if (*row == kFillRequest) {
-    GiveLines(Element(kDriveList), volumes.usbNames, false);
-    return;
+  switch (request->kind) {
+    case ListRequest::Kind::Fill: GiveLines(Element(kDriveList), volumes.usbNames, false); return;
+    case ListRequest::Kind::Cancel: ConfirmExit(); return;
+    case ListRequest::Kind::Row:
+      if (request->row >= volumes.UsbCount()) return;
+      State().folder.SetPath(volumes.usbNames[request->row]);
+      RefreshFiles();
+      return;
   }
-  if (*row == kCancelRequest) {
-    ConfirmExit();
-    return;
-  }
-  if (*row >= volumes.UsbCount()) return;
-  State().path = volumes.usbNames[*row];
-  RefreshFiles();
 }
 
 void FileChosen(ItemDescriptor&, const PageEvent& event) {
   ProfilePageState& state = State();
-  const auto row = RowOf(event);
-  if (!row) return;
-  if (*row == kFillRequest) {
-    GiveLines(Element(kFileList), FileLines(), false);
-    return;
+  const auto request = ListRequestOf(event);
+  if (!request) return;
+  switch (request->kind) {
+    case ListRequest::Kind::Fill: GiveLines(Element(kFileList), state.folder.Lines(), false); return;
+    case ListRequest::Kind::Cancel: ConfirmExit(); return;
+    case ListRequest::Kind::Row: break;
   }
-  if (*row == kCancelRequest) {
-    ConfirmExit();
-    return;
-  }
-  // The row names an entry of the listing shown, not of a fresh one: the drive may have changed.
-  if (*row >= state.listing.size()) return;
-  const UsbDirEntry entry = state.listing[*row];
-  if (entry.name == u"..") {
-    const size_t cut = state.path.size() >= 2 ? state.path.rfind(u'\\', state.path.size() - 2) : std::u16string::npos;
-    if (cut != std::u16string::npos) state.path.resize(cut + 1);
+  const UsbDirEntry* chosen = state.folder.EntryAt(request->row);
+  if (chosen == nullptr) return;
+  const UsbDirEntry entry = *chosen;
+  if (state.folder.Enter(entry)) {
     RefreshFiles();
     return;
   }
-  if (entry.isDirectory) {
-    if (state.path.size() + entry.name.size() + 1 <= kMaxPathChars) state.path += entry.name + u"\\";
-    RefreshFiles();
-    return;
-  }
-  LoadProfile(state.path + entry.name);
+  LoadProfile(state.folder.Path() + entry.name);
   if (!state.leaving) ShowFileList();
 }
 
 // ---- Building -----------------------------------------------------------------------------------
-
-void PrepareLists(PageItem& root) {
-  root.wantsCallback = true;
-  pages::PageItemWalk(root, [](PageItem& node) {
-    if (node.descriptor != nullptr && node.descriptor->payload != nullptr && node.descriptor->payload->callback)
-      node.wantsCallback = true;
-    if (node.nodeKind != NodeKind::ListBox) return;
-    node.wantsCallback = true;
-    node.valueKind = pages::ValueKind::Options;
-    node.descriptor->payload->extra = pages::OptionListPayload{};
-  });
-}
 
 bool BuildPage() {
   ProfilePageState& state = State();
@@ -525,8 +422,8 @@ efi::Status OcProfileRun(efi::OcProfileCallback codec) {
   }
   state.codec = codec;
   state.leaving = false;
-  state.path = UsbVolumes().usbNames.front();
-  state.listing.clear();
+  state.folder.SetPath(UsbVolumes().usbNames.front());
+  state.folder.Forget();
   SetIdentityLines();
   if (!BuildPage()) return efi::status::kLoadError;
   RefreshFiles();
@@ -535,7 +432,7 @@ efi::Status OcProfileRun(efi::OcProfileCallback codec) {
   const ItemDescriptor* const returnFocus = gui.mainFocus;
   gui.mainPage = state.page.Root();
   gui.mainFocus = nullptr;
-  ShowPage(DescriptorOf(Element(kDriveList)));
+  ShowPage(ShownDescriptor(Element(kDriveList)));
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: profile page shown\n");
   // One loop for the page's whole life: a dialog's end also ends the loop's pass, and the page
   // goes on until one of its handlers leaves.
@@ -551,13 +448,13 @@ efi::Status OcProfileRun(efi::OcProfileCallback codec) {
 }
 
 pages::PageItem* OcProfileTree() { return State().page.Root(); }
-const std::vector<UsbDirEntry>& OcProfileListing() { return State().listing; }
-const std::u16string& OcProfilePath() { return State().path; }
+const std::vector<UsbDirEntry>& OcProfileListing() { return State().folder.Listing(); }
+const std::u16string& OcProfilePath() { return State().folder.Path(); }
 
 void OcProfileRelease() {
   ProfilePageState& state = State();
   state.page.Release();
-  state.listing.clear();
+  state.folder.Forget();
   state.codec = nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The overclocking profile page: a drive list and a folder browser for ".CMO" files on USB drives.
 // Choosing a file hands its contents to the board's profile codec, which applies them to the
 // current settings; F2 asks for a name and writes what the codec makes of the current settings
-// into a new file. The setup services run it on a board driver's behalf, in one modal loop.
+// into a new file, and Ctrl+F2 writes the readable list of every setting beside it. The setup
+// services run it on a board driver's behalf, in one modal loop.
 #pragma once
 
 #include <string>

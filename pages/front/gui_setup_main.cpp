@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/defaults/defaults.h"
@@ -20,6 +21,7 @@
 #include "forms/browser/form_browser.h"
 #include "forms/browser/setup_enter.h"
 #include "forms/logic/driver_callback.h"
+#include "forms/parse/forms_observer.h"
 #include "forms/parse/package_queue.h"
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
@@ -88,9 +90,7 @@ class FrontEndHooks final : public toolkit::ApplicationHooks {
     return engine::HookMapKeyToAction(key, engine::KeyToAction);
   }
   void ShowRequestedPage() override {}
-  void ApplyHiiChanges() override {
-    if (engine::PackageNotifyPending()) (void)engine::PackageNotifyQueueDrain();
-  }
+  void ApplyHiiChanges() override { GuiApplyHiiChanges(); }
   // A progress box of another driver draws one pass of its loop and returns to its caller.
   bool ProgressActive() override { return Gui().dialogSinglePass; }
 };
@@ -164,6 +164,57 @@ FrontEndRun& Run() {
 bool& EngineReady() {
   static bool ready = false;
   return ready;
+}
+
+void ReleaseEnginePage() {
+  PageItemPtr& page = Run().enginePage;
+  if (page == nullptr) return;
+  if (Gui().mainPage == page.get()) {
+    Gui().mainPage = nullptr;
+    Gui().mainFocus = nullptr;
+  }
+  PageWalksForget(*page);
+  PageItemDropWidgets(*page);
+  page.reset();
+}
+
+// Without the Advanced mode the one engine page on screen follows its driver's forms: a form set
+// removed or replaced takes the page's rows with its controls, and once the queue of changes is
+// drained the page the engine asks for (or the first there is) is built on the new controls.
+class EnginePageFollower final : public engine::FormsObserver {
+ public:
+  void PageRemoved(uint32_t pageIndex) override {
+    if (shown_ != pageIndex) return;
+    ReleaseEnginePage();
+    shown_.reset();
+  }
+  void ShowPage(uint32_t pageIndex) override { wanted_ = pageIndex; }
+  std::optional<uint32_t> CurrentPage() override { return shown_; }
+
+  void Shown(uint32_t pageIndex) {
+    shown_ = pageIndex;
+    wanted_.reset();
+  }
+  bool Showing() const { return shown_.has_value(); }
+  std::optional<uint32_t> TakeWanted() { return std::exchange(wanted_, std::nullopt); }
+  void Forget() {
+    shown_.reset();
+    wanted_.reset();
+  }
+
+ private:
+  std::optional<uint32_t> shown_;
+  std::optional<uint32_t> wanted_;
+};
+
+EnginePageFollower& Follower() {
+  static EnginePageFollower follower;
+  return follower;
+}
+
+bool& Following() {
+  static bool following = false;
+  return following;
 }
 
 Result<void> BuildRootViews(uint32_t width, uint32_t height) {
@@ -257,18 +308,43 @@ std::optional<uint32_t> FirstPageToShow() {
   return std::nullopt;
 }
 
-// Without the Advanced mode the first engine page is shown on its own, so that setup is usable.
-bool ShowFirstEnginePage() {
-  const auto first = FirstPageToShow();
-  if (!first) return false;
-  auto list = EnginePageListBuild(*first);
+bool ShowEnginePageAlone(uint32_t pageIndex) {
+  auto list = EnginePageListBuild(pageIndex);
   if (!list) return false;
+  ReleaseEnginePage();
   Run().enginePage = std::move(*list);
-  ShowEnginePage(*Run().enginePage, *first);
-  const engine::PageRecord* page = engine::Forms().Page(*first);
+  ShowEnginePage(*Run().enginePage, pageIndex);
+  Follower().Shown(pageIndex);
+  const engine::PageRecord* page = engine::Forms().Page(pageIndex);
   TraceDebugMessage(trace_level::kInfo, "Vorn setup: form %u shown with %u rows\n", unsigned(page->formId),
                     unsigned(Run().enginePage->children.size()));
   return true;
+}
+
+// Without the Advanced mode the first engine page is shown on its own, so that setup is usable.
+bool ShowFirstEnginePage() {
+  const auto first = FirstPageToShow();
+  if (!first || !ShowEnginePageAlone(*first)) return false;
+  if (!Following()) Following() = engine::AddFormsObserver(&Follower()) == efi::status::kSuccess;
+  return true;
+}
+
+void StopFollowing() {
+  if (Following()) engine::RemoveFormsObserver(&Follower());
+  Following() = false;
+  Follower().Forget();
+}
+
+// The engine page shown alone after its forms changed: the page the engine asks for when it may
+// open this run; else, when the shown page went, the first there is.
+void FollowEngineForms() {
+  EnginePageFollower& follower = Follower();
+  if (const auto wanted = follower.TakeWanted()) {
+    const engine::PageRecord* page = engine::Forms().Page(*wanted);
+    if (page != nullptr && page->hiiHandle != nullptr && MayOpenWith(*page) && ShowEnginePageAlone(*wanted)) return;
+  }
+  if (follower.Showing()) return;
+  if (const auto first = FirstPageToShow()) (void)ShowEnginePageAlone(*first);
 }
 
 // A "Setup" too short to hold the byte (another driver's older layout) asks for nothing.
@@ -335,6 +411,7 @@ void ClearScreen(efi::GraphicsOutputProtocol& gop, uint32_t width, uint32_t heig
 // Everything this run built goes, so that setup entered again after a failed boot starts afresh.
 void ReleaseRun() {
   if (auto* release = FrontLinks().screensRelease) release();
+  StopFollowing();
   FrontEndRun& run = Run();
   for (PageItemPtr* page : {&run.enginePage, &run.blankPage}) {
     if (*page == nullptr) continue;
@@ -364,6 +441,12 @@ void ResetSystem() {
 }
 
 }  // namespace
+
+void GuiApplyHiiChanges() {
+  if (!engine::PackageNotifyPending()) return;
+  (void)engine::PackageNotifyQueueDrain();
+  if (Following()) FollowEngineForms();
+}
 
 uint16_t AdvStartFormId() {
   const uint32_t start = engine::EnginePostFlow().setupStartPage;

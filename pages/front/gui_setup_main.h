@@ -12,6 +12,10 @@ namespace vorn::pages {
 // or a pointer device; does not return when it resets the system.
 efi::Status GuiSetupMain();
 
+// Takes in the form sets that drivers added, removed or changed since the last pass of the main
+// loop; without the Advanced mode the engine page on screen follows its forms.
+void GuiApplyHiiChanges();
+
 // Sets the first mode whose width is 1024 (only the width is compared); a mode number the
 // interface refuses ends the search with no change.
 void SetGuiVideoMode(efi::GraphicsOutputProtocol& gop);

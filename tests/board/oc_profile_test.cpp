@@ -1,5 +1,6 @@
 // The board's profile codec over a stand-in for the setup services: a saved profile restores the
-// settings it was made from, and damaged, foreign and other-family files change nothing.
+// settings it was made from, damaged, foreign and other-family files change nothing, and the
+// tuning form's row hands the codec to the setup's profile page.
 #include "board/oc_profile.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 
 #include "board/board_settings.h"
 #include "board/forms/board_forms.h"
+#include "board/forms/board_forms_install.h"
 #include "platform/services/firmware.h"
+#include "platform/uefi/protocols/hii.h"
 #include "platform/uefi/protocols/setup_services.h"
 #include "tests/firmware/machine.h"
 
@@ -17,6 +20,14 @@ namespace vorn::board {
 namespace {
 
 std::vector<uint8_t> gSetup;
+efi::OcProfileCallback gLaunched = nullptr;
+int gLaunches = 0;
+
+efi::Status EFIAPI LaunchPage(efi::OcProfileCallback codec) {
+  gLaunched = codec;
+  ++gLaunches;
+  return efi::status::kSuccess;
+}
 
 efi::Status EFIAPI FindSetup(const efi::Char16*, const efi::Guid* guid, void** data, uintptr_t* size) {
   if (*guid != kSetupVariableGuid) return efi::status::kNotFound;
@@ -31,6 +42,9 @@ class OcProfileCodecTest : public ::testing::Test {
     gSetup.assign(512, 0);
     for (size_t i = 0; i < gSetup.size(); ++i) gSetup[i] = uint8_t(i);
     services.FindVariable = FindSetup;
+    services.LaunchOcProfile = LaunchPage;
+    gLaunched = nullptr;
+    gLaunches = 0;
     efi::Handle handle = nullptr;
     EXPECT_EQ(fw::Boot().InstallProtocolInterface(&handle, &efi::kSetupServicesProtocolGuid, efi::InterfaceType::Native,
                                                   &services),
@@ -89,6 +103,22 @@ TEST_F(OcProfileCodecTest, DamagedForeignAndOtherFamilyProfilesChangeNothing) {
     EXPECT_EQ(Load(c.file), c.result) << c.what;
     EXPECT_EQ(gSetup[setup_offset::kCpuRatio], 99) << c.what;
   }
+}
+
+TEST_F(OcProfileCodecTest, TheTuningFormsRowOpensTheProfilePageWithTheCodec) {
+  ASSERT_TRUE(BoardFormsInstall().ok());
+  auto access = fw::LocateProtocol<efi::HiiConfigAccessProtocol>(efi::kHiiConfigAccessProtocolGuid);
+  ASSERT_TRUE(access.ok());
+  const auto choose = [&](efi::BrowserAction action, efi::QuestionId question) {
+    efi::BrowserActionRequest request = 0xFF;
+    return (*access)->Callback(*access, action, question, 0, nullptr, &request);
+  };
+  EXPECT_EQ(choose(efi::browser_action::kChanging, kOcProfileQuestion + 1), efi::status::kUnsupported);
+  EXPECT_EQ(choose(efi::browser_action::kRetrieve, kOcProfileQuestion), efi::status::kUnsupported);
+  EXPECT_EQ(gLaunches, 0);
+  EXPECT_EQ(choose(efi::browser_action::kChanging, kOcProfileQuestion), efi::status::kSuccess);
+  EXPECT_EQ(gLaunches, 1);
+  EXPECT_EQ(gLaunched, &OcProfileCallback);
 }
 
 }  // namespace

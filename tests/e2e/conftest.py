@@ -164,3 +164,11 @@ def readme_image(shot, name: str) -> None:
     if folder:
         Path(folder).mkdir(parents=True, exist_ok=True)
         shot.save(Path(folder) / f"{name}.png")
+
+
+def read_usb_file(image, name):
+    """A file from the root of the USB drive's FAT image (a drive without partitions), by mtools."""
+    import subprocess
+
+    return subprocess.run(["mcopy", "-n", "-i", str(image), f"::{name}", "-"], check=True,
+                          capture_output=True).stdout

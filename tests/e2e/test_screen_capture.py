@@ -2,9 +2,10 @@
 screen as it was when the key was pressed."""
 
 import io
-import subprocess
 
 from PIL import Image, ImageChops
+
+from conftest import read_usb_file
 
 SHOWN = r"^Vorn setup: graphical setup shown$"
 SAVED = r"^Vorn setup: screen capture saved as (fs\d+:\\)(\d{12}\.BMP)$"
@@ -54,8 +55,3 @@ def test_f12_saves_the_screen_as_a_bmp_on_the_usb_drive(make_machine, tmp_path):
     changed = sum(1 for p in difference.getdata() if max(p) > 8)
     assert changed < 1024 * 768 // 200, f"{changed} pixels differ from the screen"
 
-
-def read_usb_file(image, name):
-    """A file from the root of the USB drive's FAT image (a drive without partitions), by mtools."""
-    return subprocess.run(["mcopy", "-n", "-i", str(image), f"::{name}", "-"], check=True,
-                          capture_output=True).stdout

@@ -1,6 +1,7 @@
 // The Advanced mode over the board's own forms: the eight tabs in form order, the rows of a page
 // with their nodes, Left and Right switching tabs, the help line following the focused row, the
-// monitor panel's readings, and a page list kept and shown again.
+// monitor panel's readings, a page list kept and shown again, and forms that drivers publish or
+// replace while setup runs.
 #include "features/modes/advanced_mode.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include "features/modes/setup_rows.h"
 #include "forms/parse/package_queue.h"
 #include "forms/records/form_tables.h"
+#include "pages/front/gui_setup_main.h"
 #include "pages/widgets/containers/page_container.h"
 #include "platform/uefi/protocols/board_sensors.h"
 #include "tests/features/advanced_fixture.h"
+#include "tests/forms/forms_fixture.h"
 #include "toolkit/compositor/window_manager.h"
 
 namespace vorn::features::test {
@@ -254,4 +257,87 @@ TEST_F(AdvancedTest, APageWhoseFormsAreReplacedIsBuiltAgainOnTheNewForms) {
   EXPECT_FALSE(AdvHelpText().empty());
 }
 
+namespace {
+
+// The page of the form set whose control has that prompt.
+std::optional<uint32_t> PageWithPrompt(efi::HiiHandle handle, efi::StringId prompt) {
+  const engine::FormsView& forms = engine::Forms();
+  for (uint32_t p = 0; p < forms.PageCount(); ++p) {
+    const engine::PageRecord* page = forms.Page(p);
+    if (page == nullptr || page->hiiHandle != handle) continue;
+    for (uint32_t c = 0; c < forms.ControlCount(p); ++c)
+      if (forms.Control(p, c)->promptToken == prompt) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> PageOfForm(efi::HiiHandle handle, uint16_t formId) {
+  const engine::FormsView& forms = engine::Forms();
+  for (uint32_t p = 0; p < forms.PageCount(); ++p) {
+    const engine::PageRecord* page = forms.Page(p);
+    if (page != nullptr && page->hiiHandle == handle && page->formId == formId) return p;
+  }
+  return std::nullopt;
+}
+
+// The rows of a list that open another driver's form set, with their prompts.
+std::vector<std::pair<PageItem*, std::u16string>> FormSetRows(PageItem& list, efi::HiiHandle foreign) {
+  std::vector<std::pair<PageItem*, std::u16string>> rows;
+  pages::PageItemWalk(list, [&](PageItem& node) {
+    const engine::ControlRecord* control =
+        node.descriptor != nullptr && node.descriptor->subKind == pages::SubKind::EngineRow
+            ? node.descriptor->EngineControl()
+            : nullptr;
+    if (control == nullptr || control->Type() != engine::EngineControlType::Submenu) return;
+    const engine::PageRecord* target = engine::Forms().Page(control->refPageIndex);
+    if (target != nullptr && target->hiiHandle == foreign)
+      rows.emplace_back(&node, engine::HiiStringGet(control->hiiHandle, control->promptToken).value_or(u""));
+  });
+  return rows;
+}
+
+// Another driver publishes its forms while setup runs: its pages get their lists at once, the
+// page of other drivers' forms has the form set's row once it is shown again, the row opens the
+// form set's entry page, and Escape comes back.
+TEST_F(AdvancedTest, AFormSetPublishedWhileSetupRunsGetsItsListsAndItsRow) {
+  Open();
+  const auto holder = PageWithPrompt(boardForms, board::text::kDeviceConfiguration);
+  ASSERT_TRUE(holder.has_value());
+  AdvShowPage(uint16_t(*holder));
+  RunPasses();
+  ASSERT_NE(Adv().currentList, nullptr);
+  const size_t rowsBefore = pages::PageItemFindVisibleList(*Adv().currentList)->children.size();
+
+  const efi::HiiHandle foreign =
+      machine()
+          .Hii()
+          .Add(engine::test::FormsRig::PackageList(
+              engine::test::kTuningFormSet, engine::test::SampleFormSet().Package(), engine::test::SampleStrings()))
+          .value();
+  pages::GuiApplyHiiChanges();
+  RunPasses();
+
+  const auto entry = PageOfForm(foreign, engine::test::kMainFormId);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_NE(AdvFindPageListById(uint16_t(*entry)), nullptr) << "the new pages have their lists";
+  ASSERT_EQ(engine::EngineCurrentPageIndex(), *holder) << "the page on screen stays";
+  // Rows are not rebuilt under the user's keys; the page has the row when it is shown again.
+  Press(efi::scan::kLeft);
+  AdvShowPage(uint16_t(*holder));
+  RunPasses();
+  const auto rows = FormSetRows(*Adv().currentList, foreign);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].second, u"Tuning");
+  EXPECT_EQ(pages::PageItemFindVisibleList(*Adv().currentList)->children.size(), rowsBefore + 1);
+  toolkit::CView* row = rows[0].first->View();
+  ASSERT_NE(row, nullptr) << "the new row is on screen";
+
+  app().BroadcastSetFocus(row->FindFocusableForward(row));
+  Press(efi::scan::kNull, u'\r');
+  EXPECT_EQ(engine::EngineCurrentPageIndex(), *entry);
+  Press(efi::scan::kEsc);
+  EXPECT_EQ(engine::EngineCurrentPageIndex(), *holder);
+}
+
+}  // namespace
 }  // namespace vorn::features::test

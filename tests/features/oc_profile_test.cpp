@@ -1,6 +1,7 @@
 // The overclocking profile page over an in-memory USB drive: a profile saved through the board's
 // codec and loaded back, the codec's refusals, names that would leave the folder, an old profile
-// kept when the codec has nothing to give, and drives that fill up or go away.
+// kept when the codec has nothing to give, Ctrl+F2 with nothing to list, and drives that fill up
+// or go away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -157,6 +158,24 @@ TEST_F(OcProfileTest, NamesThatLeaveTheFolderAndACodecWithoutDataWriteNothing) {
   const auto kept = stick.ReadFile(u"KEEP.CMO");
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "old profile");
+}
+
+TEST_F(OcProfileTest, CtrlF2WithNoQuestionToListWritesNoFileAndSaysNothing) {
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  OpenFirstDrive();
+  at += 150;
+  machine().Schedule(fw::Milliseconds(at), [this] {
+    machine().PressKey(efi::scan::kF2, 0, efi::shift_state::kValid | efi::shift_state::kRightControl);
+  });
+  TypeLater(u"LIST");
+  Script({{0, kEnter}});
+  std::u16string said;
+  NoteBox(said);  // Enter on the empty file list, were no box shown
+  ThenLeave();
+  EXPECT_EQ(Run(), efi::status::kSuccess);
+  EXPECT_EQ(said, u"");
+  EXPECT_TRUE(stick.List(u"").empty());
+  EXPECT_EQ(codec.saves, 0);
 }
 
 TEST_F(OcProfileTest, AFullDriveIsReportedAsAFailedSave) {

@@ -1,0 +1,333 @@
+// The graphical front end run whole through its entry, without the Advanced mode or any other
+// screen linked in: it shows the start form on its own, follows a driver that replaces its forms
+// while it runs, gives the engine's popups and every page, view and pool block back when it ends,
+// starts afresh when setup is entered again, resets the machine when settings changed, and does
+// not run without a pointer device or a page to show.
+#include "pages/front/gui_setup_main.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/forms/board_forms_install.h"
+#include "core/boot/boot_menu.h"
+#include "core/boot/boot_now.h"
+#include "core/boot/boot_options.h"
+#include "core/hii/hii_strings.h"
+#include "core/post/post_services.h"
+#include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
+#include "forms/records/form_tables.h"
+#include "pages/front/front_links.h"
+#include "pages/front/gui_boot_menu.h"
+#include "pages/front/gui_state.h"
+#include "pages/tree/page_item_walk.h"
+#include "pages/tree/page_walks.h"
+#include "platform/hw/hardware.h"
+#include "platform/uefi/protocols/pointer_device.h"
+#include "resources/string_tokens.h"
+#include "tests/core/engine_rig.h"
+#include "tests/firmware/frame_buffer.h"
+#include "tests/firmware/hii/hii_services.h"
+#include "tests/firmware/hii/packages.h"
+#include "toolkit/app/application.h"
+#include "toolkit/app/toolkit_teardown.h"
+#include "toolkit/compositor/screen_surface.h"
+#include "toolkit/view/default_view_controller.h"
+
+namespace vorn::pages {
+namespace {
+
+using engine::ControlRecord;
+
+constexpr ElementId kOldTreeMark = 0x7E57;
+constexpr efi::Guid kOwnPackage = {0x3A1F0B52, 0x6C4D, 0x4E8A, {0x9B, 0x17, 0x2D, 0x5E, 0x8F, 0x60, 0x71, 0xC4}};
+
+// A pointer that stays in the middle of the screen with no button held.
+struct StillPointer {
+  static efi::Status EFIAPI Succeed(efi::PointerDeviceProtocol*) { return efi::status::kSuccess; }
+  static efi::Status EFIAPI Range(efi::PointerDeviceProtocol*, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Position(efi::PointerDeviceProtocol*, uint32_t* x, uint32_t* y, uint32_t* z) {
+    *x = 512;
+    *y = 384;
+    *z = 0;
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Buttons(efi::PointerDeviceProtocol*, uint32_t* code) {
+    *code = efi::pointer_button::kNone;
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Mode(efi::PointerDeviceProtocol*, uint32_t) { return efi::status::kSuccess; }
+
+  StillPointer() {
+    protocol.Reset = Succeed;
+    protocol.SetScreenRange = Range;
+    protocol.GetPosition = Position;
+    protocol.GetButtonState = Buttons;
+    protocol.SetCursorMode = Mode;
+    protocol.SetReporting = Mode;
+    protocol.Stop = Succeed;
+    protocol.Restart = Succeed;
+    protocol.Refresh = Succeed;
+  }
+  efi::PointerDeviceProtocol protocol{};
+};
+
+// What the page shown alone stands on: its engine page and the controls of its rows.
+struct ShownRows {
+  const PageItem* page = nullptr;
+  uint32_t pageIndex = 0;
+  std::vector<const ControlRecord*> controls;
+  bool allOnScreen = true;
+};
+
+ShownRows Shown() {
+  ShownRows shown;
+  shown.page = Gui().mainPage;
+  shown.pageIndex = engine::EngineCurrentPageIndex();
+  if (shown.page == nullptr) return shown;
+  PageItemWalk(*const_cast<PageItem*>(shown.page), [&](PageItem& node) {
+    if (node.descriptor == nullptr || node.descriptor->subKind != SubKind::EngineRow) return;
+    shown.controls.push_back(node.descriptor->EngineControl());
+    shown.allOnScreen = shown.allOnScreen && node.View() != nullptr;
+  });
+  return shown;
+}
+
+bool OnPageControls(const ShownRows& shown) {
+  const engine::FormsView& forms = engine::Forms();
+  for (const ControlRecord* control : shown.controls) {
+    bool found = false;
+    for (uint32_t c = 0; c < forms.ControlCount(shown.pageIndex); ++c)
+      found = found || forms.Control(shown.pageIndex, c) == control;
+    if (!found) return false;
+  }
+  return true;
+}
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  FrontEndTest() {
+    machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                             {'e', 'n', '-', 'U', 'S', 0});
+    efi::Handle handle = nullptr;
+    machine.Install(&handle, efi::kPointerDeviceProtocolGuid, &pointer.protocol);
+  }
+  ~FrontEndTest() override { engine::EngineFormBrowser() = engine::FormBrowserState{}; }
+
+  void ExpectEverythingGivenBack() {
+    const efi::PostServicesProtocol& popups = engine::EnginePostServices().table;
+    EXPECT_EQ(popups.PostShowMessageBox, enginePopups.PostShowMessageBox);
+    EXPECT_EQ(popups.PostShowMenu, enginePopups.PostShowMenu);
+    EXPECT_EQ(popups.PostShowProgressBox, enginePopups.PostShowProgressBox);
+    EXPECT_EQ(popups.PostProgressBarSetup, enginePopups.PostProgressBarSetup);
+    EXPECT_EQ(Gui().mainPage, nullptr);
+    EXPECT_EQ(GuiShownPage(), nullptr);
+    EXPECT_TRUE(machine.Resets().empty()) << "nothing changed, so nothing resets";
+  }
+
+  engine::rig::EngineRig rig;
+  testfw::Machine& machine = rig.machine;
+  StillPointer pointer;
+  const efi::PostServicesProtocol enginePopups = engine::EnginePostServices().table;
+};
+
+TEST_F(FrontEndTest, ThePageShownAloneFollowsItsFormsAndTheRunGivesEverythingBack) {
+  const efi::HiiHandle boardForms = board::BoardFormsInstall().value();
+  const uint32_t compiledPages = engine::Forms().PageCount();
+
+  ShownRows first;
+  ShownRows replaced;
+  bool replacedOnPage = false;
+  bool replacedMarked = true;
+  machine.Schedule(fw::Milliseconds(300), [&] {
+    first = Shown();
+    // A page built again on the new forms is a new tree; this one keeps its mark.
+    if (Gui().mainPage != nullptr) Gui().mainPage->elementId = kOldTreeMark;
+    auto forms = machine.Hii().Database().Export(boardForms);
+    ASSERT_TRUE(forms.ok());
+    ASSERT_TRUE(machine.Hii().Database().UpdatePackageList(boardForms, *forms).ok());
+  });
+  machine.Schedule(fw::Milliseconds(600), [&] {
+    replaced = Shown();
+    replacedOnPage = OnPageControls(replaced);
+    replacedMarked = Gui().mainPage != nullptr && Gui().mainPage->elementId == kOldTreeMark;
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+
+  ASSERT_NE(first.page, nullptr) << "the start form is shown on its own";
+  EXPECT_EQ(engine::Forms().PageCount(), compiledPages) << "the run's forms went with it";
+  EXPECT_FALSE(first.controls.empty());
+  ASSERT_NE(replaced.page, nullptr) << "the page is back on the new forms";
+  EXPECT_EQ(replaced.pageIndex, first.pageIndex);
+  EXPECT_EQ(replaced.controls.size(), first.controls.size());
+  EXPECT_FALSE(replacedMarked) << "the page was built again on the new controls";
+  EXPECT_TRUE(replacedOnPage);
+  EXPECT_TRUE(replaced.allOnScreen);
+
+  ExpectEverythingGivenBack();
+
+  // Setup entered again, as after a failed boot, starts afresh on the same page.
+  ShownRows again;
+  machine.Schedule(fw::Milliseconds(300), [&] {
+    again = Shown();
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  ASSERT_NE(again.page, nullptr);
+  EXPECT_EQ(again.pageIndex, first.pageIndex);
+  EXPECT_EQ(again.controls.size(), first.controls.size());
+  EXPECT_TRUE(again.allOnScreen);
+  ExpectEverythingGivenBack();
+}
+
+// The reset control register alone; any other access is a fault of the test.
+class ResetControl final : public hw::Hardware {
+ public:
+  explicit ResetControl(uint8_t value) : value_(value) {}
+  uint8_t In8(uint16_t port) override {
+    EXPECT_EQ(port, kPort);
+    return value_;
+  }
+  void Out8(uint16_t port, uint8_t value) override {
+    EXPECT_EQ(port, kPort);
+    written.push_back(value);
+  }
+  uint32_t In32(uint16_t) override { return Unexpected(); }
+  void Out32(uint16_t, uint32_t) override { Unexpected(); }
+  uint64_t ReadMsr(uint32_t) override { return Unexpected(); }
+  void WriteMsr(uint32_t, uint64_t) override { Unexpected(); }
+  uint8_t MmioRead8(uint64_t) override { return uint8_t(Unexpected()); }
+  uint32_t MmioRead32(uint64_t) override { return Unexpected(); }
+  void MmioWrite8(uint64_t, uint8_t) override { Unexpected(); }
+  void MmioWrite32(uint64_t, uint32_t) override { Unexpected(); }
+
+  static constexpr uint16_t kPort = 0xCF9;
+  std::vector<uint8_t> written;
+
+ private:
+  static uint32_t Unexpected() {
+    ADD_FAILURE() << "hardware access other than the reset control register";
+    return 0;
+  }
+  uint8_t value_;
+};
+
+// Settings changed during the run reset the machine when it ends: through the reset control
+// register when it offers the full reset, else through the runtime services' cold reset.
+TEST_F(FrontEndTest, ChangedSettingsResetTheMachineAtTheEnd) {
+  (void)board::BoardFormsInstall().value();
+  struct Case {
+    uint8_t resetControl;
+    std::vector<uint8_t> written;
+    size_t firmwareResets;
+  };
+  for (const Case& c : {Case{0x08, {0x0E}, 0}, Case{0x00, {}, 1}}) {
+    ResetControl hardware(c.resetControl);
+    hw::Hardware* previous = hw::Install(&hardware);
+    machine.Schedule(fw::Milliseconds(300), [] {
+      engine::EngineVariables().setupChangedFlag = true;
+      toolkit::CApplication::Instance().RequestQuit();
+    });
+    EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+    hw::Install(previous);
+    engine::EngineVariables().setupChangedFlag = false;
+    EXPECT_EQ(hardware.written, c.written) << int(c.resetControl);
+    ASSERT_EQ(machine.Resets().size(), c.firmwareResets) << int(c.resetControl);
+    if (c.firmwareResets != 0) {
+      EXPECT_EQ(machine.Resets().back().type, efi::ResetType::Cold);
+    }
+  }
+}
+
+// Without a pointer device the front end cannot run: nothing is built or shown.
+TEST(FrontEnd, WithoutAPointerDeviceNothingRuns) {
+  engine::rig::EngineRig rig;
+  EXPECT_EQ(GuiSetupMain(), efi::status::kNotFound);
+  EXPECT_EQ(Gui().mainPage, nullptr);
+  EXPECT_EQ(GuiShownPage(), nullptr);
+}
+
+// A SendForm run whose forms hold no page has nothing to show: the front end ends at once rather
+// than run its loop on a blank page with no way out (a loop would wait here for ever).
+TEST_F(FrontEndTest, ARunWithNoPageToShowEndsAtOnce) {
+  (void)board::BoardFormsInstall().value();
+  engine::EngineFormBrowser().sendFormHandles = {reinterpret_cast<efi::HiiHandle>(uintptr_t{0xBAD})};
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  ExpectEverythingGivenBack();
+}
+
+// What the boot-device popup offered, and what the user picks in it.
+struct BootMenuAnswer {
+  static inline std::vector<efi::StringId> offered;
+  static inline efi::Status status = efi::status::kSuccess;
+  static inline uint16_t chosen = 0;
+  static efi::Status EFIAPI Show(efi::HiiHandle, efi::StringId, efi::StringId, efi::PostMenuItem* items, uint16_t count,
+                                 uint16_t* selection) {
+    offered.clear();
+    for (uint16_t i = 0; i < count; ++i) offered.push_back(items[i].textToken);
+    *selection = chosen;
+    return status;
+  }
+};
+
+// The boot-device menu inside the front end: an entry that is disabled or has no name is not
+// offered but keeps its place, so the index chosen is the entry that boots; the last item enters
+// setup, and a cancelled menu chooses nothing.
+TEST(FrontEnd, TheBootDeviceMenuKeepsEveryEntrysPlace) {
+  engine::rig::EngineRig rig;
+  rig.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                               {'e', 'n', '-', 'U', 'S', 0});
+  const efi::HiiHandle own =
+      rig.machine.Hii().Add(testfw::PackageListBuilder(kOwnPackage).Strings("en-US", {{1, u"Setup"}}).Build()).value();
+  engine::SetEngineHiiHandle(own);
+  toolkit::CScreenSurface::Instance().SetOutput(rig.machine.Screen().Protocol(), 1024, 768);
+  auto* root = new toolkit::CView();
+  toolkit::CDefaultViewController::Instance().SetRootView(root);
+  root->Release();
+  PageItem blank;
+  blank.nodeKind = NodeKind::PlainView;
+
+  auto option = [](uint16_t number, std::u16string name, uint32_t attributes) {
+    return engine::BootOptionRecord{.number = number, .attributes = attributes, .description = std::move(name)};
+  };
+  constexpr uint32_t kActive = fw::load_option_attribute::kActive;
+  engine::EngineBootOptions().boot = {option(1, u"First disk", kActive), option(2, u"Switched off", 0),
+                                      option(3, u"Hidden", kActive | fw::load_option_attribute::kHidden),
+                                      option(4, u"Network", kActive)};
+  engine::EngineBootNowList().count = 4;
+  FrontLinks().postShowMenu = BootMenuAnswer::Show;
+
+  struct Case {
+    efi::Status status;
+    uint16_t chosen;
+    uint16_t entry;
+    bool enterSetup;
+  };
+  for (const Case& c : {Case{efi::status::kSuccess, 3, 3, false}, Case{efi::status::kSuccess, 4, 0, true},
+                        Case{efi::status::kAborted, 3, 0, false}, Case{efi::status::kNotReady, 3, 0, false}}) {
+    BootMenuAnswer::status = c.status;
+    BootMenuAnswer::chosen = c.chosen;
+    EXPECT_EQ(GuiBootDevicePopup(&blank), c.status);
+    EXPECT_EQ(engine::EngineBootMenuSelection().entry, c.entry) << c.chosen << " " << uint64_t(c.status);
+    EXPECT_EQ(engine::EngineBootMenuSelection().enterSetup, c.enterSetup) << c.chosen;
+    ASSERT_EQ(BootMenuAnswer::offered.size(), 5u);
+    EXPECT_EQ(engine::HiiStringGet(own, BootMenuAnswer::offered[0]), u"First disk");
+    EXPECT_EQ(BootMenuAnswer::offered[1], 1u) << "an entry switched off is not offered";
+    EXPECT_EQ(BootMenuAnswer::offered[2], 1u) << "nor one without a name";
+    EXPECT_EQ(engine::HiiStringGet(own, BootMenuAnswer::offered[3]), u"Network");
+    EXPECT_EQ(BootMenuAnswer::offered[4], strings::kEnterSetup);
+  }
+  EXPECT_EQ(Gui().mainPage, nullptr);
+  FrontLinks() = FrontEndLinks{};
+  engine::EngineBootOptions() = engine::BootOptionTables{};
+  engine::EngineBootNowList() = engine::BootNowList{};
+  PageWalksReset();
+  toolkit::ToolkitTeardown();
+}
+
+}  // namespace
+}  // namespace vorn::pages
