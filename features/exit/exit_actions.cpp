@@ -13,6 +13,7 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "features/dialogs/password_dialog.h"
+#include "forms/browser/form_browser.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
@@ -189,8 +190,9 @@ void ConfirmBoxOnOk(ConfirmKind kind) {
       DiscardEdits();
       Call(EngineExitNeighbours().leaveCleanup);
       state.changesSavedFlag = false;
-      // Without a front page to go back to, leaving the top page leaves setup.
-      if (EngineExitNeighbours().frontPageShow == nullptr) {
+      // Without a front page to go back to, leaving the top page leaves setup; so does leaving a
+      // form that a driver sent on its own, whose caller waits for it.
+      if (EngineExitNeighbours().frontPageShow == nullptr || !engine::EngineFormBrowser().sendFormHandles.empty()) {
         EndMainLoop();
         return;
       }

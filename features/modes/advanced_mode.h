@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/setup_data/records.h"
 #include "pages/tree/page_item.h"
 
 namespace vorn::features {
@@ -60,6 +61,8 @@ void AdvModeInit();
 void AdvBuildMenuLists(uint32_t first, uint32_t end);
 // Shows a page list, building it on demand; nothing when the page has none.
 void AdvShowPage(uint16_t pageIndex);
+// Gives the focus to the shown page's row of the question; false when the page shows no such row.
+bool AdvFocusQuestion(const engine::ControlRecord& question);
 pages::PageItem* AdvFindPageListById(uint16_t pageIndex);
 pages::PageItem* AdvFindPageListByFormId(uint16_t formId);
 void AdvHidePageLists();

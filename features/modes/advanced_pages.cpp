@@ -189,19 +189,24 @@ void Focus(toolkit::CView* view) {
   if (view != nullptr && App() != nullptr) App()->BroadcastSetFocus(view);
 }
 
+// Focuses a row's view and scrolls its list so that the row is in sight.
+void FocusRow(toolkit::CView* row) {
+  Focus(row);
+  FlushDeferred();
+  for (toolkit::CView* up = row->Parent(); up != nullptr; up = up->Parent()) {
+    if (toolkit::CViewController* controller = up->Controller()) {
+      controller->OnMessage(pages::Code(pages::WidgetMessage::BringFocusIntoView));
+      break;
+    }
+  }
+}
+
 void FocusShownList(PageItem& list) {
   AdvState& adv = Adv();
   if (adv.restoreFocus) {
     adv.restoreFocus = false;
     if (toolkit::CView* row = FindRememberedRow(list)) {
-      Focus(row);
-      FlushDeferred();
-      for (toolkit::CView* up = row->Parent(); up != nullptr; up = up->Parent()) {
-        if (toolkit::CViewController* controller = up->Controller()) {
-          controller->OnMessage(pages::Code(pages::WidgetMessage::BringFocusIntoView));
-          break;
-        }
-      }
+      FocusRow(row);
       return;
     }
   }
@@ -356,6 +361,24 @@ void AdvShowPage(uint16_t pageIndex) {
   PresentList(*list, true);
   FocusShownList(*list);
   TracePageShown(pageIndex, *list);
+}
+
+bool AdvFocusQuestion(const engine::ControlRecord& question) {
+  PageItem* list = Adv().currentList;
+  PageItem* scroll = list != nullptr ? pages::PageItemFindVisibleList(*list) : nullptr;
+  if (scroll == nullptr) return false;
+  for (const PageItemPtr& row : scroll->children) {
+    const engine::ControlRecord* control = row->descriptor != nullptr ? row->descriptor->EngineControl() : nullptr;
+    if (control == nullptr || control->pageIndex != question.pageIndex ||
+        control->scopeOrdinal != question.scopeOrdinal || control->reserved3 != question.reserved3)
+      continue;
+    toolkit::CView* view = row->View();
+    toolkit::CView* focusable = view != nullptr ? view->FindFocusableForward(view) : nullptr;
+    if (focusable == nullptr) return false;
+    FocusRow(focusable);
+    return true;
+  }
+  return false;
 }
 
 void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {

@@ -460,6 +460,7 @@ void ChangeLogSaveAndExit(ItemDescriptor&, const PageEvent& event) {
   if (!event.Is(pages::EventCode::Activate)) return;
   const ExitNeighbours& neighbours = EngineExitNeighbours();
   if (neighbours.dashboardTakeOver != nullptr) neighbours.dashboardTakeOver();
+  if (neighbours.favouritesSave != nullptr) neighbours.favouritesSave();
   if (neighbours.frontPageLayoutSave != nullptr) neighbours.frontPageLayoutSave();
   if (pages::SaveBootOptions() != pages::SaveOutcome::Saved) {
     engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: the save did not complete, setup stays\n");

@@ -49,6 +49,7 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
   neighbours.dashboardTakeOver = DashboardCommitBootOrder;
   neighbours.dashboardDefaultsLoaded = DefaultsLoaded;
   neighbours.frontPageLayoutSave = FpLayoutSave;
+  neighbours.frontPageShow = FpShowFrontPage;
   neighbours.bootOrderPageShow = FpShowBootOrderPopup;
   neighbours.bbsMenuPageShow = FpShowBbsMenu;
   neighbours.favouritesSave = PinnedSave;

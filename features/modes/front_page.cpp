@@ -1,6 +1,7 @@
 #include "features/modes/front_page.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
@@ -51,6 +52,7 @@ void FpPanelBbsMenu(ItemDescriptor&, const PageEvent&);
 void FpBootOrderBack(ItemDescriptor&, const PageEvent&);
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent&);
 void FpBbsEntry(ItemDescriptor&, const PageEvent&);
+void FpPanelsReordered(ItemDescriptor&, const PageEvent&);
 
 constexpr pages::ElementId kPanelArea = 42;
 constexpr NodeId kPanelAreaNode = 258;
@@ -58,7 +60,11 @@ constexpr NodeId kPanelAreaNode = 258;
 constexpr TemplateEntry kFront[] = {
     {.element = 40, .node = 256, .kind = NodeKind::PageContainer},
     {.element = 41, .parent = 40, .node = 257, .kind = NodeKind::PictureBox},
-    {.element = kPanelArea, .parent = 40, .node = kPanelAreaNode, .kind = NodeKind::Reorder},
+    {.element = kPanelArea,
+     .parent = 40,
+     .node = kPanelAreaNode,
+     .kind = NodeKind::Reorder,
+     .callback = FpPanelsReordered},
     {.element = 43,
      .parent = 40,
      .node = 259,
@@ -104,20 +110,28 @@ constexpr std::array<AttributeEntry, 1> One(NodeId node, Attr id, pages::AttrVal
   return {{{node, id, value}}};
 }
 
+// The footer's grey text: the first font, its height following the text.
+constexpr std::array<AttributeEntry, 4> FooterText(NodeId node) {
+  return {{{node, Attr::AutoHeight, 1},
+           {node, Attr::FontSize, 14},
+           {node, Attr::Font, pages::kGuiFontA},
+           {node, Attr::TextColour, kFooterColour}}};
+}
+
 constexpr auto kFrontLook = Join(
     Box(256, 0, 0, 1024, 768), Box(257, 0, 0, 1024, 768), One(257, Attr::NormalImageFile, pictures::kFrontBackground),
     Box(kPanelAreaNode, 90, 105, 844, 508), One(kPanelAreaNode, Attr::Extra0, 1), One(kPanelAreaNode, Attr{341}, 100),
     One(kPanelAreaNode, Attr::MarginX, 10), One(kPanelAreaNode, Attr::MarginY, 10), Place(259, 90, 705, 400),
-    WhiteText(259, 14), One(259, Attr::TextColour, kFooterColour), Place(260, 90, 50, 120), WhiteText(260, 50),
+    FooterText(259), Place(260, 90, 50, 120), WhiteText(260, 50),
     PanelPictures(261, G(0x5DA03A14, 0x28E4, 0x49CF, {0x88, 0x5B, 0xAB, 0x58, 0x9A, 0x47, 0x77, 0x03}),
                   G(0x772A1AAD, 0xBA92, 0x4045, {0x83, 0x27, 0xD9, 0x21, 0xF4, 0x21, 0xC4, 0x7E}),
-                  G(0x48B11B5B, 0x6A7E, 0x418D, {0xB7, 0x9D, 0x5F, 0x8F, 0x3E, 0x5B, 0x66, 0x31})),
+                  G(0x48B11B5B, 0x6A7E, 0x418D, {0xB4, 0x85, 0x5F, 0x3B, 0x8B, 0x56, 0xB6, 0x31})),
     PanelPictures(262, G(0x00103A21, 0x16AC, 0x4509, {0xAB, 0x00, 0x2F, 0xF7, 0x33, 0x25, 0x83, 0x36}),
-                  G(0xA76585AA, 0x5398, 0x45C5, {0x88, 0x9A, 0xD0, 0x40, 0x3C, 0x6D, 0x22, 0xE1}),
+                  G(0xA76585AA, 0x5398, 0x45C5, {0x88, 0x9F, 0xD0, 0x40, 0x3C, 0x6D, 0x22, 0xE1}),
                   G(0xD421F340, 0x251B, 0x40FA, {0xAD, 0xCA, 0x62, 0x5F, 0x6D, 0xD2, 0x18, 0xFB})),
     PanelPictures(263, G(0x773E94C8, 0xBF6D, 0x4540, {0x9A, 0xCC, 0xBA, 0x0D, 0x0D, 0x33, 0x71, 0x47}),
                   G(0x773E94C8, 0xBF6D, 0x4540, {0x9A, 0xCC, 0xBA, 0x0D, 0x0D, 0x33, 0x71, 0x48}),
-                  G(0x6DC3AE5F, 0x8F3E, 0x415B, {0xAF, 0xFD, 0x17, 0x03, 0x05, 0x0D, 0xE8, 0x3C})),
+                  G(0x6DC3AE5F, 0x8F3E, 0x415B, {0xAA, 0xFD, 0x17, 0x03, 0x05, 0x0D, 0xE8, 0x3C})),
     PanelPictures(264, G(0xCD2231EE, 0x5C07, 0x4330, {0x90, 0x7D, 0x05, 0x07, 0x9B, 0x37, 0x88, 0x1D}),
                   G(0x746B962B, 0xF24E, 0x481E, {0xA5, 0x9F, 0x2D, 0x1A, 0x9A, 0xBD, 0xDE, 0x1A}),
                   G(0x53E1DEDC, 0xF358, 0x48B0, {0xA0, 0x2B, 0xF5, 0x24, 0xBA, 0x52, 0xD4, 0x06})),
@@ -214,6 +228,16 @@ constexpr auto kBbsLook =
 // ---- Helpers -------------------------------------------------------------------------------------
 
 void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
+
+// The panels' template indices in display order, as the trace lines give them.
+std::string LayoutText() {
+  std::string text;
+  for (const uint16_t index : pages::GuiDialogStores().fpLayout) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(index);
+  }
+  return text;
+}
 bool IsActivation(const PageEvent& event) { return event.Is(pages::EventCode::Activate); }
 
 std::vector<uint16_t> PanelIndices() {
@@ -300,6 +324,12 @@ void FpBootOrderBack(ItemDescriptor&, const PageEvent& event) {
 }
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) Confirm(pages::ConfirmKind::BootMenuSaveAndExit);
+}
+// The panel area has stored the dropped order already; the next save writes it.
+void FpPanelsReordered(ItemDescriptor&, const PageEvent& event) {
+  if (event.order.empty()) return;
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: front page panels in order %a\n",
+                            LayoutText().c_str());
 }
 void FpBbsEntry(ItemDescriptor& descriptor, const PageEvent& event) {
   if (!IsActivation(event) || !descriptor.payload) return;
@@ -393,8 +423,12 @@ void FpShowFrontPage() {
   PageItem* root = FrontPage().frontPage.get();
   if (root == nullptr) return;
   pages::Gui().mainPage = root;
-  pages::Gui().mainFocus = nullptr;
+  pages::Gui().mainFocus = root->descriptor;
   pages::PageItemShow(root, nullptr);
+  // The panel area reports a drop by its panels' tags.
+  if (PageItem* area = pages::PageItemFindById(*root, kPanelAreaNode)) ReorderTagsApply(*area);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: front page shown, panels in order %a\n",
+                            LayoutText().c_str());
 }
 // The list is read again at each show: the dashboard shares the pending order and sizes it to its
 // own list.

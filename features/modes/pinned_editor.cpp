@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/hii/hii_strings.h"
+#include "core/input/action_map.h"
 #include "core/trace/trace.h"
 #include "features/board/hii_text.h"
 #include "features/dialogs/dialog_look.h"
@@ -16,6 +17,8 @@
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
+#include "pages/widgets/control_base.h"
+#include "pages/widgets/widget_messages.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
@@ -50,6 +53,9 @@ void RecoverDefault(ItemDescriptor&, const PageEvent&);
 void DeleteAll(ItemDescriptor&, const PageEvent&);
 void ExitEditor(ItemDescriptor&, const PageEvent&);
 void FormTabEvent(ItemDescriptor&, const PageEvent&);
+void ScrollUp(ItemDescriptor&, const PageEvent&);
+void ScrollDown(ItemDescriptor&, const PageEvent&);
+void ToggleExpand(ItemDescriptor&, const PageEvent&);
 
 constexpr TemplateEntry Node(pages::ElementId element, pages::ElementId parent, NodeId node, NodeKind kind,
                              pages::ElementHandler callback = nullptr) {
@@ -76,8 +82,14 @@ constexpr TemplateEntry kEditor[] = {
     Node(36870, 36864, 38918, NodeKind::PageContainer),
     Node(36871, 36870, kFormTabs, NodeKind::VerticalList),
     Node(36872, 36864, kTreeArea, NodeKind::PageContainer),
+    Node(36876, 36864, 38926, NodeKind::PageContainer),
+    Node(36878, 36876, kScrollUpButton, NodeKind::Submenu, ScrollUp),
+    Node(36879, 36876, kScrollDownButton, NodeKind::Submenu, ScrollDown),
+    Node(36880, 36876, kExpandButton, NodeKind::Submenu, ToggleExpand),
+    Text(36881, 36876, kExpandText, str::kPinnedExpandAll),
     Node(36874, 36864, 38923, NodeKind::PageContainer),
     Node(36875, 36874, kPinnedList, NodeKind::VerticalList),
+    Node(36877, 36864, 38927, NodeKind::PageContainer),
     Node(36887, 36864, 38937, NodeKind::SetupRow),
     Text(36889, 36887, 38939, str::kPinnedRecoverDefault, RecoverDefault, NodeKind::Submenu),
     Text(36890, 36887, 38940, str::kPinnedDeleteAll, DeleteAll, NodeKind::Submenu),
@@ -85,10 +97,25 @@ constexpr TemplateEntry kEditor[] = {
     Node(36899, 36864, 38944, NodeKind::PictureBox),
     Text(36888, 36864, kHelpText, str::kPinnedHints),
 };
-constexpr pages::ElementRole kRoles[] = {{36889, kButtonRole}, {36890, kButtonRole}, {36891, kButtonRole}};
+constexpr pages::ElementRole kRoles[] = {{36878, kButtonRole}, {36879, kButtonRole}, {36880, kButtonRole},
+                                         {36889, kButtonRole}, {36890, kButtonRole}, {36891, kButtonRole}};
 
 constexpr std::array<AttributeEntry, 2> Picture(NodeId node, uint16_t id) {
   return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};
+}
+// A tool button's three pictures, normal, hovered and focused, in a row of the picture file; focused
+// and under the pointer it keeps the focused one.
+constexpr uint16_t kHoverFrame = 1;
+constexpr uint16_t kFocusedFrame = 2;
+constexpr std::array<AttributeEntry, 8> ToolPictures(NodeId node, uint16_t first) {
+  return {{{node, Attr::NormalPictureFile, kPictures},
+           {node, Attr::NormalPicture, first},
+           {node, Attr::HoverPictureFile, kPictures},
+           {node, Attr::HoverPicture, uint16_t(first + kHoverFrame)},
+           {node, Attr::FocusedPictureFile, kPictures},
+           {node, Attr::FocusedPicture, uint16_t(first + kFocusedFrame)},
+           {node, Attr::FourthPictureFile, kPictures},
+           {node, Attr::FourthPicture, uint16_t(first + kFocusedFrame)}}};
 }
 constexpr std::array<AttributeEntry, 1> One(NodeId node, Attr id, pages::AttrValue value) {
   return {{{node, id, value}}};
@@ -106,18 +133,27 @@ constexpr auto kLook = Join(
     Picture(38914, pictures::kPinnedPanel), One(38914, Attr::BackgroundColour, 0xFF141A22), Box(38915, 0, 0, 1024, 768),
     Picture(38915, pictures::kPinnedOverlay), Place(38916, 14, 82, 300), WhiteText(38916, 18),
     Place(38917, 624, 82, 380), WhiteText(38917, 18), Box(38918, 15, 108, 127, 550), Box(kFormTabs, 2, 2, 123, 546),
-    Box(kTreeArea, 143, 108, 469, 516), Box(38923, 624, 108, 382, 357), Box(kPinnedList, 5, 2, 372, 353),
-    Box(38937, 623, 624, 384, 34), Button(38939, 0, 0, 126, 35), Button(38940, 129, 0, 126, 35),
-    Button(38941, 258, 0, 126, 35), Box(38944, 623, 515, 26, 26), Picture(38944, pictures::kHelpIcon),
-    Place(kHelpText, 657, 516, 349), WhiteText(kHelpText, 14), One(kHelpText, Attr::TextColour, kHintColour),
-    Row(kFormTab, 123, 23), Box(kTreeList, 5, 2, 459, 512), Row(kSubmenuItem, 445, 23), Row(kQuestionItem, 445, 23),
-    Row(kPinnedItem, 362, 23));
+    Box(kTreeArea, 143, 108, 469, 516), Box(38926, 143, 626, 469, 31), Box(kScrollUpButton, 9, 3, 24, 24),
+    ToolPictures(kScrollUpButton, pictures::kPinnedUp), Box(kScrollDownButton, 48, 3, 24, 24),
+    ToolPictures(kScrollDownButton, pictures::kPinnedDown), Box(kExpandButton, 90, 3, 24, 24),
+    ToolPictures(kExpandButton, pictures::kPinnedExpand), Box(kExpandText, 118, 3, 220, 24), WhiteText(kExpandText, 12),
+    One(kExpandText, pages::kLabelVerticalAlign, 1), Box(38927, 624, 466, 382, 32), Box(38923, 624, 108, 382, 357),
+    Box(kPinnedList, 5, 2, 372, 353), Box(38937, 623, 624, 384, 34), Button(38939, 0, 0, 126, 35),
+    Button(38940, 129, 0, 126, 35), Button(38941, 258, 0, 126, 35), Box(38944, 623, 515, 26, 26),
+    Picture(38944, pictures::kHelpIcon), Place(kHelpText, 657, 516, 349), WhiteText(kHelpText, 14),
+    One(kHelpText, Attr::TextColour, kHintColour), Row(kFormTab, 123, 23), Box(kTreeList, 5, 2, 459, 512),
+    Row(kSubmenuItem, 445, 23), Row(kQuestionItem, 445, 23), Row(kPinnedItem, 362, 23));
 
 pages::PageItemPtr& EditorTree() {
   static pages::PageItemPtr& tree = *new pages::PageItemPtr;
   return tree;
 }
 PageItem* Find(NodeId id) { return EditorTree() ? pages::PageItemFindById(*EditorTree(), id) : nullptr; }
+// Whether the last toggle expanded the shown map.
+bool& TreeExpanded() {
+  static bool expanded = false;
+  return expanded;
+}
 
 const engine::PageRecord* PageOfForm(uint16_t formId) {
   const engine::FormsView& forms = engine::Forms();
@@ -280,6 +316,82 @@ void BuildFormTabs() {
   pages::PageItemApplyAttributeTable(*tabs, kLook);
 }
 
+// The map on the screen: the tree list whose view is visible.
+PageItem* VisibleTree() {
+  PageItem* area = Find(kTreeArea);
+  if (area == nullptr) return nullptr;
+  for (auto& list : area->children)
+    if (const toolkit::CView* view = list->View(); view != nullptr && view->Visible()) return list.get();
+  return nullptr;
+}
+
+// The map's keys go to the question it last focused, or to its first.
+void MapKey(engine::EngineAction action) {
+  PageItem* tree = VisibleTree();
+  toolkit::CView* view = tree != nullptr ? tree->View() : nullptr;
+  if (view == nullptr) return;
+  toolkit::CView* entry = view->LinkedView();
+  if (entry == nullptr) entry = view->FindFocusableForward(view);
+  if (entry != nullptr) (void)entry->KeyEvent(uint32_t(action));
+}
+
+void ScrollUp(ItemDescriptor&, const PageEvent& event) {
+  if (event.Is(pages::EventCode::Activate)) MapKey(engine::EngineAction::PageUp);
+}
+void ScrollDown(ItemDescriptor&, const PageEvent& event) {
+  if (event.Is(pages::EventCode::Activate)) MapKey(engine::EngineAction::PageDown);
+}
+
+void SetPictures(PageItem& button, uint16_t first) {
+  const std::pair<pages::Attr, uint16_t> pictures[] = {{Attr::NormalPicture, first},
+                                                       {Attr::HoverPicture, uint16_t(first + kHoverFrame)},
+                                                       {Attr::FocusedPicture, uint16_t(first + kFocusedFrame)},
+                                                       {Attr::FourthPicture, uint16_t(first + kFocusedFrame)}};
+  for (const auto& [id, picture] : pictures) {
+    const pages::AttrValue value(picture);
+    const std::span<const uint8_t> bytes(value.bytes, sizeof(uint16_t));
+    auto found = std::find_if(button.attributes.begin(), button.attributes.end(),
+                              [&](const pages::AttributeRecord& record) { return record.id == id; });
+    if (found != button.attributes.end())
+      found->value.assign(bytes.begin(), bytes.end());
+    else
+      pages::AttributeRecordAppend(button.attributes, id, bytes);
+  }
+  // The look the control is in now takes the new picture at once.
+  if (pages::CControlBase* control = button.widget.get()) {
+    control->ApplyAttributes(button.attributes);
+    control->ApplyStateColours();
+  }
+  if (toolkit::CView* view = button.View()) view->SetRenderDirty();
+}
+
+// Every node of the shown map opens (or closes); the map goes back to its top, and the tool
+// offers the other way.
+void ToggleExpand(ItemDescriptor&, const PageEvent& event) {
+  if (!event.Is(pages::EventCode::Activate)) return;
+  PageItem* tree = VisibleTree();
+  if (tree == nullptr) return;
+  const bool expand = !TreeExpanded();
+  const uint32_t message = pages::Code(expand ? pages::WidgetMessage::ExpandAll : pages::WidgetMessage::CollapseAll);
+  pages::PageItemWalk(*tree, [&](PageItem& node) {
+    if (node.nodeKind == NodeKind::TreeNode && node.widget != nullptr) node.widget->OnMessage(message);
+  });
+  if (tree->widget != nullptr) {
+    if (toolkit::CView* content = tree->widget->GetContentView()) {
+      content->SetX(0);
+      content->SetY(0);
+    }
+  }
+  TreeExpanded() = expand;
+  if (PageItem* text = Find(kExpandText); text != nullptr && text->descriptor != nullptr && text->descriptor->payload) {
+    text->descriptor->payload->token = expand ? str::kPinnedCollapseAll : str::kPinnedExpandAll;
+    pages::PageItemRefreshTexts(*text);
+    pages::PageItemApplyUpdates(*text);
+  }
+  if (PageItem* button = Find(kExpandButton))
+    SetPictures(*button, expand ? pictures::kPinnedCollapse : pictures::kPinnedExpand);
+}
+
 void FormTabEvent(ItemDescriptor& descriptor, const PageEvent& event) {
   if (event.Is(pages::EventCode::Activate)) PinnedShowTree(descriptor.formId);
 }
@@ -297,6 +409,21 @@ void DeleteAll(ItemDescriptor&, const PageEvent& event) {
 }
 void ExitEditor(ItemDescriptor&, const PageEvent& event) {
   if (event.Is(pages::EventCode::Activate)) pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus);
+}
+
+// The row that takes the focus when `item` leaves the list: the next shown one, else the previous.
+toolkit::CView* NeighbourOf(PageItem& list, const PageItem& item) {
+  const auto at = std::find_if(list.children.begin(), list.children.end(),
+                               [&](const pages::PageItemPtr& child) { return child.get() == &item; });
+  if (at == list.children.end()) return nullptr;
+  const auto shown = [](const pages::PageItemPtr& child) {
+    const toolkit::CView* view = child->View();
+    return view != nullptr && view->Visible();
+  };
+  if (const auto next = std::find_if(std::next(at), list.children.end(), shown); next != list.children.end())
+    return (*next)->View();
+  const auto before = std::find_if(std::make_reverse_iterator(at), list.children.rend(), shown);
+  return before != list.children.rend() ? (*before)->View() : nullptr;
 }
 
 const engine::PageRecord* PageOfControl(const engine::ControlRecord& control) {
@@ -397,18 +524,22 @@ void PinnedListItemEvent(ItemDescriptor& descriptor, const PageEvent& event) {
     pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus);
     AdvFocusTab(TopPageOf(*page)->formId);
     AdvShowPage(page->pageIndex);
+    (void)AdvFocusQuestion(*control);
     return;
   }
   if (!PinnedRemove(*page, *control)) return;
   PageItem* list = Find(kPinnedList);
   if (list == nullptr) return;
+  toolkit::CView* neighbour = nullptr;
   if (PageItem* item = pages::PageItemFindByDescriptor(&descriptor, *list)) {
+    neighbour = NeighbourOf(*list, *item);
     if (toolkit::CView* view = item->View()) view->SetVisible(false);
     pages::PageWalksForget(*item);
     pages::PageItemDropWidgets(*item);
     (void)pages::PageItemRemoveChild(*list, *item);
   }
   Redraw();
+  Focus(neighbour);
 }
 
 void PinnedEditorRelease() {
@@ -417,6 +548,7 @@ void PinnedEditorRelease() {
     pages::PageItemDropWidgets(*EditorTree());
     EditorTree().reset();
   }
+  TreeExpanded() = false;
 }
 
 }  // namespace vorn::features

@@ -12,17 +12,22 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/boot_menu_popup.h"
+#include "features/exit/exit_actions.h"
 #include "features/modes/boot_priority.h"
+#include "features/modes/change_log.h"
 #include "features/modes/dashboard_screens.h"
 #include "features/modes/front_page.h"
 #include "features/modes/pinned_editor.h"
 #include "features/modes/pinned_items.h"
 #include "features/modes/setup_rows.h"
+#include "forms/browser/form_browser.h"
 #include "forms/records/form_tables.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
+#include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
 
 namespace vorn::features::test {
@@ -79,6 +84,9 @@ TEST(TuningDial, StepsSkipCustomizedAndFollowThePlatform) {
   const TuningPlatform noPowerSaving{.type = 3};
   EXPECT_EQ(TuningNext(1, 4, noPowerSaving), 1);
   EXPECT_EQ(TuningPrev(1, 4, TuningPlatform{.signatureMatch = true}), 2);
+  // No mode could be read (count 0): the dial stays on the first mode instead of wrapping below it.
+  EXPECT_EQ(TuningNext(0, 0, open), 0);
+  EXPECT_EQ(TuningPrev(0, 0, open), 0);
 }
 
 // ---- The page -------------------------------------------------------------------------------------
@@ -270,6 +278,58 @@ TEST_F(FrontPageTest, DraggedPanelsAreSavedAndComeBackInTheirNewOrder) {
   EXPECT_EQ(PanelElements(), (std::vector<pages::ElementId>{46, 45, 47, 48, 49}));
 }
 
+TEST_F(FrontPageTest, LeavingTheTopPageWithoutSavingShowsTheFrontPageWhosePanelsLeadOn) {
+  Open();
+  const auto leave = [] {
+    ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+    EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
+    EXPECT_EQ(pages::Gui().mainPage, FrontPage().frontPage.get());
+    EXPECT_FALSE(pages::Gui().quitRequested) << "the front page stands in for leaving";
+  };
+  const auto activate = [](pages::ElementId element) {
+    PageItem* panel =
+        pages::PageItemFind(*FrontPage().frontPage, [&](const PageItem& node) { return node.elementId == element; });
+    ASSERT_NE(panel, nullptr);
+    pages::PageEventCallback(panel->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  };
+  leave();
+  activate(45);  // setup
+  EXPECT_EQ(pages::GuiShownPage(), Adv().root.get());
+  EXPECT_EQ(pages::Gui().mainPage, Adv().root.get());
+  leave();
+  activate(46);  // continue
+  EXPECT_TRUE(pages::Gui().quitRequested);
+
+  // A form that a driver sent on its own is left to its caller instead.
+  pages::Gui().quitRequested = false;
+  AdvModeShow(adv_form::kStart);
+  engine::EngineFormBrowser().sendFormHandles.push_back(boardForms);
+  ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+  engine::EngineFormBrowser().sendFormHandles.clear();
+  EXPECT_TRUE(pages::Gui().quitRequested);
+  EXPECT_NE(pages::GuiShownPage(), FrontPage().frontPage.get());
+}
+
+TEST_F(FrontPageTest, TheBootOrderPagesSaveWritesBootOrderAndTheCachedCopyAlike) {
+  for (const uint16_t number : {1, 2, 3}) AddOption(number, false);
+  SetCachedOrder({1, 2, 3});
+  Open();
+  FpShowBootOrderPopup();
+  PageItem* list = pages::PageItemFindById(*FrontPage().bootOrderPopup, 65542);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->children.size(), 3u);
+  const std::vector<uint16_t> dropped = {3, 1, 2};
+  pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
+  event.order = dropped;
+  pages::PageEventCallback(list->descriptor, event);
+
+  ConfirmBoxOnOk(pages::ConfirmKind::BootOrderSaveAndExit);
+  EXPECT_EQ(machine().Variables().Read(u"BootOrder", efi::kGlobalVariableGuid), (Bytes8{3, 0, 1, 0, 2, 0}));
+  // A later save of the settings writes the cache: it must not put the old order back.
+  EXPECT_EQ(CachedOrder(), dropped);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
+}
+
 // ---- Pinned items ---------------------------------------------------------------------------------
 
 TEST(PinnedRecords, AStoredValueGivesItsWholeRecordsOnly) {
@@ -458,6 +518,143 @@ TEST_F(PinnedTest, FormsThatLinkInACircleAreMappedOnce) {
     return false;
   });
   EXPECT_EQ(advancedRows, 1u);
+}
+
+TEST_F(PinnedTest, TheSaveSummarysOkWritesThePinnedList) {
+  Open();
+  PinnedDeleteAll();
+  const auto [page, control] = Question(board::form::kAdvanced);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(PinnedAdd(*page, *control));
+  pages::ItemDescriptor ok;
+  ChangeLogSaveAndExit(ok, pages::PageEvent::Of(pages::EventCode::Activate));
+  const auto stored = Stored();
+  ASSERT_TRUE(stored.has_value()) << "F10's save keeps the favourites";
+  EXPECT_EQ(PinnedRecordsParse(Bytes(*stored)), Pinned().records);
+}
+
+TEST_F(PinnedTest, TheExpandToolOpensAndClosesEveryNodeOfTheShownMap) {
+  Open();
+  Press(efi::scan::kF3);
+  PinnedShowTree(board::form::kAdvanced);
+  RunPasses();
+  PageItem* map = MapOf(board::form::kAdvanced);
+  ASSERT_NE(map, nullptr);
+  // The map's nested questions that the form shows: hidden until their submenu opens.
+  std::vector<PageItem*> nested;
+  pages::PageItemWalk(*map, [&](PageItem& node) {
+    if (node.nodeKind == pages::NodeKind::TreeNode && node.parent != map && node.View() != nullptr &&
+        pages::NodeComputeState(node) != pages::ItemState::Hidden)
+      nested.push_back(&node);
+  });
+  ASSERT_FALSE(nested.empty());
+  const auto shown = [&] {
+    return std::count_if(nested.begin(), nested.end(), [](PageItem* node) { return node->View()->Visible(); });
+  };
+  EXPECT_EQ(shown(), 0);
+  PageItem* tool = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kExpandButton);
+  PageItem* text = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kExpandText);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_NE(text, nullptr);
+  // The tool's control shows the pictures of the way it now offers, in each of its looks.
+  const auto picture = [&] {
+    EXPECT_NE(tool->widget, nullptr);
+    if (tool->widget == nullptr) return uint16_t{0};
+    const uint16_t normal = tool->widget->Picture(pages::Look::Normal).id;
+    EXPECT_EQ(tool->widget->Picture(pages::Look::Hover).id, normal + 1);
+    EXPECT_EQ(tool->widget->Picture(pages::Look::Focused).id, normal + 2);
+    EXPECT_EQ(tool->widget->Picture(pages::Look::HoverFocused).id, normal + 2);
+    return normal;
+  };
+  const pages::PageEvent activate = pages::PageEvent::Of(pages::EventCode::Activate);
+
+  pages::PageEventCallback(tool->descriptor, activate);
+  EXPECT_EQ(shown(), std::ptrdiff_t(nested.size()));
+  EXPECT_EQ(text->descriptor->payload->token, strings::kPinnedCollapseAll);
+  EXPECT_EQ(picture(), pictures::kPinnedCollapse);
+
+  pages::PageEventCallback(tool->descriptor, activate);
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(text->descriptor->payload->token, strings::kPinnedExpandAll);
+  EXPECT_EQ(picture(), pictures::kPinnedExpand);
+}
+
+TEST_F(PinnedTest, F4OnAPinnedItemFocusesItsQuestionOnItsPage) {
+  Open();
+  PinnedDeleteAll();
+  // The form's last choice: not the row a page focuses by itself.
+  std::pair<engine::PageRecord*, engine::ControlRecord*> last{nullptr, nullptr};
+  for (size_t skip = 0; Question(board::form::kAdvanced, skip).second != nullptr; ++skip)
+    last = Question(board::form::kAdvanced, skip);
+  const auto [page, control] = last;
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(PinnedAdd(*page, *control));
+  Press(efi::scan::kF3);
+  PageItem* list = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kPinnedList);
+  ASSERT_EQ(list->children.size(), 1u);
+
+  pages::PageEvent openPage = pages::PageEvent::Of(pages::EventCode::Activate);
+  openPage.detail = 3;
+  PinnedListItemEvent(*list->children[0]->descriptor, openPage);
+  EXPECT_EQ(pages::GuiShownPage(), Adv().root.get());
+  ASSERT_NE(Adv().currentList, nullptr);
+  EXPECT_EQ(Adv().currentList->descriptor->pageIndex, page->pageIndex);
+  const toolkit::CView* focused = pages::CControlBase::BroadcastFocusedView();
+  ASSERT_NE(focused, nullptr);
+  const PageItem* row = pages::PageItemFind(*Adv().currentList, [&](const PageItem& node) {
+    return node.descriptor != nullptr && node.descriptor->EngineControl() == control && node.View() != nullptr;
+  });
+  ASSERT_NE(row, nullptr);
+  bool inside = false;
+  for (const toolkit::CView* up = focused; up != nullptr && !inside; up = up->Parent()) inside = up == row->View();
+  EXPECT_TRUE(inside) << "the focus is on the pinned question's row";
+}
+
+TEST_F(PinnedTest, DeleteOnAPinnedItemHandsTheFocusOnToTheNextItemOrElseThePrevious) {
+  Open();
+  PinnedDeleteAll();
+  for (const auto& [form, skip] :
+       {std::pair{board::form::kAdvanced, 0}, {board::form::kAdvanced, 1}, {board::form::kTuning, 0}}) {
+    const auto [page, control] = Question(form, size_t(skip));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(PinnedAdd(*page, *control));
+  }
+  Press(efi::scan::kF3);
+  PageItem* list = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kPinnedList);
+  ASSERT_EQ(list->children.size(), 3u);
+  pages::PageEvent remove = pages::PageEvent::Of(pages::EventCode::Activate);
+  remove.detail = 0;
+  const toolkit::CView* third = list->children[2]->View();
+  PinnedListItemEvent(*list->children[1]->descriptor, remove);
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), third);
+  PinnedListItemEvent(*list->children[1]->descriptor, remove);  // now the last
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), list->children[0]->View());
+  EXPECT_EQ(Pinned().records.size(), 1u);
+}
+
+TEST_F(PinnedTest, TheScrollToolsPageTheShownMapFromItsFocusedQuestion) {
+  Open();
+  Press(efi::scan::kF3);
+  PageItem* map = MapOf(adv_form::kStart);
+  ASSERT_NE(map, nullptr);
+  ASSERT_GT(map->children.size(), 2u);
+  const toolkit::CView* first = map->children.front()->View();
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), first);
+  // A map taller than its area: the area is made two rows high.
+  map->View()->SetHeight(2 * pages::CTreeNodeContainer::kHeaderHeight);
+  RunPasses();
+  const pages::PageEvent activate = pages::PageEvent::Of(pages::EventCode::Activate);
+  PageItem* down = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kScrollDownButton);
+  PageItem* up = pages::PageItemFindById(*PinnedEditorRoot(), pinned_node::kScrollUpButton);
+  ASSERT_NE(down, nullptr);
+  ASSERT_NE(up, nullptr);
+  pages::PageEventCallback(down->descriptor, activate);
+  RunPasses();
+  const toolkit::CView* paged = pages::CControlBase::BroadcastFocusedView();
+  EXPECT_NE(paged, first) << "Page Down moved on from the first question";
+  pages::PageEventCallback(up->descriptor, activate);
+  RunPasses();
+  EXPECT_EQ(pages::CControlBase::BroadcastFocusedView(), first);
 }
 
 }  // namespace
