@@ -28,7 +28,7 @@ void PageItemApplyLabel(PageItem& node);
 void PageItemApplyFocusability(PageItem& node);
 void PageItemApplyState(PageItem& node);
 // Performs and clears the pending updates of a subtree.
-void PageItemApplyUpdates(PageItem& node);
+void PageItemApplyUpdates(PageItem& root);
 // Detaches a subtree's controls from the view tree and forgets them.
 void PageItemDropWidgets(PageItem& node);
 void PageItemClearWidgetLinks(PageItem& node);
