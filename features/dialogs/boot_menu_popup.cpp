@@ -5,6 +5,7 @@
 #include "core/post/graphics_output.h"
 #include "core/trace/trace.h"
 #include "features/dialogs/confirm_box.h"
+#include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
@@ -83,13 +84,15 @@ constexpr pages::ElementRole kRoles[] = {
     {kCancelElement, kTemplateText, pages::CallbackWord::FollowUp},
 };
 
+constexpr int32_t kListHeight = 300;
+
 constexpr auto kLook =
     Join(Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 410),
          Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
          std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                         {kSeparatorNode, Attr::Height, 10},
                                         {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
-         Box(kListNode, 0, 0, 512, 300), DialogListStyle(kListNode, 300),
+         Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
          std::array<AttributeEntry, 1>{{{kListNode, Attr::Focusable, 1}}}, Box(kCancelNode, 638, 594, 130, 35),
          ButtonColours(kCancelNode));
 
@@ -170,6 +173,9 @@ void BootMenuOpen(uint32_t) {
     payload.extra = std::move(entries);
   }
   pages::PageItemShow(&root, nullptr);
+  FitListDialog(
+      root,
+      {.list = kListNode, .listHeight = kListHeight, .shorten = {kPanelNode, kFrameNode}, .raise = {kCancelNode}});
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup with %u rows\n",
                             unsigned(state.rowEntries.size()));
 }
