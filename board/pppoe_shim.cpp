@@ -118,7 +118,7 @@ efi::Status EFIAPI PppoeShim::Transmit(efi::SimpleNetworkProtocol* self, uintptr
     frame[13] = uint8_t(*protocol);
   }
   const auto type = EtherTypeOf(Bytes(frame, bufferSize));
-  if (type != ether_type::kIpv4 && type != ether_type::kArp)
+  if (type != ether_type::kIpv4 && type != ether_type::kArp)  // NOLINT(misc-redundant-expression): two types
     return device->transmit(self, 0, bufferSize, buffer, nullptr, nullptr, nullptr);
   return TransmitInSession(*device, *link, MutableBytes(frame, bufferSize), buffer);
 }

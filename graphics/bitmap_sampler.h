@@ -28,12 +28,11 @@ class BitmapSampler : public PixelSource {
   // `deviceToBitmap` maps device coordinates to the bitmap's pixel coordinates; `source` is a
   // non-empty rectangle inside the bitmap.
   BitmapSampler(const Bitmap& bitmap, const IRect& source, const Matrix& deviceToBitmap);
-  const uint32_t* Shade(int32_t x, int32_t y, int32_t count, uint32_t* scratch) override;
+  const uint32_t* Shade(int32_t x, int32_t y, int32_t count, uint32_t* out) override;
   bool opaque() const override { return bitmap_.opaque(); }
 
   // The bilinear mix of four pixels with weights in 256ths: fx across, fy down.
-  static uint32_t Mix(uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft, uint32_t bottomRight, uint32_t fx,
-                      uint32_t fy);
+  static uint32_t Mix(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy);
 
  private:
   const Bitmap& bitmap_;

@@ -30,16 +30,16 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha);
 // As BlendRow with every source alpha taken as 255 (an opaque bitmap).
 void BlendOpaqueRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha);
 // dst = colour over dst.
-void FillRow(uint32_t* dst, int count, Argb premultiplied);
+void FillRow(uint32_t* dst, int count, Argb color);
 // Per-pixel coverage.
 void BlendRowMasked(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, int count);
-void FillRowMasked(uint32_t* dst, Argb premultiplied, const uint8_t* coverage, int count);
+void FillRowMasked(uint32_t* dst, Argb color, const uint8_t* coverage, int count);
 }  // namespace scalar
 
 namespace sse2 {
 void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha);
 void BlendOpaqueRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha);
-void FillRow(uint32_t* dst, int count, Argb premultiplied);
+void FillRow(uint32_t* dst, int count, Argb color);
 }  // namespace sse2
 
 }  // namespace vorn::gfx::blend

@@ -8,6 +8,7 @@
 namespace vorn::gfx {
 namespace {
 
+// NOLINTNEXTLINE(bugprone-incorrect-roundings): clamped to 0 to 1 first
 uint8_t CoverageByte(float share) { return uint8_t(std::clamp(share, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 }  // namespace

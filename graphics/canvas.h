@@ -74,7 +74,7 @@ class Canvas {
   // bitmap is drawn as it is.
   void DrawBitmap(const Bitmap& bitmap, float x, float y, const Paint* paint = nullptr);
   // The `source` pixels of the bitmap, scaled into `dest`.
-  void DrawBitmapRect(const Bitmap& bitmap, const IRect& source, const RectF& dest, const Paint* paint = nullptr);
+  void DrawBitmapRect(const Bitmap& bitmap, const IRect& requested, const RectF& dest, const Paint* paint = nullptr);
 
   // Text on the baseline at y, starting, centred or ending at x as the paint aligns it.
   void DrawText(std::u16string_view text, float x, float y, const Paint& paint);

@@ -12,7 +12,7 @@ ColorMatrix::ColorMatrix(const float (&values)[kRows * kColumns]) {
 
 ColorMatrix ColorMatrix::Identity() {
   Values v{};
-  for (int row = 0; row < kRows; ++row) v[size_t(row * kColumns + row)] = 1;
+  for (int row = 0; row < kRows; ++row) v[size_t(row) * kColumns + size_t(row)] = 1;
   return ColorMatrix(v);
 }
 
@@ -20,7 +20,7 @@ Argb ColorMatrix::Apply(Argb color) const {
   const float in[4] = {float(RedOf(color)), float(GreenOf(color)), float(BlueOf(color)), float(AlphaOf(color))};
   uint32_t out[4];
   for (int row = 0; row < kRows; ++row) {
-    const float* f = &m_[size_t(row * kColumns)];
+    const float* f = &m_[size_t(row) * kColumns];
     const float v = f[0] * in[0] + f[1] * in[1] + f[2] * in[2] + f[3] * in[3] + f[4];
     out[row] = uint32_t(std::clamp(math::Round(v), 0, 255));
   }

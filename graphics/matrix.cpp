@@ -35,9 +35,9 @@ Matrix Matrix::Rotate(float degrees, float px, float py) {
   return {c, -s, px - c * px + s * py, s, c, py - s * px - c * py};
 }
 
-Matrix Matrix::operator*(const Matrix& m) const {
-  return {sx * m.sx + kx * m.ky, sx * m.kx + kx * m.sy, sx * m.tx + kx * m.ty + tx,
-          ky * m.sx + sy * m.ky, ky * m.kx + sy * m.sy, ky * m.tx + sy * m.ty + ty};
+Matrix Matrix::operator*(const Matrix& inner) const {
+  return {sx * inner.sx + kx * inner.ky, sx * inner.kx + kx * inner.sy, sx * inner.tx + kx * inner.ty + tx,
+          ky * inner.sx + sy * inner.ky, ky * inner.kx + sy * inner.sy, ky * inner.tx + sy * inner.ty + ty};
 }
 
 RectF Matrix::MapBounds(const RectF& r) const {

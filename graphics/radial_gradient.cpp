@@ -20,7 +20,7 @@ RadialGradient::RadialGradient(PointF centre, float radius, Argb inner, Argb out
 Argb RadialGradient::ColorAt(float t) const {
   if (!(t > 0)) return table_.front();
   if (t >= 1) return table_.back();
-  return table_[size_t(t * float(kSteps - 1) + 0.5f)];
+  return table_[size_t(t * float(kSteps - 1) + 0.5f)];  // NOLINT(bugprone-incorrect-roundings): t > 0
 }
 
 void RadialGradient::Shade(const Matrix& deviceToUser, int32_t x, int32_t y, int32_t count, uint32_t* out) const {

@@ -85,6 +85,7 @@ void Rasterizer::ScanAntiAliased(const IRect& area, CoverageSink& sink) {
       float sum = 0;
       for (int32_t i = 0; i < width; ++i) {
         sum += cells[i];
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, and lround is slower here
         coverage_[size_t(i)] = uint8_t(std::min(1.0f, std::fabs(sum)) * 255.0f + 0.5f);
       }
       std::fill_n(cells, accumulationStride_, 0.0f);

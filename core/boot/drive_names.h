@@ -31,7 +31,7 @@ std::optional<std::u16string> DiskSizeLabel(const efi::DevicePathProtocol* path)
 efi::Handle DiskHandleOfPartition(efi::Handle handle);
 // The disk's model as its driver (or the driver of a controller above it) names it, trailing
 // blanks cut; empty when nobody names it.
-std::u16string DriveModelText(efi::Handle disk);
+std::u16string DriveModelText(efi::Handle handle);
 // The board's 0-based SATA port of the disk, kM2SocketPort, or kUnknownPort.
 uint8_t SataPortIndex(efi::Handle disk);
 // The name of a hard-drive option with its drive's port and model; "(Drive not present)" when no

@@ -51,7 +51,7 @@ class NvarStore {
   bool RecordIsValid(size_t record) const;
   // Records that name a variable (valid, in use, not a data-only copy), in store order.
   std::optional<size_t> First() const;
-  std::optional<size_t> Next(size_t record) const;
+  std::optional<size_t> Next(size_t at) const;
 
   struct Match {
     size_t record;
@@ -60,7 +60,7 @@ class NvarStore {
   std::optional<Match> Find(std::u16string_view name, const efi::Guid& guid) const;
 
   // The variable's current data: that of the last valid copy in its chain.
-  Bytes DataLocate(size_t record) const;
+  Bytes DataLocate(size_t at) const;
 
   // The usual variable-read conventions: EFI_NOT_FOUND, or EFI_BUFFER_TOO_SMALL with the size
   // needed, or the data copied.
@@ -68,7 +68,7 @@ class NvarStore {
 
  private:
   struct Parsed;
-  std::optional<Parsed> Parse(size_t record) const;
+  std::optional<Parsed> Parse(size_t at) const;
   bool NameBearing(const Parsed& record) const;
 
   Bytes image_;

@@ -35,10 +35,8 @@ uint32_t HookHandler::CallClickToAction(ClickRecord& click) const {
 
 void HookStub() {}
 void HookStubWithArgs(uintptr_t, uintptr_t) {}
-uint64_t HookStubWithResult(uintptr_t) { return 0; }
 
 void InstallHookTable(HookTable table) { installed = table; }
-HookTable InstalledHookTable() { return installed; }
 
 std::optional<std::span<const HookHandler>> HookLookup(HookId id) {
   for (const HookEntry& entry : installed)

@@ -172,7 +172,6 @@ inline constexpr HookHandler kHookStub = HookHandler::Stub();
 // The stub as a default for call sites of each form.
 void HookStub();
 void HookStubWithArgs(uintptr_t a, uintptr_t b);
-uint64_t HookStubWithResult(uintptr_t a);
 
 struct HookEntry {
   HookId id;
@@ -193,7 +192,6 @@ constexpr bool HookTableIsWellFormed(HookTable table) {
 
 // Makes `table` the driver's hook table (driver entry; tests). Until then no id is present.
 void InstallHookTable(HookTable table);
-HookTable InstalledHookTable();
 
 // The handler list of an id: nothing when the id is absent, an empty list when present without
 // handlers. A present id never runs the caller's default, even when its list is empty.

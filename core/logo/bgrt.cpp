@@ -145,7 +145,7 @@ Result<void> BgrtInstall(fw::PoolPtr<uint8_t> image, uint32_t x, uint32_t y, boo
   TRY_STATUS(acpi->InstallAcpiTable(acpi, table.get(), sizeof(BgrtTable), &key));
   installed.table = table.release();
   installed.key = key;
-  image.release();  // the operating system reads it through the table
+  (void)image.release();  // the operating system reads it through the table
   return Ok();
 }
 

@@ -86,7 +86,7 @@ Result<bool> SaveChanges(const ConfirmationBox* message) {
 }
 
 Result<bool> SpecialControlSave() {
-  const Result<bool> saved = SaveChanges(&kSaveAndResetBox);
+  Result<bool> saved = SaveChanges(&kSaveAndResetBox);
   if (saved && *saved) {
     VariableCacheState& state = EngineVariables();
     state.changesSavedFlag = true;

@@ -35,7 +35,6 @@ int HexDigitValue(char16_t c) {
 std::u16string_view WideView(const efi::Char16* text) {
   return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
-std::string_view AsciiView(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 int WideStrCompareN(std::u16string_view a, std::u16string_view b, size_t n) {
   for (size_t i = 0; i < n; ++i) {

@@ -15,7 +15,6 @@ namespace vorn::engine {
 
 // Firmware text into a view (null gives an empty view).
 std::u16string_view WideView(const efi::Char16* text);
-std::string_view AsciiView(const char* text);
 
 inline void WideStrAppend(std::u16string& destination, std::u16string_view source) { destination += source; }
 

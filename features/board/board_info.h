@@ -78,7 +78,7 @@ const BoardInfoTable& BoardInfo();
 // and scans the storage lines.
 void BoardInfoInit();
 
-uint64_t BoardInfoReadValue(int value);
+uint64_t BoardInfoReadValue(int number);
 BoardText BoardInfoGetText(int item);
 std::u16string BoardInfoDimmText(uint8_t slot);
 

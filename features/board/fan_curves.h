@@ -33,8 +33,8 @@ using FanCurve = efi::FanCurve;
 using FanRecord = efi::FanRecord;
 
 // The record's curve for the mode (the spare curve for Full Speed).
-const FanCurve* CurveFor(const FanRecord& record, FanMode mode);
-FanCurve* CurveFor(FanRecord& record, FanMode mode);
+const FanCurve* CurveFor(const FanRecord& record, FanMode which);
+FanCurve* CurveFor(FanRecord& record, FanMode which);
 
 // Duty from percent and back, rounded to nearest as the stored bytes expect.
 uint32_t DutyOfPercent(uint32_t percent);

@@ -11,6 +11,7 @@
 #include "features/board/setup_services.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
+#include "graphics/scalar_math.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
@@ -339,7 +340,7 @@ void SetUndoApply(bool enabled) {
 
 // ---- Records and chart pixels ------------------------------------------------------------------
 
-int32_t Rounded(float value) { return int32_t(value + 0.5f); }
+int32_t Rounded(float value) { return gfx::math::Round(value); }
 
 efi::FanCurve ToChart(const efi::FanCurve& values, int32_t width, int32_t height) {
   efi::FanCurve chart;

@@ -32,6 +32,6 @@ void StorageScan();
 const std::u16string& StorageLineText(size_t index);
 
 // The value of a disk from its IDENTIFY words: "<model> (1000.2GB)" or "<model> ATAPI".
-std::u16string StorageDiskText(const std::array<uint16_t, 256>& identify);
+std::u16string StorageDiskText(const std::array<uint16_t, 256>& words);
 
 }  // namespace vorn::features

@@ -29,8 +29,6 @@ using pages::ValueType;
 
 constexpr SubKind kTemplateText{0x10030};
 constexpr uint32_t kSeparatorColour = 0xFF777777;
-constexpr uint32_t kRowHighlight = 0x991CECFE;
-constexpr uint32_t kRowHover = 0x661CECFE;
 
 enum Element : pages::ElementId {
   kRootElement = 40960,
@@ -94,29 +92,9 @@ constexpr auto kLook =
          std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                         {kSeparatorNode, Attr::Height, 10},
                                         {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
-         Join(Box(kListNode, 0, 0, 512, kListHeight),
-              std::array<AttributeEntry, 21>{{{kListNode, Attr::MarginX, 0},
-                                              {kListNode, Attr::Extra7, 0},
-                                              {kListNode, Attr::Extra0 + 1, kListHeight},
-                                              {kListNode, Attr::TextColour, kWhite},
-                                              {kListNode, Attr::BackgroundColour, 0},
-                                              {kListNode, Attr::FocusedTextColour, kCyan},
-                                              {kListNode, Attr::HoverTextColour, kCyan},
-                                              {kListNode, Attr{1016}, kWhite},
-                                              {kListNode, Attr{1017}, 0},
-                                              {kListNode, Attr{1018}, kWhite},
-                                              {kListNode, Attr{1019}, kRowHighlight},
-                                              {kListNode, Attr{1020}, kWhite},
-                                              {kListNode, Attr{1021}, kRowHover},
-                                              {kListNode, Attr::FontSize, 14},
-                                              {kListNode, Attr::Font, pages::kGuiFontA},
-                                              {kListNode, Attr::LabelAlign, 0},
-                                              {kListNode, Attr{333}, 0},
-                                              {kListNode, Attr::DrawBackground, 0},
-                                              {kListNode, Attr::DrawBorder, 0},
-                                              {kListNode, Attr::DrawShadow, 0},
-                                              {kListNode, Attr::Focusable, 1}}}),
-         Box(kCancelNode, 638, 594, 130, 35), ButtonColours(kCancelNode));
+         Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
+         std::array<AttributeEntry, 1>{{{kListNode, Attr::Focusable, 1}}}, Box(kCancelNode, 638, 594, 130, 35),
+         ButtonColours(kCancelNode));
 
 struct BootMenuState {
   DialogTree tree;

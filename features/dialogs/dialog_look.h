@@ -10,6 +10,7 @@
 #include "pages/front/gui_fonts.h"
 #include "pages/tree/attributes.h"
 #include "pages/widgets/controls/edit_box_control.h"
+#include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/text_control.h"
 
 namespace vorn::features {
@@ -113,12 +114,12 @@ constexpr std::array<AttributeEntry, 20> DialogListStyle(NodeId node, int32_t he
            {node, Attr::BackgroundColour, 0},
            {node, Attr::HoverTextColour, kCyan},
            {node, Attr::FocusedTextColour, kCyan},
-           {node, Attr{1016}, kWhite},
-           {node, Attr{1017}, 0},
-           {node, Attr{1018}, kWhite},
-           {node, Attr{1019}, kListRowHighlight},
-           {node, Attr{1020}, kWhite},
-           {node, Attr{1021}, kListRowHover},
+           {node, pages::kRowTextNormal, kWhite},
+           {node, pages::kRowTextNormal + 1, 0},
+           {node, pages::kRowTextNormal + 2, kWhite},
+           {node, pages::kRowTextNormal + 3, kListRowHighlight},
+           {node, pages::kRowTextNormal + 4, kWhite},
+           {node, pages::kRowTextNormal + 5, kListRowHover},
            {node, Attr::FontSize, 14},
            {node, Attr::LabelAlign, 0},
            {node, Attr::Font, pages::kGuiFontA},

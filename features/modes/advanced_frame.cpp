@@ -344,30 +344,6 @@ constexpr TickEntry kInfoTicks[] = {
     {board_item::kRail3V3, strings::kMonitor3V3Value},
 };
 
-pages::PageItemPtr InfoText(NodeId node, efi::StringId token) {
-  auto item = std::make_unique<PageItem>();
-  auto descriptor = std::make_unique<ItemDescriptor>();
-  descriptor->itemClass = pages::ItemClass::TemplateElement;
-  descriptor->subKind = SubKind::StaticText;
-  descriptor->payload = std::make_unique<pages::ElementPayload>();
-  descriptor->payload->token = token;
-  item->Own(std::move(descriptor));
-  item->nodeKind = NodeKind::Text;
-  item->nodeId = node;
-  item->valueType = ValueType::Text;
-  item->valueKind = pages::ValueKind::TextLimits;
-  item->pendingUpdate = pages::PendingUpdate::Value;
-  return item;
-}
-
-pages::PageItemPtr PlainNode(NodeKind kind, NodeId node) {
-  auto item = std::make_unique<PageItem>();
-  item->nodeKind = kind;
-  item->nodeId = node;
-  item->pendingUpdate = pages::PendingUpdate::Value;
-  return item;
-}
-
 void BuildInfoPanel(PageItem& root) {
   PageItem* list = pages::PageItemFindById(root, kInfoList);
   if (list == nullptr) return;
@@ -375,16 +351,18 @@ void BuildInfoPanel(PageItem& root) {
   for (const InfoGroup& group : kInfoGroups) {
     const size_t count = std::min<size_t>(BoardInfo().*group.count, group.entries.size());
     if (count == 0) continue;
-    if (groupBefore) pages::PageItemAppendChild(*list, PlainNode(NodeKind::PictureBox, kInfoDivider));
+    if (groupBefore) pages::PageItemAppendChild(*list, pages::PageItemPlainNode(NodeKind::PictureBox, kInfoDivider));
     groupBefore = true;
-    auto header = PlainNode(NodeKind::SetupRow, 30756);
-    pages::PageItemAppendChild(*header, InfoText(kInfoHeaderText, group.header));
+    auto header = pages::PageItemPlainNode(NodeKind::SetupRow, 30756);
+    pages::PageItemAppendChild(*header, pages::PageItemStaticText(kInfoHeaderText, group.header));
     pages::PageItemAppendChild(*list, std::move(header));
     for (size_t i = 0; i < count; ++i) {
       const bool full = i + 1 == count && count % 2 == 1;
-      auto row = PlainNode(NodeKind::SetupRow, full ? kInfoFullRow : kInfoHalfRow);
-      pages::PageItemAppendChild(*row, InfoText(full ? kInfoFullLabel : kInfoHalfLabel, group.entries[i].label));
-      pages::PageItemAppendChild(*row, InfoText(full ? kInfoFullValue : kInfoHalfValue, group.entries[i].value));
+      auto row = pages::PageItemPlainNode(NodeKind::SetupRow, full ? kInfoFullRow : kInfoHalfRow);
+      pages::PageItemAppendChild(
+          *row, pages::PageItemStaticText(full ? kInfoFullLabel : kInfoHalfLabel, group.entries[i].label));
+      pages::PageItemAppendChild(
+          *row, pages::PageItemStaticText(full ? kInfoFullValue : kInfoHalfValue, group.entries[i].value));
       pages::PageItemAppendChild(*list, std::move(row));
     }
   }
@@ -466,25 +444,27 @@ void AdvLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) 
   list->View()->SetY(at->AbsoluteY() + at->Height() + kBelowButton);
 }
 
-void AdvFaqButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
-  AdvState& adv = Adv();
-  if (adv.faqPopup == nullptr) return;
-  PageItem& popup = *adv.faqPopup;
-  if (popup.View() == nullptr) {
-    pages::PageItemCreateWidgets(popup);
-    pages::PageItemBindWidgets(popup, pages::BindPass::Describe);
-    pages::PageItemRefreshTexts(popup);
-    pages::PageItemApplyUpdates(popup);
+void FaqPopupEvent(PageItem* popup, PageItem* page, ItemDescriptor& button, const PageEvent& event) {
+  if (popup == nullptr) return;
+  if (popup->View() == nullptr) {
+    pages::PageItemCreateWidgets(*popup);
+    pages::PageItemBindWidgets(*popup, pages::BindPass::Describe);
+    pages::PageItemRefreshTexts(*popup);
+    pages::PageItemApplyUpdates(*popup);
   }
   if (event.Is(pages::EventCode::PointerEnter)) {
-    if (popup.View() != nullptr) popup.View()->BringToFront();
+    if (popup->View() != nullptr) popup->View()->BringToFront();
   } else if (event.Is(pages::EventCode::PointerLeave)) {
-    if (popup.View() != nullptr) popup.View()->SendToBack();
-  } else if (event.Is(pages::EventCode::Activate)) {
-    pages::PageItemShow(&popup, nullptr);
-    pages::PageItemShow(adv.root.get(), &descriptor);
-    if (popup.View() != nullptr) popup.View()->BringToFront();
+    if (popup->View() != nullptr) popup->View()->SendToBack();
+  } else if (IsActivation(event)) {
+    pages::PageItemShow(popup, nullptr);
+    pages::PageItemShow(page, &button);
+    if (popup->View() != nullptr) popup->View()->BringToFront();
   }
+}
+
+void AdvFaqButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
+  FaqPopupEvent(Adv().faqPopup.get(), Adv().root.get(), descriptor, event);
 }
 
 }  // namespace vorn::features

@@ -80,6 +80,10 @@ void AdvRowFocusEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent&
 void AdvBackRowActivate(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 void AdvHotKeysButtonEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 void AdvFaqButtonEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
+// The FAQ button's behaviour, which the dashboard shares: the pointer over the button raises the
+// popup, leaving lowers it, and activating shows it over `page` with the button focused.
+void FaqPopupEvent(pages::PageItem* popup, pages::PageItem* page, pages::ItemDescriptor& button,
+                   const pages::PageEvent& event);
 void AdvLanguageButtonEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 void AdvInfoTick(pages::ItemDescriptor& descriptor);
 

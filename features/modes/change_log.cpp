@@ -158,7 +158,7 @@ std::u16string NumberText(const ControlRecord& control, uint64_t value) {
   return display == efi::ifr::numeric_flag::kDisplayHex ? WideFormat(u"0x%X", value) : WideFormat(u"%d", value);
 }
 
-std::u16string TrimLeft(std::u16string text) {
+std::u16string TrimLeft(const std::u16string& text) {
   const size_t first = text.find_first_not_of(u" \t");
   return first == std::u16string::npos ? std::u16string() : text.substr(first);
 }

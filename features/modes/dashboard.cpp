@@ -659,24 +659,7 @@ void DashboardLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& e
 }
 
 void DashboardFaqButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
-  DashState& dash = Dash();
-  if (dash.faqPopup == nullptr) return;
-  PageItem& popup = *dash.faqPopup;
-  if (popup.View() == nullptr) {
-    pages::PageItemCreateWidgets(popup);
-    pages::PageItemBindWidgets(popup, pages::BindPass::Describe);
-    pages::PageItemRefreshTexts(popup);
-    pages::PageItemApplyUpdates(popup);
-  }
-  if (event.Is(pages::EventCode::PointerEnter)) {
-    if (popup.View() != nullptr) popup.View()->BringToFront();
-  } else if (event.Is(pages::EventCode::PointerLeave)) {
-    if (popup.View() != nullptr) popup.View()->SendToBack();
-  } else if (IsActivation(event)) {
-    pages::PageItemShow(&popup, nullptr);
-    pages::PageItemShow(pages::Gui().mainPage, &descriptor);
-    if (popup.View() != nullptr) popup.View()->BringToFront();
-  }
+  FaqPopupEvent(Dash().faqPopup.get(), pages::Gui().mainPage, descriptor, event);
 }
 
 void DashboardRelease() {

@@ -312,29 +312,6 @@ constexpr auto kPageLook = Join(
     kFanRowLook, BootItem(0), BootItem(1), BootItem(2), BootItem(3), BootItem(4), BootItem(5), BootItem(6), BootItem(7),
     BootItem(8), BootItem(9));
 
-pages::PageItemPtr TextNode(NodeId node, efi::StringId token) {
-  auto item = std::make_unique<PageItem>();
-  auto descriptor = std::make_unique<ItemDescriptor>();
-  descriptor->subKind = SubKind::StaticText;
-  descriptor->payload = std::make_unique<pages::ElementPayload>();
-  descriptor->payload->token = token;
-  item->Own(std::move(descriptor));
-  item->nodeKind = NodeKind::Text;
-  item->nodeId = node;
-  item->valueType = ValueType::Text;
-  item->valueKind = pages::ValueKind::TextLimits;
-  item->pendingUpdate = pages::PendingUpdate::Value;
-  return item;
-}
-
-pages::PageItemPtr PlainNode(NodeKind kind, NodeId node) {
-  auto item = std::make_unique<PageItem>();
-  item->nodeKind = kind;
-  item->nodeId = node;
-  item->pendingUpdate = pages::PendingUpdate::Value;
-  return item;
-}
-
 // The FAQ popup, as the Advanced frame's with the dashboard's own elements.
 constexpr TemplateEntry kFaq[] = {
     Node(45182, 0, 47244, NodeKind::FocusCycle),        Node(45183, 45182, 47245, NodeKind::PictureBox),
@@ -375,10 +352,10 @@ Result<pages::PageItemPtr> DashboardBuildFaqPopup() {
 }
 
 pages::PageItemPtr DashboardFanRow(efi::StringId label, efi::StringId value) {
-  auto row = PlainNode(NodeKind::SetupRow, kFanRow);
-  pages::PageItemAppendChild(*row, PlainNode(NodeKind::AnimatedImage, kFanPicture));
-  pages::PageItemAppendChild(*row, TextNode(kFanName, label));
-  pages::PageItemAppendChild(*row, TextNode(kFanSpeed, value));
+  auto row = pages::PageItemPlainNode(NodeKind::SetupRow, kFanRow);
+  pages::PageItemAppendChild(*row, pages::PageItemPlainNode(NodeKind::AnimatedImage, kFanPicture));
+  pages::PageItemAppendChild(*row, pages::PageItemStaticText(kFanName, label));
+  pages::PageItemAppendChild(*row, pages::PageItemStaticText(kFanSpeed, value));
   return row;
 }
 

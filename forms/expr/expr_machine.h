@@ -18,7 +18,7 @@ class Machine {
  public:
   Machine(Bytes code, ExprContext& context, ExprMode mode) : code_(code), context_(context), mode_(mode) {}
 
-  Result<ExprOutcome> Run(size_t start);
+  Result<ExprOutcome> Run(size_t at);
 
   // ---- For the operators.
   ExprContext& Context() { return context_; }

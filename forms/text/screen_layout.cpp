@@ -44,9 +44,6 @@ const ScreenLayout* currentLayout = &kLayout80x24;
 
 const ScreenLayout& CurrentScreenLayout() { return *currentLayout; }
 
-const ScreenLayout& ScreenLayout80x24() { return kLayout80x24; }
-const ScreenLayout& ScreenLayout100x31() { return kLayout100x31; }
-
 void ScreenLayoutSelect(uint32_t screenColumns) {
   TextLayout& layout = EngineTextLayout();
   layout.controlMargin = kControlMargin;

@@ -18,9 +18,6 @@ using ScreenLayout = std::array<FrameLayout, kFramesPerPage>;
 // The frame table in use; the control offsets that go with it are EngineTextLayout()'s.
 const ScreenLayout& CurrentScreenLayout();
 
-const ScreenLayout& ScreenLayout80x24();
-const ScreenLayout& ScreenLayout100x31();
-
 // Picks the frame table and the control offsets for the engine's text screen, and the console's
 // text mode to match it.
 void ScreenLayoutInit();

@@ -78,15 +78,13 @@ void JpegBitReader::Refill() {
   while (bits_ <= kBufferBits - kByteBits) {
     uint8_t byte = 0;
     if (!stopped_) {
-      if (cursor_ == end_) {
-        stopped_ = true;
-      } else if (*cursor_ != kMarkerPrefix) {
+      if (cursor_ != end_ && *cursor_ != kMarkerPrefix) {
         byte = *cursor_++;
       } else if (end_ - cursor_ >= 2 && cursor_[1] == kStuffedZero) {
         byte = kMarkerPrefix;
         cursor_ += 2;
       } else {
-        stopped_ = true;  // a marker ends the entropy-coded data; the cursor stays on it
+        stopped_ = true;  // the data ended, or a marker ends it; the cursor stays on the marker
       }
     }
     if (stopped_) padding_ += kByteBits;

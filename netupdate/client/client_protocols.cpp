@@ -228,12 +228,15 @@ Result<ClientInterfaces> InstallClient(efi::Handle image) {
   gClientImage = image;
 
   ClientInterfaces interfaces{.handle = gClientHandle};
-  efi::Status last = OpenInterface(gClientHandle, kVornCableProtocolGuid, image, interfaces.cable);
-  last = OpenInterface(gClientHandle, kVornPppoeProtocolGuid, image, interfaces.pppoe);
-  last = OpenInterface(gClientHandle, kVornDnsProtocolGuid, image, interfaces.dns);
-  last = OpenInterface(gClientHandle, kVornHttpProtocolGuid, image, interfaces.http);
-  last = OpenInterface(gClientHandle, kVornDownloadProtocolGuid, image, interfaces.download);
-  if (efi::IsError(last)) return Fail(last);
+  // Every interface is needed: the first that fails to open is the answer.
+  for (const efi::Status opened :
+       {OpenInterface(gClientHandle, kVornCableProtocolGuid, image, interfaces.cable),
+        OpenInterface(gClientHandle, kVornPppoeProtocolGuid, image, interfaces.pppoe),
+        OpenInterface(gClientHandle, kVornDnsProtocolGuid, image, interfaces.dns),
+        OpenInterface(gClientHandle, kVornHttpProtocolGuid, image, interfaces.http),
+        OpenInterface(gClientHandle, kVornDownloadProtocolGuid, image, interfaces.download)}) {
+    if (efi::IsError(opened)) return Fail(opened);
+  }
   return interfaces;
 }
 

@@ -104,7 +104,7 @@ DnsAnswer ReadDnsResponse(const DnsQuery& query, Bytes response) {
 
   const Bytes name = query.EncodedName();
   size_t at = kHeaderSize;
-  if (response.size() < at + name.size() + 1 || !std::equal(name.begin(), name.end(), response.begin() + at) ||
+  if (response.size() < at + name.size() + 1 || !std::equal(name.begin(), name.end(), response.subspan(at).begin()) ||
       response[at + name.size()] != 0)
     return Rejected(DnsRejection::QuestionName);
   at += name.size() + 1;
@@ -126,7 +126,7 @@ DnsAnswer ReadDnsResponse(const DnsQuery& query, Bytes response) {
     if (dataAt + dataLength > response.size()) break;
     if (type == kTypeA && klass == kClassIn && dataLength == kAddressSize) {
       DnsAnswer answer{.accepted = true};
-      std::copy_n(response.begin() + dataAt, kAddressSize, answer.address.addr);
+      std::copy_n(response.subspan(dataAt).begin(), kAddressSize, answer.address.addr);
       return answer;
     }
     at = dataAt + dataLength;

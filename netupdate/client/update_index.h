@@ -31,6 +31,6 @@ struct UpdateIndex {
   IndexEntry newest{.version = kNoIndexVersion};
 };
 
-UpdateIndex ParseUpdateIndex(Bytes text);
+UpdateIndex ParseUpdateIndex(Bytes bytes);
 
 }  // namespace vorn::net

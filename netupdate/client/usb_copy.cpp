@@ -21,6 +21,7 @@ class OpenFile {
   explicit OpenFile(efi::FileProtocol* file = nullptr) : file_(file) {}
   OpenFile(OpenFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
   ~OpenFile() {
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): as in Result, a failed TRY
     if (file_ != nullptr) file_->Close(file_);
   }
   efi::FileProtocol* get() const { return file_; }

@@ -125,7 +125,7 @@ bool Lcp::ReceiveExtra(const ControlPacket& packet) {
       if (State() != CpState::Opened) SendCodeReject(packet);
       return true;
     case Code::DiscardRequest: CountDiscard(); return true;
-    case Code::ProtocolReject: return false;
+    case Code::ProtocolReject:  // a protocol we sent is unknown to the peer: nothing to do
     default: return false;
   }
 }

@@ -244,7 +244,7 @@ void PppoeService::SendFrame(Bytes frame) {
     net::Trace("Mnp Transmit Fail\n");
     return;  // freed here
   }
-  sending.release();  // by OnTransmitted
+  (void)sending.release();  // by OnTransmitted
 }
 
 template <typename Done>

@@ -105,4 +105,25 @@ void PageItemApplyAttributeTable(PageItem& root, AttributeTable table, const Des
   });
 }
 
+PageItemPtr PageItemPlainNode(NodeKind kind, NodeId node) {
+  auto item = std::make_unique<PageItem>();
+  item->nodeKind = kind;
+  item->nodeId = node;
+  item->pendingUpdate = PendingUpdate::Value;
+  return item;
+}
+
+PageItemPtr PageItemStaticText(NodeId node, efi::StringId token) {
+  auto item = PageItemPlainNode(NodeKind::Text, node);
+  auto descriptor = std::make_unique<ItemDescriptor>();
+  descriptor->itemClass = ItemClass::TemplateElement;
+  descriptor->subKind = SubKind::StaticText;
+  descriptor->payload = std::make_unique<ElementPayload>();
+  descriptor->payload->token = token;
+  item->Own(std::move(descriptor));
+  item->valueType = ValueType::Text;
+  item->valueKind = ValueKind::TextLimits;
+  return item;
+}
+
 }  // namespace vorn::pages

@@ -58,6 +58,11 @@ Result<PageItemPtr> PageTemplateBuild(const PageTemplate& page, const DesignScal
 std::vector<TemplateEntry> TemplateRemoveElements(std::span<const TemplateEntry> entries,
                                                   std::span<const ElementId> removed);
 
+// Nodes a page adds at run time beside its template: a node of the kind with no descriptor, and a
+// static text showing a token of the driver's own string package. Both wait for a Value update.
+PageItemPtr PageItemPlainNode(NodeKind kind, NodeId node);
+PageItemPtr PageItemStaticText(NodeId node, efi::StringId token);
+
 // Sets the node's pending update to Value and rebuilds the attribute list of each node of the
 // subtree that has a group in the table (a node without one keeps its list).
 void PageItemApplyAttributeTable(PageItem& root, AttributeTable table, const DesignScale& scale = CurrentDesignScale());

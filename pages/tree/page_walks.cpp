@@ -178,7 +178,6 @@ void ForEachFocusManager(Operation operation) {
 
 void SetPageEventSink(PageEventSink sink) { Walks().sink = sink; }
 void SetPageShowObserver(PageShowObserver observer) { Walks().showObserver = observer; }
-PageEventSink CurrentPageEventSink() { return Walks().sink; }
 
 toolkit::CView* PageRootView() {
   if (toolkit::CView* view = Walks().pageRoot.get()) return view;

@@ -28,7 +28,7 @@ void PageItemApplyLabel(PageItem& node);
 void PageItemApplyFocusability(PageItem& node);
 void PageItemApplyState(PageItem& node);
 // Performs and clears the pending updates of a subtree.
-void PageItemApplyUpdates(PageItem& node);
+void PageItemApplyUpdates(PageItem& root);
 // Detaches a subtree's controls from the view tree and forgets them.
 void PageItemDropWidgets(PageItem& node);
 void PageItemClearWidgetLinks(PageItem& node);
@@ -43,7 +43,6 @@ void PageWalksForget(const PageItem& root);
 
 // The page event callback every bound control reports to (the front end sets it).
 void SetPageEventSink(PageEventSink sink);
-PageEventSink CurrentPageEventSink();
 
 // How the factory makes the control of one node kind under a parent view.
 using ControlCreator = CControlBase* (*)(toolkit::CView* parent);

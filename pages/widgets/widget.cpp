@@ -129,4 +129,14 @@ void CWidget::OnHeightChanged() {
   }
 }
 
+void CWidget::FitLabelWidth(toolkit::CView& label) {
+  content_->SetWidth(View()->Width() - 2 * insetX_);
+  if (!label.AutoWidth()) label.SetWidth(content_->Width());
+}
+
+void CWidget::FitLabelHeight(toolkit::CView& label) {
+  content_->SetHeight(View()->Height() - 2 * insetY_);
+  if (!label.AutoHeight()) label.SetHeight(content_->Height());
+}
+
 }  // namespace vorn::pages

@@ -52,6 +52,10 @@ class CWidget : public toolkit::CViewController {
 
  protected:
   ~CWidget() override;
+  // For a control whose content is one label: the content box follows the widget less its insets,
+  // and the label follows the content box unless it sizes itself to its text.
+  void FitLabelWidth(toolkit::CView& label);
+  void FitLabelHeight(toolkit::CView& label);
 
  private:
   int32_t insetX_ = 30;

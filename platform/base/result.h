@@ -64,7 +64,8 @@ class [[nodiscard]] Result {
 
  private:
   void Destroy() {
-    if (ok_) value_.~T();
+    // The analyzer loses ok_ when TRY returns from inside its statement expression.
+    if (ok_) value_.~T();  // NOLINT(clang-analyzer-core.uninitialized.Branch)
     ok_ = false;
   }
 

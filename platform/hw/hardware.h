@@ -41,7 +41,7 @@ class Hardware {
 // The hardware in use: the processor's own in the firmware build, a simulation when one is installed.
 Hardware& Current();
 // Installs a simulation (null restores the default). Returns the previous one.
-Hardware* Install(Hardware* simulation);
+Hardware* Install(Hardware* replacement);
 
 // PCI configuration space through ECAM at `ecamBase` (a board setting).
 struct PciAddress {

@@ -18,6 +18,6 @@ class TimestampCounter {
 // The counter in use: the processor's in the firmware build, a simulation when one is installed.
 uint64_t ReadTimestampCounter();
 // Installs a simulation (null restores the default). Returns the previous one.
-TimestampCounter* InstallTimestampCounter(TimestampCounter* simulation);
+TimestampCounter* InstallTimestampCounter(TimestampCounter* replacement);
 
 }  // namespace vorn::hw

@@ -9,6 +9,6 @@
 
 namespace vorn::runtime {
 
-int FormatV(char* buffer, size_t size, const char* format, va_list args);
+int FormatV(char* buffer, size_t size, const char* format, va_list arguments);
 
 }  // namespace vorn::runtime

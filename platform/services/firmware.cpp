@@ -65,6 +65,7 @@ efi::Tpl CurrentTpl() {
 }
 
 void EventHandle::Close() {
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): as in Result, a failed TRY
   if (event_ != nullptr) {
     Boot().CloseEvent(event_);
     event_ = nullptr;

@@ -43,6 +43,8 @@ class PoolArray {
   std::span<T> Span() { return {data(), size_}; }
   std::span<const T> Span() const { return {data(), size_}; }
 
+  // An array of pointers takes sizeof(T) with T a pointer, which is what is meant.
+  // NOLINTBEGIN(bugprone-sizeof-expression)
   Result<void> Reserve(size_t capacity) {
     if (capacity <= capacity_) return Ok();
     if (capacity > SIZE_MAX / sizeof(T)) return Fail(status::kOutOfResources);
@@ -71,7 +73,8 @@ class PoolArray {
   void Erase(size_t at) {
     std::memmove(data_.get() + at, data_.get() + at + 1, (size_ - at - 1) * sizeof(T));
     --size_;
-  }
+  }  // NOLINTEND(bugprone-sizeof-expression)
+
   void Truncate(size_t size) {
     if (size < size_) size_ = size;
   }

@@ -21,6 +21,8 @@ VORN_TEST_PACKAGES=(
 )
 # To build and run the fuzz targets (scripts/fuzz).
 VORN_FUZZ_PACKAGES=(clang libclang-rt-dev)
+# To run clang-tidy over the sources (scripts/tidy).
+VORN_TIDY_PACKAGES=(clang-tidy)
 # For a window on a desktop.
 VORN_WINDOW_PACKAGES=(qemu-system-gui)
 

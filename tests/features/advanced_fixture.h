@@ -3,57 +3,29 @@
 // dialogs and the Advanced mode in the front end's links, and keys through the engine's key map.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "board/forms/board_forms.h"
 #include "board/forms/board_forms_install.h"
 #include "core/defaults/defaults.h"
 #include "core/hii/hii_strings.h"
-#include "core/input/action_map.h"
 #include "core/variables/var_cache_load.h"
 #include "core/variables/var_cache_state.h"
 #include "features/dialogs/dialogs.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_screens.h"
 #include "forms/parse/parse_manager.h"
-#include "pages/events/dialog_stores.h"
-#include "pages/events/page_event_callback.h"
-#include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
-#include "tests/firmware/frame_buffer.h"
+#include "tests/features/screen_fixture.h"
 #include "tests/firmware/hii/hii_services.h"
-#include "toolkit/animation/clock.h"
-#include "toolkit/app/application.h"
-#include "toolkit/app/toolkit_teardown.h"
-#include "toolkit/compositor/screen_surface.h"
-#include "toolkit/compositor/window_manager.h"
-#include "toolkit/input/pointer_dispatcher.h"
-#include "toolkit/view/default_view_controller.h"
 
 namespace vorn::features::test {
 
 using engine::rig::Bytes8;
-using engine::rig::EngineRig;
 
-class AdvancedHooks final : public toolkit::ApplicationHooks {
- public:
-  uint32_t MapKeyToAction(const efi::KeyCodeRecord& key) override {
-    efi::KeyCodeRecord copy = key;
-    return engine::KeyToAction(copy);
-  }
-  void ShowRequestedPage() override {}
-  void ApplyHiiChanges() override {}
-  bool ProgressActive() override { return pages::Gui().dialogSinglePass; }
-};
-
-class AdvancedTest : public ::testing::Test {
+class AdvancedTest : public ScreenTest {
  protected:
-  static constexpr int32_t kWidth = 1024;
-  static constexpr int32_t kHeight = 768;
-
   AdvancedTest() {
     const Bytes8 strings = engine::rig::ReadGenerated("resources/strings.hpk");
     efi::Handle driver = nullptr;
@@ -67,32 +39,14 @@ class AdvancedTest : public ::testing::Test {
     EXPECT_TRUE(engine::DefaultsLoad().ok());
     EXPECT_TRUE(engine::VarCacheLoad(&engine::EngineVariables().standard).ok());
 
-    toolkit::TscTicksPerSecond();
-    app().SetHooks(&hooks);
-    toolkit::CScreenSurface::Instance().SetOutput(machine().Screen().Protocol(), kWidth, kHeight);
-    auto* root = new toolkit::CView();
-    root->SetWidth(kWidth);
-    root->SetHeight(kHeight);
-    toolkit::CWindowManager::Instance().SetRoot(root);
-    toolkit::CDefaultViewController::Instance().SetRootView(root);
-    toolkit::CDefaultViewController::Instance().SetScreenSize(kWidth, kHeight);
-    toolkit::CPointerDispatcher::Instance().PushRoot(root);
-    root->Release();
-    pages::CurrentDesignScale() = pages::DesignScale::ForScreen(kWidth, kHeight);
-    pages::SetPageEventSink(pages::PageEventCallback);
-    pages::FrontLinks() = pages::FrontEndLinks{};
+    StartScreen();
     AdvancedLinksFill(pages::FrontLinks());
     DialogLinksFill(pages::FrontLinks());
   }
   ~AdvancedTest() override {
     AdvancedScreensRelease();
     DialogsRelease();
-    pages::PageWalksReset();
-    pages::Gui() = pages::GuiState{};
-    pages::GuiDialogStores() = pages::DialogStores{};
-    pages::FrontLinks() = pages::FrontEndLinks{};
-    pages::SetPageEventSink(nullptr);
-    toolkit::ToolkitTeardown();
+    StopScreen();
     engine::HiiParseRelease();
   }
 
@@ -112,19 +66,6 @@ class AdvancedTest : public ::testing::Test {
     pages::FrontLinks().screensShow(startForm);
   }
 
-  testfw::Machine& machine() { return rig.machine; }
-  static toolkit::CApplication& app() { return toolkit::CApplication::Instance(); }
-
-  void RunPasses(uint64_t ms = kPassesMs) {
-    machine().Schedule(fw::Milliseconds(ms), [] { app().SetModalDone(true); });
-    app().RunModalLoop();
-    app().SetModalDone(false);
-  }
-  void Press(uint16_t scanCode, char16_t character = 0) {
-    machine().PressKey(scanCode, character);
-    RunPasses();
-  }
-
   static std::u16string TextOf(const pages::PageItem& node) {
     if (node.descriptor == nullptr) return {};
     const auto* text = std::get_if<std::u16string>(&node.descriptor->text);
@@ -138,10 +79,7 @@ class AdvancedTest : public ::testing::Test {
       0x1D2E3F40, 0x5162, 0x4738, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
   static constexpr efi::Guid kOcSettingsGuid = {
       0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
-  static constexpr uint64_t kPassesMs = 60;
 
-  EngineRig rig;
-  AdvancedHooks hooks;
   efi::HiiHandle boardForms = nullptr;
 };
 

@@ -4,51 +4,25 @@
 // page to come back to.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "core/hii/hii_strings.h"
-#include "core/input/action_map.h"
 #include "features/dialogs/confirm_box.h"
 #include "features/dialogs/dialogs.h"
 #include "features/exit/exit_actions.h"
-#include "pages/events/dialog_stores.h"
-#include "pages/events/page_event_callback.h"
-#include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
-#include "tests/firmware/frame_buffer.h"
+#include "tests/features/screen_fixture.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
 #include "toolkit/animation/animation_manager.h"
-#include "toolkit/animation/clock.h"
 #include "toolkit/app/application.h"
-#include "toolkit/app/toolkit_teardown.h"
 #include "toolkit/base/ref_ptr.h"
-#include "toolkit/compositor/screen_surface.h"
-#include "toolkit/compositor/window_manager.h"
-#include "toolkit/input/pointer_dispatcher.h"
-#include "toolkit/view/default_view_controller.h"
 
 namespace vorn::features::test {
-
-using engine::rig::EngineRig;
-
-// The loop hooks of the front end: the engine's key map, and one pass for a progress box.
-class DialogHooks final : public toolkit::ApplicationHooks {
- public:
-  uint32_t MapKeyToAction(const efi::KeyCodeRecord& key) override {
-    efi::KeyCodeRecord copy = key;
-    return engine::KeyToAction(copy);
-  }
-  void ShowRequestedPage() override {}
-  void ApplyHiiChanges() override {}
-  bool ProgressActive() override { return pages::Gui().dialogSinglePass; }
-};
 
 inline const testfw::StringTable& DialogStrings() {
   static const testfw::StringTable table = {
@@ -75,11 +49,8 @@ inline const testfw::StringTable& DialogStrings() {
   return table;
 }
 
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public ScreenTest {
  protected:
-  static constexpr int32_t kWidth = 1024;
-  static constexpr int32_t kHeight = 768;
-
   DialogsTest() {
     const auto list = testfw::PackageListBuilder(strings::kPackageListGuid)
                           .Strings({{"en-US", DialogStrings()}, {"fr-FR", DialogStrings()}})
@@ -87,20 +58,7 @@ class DialogsTest : public ::testing::Test {
     engine::SetEngineHiiHandle(machine().Hii().Add(list).value());
     machine().Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
                                {'e', 'n', '-', 'U', 'S', 0});
-    toolkit::TscTicksPerSecond();
-    app().SetHooks(&hooks);
-    toolkit::CScreenSurface::Instance().SetOutput(machine().Screen().Protocol(), kWidth, kHeight);
-    auto* root = new toolkit::CView();
-    root->SetWidth(kWidth);
-    root->SetHeight(kHeight);
-    toolkit::CWindowManager::Instance().SetRoot(root);
-    toolkit::CDefaultViewController::Instance().SetRootView(root);
-    toolkit::CDefaultViewController::Instance().SetScreenSize(kWidth, kHeight);
-    toolkit::CPointerDispatcher::Instance().PushRoot(root);
-    root->Release();  // the default controller holds it
-    pages::CurrentDesignScale() = pages::DesignScale::ForScreen(kWidth, kHeight);
-    pages::SetPageEventSink(pages::PageEventCallback);
-    pages::FrontLinks() = pages::FrontEndLinks{};
+    StartScreen();
     DialogLinksFill(pages::FrontLinks());
     BuildMainPage();
   }
@@ -111,16 +69,8 @@ class DialogsTest : public ::testing::Test {
       pages::PageItemDropWidgets(*mainPage);
       mainPage.reset();
     }
-    pages::PageWalksReset();
-    pages::Gui() = pages::GuiState{};
-    pages::GuiDialogStores() = pages::DialogStores{};
-    pages::FrontLinks() = pages::FrontEndLinks{};
-    pages::SetPageEventSink(nullptr);
-    toolkit::ToolkitTeardown();
+    StopScreen();
   }
-
-  testfw::Machine& machine() { return rig.machine; }
-  static toolkit::CApplication& app() { return toolkit::CApplication::Instance(); }
 
   // A page of one button that the dialogs come back to.
   void BuildMainPage() {
@@ -148,16 +98,6 @@ class DialogsTest : public ::testing::Test {
     pages::PageItemShow(mainPage.get(), nullptr);
   }
 
-  // Runs the application's passes for a short while: every key pressed before is dispatched.
-  void RunPasses() {
-    machine().Schedule(fw::Milliseconds(kPassesMs), [] { app().SetModalDone(true); });
-    app().RunModalLoop();
-    app().SetModalDone(false);
-  }
-  void Press(uint16_t scanCode, char16_t character = 0) {
-    machine().PressKey(scanCode, character);
-    RunPasses();
-  }
   void Type(std::u16string_view text) {
     for (char16_t c : text) Press(0, c);
   }
@@ -183,11 +123,8 @@ class DialogsTest : public ::testing::Test {
     return found;
   }
 
-  static constexpr uint64_t kPassesMs = 60;
   static constexpr char16_t kEnter = u'\r';
 
-  EngineRig rig;
-  DialogHooks hooks;
   pages::PageItemPtr mainPage;
 };
 

@@ -48,18 +48,18 @@ class PictureTable {
   }
 
   // Adds the key or gives it the new picture; false when the key does not fit or memory ran out.
-  bool Put(Bytes key, RefPtr<CPicture> picture) {
+  bool Put(Bytes key, const RefPtr<CPicture>& picture) {
     if (!Fits(key)) return false;
     Entry* entry = nullptr;
     HASH_FIND(hh, head_, key.data(), unsigned(key.size()), entry);
     if (entry != nullptr) {
-      entry->picture = std::move(picture);
+      entry->picture = picture;
       return true;
     }
     entry = new (std::nothrow_t{}) Entry();
     if (entry == nullptr) return false;
     memcpy(entry->key, key.data(), key.size());
-    entry->picture = std::move(picture);
+    entry->picture = picture;
     outOfMemory_ = false;
     HASH_ADD(hh, head_, key, unsigned(key.size()), entry);
     if (outOfMemory_) {

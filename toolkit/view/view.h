@@ -255,7 +255,7 @@ class CView : public WeakTarget {
   CView* ChildAnchor() const { return childAnchor_.get(); }
   void SetChildAnchor(CView* view) { childAnchor_ = view; }
   CView* Anchor() const { return anchor_.get(); }
-  void SetAnchor(CView* view);
+  void SetAnchor(CView* anchor);
   bool Shadow() const { return shadow_; }
   void SetShadow(bool on);
   int32_t UserIntA() const { return userIntA_; }

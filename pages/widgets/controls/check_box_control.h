@@ -84,7 +84,7 @@ class CCheckBoxControl : public CControlBase {
   void UpdatePresence();
   // Shows the pair's picture for the current value; false when the pair has none.
   bool ShowPair(Slot on, Slot off);
-  bool ShowSlot(Slot slot);
+  bool ShowSlot(Slot which);
   // Switches the switch view's picture on and shows the file's picture (id 0: the whole file).
   void ShowOnSwitch(const efi::Guid& file, uint16_t id);
   bool ShowNormal();

@@ -397,15 +397,9 @@ void CEditBoxControl::OnLeave(const toolkit::PointerEvent& event) {
   ApplyStateColours();
 }
 
-void CEditBoxControl::OnWidthChanged() {
-  ContentView()->SetWidth(View()->Width() - 2 * InsetX());
-  if (!label_->View()->AutoWidth()) label_->View()->SetWidth(ContentView()->Width());
-}
+void CEditBoxControl::OnWidthChanged() { FitLabelWidth(*label_->View()); }
 
-void CEditBoxControl::OnHeightChanged() {
-  ContentView()->SetHeight(View()->Height() - 2 * InsetY());
-  if (!label_->View()->AutoHeight()) label_->View()->SetHeight(ContentView()->Height());
-}
+void CEditBoxControl::OnHeightChanged() { FitLabelHeight(*label_->View()); }
 
 // ---- Attributes and looks ---------------------------------------------------------------------
 

@@ -30,7 +30,7 @@ void CImageCheckBox::OnClick(const toolkit::PointerEvent&) {
 // Leaving is handled as by a text control: the state decides, then the look follows.
 void CImageCheckBox::OnLeave(const toolkit::PointerEvent& event) {
   if (IgnoresPointer(*this)) return;
-  CControlBase::OnLeave(event);
+  CControlBase::OnLeave(event);  // NOLINT(bugprone-parent-virtual-call): not the picture box's way
   ApplyStateColours();
 }
 
@@ -66,14 +66,13 @@ void CImageCheckBox::ApplyStateColours() {
   toolkit::CView& image = ImageView();
   toolkit::CView& mark = HoverView();
   const auto hideMark = [&] { mark.SetImage(nullptr); };
-  if (GetState() == ItemState::Disabled || Dimmed()) {
-    ShowId(image, on ? onPicture : off);
-    hideMark();
-  } else if (Hovered()) {
+  // A disabled or dimmed box shows its plain picture whatever the pointer and focus do.
+  const bool live = GetState() != ItemState::Disabled && !Dimmed();
+  if (live && Hovered()) {
     if (!HasHoverImage()) return;
     ShowId(image, on ? hoveredOn : highlighted);
     hideMark();
-  } else if (Focused()) {
+  } else if (live && Focused()) {
     if (on) {
       ShowId(image, onPicture);
       mark.SetAlpha(toolkit::CView::kOpaqueAlpha);

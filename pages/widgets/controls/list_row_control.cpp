@@ -26,7 +26,7 @@ bool CListRowControl::OnKey(uint32_t action) {
 }
 
 void CListRowControl::OnFocusGained() {
-  CControlBase::OnFocusGained();
+  CControlBase::OnFocusGained();  // NOLINT(bugprone-parent-virtual-call): on its own it reports focus as any control
   ApplyStateColours();
 }
 

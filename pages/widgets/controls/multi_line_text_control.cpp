@@ -236,15 +236,9 @@ void CMultiLineTextControl::OnLeave(const toolkit::PointerEvent& event) {
 
 // ---- Geometry and looks -------------------------------------------------------------------------
 
-void CMultiLineTextControl::OnWidthChanged() {
-  ContentView()->SetWidth(View()->Width() - 2 * InsetX());
-  if (!label_->View()->AutoWidth()) label_->View()->SetWidth(ContentView()->Width());
-}
+void CMultiLineTextControl::OnWidthChanged() { FitLabelWidth(*label_->View()); }
 
-void CMultiLineTextControl::OnHeightChanged() {
-  ContentView()->SetHeight(View()->Height() - 2 * InsetY());
-  if (!label_->View()->AutoHeight()) label_->View()->SetHeight(ContentView()->Height());
-}
+void CMultiLineTextControl::OnHeightChanged() { FitLabelHeight(*label_->View()); }
 
 void CMultiLineTextControl::ApplyAttributes(const AttributeList& list) {
   CControlBase::ApplyAttributes(list);

@@ -220,15 +220,9 @@ void COneOfControl::LayOut() {
   listView.SetHeight(rows * LabelView().Height());
 }
 
-void COneOfControl::OnWidthChanged() {
-  ContentView()->SetWidth(View()->Width() - 2 * InsetX());
-  if (!LabelView().AutoWidth()) LabelView().SetWidth(ContentView()->Width());
-}
+void COneOfControl::OnWidthChanged() { FitLabelWidth(LabelView()); }
 
-void COneOfControl::OnHeightChanged() {
-  ContentView()->SetHeight(View()->Height() - 2 * InsetY());
-  if (!LabelView().AutoHeight()) LabelView().SetHeight(ContentView()->Height());
-}
+void COneOfControl::OnHeightChanged() { FitLabelHeight(LabelView()); }
 
 // ---- The popup --------------------------------------------------------------------------------
 

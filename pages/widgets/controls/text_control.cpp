@@ -126,15 +126,9 @@ void CTextControl::SetState(ItemState state) {
   if (state != ItemState::Hidden) ApplyStateColours();
 }
 
-void CTextControl::OnWidthChanged() {
-  ContentView()->SetWidth(View()->Width() - 2 * InsetX());
-  if (!LabelView().AutoWidth()) LabelView().SetWidth(ContentView()->Width());
-}
+void CTextControl::OnWidthChanged() { FitLabelWidth(LabelView()); }
 
-void CTextControl::OnHeightChanged() {
-  ContentView()->SetHeight(View()->Height() - 2 * InsetY());
-  if (!LabelView().AutoHeight()) LabelView().SetHeight(ContentView()->Height());
-}
+void CTextControl::OnHeightChanged() { FitLabelHeight(LabelView()); }
 
 toolkit::CView* CTextControl::GetContentView() { return &LabelView(); }
 
