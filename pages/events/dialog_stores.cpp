@@ -31,6 +31,8 @@ DialogStores& GuiDialogStores() {
 }
 
 void DateTimeFieldCommit(efi::Time& record, uint32_t field, uint16_t number) {
+  // Out of range is judged on the whole number, so that 257 never passes for 1.
+  const uint8_t low = LowByte(number);
   switch (Field(field)) {
     case Field::Year:
       record.year = std::clamp(number, kFirstYear, kLastYear);
@@ -38,13 +40,17 @@ void DateTimeFieldCommit(efi::Time& record, uint32_t field, uint16_t number) {
       record.day = std::min(record.day, DaysIn(record.month, record.year));
       break;
     case Field::Month:
-      record.month = std::clamp<uint8_t>(LowByte(number), 1, kMonths);
+      record.month = number > kMonths ? kMonths : std::max<uint8_t>(low, 1);
       record.day = std::min(record.day, DaysIn(record.month, record.year));
       break;
-    case Field::Day: record.day = std::clamp<uint8_t>(LowByte(number), 1, DaysIn(record.month, record.year)); break;
-    case Field::Hour: record.hour = LowByte(number) > kLastHour ? 0 : LowByte(number); break;
-    case Field::Minute: record.minute = LowByte(number) > kLastMinute ? 0 : LowByte(number); break;
-    case Field::Second: record.second = LowByte(number) > kLastMinute ? 0 : LowByte(number); break;
+    case Field::Day: {
+      const uint8_t days = DaysIn(record.month, record.year);
+      record.day = number > days ? days : std::max<uint8_t>(low, 1);
+      break;
+    }
+    case Field::Hour: record.hour = number > kLastHour ? 0 : low; break;
+    case Field::Minute: record.minute = number > kLastMinute ? 0 : low; break;
+    case Field::Second: record.second = number > kLastMinute ? 0 : low; break;
   }
 }
 

@@ -369,12 +369,14 @@ void UnusedKey(ItemDescriptor& descriptor, const PageEvent& event) {
   // Only an engine item has a question type to look at.
   if (IsEngineItem(descriptor) && descriptor.control->Type() == EngineControlType::Password)
     PasswordKey(descriptor, event);
-  if (Among(descriptor.subKind, role::kKeyTakingElements)) CallbackWord(descriptor, event);
+  const bool takesKeys = Among(descriptor.subKind, role::kKeyTakingElements);
+  if (takesKeys) CallbackWord(descriptor, event);
   if (!toolkit::CApplication::Exists()) return;
   const efi::KeyCodeRecord key = toolkit::CApplication::Instance().Key();
   const bool capture = key.key.scanCode == efi::scan::kF12;
-  // Screen capture works inside dialogs too; the other hot keys only when none runs.
-  if (capture || !Gui().dialogActive) GuiHotKeyDispatch(key);
+  // Screen capture works everywhere; the other hot keys only when no dialog runs and no screen
+  // that reads keys of its own has taken this one.
+  if (capture || (!takesKeys && !Gui().dialogActive)) GuiHotKeyDispatch(key);
 }
 
 }  // namespace

@@ -182,6 +182,26 @@ TEST_F(UsbScreensTest, AChosenImageIsIdentifiedAndNoToTheUpdateWritesNothing) {
   EXPECT_EQ(pages::GuiShownPage(), JxFlashPageTree());
 }
 
+// The utility reads its own keys: a save key there saves nothing behind its back, while the
+// screen capture still works over it.
+struct HotKeyCount {
+  static inline int saves = 0, captures = 0;
+};
+
+TEST_F(UsbScreensTest, TheUtilityKeepsTheHotKeysButTheCapture) {
+  using Count = HotKeyCount;
+  pages::FrontLinks().hotKeySave = [] { ++Count::saves; };
+  pages::FrontLinks().screenCaptureKey = [] { ++Count::captures; };
+  JxFlashRun();
+  RunPasses();
+  ASSERT_EQ(pages::GuiShownPage(), JxFlashPageTree());
+  Press(efi::scan::kF10);
+  Press(efi::scan::kF12);
+  EXPECT_EQ(Count::saves, 0);
+  EXPECT_EQ(Count::captures, 1);
+  EXPECT_EQ(pages::GuiShownPage(), JxFlashPageTree());
+}
+
 // The driver's trace, as the status code records hold it.
 std::string TraceOf(const testfw::Machine& machine) {
   std::string trace;

@@ -38,6 +38,10 @@ TEST(DateTimeFields, AreKeptToTheCalendar) {
       {Date(2024, 5, 5), kDay, 0, 2024, 5, 1, 12},
       {Date(2024, 5, 5), kHour, 24, 2024, 5, 5, 0},
       {Date(2024, 5, 5), kHour, 23, 2024, 5, 5, 23},
+      // Numbers past a byte are out of range, not wrapped into it.
+      {Date(2024, 5, 5), kMonth, 256, 2024, 12, 5, 12},
+      {Date(2024, 5, 5), kDay, 257, 2024, 5, 31, 12},
+      {Date(2024, 5, 5), kHour, 257, 2024, 5, 5, 0},
   };
   for (const Case& c : cases) {
     efi::Time record = c.before;
