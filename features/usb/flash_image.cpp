@@ -234,7 +234,7 @@ Result<Bytes> ImageSearch::Decompress(Bytes body) {
   if (kind == compression_type::kNone) return data;
   if (kind != compression_type::kStandard) {
     size_t size = 0;
-    auto decoded = TRY(LzmaDecode(data, size));
+    auto decoded = TRY(LzmaDecode(data, size, Budget()));
     return Keep(std::move(decoded), size);
   }
   auto* decompress = TRY(fw::LocateProtocol<efi::DecompressProtocol>(efi::kDecompressProtocolGuid));
@@ -243,7 +243,7 @@ Result<Bytes> ImageSearch::Decompress(Bytes body) {
   uint32_t scratchSize = 0;
   TRY(Result<void>::FromStatus(
       decompress->GetInfo(decompress, data.data(), uint32_t(data.size()), &size, &scratchSize)));
-  if (size > kMaxExpandedSize || scratchSize > kMaxExpandedSize) return Fail(efi::status::kBadBufferSize);
+  if (size > Budget() || scratchSize > kMaxExpandedSize) return Fail(efi::status::kBadBufferSize);
   auto output = TRY(fw::PoolNew<uint8_t>(size + 1, false));
   auto scratch = TRY(fw::PoolNew<uint8_t>(scratchSize + 1, false));
   TRY(Result<void>::FromStatus(decompress->Decompress(decompress, data.data(), uint32_t(data.size()), output.get(),
@@ -260,21 +260,22 @@ Result<Bytes> ImageSearch::ExtractGuided(Bytes whole, Bytes body) {
   uint32_t authentication = 0;
   TRY(Result<void>::FromStatus(extraction->ExtractSection(extraction, whole.data(), &output, &size, &authentication)));
   fw::PoolPtr<uint8_t> block(static_cast<uint8_t*>(output));
-  if (block == nullptr || size > kMaxExpandedSize) return Fail(efi::status::kBadBufferSize);
+  if (block == nullptr || size > Budget()) return Fail(efi::status::kBadBufferSize);
   return Keep(std::move(block), size);
 }
 
 Bytes ImageSearch::Keep(fw::PoolPtr<uint8_t> block, size_t size) {
+  expanded_ += size;
   kept_.push_back(std::move(block));
   return Bytes(kept_.back().get(), size);
 }
 
-Result<fw::PoolPtr<uint8_t>> LzmaDecode(Bytes stream, size_t& size) {
+Result<fw::PoolPtr<uint8_t>> LzmaDecode(Bytes stream, size_t& size, size_t limit) {
   if (stream.size() <= kLzmaHeaderSize) return Fail(efi::status::kInvalidParameter);
   ByteReader in(stream);
   TRY(in.Skip(kLzmaSizeField));
   const uint64_t declared = TRY(in.U64());
-  if (declared == kLzmaUnknownSize || declared > kMaxExpandedSize) return Fail(efi::status::kBadBufferSize);
+  if (declared == kLzmaUnknownSize || declared > limit) return Fail(efi::status::kBadBufferSize);
   auto output = TRY(fw::PoolNew<uint8_t>(size_t(declared) + 1, false));
   lzma_stream decoder = LZMA_STREAM_INIT;
   {

@@ -42,7 +42,7 @@ inline constexpr uint8_t kStandard = 1;
 
 // Volumes inside sections inside volumes go no deeper than this.
 inline constexpr int kMaxImageNesting = 6;
-// No section may expand to more than this (a flash part is far smaller).
+// What the sections of one search may expand to, all together (a flash part is far smaller).
 inline constexpr size_t kMaxExpandedSize = size_t{64} << 20;
 
 // The firmware image inside a file: after a capsule header whose GUID and size fit the file, else
@@ -58,7 +58,8 @@ struct FoundSection {
   Bytes data;  // after the section's header
 };
 
-// One search through an image. Decompressed and extracted data lives as long as the search.
+// One search through an image. Decompressed and extracted data lives as long as the search, and
+// all of it together stays within kMaxExpandedSize.
 class ImageSearch {
  public:
   // The first FFS file named `name` in any volume of `image`, volume images included; the whole
@@ -77,12 +78,14 @@ class ImageSearch {
   Result<Bytes> Decompress(Bytes body);
   Result<Bytes> ExtractGuided(Bytes whole, Bytes body);
   Bytes Keep(fw::PoolPtr<uint8_t> block, size_t size);
+  size_t Budget() const { return kMaxExpandedSize - expanded_; }
 
   std::vector<fw::PoolPtr<uint8_t>> kept_;
+  size_t expanded_ = 0;
 };
 
 // Decodes an LZMA stream with its 13-byte header (properties, dictionary size, 64-bit size); the
-// declared size must be known and at most kMaxExpandedSize, and the stream must fill it exactly.
-Result<fw::PoolPtr<uint8_t>> LzmaDecode(Bytes stream, size_t& size);
+// declared size must be known and at most `limit`, and the stream must fill it exactly.
+Result<fw::PoolPtr<uint8_t>> LzmaDecode(Bytes stream, size_t& size, size_t limit = kMaxExpandedSize);
 
 }  // namespace vorn::features

@@ -14,6 +14,7 @@
 #include "platform/services/firmware.h"
 #include "platform/services/status_code.h"
 #include "platform/uefi/protocols/console_control.h"
+#include "platform/uefi/protocols/flash_update.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/system_services.h"
 #include "tests/firmware/variable_store.h"
@@ -204,6 +205,14 @@ TEST_F(BoardTest, ConsoleControlRemembersTheScreenModeAskedFor) {
   ASSERT_EQ(control->GetMode(control, &mode, nullptr, nullptr), efi::status::kSuccess);
   EXPECT_EQ(mode, efi::ConsoleControlScreenMode::Graphics);
   EXPECT_EQ(control->SetMode(control, efi::ConsoleControlScreenMode(7)), efi::status::kUnsupported);
+  // The flash tool's notice shares the GUID and arrives as member 2: it locks no input and leaves
+  // the mode as it was.
+  auto* notify = fw::LocateProtocol<efi::FlashNotifyProtocol>(efi::kFlashNotifyProtocolGuid).value();
+  EXPECT_EQ(notify->Notify(notify, u"VornJxFlash"), efi::status::kUnsupported);
+  efi::Boolean locked = true;
+  ASSERT_EQ(control->GetMode(control, &mode, nullptr, &locked), efi::status::kSuccess);
+  EXPECT_FALSE(locked);
+  EXPECT_EQ(mode, efi::ConsoleControlScreenMode::Graphics);
   control->SetMode(control, efi::ConsoleControlScreenMode::Text);
 }
 

@@ -284,6 +284,14 @@ TEST_F(FlashImageTest, DamagedShortAndLyingImagesAreRefusedWithoutRunningAway) {
          for (int i = 0; i < 20; ++i) inner = Compression(0, inner, uint32_t(inner.size()));
          return Volume({File(kFlashDriverFileGuid, kDriverFileType, inner)});
        }},
+      {"compressed sections that together expand past the limit",
+       [&] {
+         const size_t each = kMaxExpandedSize / 2 + 4096;
+         const Blob padding = Section(0x19, Blob(each - 8, 0), true);
+         const Blob big = Compression(2, Lzma(padding), uint32_t(padding.size()));
+         return Volume({File(kFlashDriverFileGuid, kDriverFileType,
+                             Stream({big, big, Section(section_type::kPe32, kDriverCode)}))});
+       }},
       {"a GUID-defined section nobody can extract",
        [&] {
          Blob body;

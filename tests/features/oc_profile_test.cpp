@@ -116,6 +116,28 @@ TEST_F(OcProfileTest, ASavedProfileIsListedAndLoadsBackThroughTheCodec) {
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
 }
 
+// A row past the 256th names the file shown there, even once the drive has changed underneath:
+// the row is looked up whole, in the listing the user saw, not in a fresh one.
+TEST_F(OcProfileTest, ARowPastThe256thLoadsTheFileShownThereEvenWhenTheDriveChanged) {
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "P" + std::to_string(1000 + i) + ".CMO";
+    stick.WriteFile(std::u16string(name.begin(), name.end()), name);
+  }
+  OpenFirstDrive();
+  at += 150;
+  machine().Schedule(fw::Milliseconds(at), [&stick] { stick.RemoveFile(u"P1000.CMO"); });
+  Script({{efi::scan::kEnd}, {0, kEnter}, {0, kEnter}});  // the last row; "load the BIOS settings?" Yes
+  std::u16string said;
+  NoteBox(said);
+  ThenLeave();
+  EXPECT_EQ(Run(), efi::status::kSuccess);
+  ASSERT_EQ(OcProfileListing().size(), size_t(kFiles)) << "the listing shown, not one made since";
+  EXPECT_EQ(codec.loads, 1);
+  EXPECT_EQ(std::string(codec.loaded.begin(), codec.loaded.end()), "P1299.CMO");
+}
+
 TEST_F(OcProfileTest, TheCodecsRefusalsAreSaidAndThePageStays) {
   const std::pair<int64_t, std::u16string> cases[] = {
       {-1, u"O.C. Profile failed to load the profile. \n(File has been damaged)"},

@@ -1,6 +1,7 @@
 #include "features/usb/usb_files.h"
 
 #include "features/usb/capture_bmp.h"
+#include "features/usb/usb_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,17 @@ TEST_F(UsbFilesTest, TheScanNamesEveryVolumeAndLabelsOnlyUsbOnesByTheirOrdinal) 
   machine.Volumes().AddFileSystem(u"STICK", {}, 7633 * kMebibyte);
   machine.Volumes().AddFileSystem(u"CD", UsbCdPath(), 600 * kMebibyte);
   machine.Volumes().AddFileSystem(u"STICK2", {}, 15 * kMebibyte);
+  // A stick whose root cannot be opened: its name stands in for its label, and it is no USB drive
+  // to choose.
+  machine.Volumes().AddFileSystem(u"PULLED", {}, 15 * kMebibyte).Vanish();
 
   ASSERT_TRUE(UsbVolumesScan().ok());
   const UsbVolumeList& list = UsbVolumes();
-  EXPECT_EQ(list.Count(), 4u);
-  EXPECT_EQ(list.names, (std::vector<std::u16string>{u"fs0:\\", u"fs1:\\", u"fs2:\\", u"fs3:\\"}));
+  EXPECT_EQ(list.Count(), 5u);
+  EXPECT_EQ(list.names, (std::vector<std::u16string>{u"fs0:\\", u"fs1:\\", u"fs2:\\", u"fs3:\\", u"fs4:\\"}));
   EXPECT_EQ(list.labels[0], u"fs0:\\ [512 MB]");
-  EXPECT_EQ(list.isUsb, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(list.labels[4], u"fs4:\\");
+  EXPECT_EQ(list.isUsb, (std::vector<bool>{false, true, false, true, true}));
   EXPECT_EQ(list.usbIndex, (std::vector<size_t>{1, 3}));
   EXPECT_EQ(list.usbNames, (std::vector<std::u16string>{u"fs1:\\", u"fs3:\\"}));
   EXPECT_EQ(list.usbLabels, (std::vector<std::u16string>{u"fs0:\\ [USB 7633 MB]", u"fs1:\\ [USB 15 MB]"}));
@@ -179,6 +184,30 @@ TEST_F(UsbFilesTest, ACaptureIsABottomUpBmpOfTheFrame) {
   FilePtr again = UsbFileOpen(UsbVolumes(), u"fs0:\\second.BMP", kUsbOpenCreate);
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(CaptureWriteBmp(again.get(), {.pixels = pixels, .width = width, .height = height}).ok());
+}
+
+// The folder the two USB screens browse: ".." goes up to the previous '\\' but never above the
+// volume, a folder goes in only while its path stays within the limit, a file is no folder.
+TEST(FolderBrowserTest, FoldersAreEnteredAndLeftAndAPathTooLongIsNotEntered) {
+  usb_page::FolderBrowser folder(u".cap", u".CAP", 12);
+  folder.SetPath(u"fs1:\\A\\");
+  const UsbDirEntry up{.name = u"..", .isDirectory = true};
+  const struct {
+    UsbDirEntry entry;
+    bool isFolder;
+    std::u16string_view path;
+  } steps[] = {
+      {{.name = u"B", .isDirectory = true}, true, u"fs1:\\A\\B\\"},
+      {{.name = u"LONG", .isDirectory = true}, true, u"fs1:\\A\\B\\"},  // 14 characters: not entered
+      {{.name = u"X.CAP"}, false, u"fs1:\\A\\B\\"},
+      {up, true, u"fs1:\\A\\"},
+      {up, true, u"fs1:\\"},
+      {up, true, u"fs1:\\"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(folder.Enter(step.entry), step.isFolder) << std::string(step.entry.name.begin(), step.entry.name.end());
+    EXPECT_EQ(folder.Path(), step.path);
+  }
 }
 
 }  // namespace

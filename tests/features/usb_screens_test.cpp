@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "features/usb/flash_page.h"
 #include "features/usb/screen_capture.h"
 #include "platform/uefi/system_table.h"
 #include "tests/features/dialogs_fixture.h"
+#include "tests/features/flash_fixture.h"
 #include "tests/firmware/file_system.h"
 #include "tests/firmware/system_services.h"
 #include "tests/firmware/volume_set.h"
@@ -20,21 +23,49 @@ constexpr efi::Guid kBoardItemControlGuid = {
     0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
 constexpr uint32_t kNvBs = 3;
 
-// A hand-off list of two HOBs: the hand-off info table with the boot mode, and the end.
+// A hand-off list: the hand-off info table with the boot mode, perhaps a capsule, and the end.
 struct HobList {
-  explicit HobList(uint32_t bootMode) {
-    words[0] = 0x0001 | (16u << 16);  // type, length
-    words[2] = 9;                     // version
-    words[3] = bootMode;
-    words[4] = 0xFFFF | (8u << 16);
+  explicit HobList(uint32_t bootMode, const std::vector<uint8_t>* capsule) {
+    Put(0x0001, 16, uint32_t{9}, bootMode);  // version, boot mode
+    if (capsule != nullptr) Put(0x000B, 24, uint64_t(uintptr_t(capsule->data())), uint64_t(capsule->size()));
+    Put(0xFFFF, 8);
   }
-  std::array<uint32_t, 6> words{};
+  template <typename... T>
+  void Put(uint16_t type, uint16_t length, T... fields) {
+    const size_t at = bytes.size();
+    bytes.resize(at + length, 0);
+    std::memcpy(&bytes[at], &type, sizeof type);
+    std::memcpy(&bytes[at + 2], &length, sizeof length);
+    size_t field = at + 8;
+    ((std::memcpy(&bytes[field], &fields, sizeof fields), field += sizeof fields), ...);
+  }
+  std::vector<uint8_t> bytes;
 };
+
+// The update capsule a flash-update boot leaves in memory: the board's capsule header around an
+// EFI capsule whose image follows its own header.
+std::vector<uint8_t> UpdateCapsule(const std::vector<uint8_t>& image) {
+  constexpr efi::Guid kUpdateCapsuleGuid = {
+      0x2188E6E0, 0x79F6, 0x501A, {0xB6, 0x10, 0x05, 0x09, 0xF4, 0xE3, 0x10, 0x9F}};
+  constexpr uint32_t kHeaderSize = 32;
+  std::vector<uint8_t> out(2 * kHeaderSize, 0);
+  std::memcpy(&out[0], &kUpdateCapsuleGuid, sizeof kUpdateCapsuleGuid);
+  std::memcpy(&out[16], &kHeaderSize, sizeof kHeaderSize);
+  const uint32_t innerSize = uint32_t(kHeaderSize + image.size());
+  const uint16_t imageOffset = kHeaderSize;
+  std::memcpy(&out[kHeaderSize], &kCapsuleGuid, sizeof kCapsuleGuid);
+  std::memcpy(&out[kHeaderSize + 16], &kHeaderSize, sizeof kHeaderSize);
+  std::memcpy(&out[kHeaderSize + 24], &innerSize, sizeof innerSize);
+  std::memcpy(&out[kHeaderSize + 28], &imageOffset, sizeof imageOffset);
+  out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
 
 class UsbScreensTest : public DialogsTest {
  protected:
   UsbScreensTest() {
     JxFlashSetHalt([] {});
+    FakeFlash::Reset();
     ShowMainPage();
     RunPasses();
   }
@@ -43,9 +74,9 @@ class UsbScreensTest : public DialogsTest {
     JxFlashRelease();
     if (hobs) fw::Boot().InstallConfigurationTable(&kHobListGuid, nullptr);
   }
-  void BootIn(uint32_t mode) {
-    hobs = std::make_unique<HobList>(mode);
-    ASSERT_EQ(fw::Boot().InstallConfigurationTable(&kHobListGuid, hobs->words.data()), efi::status::kSuccess);
+  void BootIn(uint32_t mode, const std::vector<uint8_t>* capsule = nullptr) {
+    hobs = std::make_unique<HobList>(mode, capsule);
+    ASSERT_EQ(fw::Boot().InstallConfigurationTable(&kHobListGuid, hobs->bytes.data()), efi::status::kSuccess);
   }
   // Answers the box the front end shows `ms` from now with Enter, noting its text.
   void AnswerLater(uint64_t ms, std::u16string& text) {
@@ -58,13 +89,52 @@ class UsbScreensTest : public DialogsTest {
   std::unique_ptr<HobList> hobs;
 };
 
-TEST_F(UsbScreensTest, AFlashBootWithoutAnAcceptedCapsuleSaysUpdateFailedAndGoesOn) {
-  BootIn(0x12);
-  std::u16string said;
-  AnswerLater(200, said);
+// A flash-update boot runs without the setup services. Whatever fails on the way, the write
+// included, says so and goes on into setup without a reset.
+TEST_F(UsbScreensTest, AFlashBootWhoseCapsuleIsMissingOrRefusedSaysUpdateFailedAndDoesNotReset) {
+  const std::vector<uint8_t> capsule =
+      UpdateCapsule(ImageWithDriver(FakeFlash::Driver(machine(), efi::status::kSuccess)));
+  const struct {
+    const char* what;
+    bool withCapsule, refuseCheck, refuseWrite;
+    int writes;
+  } cases[] = {
+      {"no capsule", false, false, false, 0},
+      {"the check refused", true, true, false, 0},
+      {"the write refused", true, false, true, 1},
+  };
+  for (const auto& c : cases) {
+    FakeFlash::Reset();
+    FakeFlash::refuse = c.refuseCheck;
+    FakeFlash::refuseWrite = c.refuseWrite;
+    BootIn(0x12, c.withCapsule ? &capsule : nullptr);
+    std::u16string said;
+    AnswerLater(1000, said);
+    JxFlashAutoUpdate();
+    EXPECT_EQ(said, u"Update failed!") << c.what;
+    EXPECT_EQ(FakeFlash::writes, c.writes) << c.what;
+    EXPECT_TRUE(machine().Resets().empty()) << c.what;
+  }
+}
+
+// The capsule is written without a question; the notice then waits, and the reset comes five
+// seconds on without an answer.
+TEST_F(UsbScreensTest, AFlashBootWritesTheCapsuleAndResetsEvenWhenNobodyAnswers) {
+  const std::vector<uint8_t> capsule =
+      UpdateCapsule(ImageWithDriver(FakeFlash::Driver(machine(), efi::status::kSuccess)));
+  BootIn(0x12, &capsule);
+  size_t resetsEarly = 99, resetsLate = 99;
+  machine().Schedule(fw::Milliseconds(4500), [&] { resetsEarly = machine().Resets().size(); });
+  machine().Schedule(fw::Milliseconds(7000), [&] {
+    resetsLate = machine().Resets().size();
+    machine().PressKey(0, kEnter);
+  });
   JxFlashAutoUpdate();
-  EXPECT_EQ(said, u"Update failed!");
-  EXPECT_TRUE(machine().Resets().empty());
+  EXPECT_EQ(FakeFlash::writes, 1);
+  EXPECT_EQ(FakeFlash::counter, 0u);
+  EXPECT_EQ(resetsEarly, 0u);
+  EXPECT_EQ(resetsLate, 1u) << "the timer's reset, the notice unanswered";
+  EXPECT_EQ(machine().Resets().size(), 2u) << "and the reset after the notice";
 }
 
 TEST_F(UsbScreensTest, TheRecoveryBootOffersNoMethodPageAndLeavingResets) {
@@ -83,6 +153,33 @@ TEST_F(UsbScreensTest, TheRecoveryBootOffersNoMethodPageAndLeavingResets) {
   AnswerLater(30, asked);
   Press(efi::scan::kEsc);
   EXPECT_EQ(machine().Resets().size(), 1u);
+}
+
+// A file chosen in the utility is read, its own driver identifies it, and the question names what
+// the driver read; No leaves the chip as it was and the utility on the screen.
+TEST_F(UsbScreensTest, AChosenImageIsIdentifiedAndNoToTheUpdateWritesNothing) {
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  stick.WriteFile(u"NEW.CAP", ImageWithDriver(FakeFlash::Driver(machine(), efi::status::kSuccess)));
+  stick.WriteFile(u"NOTES.TXT", std::string("not listed"));
+  JxFlashRun();
+  RunPasses();
+  Press(0, kEnter);  // the drive: its root is listed and the file list focused
+  ASSERT_EQ(JxFlashListing().size(), 1u);
+  std::u16string question;
+  PressLater(200, 0, kEnter);  // the file
+  PressLater(400, 0, kEnter);  // "Do you want to read this file?" Yes
+  machine().Schedule(fw::Milliseconds(700), [this, &question] {
+    if (pages::PageItem* box = ConfirmBoxTree()) question = TextOf(*box, kConfirmTextElement);
+    machine().PressKey(efi::scan::kRight, 0);
+  });
+  PressLater(900, 0, kEnter);  // No
+  machine().Schedule(fw::Milliseconds(1500), [] { app().SetModalDone(true); });
+  app().RunModalLoop();
+  app().SetModalDone(false);
+  EXPECT_EQ(question, u"BIOS information:\n  Model: VORN-B1\n  Ver. 4107\n  Date: 12/01/2026");
+  EXPECT_EQ(FakeFlash::writes, 0);
+  EXPECT_EQ(FakeFlash::counter, 100u);
+  EXPECT_EQ(pages::GuiShownPage(), JxFlashPageTree());
 }
 
 // The driver's trace, as the status code records hold it.
@@ -122,6 +219,21 @@ TEST_F(CaptureTest, ADriveThatGoesAwayIsReportedAsAFailure) {
   Press(0, kEnter);
   EXPECT_NE(TraceOf(machine()).find("screen capture file not made"), std::string::npos);
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+}
+
+// The capture scans the drives for its own chooser; the flash utility's list of them, which its
+// rows name, stays as the utility made it.
+TEST_F(CaptureTest, ACaptureOverTheFlashUtilityLeavesItsDrivesAsItHadThem) {
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  JxFlashRun();
+  RunPasses();
+  ASSERT_EQ(pages::GuiShownPage(), JxFlashPageTree());
+  ASSERT_EQ(UsbVolumes().Count(), 1u);
+  CaptureOnFirstDrive();
+  EXPECT_EQ(stick.List(u"").size(), 1u);
+  EXPECT_EQ(UsbVolumes().Count(), 1u);
+  EXPECT_EQ(UsbVolumes().names, std::vector<std::u16string>{u"fs0:\\"});
+  EXPECT_EQ(pages::GuiShownPage(), JxFlashPageTree());
 }
 
 TEST_F(CaptureTest, ACaptureInsideAQuestionLeavesTheQuestionOpenAndUnanswered) {

@@ -139,6 +139,15 @@ void FileSystemVolume::WriteFile(const std::u16string& path, const std::string& 
 
 void FileSystemVolume::MakeDirectory(const std::u16string& path) { MakePath(path, true); }
 
+void FileSystemVolume::RemoveFile(const std::u16string& path) {
+  const auto node = Resolve(root_, path, false, nullptr);
+  const auto parent = node != nullptr ? node->parent.lock() : nullptr;
+  if (parent == nullptr || (node->directory && !node->children.empty())) return;
+  auto& siblings = parent->children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+  node->removed = true;
+}
+
 std::optional<std::vector<uint8_t>> FileSystemVolume::ReadFile(const std::u16string& path) const {
   const auto node = Resolve(root_, path, false, nullptr);
   if (node == nullptr || node->directory) return std::nullopt;

@@ -32,6 +32,8 @@ class FileSystemVolume {
   void WriteFile(const std::u16string& path, const std::vector<uint8_t>& data);
   void WriteFile(const std::u16string& path, const std::string& text);
   void MakeDirectory(const std::u16string& path);
+  // Takes a file or an empty directory away, as another machine would that had the stick.
+  void RemoveFile(const std::u16string& path);
   std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) const;
   bool Exists(const std::u16string& path) const;
   // The names in a directory, in creation order.
