@@ -28,8 +28,12 @@
 #include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/controls/movable_image_item.h"
 #include "platform/uefi/protocols/board_sensors.h"
+#include "platform/uefi/protocols/graphics_output.h"
 #include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
+#include "tests/firmware/frame_buffer.h"
+#include "tests/firmware/images.h"
+#include "tests/firmware/volume_set.h"
 
 namespace vorn::features::test {
 namespace {
@@ -383,6 +387,40 @@ TEST_F(FrontPageTest, LeavingTheTopPageWithoutSavingShowsTheFrontPageWhosePanels
   engine::EngineFormBrowser().sendFormHandles.clear();
   EXPECT_TRUE(pages::Gui().quitRequested);
   EXPECT_NE(pages::GuiShownPage(), FrontPage().frontPage.get());
+}
+
+TEST_F(FrontPageTest, TheShellPanelGivesTheScreenBackAfterTheShellDrewOverIt) {
+  // The shell paints the whole screen one colour and returns.
+  testfw::FrameBuffer& screen = machine().Screen();
+  machine().Volumes().AddFileSystem(u"ESP").WriteFile(
+      u"\\shell.efi", machine().Images().Register("shell", [&](efi::Handle, efi::SystemTable*) {
+        efi::BltPixel red{.blue = 0, .green = 0, .red = 0xFF, .reserved = 0};
+        efi::GraphicsOutputProtocol* gop = screen.Protocol();
+        gop->Blt(gop, &red, efi::BltOperation::VideoFill, 0, 0, 0, 0, gop->mode->info->horizontalResolution,
+                 gop->mode->info->verticalResolution, 0);
+        return efi::status::kSuccess;
+      }));
+  Open();
+  ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+  RunPasses();
+  const auto shown = [&] {
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < 768; y += 64)
+      for (uint32_t x = 0; x < 1024; x += 64) {
+        const efi::BltPixel p = screen.Pixel(x, y);
+        pixels.push_back(uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue);
+      }
+    return pixels;
+  };
+  const std::vector<uint32_t> frontPage = shown();
+  PageItem* shell =
+      pages::PageItemFind(*FrontPage().frontPage, [](const PageItem& node) { return node.elementId == 47; });
+  ASSERT_NE(shell, nullptr);
+  pages::PageEventCallback(shell->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  EXPECT_EQ(machine().Images().StartedNames(), (std::vector<std::string>{"shell"}));
+  RunPasses();
+  EXPECT_EQ(shown(), frontPage);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
 }
 
 TEST_F(FrontPageTest, TheBootOrderPagesSaveWritesBootOrderAndTheCachedCopyAlike) {
