@@ -46,11 +46,13 @@ void SetActiveFromOrder(const OptionTable& table, const std::vector<uint16_t>& o
   }
 }
 
-// The load option's first u32 is its attributes; an option variable that cannot be read is left.
+// The load option's first u32 is its attributes; an option variable that is gone or too short is
+// left, but one that could not be read (no memory for it) fails the save rather than drop the change.
 Result<void> WriteOptionAttributes(std::u16string_view format, const BootOptionRecord& record) {
   const std::u16string name = WideFormat(format, uint64_t(record.number));
   auto option = fw::VariableReadAlloc(name.c_str(), efi::kGlobalVariableGuid);
-  if (!option || option->size < sizeof record.attributes) return Ok();
+  if (!option) return option.status() == status::kNotFound ? Ok() : Fail(option.status());
+  if (option->size < sizeof record.attributes) return Ok();
   std::memcpy(option->data.get(), &record.attributes, sizeof record.attributes);
   return fw::VariableWrite(name.c_str(), efi::kGlobalVariableGuid, kOptionAttributes, option->bytes());
 }
@@ -86,9 +88,11 @@ Result<void> SaveOptionOrder(OptionKind kind, Bytes cachedOrder) {
 
   const Bytes bytes = AsBytes(order.data(), order.size() * sizeof(uint16_t));
   if (kind == OptionKind::Boot && DiffersFromStored(names.order, bytes)) SignalProtocolGuid(kBootOrderChangedSignal);
-  Note(outcome, fw::VariableWrite(names.order, efi::kGlobalVariableGuid, kOptionAttributes, bytes));
-  // Options deleted in setup go from storage only now, with the order that no longer names them.
-  OptionDeletionsSave(kind);
+  const Result<void> orderWritten = fw::VariableWrite(names.order, efi::kGlobalVariableGuid, kOptionAttributes, bytes);
+  Note(outcome, orderWritten);
+  // Options deleted in setup go from storage only with the order that no longer names them: while
+  // the stored order still does, they stay, and the next save deletes them.
+  if (orderWritten) OptionDeletionsSave(kind);
   return outcome;
 }
 

@@ -32,6 +32,8 @@ class PoolAllocator {
   // ---- For tests -------------------------------------------------------------------------------
   // The n-th pool allocation from now (1 = the next) fails with EFI_OUT_OF_RESOURCES; 0 disarms.
   void FailAllocation(uint64_t nth) { failCountdown_ = nth; }
+  // True while that failure has not happened yet.
+  bool FailureArmed() const { return failCountdown_ != 0; }
   size_t LiveBlocks() const { return blocks_.size(); }
   size_t LiveBytes() const { return liveBytes_; }
   size_t PeakBytes() const { return peakBytes_; }

@@ -53,6 +53,8 @@ class VariableStore {
   const std::vector<Variable>& All() const { return variables_; }
   // SetVariable calls that changed the store.
   uint64_t Writes() const { return writes_; }
+  // True while a failure asked for by FailWrite has not happened yet.
+  bool FailureArmed() const { return failCountdown_ != 0; }
 
  private:
   Variable* FindVariable(std::u16string_view name, const efi::Guid& vendor);
