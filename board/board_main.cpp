@@ -12,6 +12,7 @@
 #include "board/flash/flash_update_service.h"
 #include "board/forms/board_forms_install.h"
 #include "board/key_code_input.h"
+#include "board/memory_controller.h"
 #include "board/partition_options.h"
 #include "board/picture_provider.h"
 #include "board/platform_languages.h"
@@ -75,6 +76,8 @@ efi::Status VornApplicationMain(efi::Handle, efi::SystemTable*) {
   const auto keys = board::KeyCodeInput::Install();
   Say("key-code input", keys);
   Say("variables seeded", board::SeedVariables());
+  // After the seeds: the memory controller is trained from the settings.
+  Say("memory controller", board::MemoryControllerInstall());
   board::PlatformLanguageCodes languages;
   Say("platform languages", languages.Install());
   const auto forms = board::BoardFormsInstall();

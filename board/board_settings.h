@@ -138,11 +138,26 @@ inline constexpr efi::Guid kPostMessageTrialGuid = {
 inline constexpr size_t kPostMessageTrialMaxChars = 160;
 
 // The registers the board simulates for the setup driver (board/register_simulation.h): the fan
-// headers' control block, and PCI configuration through ECAM, where the simulation has no devices.
+// headers' control block, and PCI configuration through ECAM, where only the processor's memory
+// controller functions answer.
 inline constexpr uint64_t kFanHeaderControlBase = 0xFEC30000;
 inline constexpr uint64_t kFanHeaderControlSize = 0x10;
 inline constexpr uint64_t kEcamBase = 0xF8000000;
 // 64 buses of 1 MiB: the range ends below the I/O APIC and the fan headers.
 inline constexpr uint64_t kEcamSize = uint64_t{64} << 20;
+
+// The simulated processor's memory controller (board/memory_controller.h): the board's embedded
+// controller reports its type at this register, 1 being the two-channel controller whose address
+// map and DRAM functions sit at bus 0, device 0x18, functions 1 and 2.
+inline constexpr uint32_t kBoardTypeRegister = 0x83B0;
+inline constexpr uint8_t kBoardTypeTwoChannelController = 1;
+inline constexpr uint16_t kProcessorVendorId = 0x1022;
+inline constexpr uint16_t kAddressMapDeviceId = 0x1601, kDramControllerDeviceId = 0x1602;
+// What the memory modules' own timings give at kSimulatedMemoryMhz, in clock cycles: what the
+// controller runs with where the tuning form leaves a timing on Auto.
+struct DramTimings {
+  uint8_t casLatency, rasToCas, rowPrecharge, rowActive;
+};
+inline constexpr DramTimings kModuleTimings{16, 18, 18, 36};
 
 }  // namespace vorn::board

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/board_settings.h"
+#include "board/memory_controller.h"
 #include "board/trace_route.h"
 #include "platform/services/firmware.h"
 
@@ -19,6 +20,25 @@ bool Within(uint64_t address, efi::RegisterWidth width, uint64_t base, uint64_t 
 
 bool ValidWidth(efi::RegisterWidth width) {
   return width == efi::RegisterWidth::Byte || width == efi::RegisterWidth::Dword;
+}
+
+// A configuration dword of ECAM: bus, device, function and register from the address.
+struct ConfigAddress {
+  uint8_t bus, device, function;
+  uint16_t offset;
+};
+ConfigAddress DecodeEcam(uint64_t address) {
+  const uint64_t at = address - kEcamBase;
+  return {uint8_t(at >> 20), uint8_t((at >> 15) & 0x1F), uint8_t((at >> 12) & 0x7), uint16_t(at & 0xFFC)};
+}
+constexpr uint8_t kProcessorDevice = 0x18;
+bool AtMemoryController(const ConfigAddress& config) { return config.bus == 0 && config.device == kProcessorDevice; }
+
+uint32_t ConfigRead(uint64_t address) {
+  const ConfigAddress config = DecodeEcam(address);
+  uint32_t value = kNoDevice;
+  if (AtMemoryController(config) && !MemoryController().Read(config.function, config.offset, value)) value = kNoDevice;
+  return value;
 }
 
 void TraceFanHeaderWrite(uint64_t address, uint32_t value) {
@@ -39,7 +59,8 @@ efi::Status RegisterSimulation::Read(uint64_t address, efi::RegisterWidth width,
     return efi::status::kSuccess;
   }
   if (Within(address, width, kEcamBase, kEcamSize)) {
-    value = width == efi::RegisterWidth::Dword ? kNoDevice : kNoDevice & 0xFF;
+    const uint32_t dword = ConfigRead(address);
+    value = width == efi::RegisterWidth::Dword ? dword : (dword >> (8 * (address % kDwordBytes))) & 0xFF;
     return efi::status::kSuccess;
   }
   return efi::status::kUnsupported;
@@ -60,7 +81,12 @@ efi::Status RegisterSimulation::Write(uint64_t address, efi::RegisterWidth width
     return efi::status::kSuccess;
   }
   // Configuration writes to absent devices go nowhere, as on a real bus.
-  if (Within(address, width, kEcamBase, kEcamSize)) return efi::status::kSuccess;
+  if (Within(address, width, kEcamBase, kEcamSize)) {
+    const ConfigAddress config = DecodeEcam(address);
+    if (AtMemoryController(config) && width == efi::RegisterWidth::Dword)
+      MemoryController().Write(config.function, config.offset, value);
+    return efi::status::kSuccess;
+  }
   return efi::status::kUnsupported;
 }
 

@@ -1,6 +1,7 @@
 // The board's simulated registers: the setup driver's memory-mapped and PCI-configuration accesses
 // reach this through the board register protocol, never the emulator's own address space. It holds
-// the fan headers' control block (each write traced) and an ECAM range with no devices.
+// the fan headers' control block (each write traced) and an ECAM range where only the simulated
+// memory controller's functions answer.
 #pragma once
 
 #include <array>

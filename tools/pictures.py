@@ -131,15 +131,14 @@ def readback_box(w, h, _):
     return svg(w, h, rounded(w, h, INK, LINE, 1))
 
 
-def listbox(focused):
+def list_chevron(focused):
+    """The small button at the right end of a one-of value box: a chevron that points down."""
     def draw(w, h, _):
-        frame = rounded(w, h, ACCENT, opacity=0.14) + rounded(w, h, "none", ACCENT, 1.5) if focused \
-            else rounded(w, h, RAISED, LINE, 1)
         colour = ACCENT if focused else MUTED
-        x, y = w - 16, h / 2
-        chevron = (f'<path d="M{x - 4} {y - 2} L{x} {y + 2} L{x + 4} {y - 2}" fill="none" '
+        x, y = w / 2, h / 2
+        chevron = (f'<path d="M{x - 4.5} {y - 2.25} L{x} {y + 2.25} L{x + 4.5} {y - 2.25}" fill="none" '
                    f'stroke="{colour}" stroke-width="1.75" stroke-linecap="round" stroke-linejoin="round"/>')
-        return svg(w, h, frame + chevron)
+        return svg(w, h, chevron)
     return draw
 
 
@@ -366,21 +365,30 @@ def arc(cx, cy, r, start, sweep):
 def dial(big):
     def draw(w, h, frame):
         colour, share, name = TUNING_MODES[frame]
-        cx, cy = w / 2, h / 2 + (3 if big else 0)
-        r = min(w, h) / 2 - (6 if big else 4)
+        if not big:
+            return svg(w, h, level_rail(h, colour, share))
+        cx, cy = w / 2, h / 2 + 3
+        r = min(w, h) / 2 - 6
         start = -DIAL_SWEEP / 2
-        # the small dial sits behind the mode labels, so it stays thin and faint
-        width, track, lit = (6, f'stroke="{LINE}"', "") if big else (2, f'stroke="{TEXT}" stroke-opacity="0.08"',
-                                                                     ' stroke-opacity="0.45"')
-        body = (f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP)}" fill="none" {track} '
-                f'stroke-width="{width}" stroke-linecap="round"/>'
-                f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP * share)}" fill="none" stroke="{colour}"{lit} '
-                f'stroke-width="{width}" stroke-linecap="round"/>')
-        if big:
-            size = r * 0.9
-            body += glyph(name, cx - size / 2, cy - size / 2, size, colour, 1.75)
+        body = (f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP)}" fill="none" stroke="{LINE}" '
+                f'stroke-width="6" stroke-linecap="round"/>'
+                f'<path d="{arc(cx, cy, r, start, DIAL_SWEEP * share)}" fill="none" stroke="{colour}" '
+                f'stroke-width="6" stroke-linecap="round"/>')
+        size = r * 0.9
+        body += glyph(name, cx - size / 2, cy - size / 2, size, colour, 1.75)
         return svg(w, h, body)
     return draw
+
+
+def level_rail(h, colour, share):
+    """The small dial stands where the mode labels are, so it is only a thin rail at its left
+    edge, lit from the bottom as far as the mode goes."""
+    top, bottom = 2, h - 2
+    lit = top + (bottom - top) * (1 - share)
+    return (f'<line x1="1.5" y1="{top}" x2="1.5" y2="{bottom}" stroke="{LINE}" stroke-width="2" '
+            f'stroke-linecap="round"/>'
+            f'<line x1="1.5" y1="{lit}" x2="1.5" y2="{bottom}" stroke="{colour}" stroke-width="2" '
+            f'stroke-linecap="round"/>')
 
 
 def fan_point(w, h, frame):
@@ -436,7 +444,7 @@ FAMILIES = {
     "button_normal_focused": button_strip("normal", "focused"),
     "tab": tab, "divider_h": divider_h, "divider_v": divider_v, "top_bar_strip": top_bar_strip,
     "clock_normal": clock(False), "clock_focused": clock(True), "readback_box": readback_box,
-    "listbox_normal": listbox(False), "listbox_focused": listbox(True),
+    "list_chevron_normal": list_chevron(False), "list_chevron_focused": list_chevron(True),
     "wave_bottom": wave(1), "wave_top": wave(-1), "slider_track": slider_track, "history_fill": history_fill,
     "tool_up": tool("up"), "tool_down": tool("down"), "tool_expand": tool("expand"),
     "tool_collapse": tool("collapse"),

@@ -141,9 +141,13 @@ void Millivolts(IfrBuilder& ifr, const ifr::Question& q, uint16_t min, uint16_t 
               [&] { ifr.Default(op::default_id::kStandard, Value::U16(standard)); });
 }
 
+// A memory timing: Auto (the modules' own) or a number of clock cycles. The memory read-back shows
+// beside it what the controller runs with.
 void Timing(IfrBuilder& ifr, efi::StringId prompt, efi::QuestionId id, uint16_t at, uint8_t max) {
-  ifr.Numeric(InSetup(prompt, text::kTimingHelp, id, at), {.width = Width::U8, .min = 0, .max = max, .step = 1},
-              [&] { ifr.Default(op::default_id::kStandard, Value::U8(0)); });
+  ifr.OneOf(InSetup(prompt, text::kTimingHelp, id, at), Width::U8, [&] {
+    ifr.Option(text::kAuto, kAutoValue, op::option_flag::kDefault);
+    for (uint8_t cycles = 1; cycles <= max; ++cycles) ifr.Option(text::TimingValue(cycles), cycles);
+  });
 }
 
 // ---- Special rows ------------------------------------------------------------------------------
@@ -480,8 +484,11 @@ std::vector<uint8_t> BoardFormsPackage() {
 std::vector<uint8_t> BoardFormsPackageList() {
   std::vector<uint8_t> out(sizeof(efi::HiiPackageListHeader));
   Append(out, BoardFormsPackage());
-  for (const BoardLanguage& language : BoardLanguages())
-    Append(out, StringPackage(language.code, text::kLanguageName, language.texts));
+  for (const BoardLanguage& language : BoardLanguages()) {
+    std::vector<TokenText> texts(language.texts.begin(), language.texts.end());
+    texts.insert(texts.end(), TimingValueTexts().begin(), TimingValueTexts().end());
+    Append(out, StringPackage(language.code, text::kLanguageName, texts));
+  }
   const efi::HiiPackageHeader end{efi::PackageHeaderWord(sizeof(efi::HiiPackageHeader), efi::package_type::kEnd)};
   const auto* endBytes = reinterpret_cast<const uint8_t*>(&end);
   out.insert(out.end(), endBytes, endBytes + sizeof end);

@@ -1,6 +1,7 @@
 #include "board/forms/board_strings.h"
 
 #include <array>
+#include <string>
 
 namespace vorn::board {
 namespace {
@@ -63,7 +64,7 @@ constexpr std::array kEnglish = {
     TokenText{text::kLevel1, u"Level 1"},
     TokenText{text::kLevel2, u"Level 2"},
     TokenText{text::kLevel3, u"Level 3"},
-    TokenText{text::kTimingHelp, u"In memory clock cycles; 0 is Auto."},
+    TokenText{text::kTimingHelp, u"In memory clock cycles; Auto takes the modules' own."},
     TokenText{text::kRatioHelp, u"The core clock as a multiple of 100 MHz; 0 is Auto."},
     TokenText{text::kFrequencyHelp, u"The memory transfer rate."},
     TokenText{text::kAhci, u"AHCI"},
@@ -178,7 +179,7 @@ constexpr std::array kFrench = {
     TokenText{text::kLevel1, u"Niveau 1"},
     TokenText{text::kLevel2, u"Niveau 2"},
     TokenText{text::kLevel3, u"Niveau 3"},
-    TokenText{text::kTimingHelp, u"En cycles d'horloge mémoire ; 0 signifie Auto."},
+    TokenText{text::kTimingHelp, u"En cycles d'horloge mémoire ; Auto prend celle des modules."},
     TokenText{text::kRatioHelp, u"L'horloge des cœurs en multiples de 100 MHz ; 0 signifie Auto."},
     TokenText{text::kFrequencyHelp, u"Le débit de la mémoire."},
     TokenText{text::kAhci, u"AHCI"},
@@ -293,7 +294,7 @@ constexpr std::array kGerman = {
     TokenText{text::kLevel1, u"Stufe 1"},
     TokenText{text::kLevel2, u"Stufe 2"},
     TokenText{text::kLevel3, u"Stufe 3"},
-    TokenText{text::kTimingHelp, u"In Speichertakten; 0 bedeutet Auto."},
+    TokenText{text::kTimingHelp, u"In Speichertakten; Auto nimmt die der Module."},
     TokenText{text::kRatioHelp, u"Der Kerntakt als Vielfaches von 100 MHz; 0 bedeutet Auto."},
     TokenText{text::kFrequencyHelp, u"Die Übertragungsrate des Speichers."},
     TokenText{text::kAhci, u"AHCI"},
@@ -408,7 +409,7 @@ constexpr std::array kSpanish = {
     TokenText{text::kLevel1, u"Nivel 1"},
     TokenText{text::kLevel2, u"Nivel 2"},
     TokenText{text::kLevel3, u"Nivel 3"},
-    TokenText{text::kTimingHelp, u"En ciclos de reloj de memoria; 0 es automático."},
+    TokenText{text::kTimingHelp, u"En ciclos de reloj de memoria; Auto usa la de los módulos."},
     TokenText{text::kRatioHelp, u"El reloj de los núcleos como múltiplo de 100 MHz; 0 es automático."},
     TokenText{text::kFrequencyHelp, u"La velocidad de transferencia de la memoria."},
     TokenText{text::kAhci, u"AHCI"},
@@ -523,7 +524,7 @@ constexpr std::array kRussian = {
     TokenText{text::kLevel1, u"Уровень 1"},
     TokenText{text::kLevel2, u"Уровень 2"},
     TokenText{text::kLevel3, u"Уровень 3"},
-    TokenText{text::kTimingHelp, u"В тактах памяти; 0 — авто."},
+    TokenText{text::kTimingHelp, u"В тактах памяти; «Авто» берёт значение модулей."},
     TokenText{text::kRatioHelp, u"Частота ядер, кратная 100 МГц; 0 — авто."},
     TokenText{text::kFrequencyHelp, u"Скорость передачи данных памяти."},
     TokenText{text::kAhci, u"AHCI"},
@@ -638,7 +639,7 @@ constexpr std::array kJapanese = {
     TokenText{text::kLevel1, u"レベル 1"},
     TokenText{text::kLevel2, u"レベル 2"},
     TokenText{text::kLevel3, u"レベル 3"},
-    TokenText{text::kTimingHelp, u"メモリ クロック サイクル単位。0 は自動。"},
+    TokenText{text::kTimingHelp, u"メモリ クロック サイクル単位。自動ではモジュールの値を使います。"},
     TokenText{text::kRatioHelp, u"コア クロック (100 MHz の倍数)。0 は自動。"},
     TokenText{text::kFrequencyHelp, u"メモリの転送速度。"},
     TokenText{text::kAhci, u"AHCI"},
@@ -753,7 +754,7 @@ constexpr std::array kKorean = {
     TokenText{text::kLevel1, u"레벨 1"},
     TokenText{text::kLevel2, u"레벨 2"},
     TokenText{text::kLevel3, u"레벨 3"},
-    TokenText{text::kTimingHelp, u"메모리 클럭 주기 단위이며 0은 자동입니다."},
+    TokenText{text::kTimingHelp, u"메모리 클럭 주기 단위이며 자동은 모듈의 값을 씁니다."},
     TokenText{text::kRatioHelp, u"100MHz 배수로 나타낸 코어 클럭이며 0은 자동입니다."},
     TokenText{text::kFrequencyHelp, u"메모리 전송 속도."},
     TokenText{text::kAhci, u"AHCI"},
@@ -868,7 +869,7 @@ constexpr std::array kTraditionalChinese = {
     TokenText{text::kLevel1, u"等級 1"},
     TokenText{text::kLevel2, u"等級 2"},
     TokenText{text::kLevel3, u"等級 3"},
-    TokenText{text::kTimingHelp, u"以記憶體時脈週期為單位；0 為自動。"},
+    TokenText{text::kTimingHelp, u"以記憶體時脈週期為單位；自動採用模組的值。"},
     TokenText{text::kRatioHelp, u"核心時脈，以 100 MHz 的倍數表示；0 為自動。"},
     TokenText{text::kFrequencyHelp, u"記憶體傳輸速率。"},
     TokenText{text::kAhci, u"AHCI"},
@@ -983,7 +984,7 @@ constexpr std::array kSimplifiedChinese = {
     TokenText{text::kLevel1, u"等级 1"},
     TokenText{text::kLevel2, u"等级 2"},
     TokenText{text::kLevel3, u"等级 3"},
-    TokenText{text::kTimingHelp, u"以内存时钟周期为单位；0 为自动。"},
+    TokenText{text::kTimingHelp, u"以内存时钟周期为单位；自动采用模块的值。"},
     TokenText{text::kRatioHelp, u"核心频率，以 100 MHz 的倍数表示；0 为自动。"},
     TokenText{text::kFrequencyHelp, u"内存传输速率。"},
     TokenText{text::kAhci, u"AHCI"},
@@ -1055,5 +1056,24 @@ constexpr std::array kLanguages = {
 }  // namespace
 
 std::span<const BoardLanguage> BoardLanguages() { return kLanguages; }
+
+std::span<const TokenText> TimingValueTexts() {
+  static const auto texts = [] {
+    struct Texts {
+      std::array<std::u16string, kTimingValueCount> numbers;
+      std::array<TokenText, kTimingValueCount> tokens;
+    };
+    auto* made = new Texts;
+    for (uint8_t cycles = 1; cycles <= kTimingValueCount; ++cycles) {
+      std::u16string& number = made->numbers[cycles - 1];
+      constexpr uint8_t kTen = 10;
+      if (cycles >= kTen) number.push_back(char16_t(u'0' + cycles / kTen));
+      number.push_back(char16_t(u'0' + cycles % kTen));
+      made->tokens[cycles - 1] = {text::TimingValue(cycles), number};
+    }
+    return std::span<const TokenText>(made->tokens);
+  }();
+  return texts;
+}
 
 }  // namespace vorn::board

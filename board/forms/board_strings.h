@@ -124,9 +124,19 @@ enum : efi::StringId {
   kMemoryFrequency = 1995,
   kBootLogo = 2290,
   kErpReady = 2839,
+
+  // The memory timings' choices, 1 to kTimingValueCount clock cycles: the same in every language.
+  kTimingValueBase = 3000,
 };
 }  // namespace text
 static_assert(text::kOcProfileHelp < text::kSvmMode, "the board's own texts must stay clear of the matched tokens");
+
+inline constexpr uint8_t kTimingValueCount = 63;
+namespace text {
+constexpr efi::StringId TimingValue(uint8_t cycles) { return efi::StringId(kTimingValueBase + cycles); }
+}  // namespace text
+// The numbers the timing choices show, one text a choice, for every language's package.
+std::span<const TokenText> TimingValueTexts();
 
 // The board's languages and their texts.
 struct BoardLanguage {

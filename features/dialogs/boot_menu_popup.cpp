@@ -5,6 +5,7 @@
 #include "core/post/graphics_output.h"
 #include "core/trace/trace.h"
 #include "features/dialogs/confirm_box.h"
+#include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
@@ -85,34 +86,37 @@ constexpr pages::ElementRole kRoles[] = {
     {kCancelElement, kTemplateText, pages::CallbackWord::FollowUp},
 };
 
-constexpr auto kLook = Join(
-    Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 410),
-    Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
-    std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
-                                   {kSeparatorNode, Attr::Height, 10},
-                                   {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
-    Join(Box(kListNode, 0, 0, 512, 300), std::array<AttributeEntry, 21>{{{kListNode, Attr::MarginX, 0},
-                                                                         {kListNode, Attr::Extra7, 0},
-                                                                         {kListNode, Attr::Extra0 + 1, 300},
-                                                                         {kListNode, Attr::TextColour, kWhite},
-                                                                         {kListNode, Attr::BackgroundColour, 0},
-                                                                         {kListNode, Attr::FocusedTextColour, kCyan},
-                                                                         {kListNode, Attr::HoverTextColour, kCyan},
-                                                                         {kListNode, Attr{1016}, kWhite},
-                                                                         {kListNode, Attr{1017}, 0},
-                                                                         {kListNode, Attr{1018}, kWhite},
-                                                                         {kListNode, Attr{1019}, kRowHighlight},
-                                                                         {kListNode, Attr{1020}, kWhite},
-                                                                         {kListNode, Attr{1021}, kRowHover},
-                                                                         {kListNode, Attr::FontSize, 14},
-                                                                         {kListNode, Attr::Font, pages::kGuiFontA},
-                                                                         {kListNode, Attr::LabelAlign, 0},
-                                                                         {kListNode, Attr{333}, 0},
-                                                                         {kListNode, Attr::DrawBackground, 0},
-                                                                         {kListNode, Attr::DrawBorder, 0},
-                                                                         {kListNode, Attr::DrawShadow, 0},
-                                                                         {kListNode, Attr::Focusable, 1}}}),
-    Box(kCancelNode, 638, 594, 130, 35), ButtonColours(kCancelNode));
+constexpr int32_t kListHeight = 300;
+
+constexpr auto kLook =
+    Join(Box(kRootNode, 0, 0, kDesignWidth, 786), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 410),
+         Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
+         std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
+                                        {kSeparatorNode, Attr::Height, 10},
+                                        {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+         Join(Box(kListNode, 0, 0, 512, kListHeight),
+              std::array<AttributeEntry, 21>{{{kListNode, Attr::MarginX, 0},
+                                              {kListNode, Attr::Extra7, 0},
+                                              {kListNode, Attr::Extra0 + 1, kListHeight},
+                                              {kListNode, Attr::TextColour, kWhite},
+                                              {kListNode, Attr::BackgroundColour, 0},
+                                              {kListNode, Attr::FocusedTextColour, kCyan},
+                                              {kListNode, Attr::HoverTextColour, kCyan},
+                                              {kListNode, Attr{1016}, kWhite},
+                                              {kListNode, Attr{1017}, 0},
+                                              {kListNode, Attr{1018}, kWhite},
+                                              {kListNode, Attr{1019}, kRowHighlight},
+                                              {kListNode, Attr{1020}, kWhite},
+                                              {kListNode, Attr{1021}, kRowHover},
+                                              {kListNode, Attr::FontSize, 14},
+                                              {kListNode, Attr::Font, pages::kGuiFontA},
+                                              {kListNode, Attr::LabelAlign, 0},
+                                              {kListNode, Attr{333}, 0},
+                                              {kListNode, Attr::DrawBackground, 0},
+                                              {kListNode, Attr::DrawBorder, 0},
+                                              {kListNode, Attr::DrawShadow, 0},
+                                              {kListNode, Attr::Focusable, 1}}}),
+         Box(kCancelNode, 638, 594, 130, 35), ButtonColours(kCancelNode));
 
 struct BootMenuState {
   DialogTree tree;
@@ -191,6 +195,9 @@ void BootMenuOpen(uint32_t) {
     payload.extra = std::move(entries);
   }
   pages::PageItemShow(&root, nullptr);
+  FitListDialog(
+      root,
+      {.list = kListNode, .listHeight = kListHeight, .shorten = {kPanelNode, kFrameNode}, .raise = {kCancelNode}});
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup with %u rows\n",
                             unsigned(state.rowEntries.size()));
 }

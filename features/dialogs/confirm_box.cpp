@@ -1,5 +1,7 @@
 #include "features/dialogs/confirm_box.h"
 
+#include <algorithm>
+
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
@@ -20,6 +22,7 @@ using pages::TemplateEntry;
 using pages::ValueType;
 
 constexpr SubKind kTemplateText{0x10030};
+constexpr pages::ElementId kPanelElement = 64;
 
 enum Node : NodeId {
   kFrame = 4096,
@@ -32,6 +35,14 @@ enum Node : NodeId {
 };
 constexpr int32_t kOkX = 520;
 constexpr int32_t kLoneOkX = 480;  // a box of one button has it in the middle
+// The box's rows in design pixels; the band is the tallest the box grows to.
+constexpr int32_t kPanelY = 229;
+constexpr int32_t kPanelHeight = 350;
+constexpr int32_t kTitleY = 239;
+constexpr int32_t kTextY = 279;
+constexpr int32_t kButtonY = 534;
+constexpr int32_t kButtonHeight = 35;
+constexpr int32_t kTextToButtons = 36;  // from the text's last line to the buttons
 
 void OnOk(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 void OnCancel(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
@@ -39,7 +50,7 @@ void OnCancel(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 constexpr TemplateEntry kConfirmBox[] = {
     {.element = 62, .node = kFrame, .kind = NodeKind::FocusCycle},
     {.element = 63, .parent = 62, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 64, .parent = 62, .node = kPanelNode, .kind = NodeKind::PictureBox},
+    {.element = kPanelElement, .parent = 62, .node = kPanelNode, .kind = NodeKind::PictureBox},
     {.element = kConfirmTitleElement,
      .parent = 62,
      .node = kTitleNode,
@@ -74,9 +85,10 @@ constexpr ElementRole kRoles[] = {
 };
 
 constexpr auto kConfirmBoxLook =
-    Join(Box(kFrame, 0, 0, kDesignWidth, kDesignHeight), Backdrop(kBackdropNode), Panel(kPanelNode, 229, 350),
-         Place(kTitleNode, 225, 239, 600), WhiteText(kTitleNode, 18), Place(kTextNode, 225, 279, 600),
-         WhiteText(kTextNode, 14), Button(kOkNode, kOkX, 534, 130, 35), Button(kCancelNode, 660, 534, 130, 35));
+    Join(Box(kFrame, 0, 0, kDesignWidth, kDesignHeight), Backdrop(kBackdropNode),
+         Panel(kPanelNode, kPanelY, kPanelHeight), Place(kTitleNode, 225, kTitleY, 600), WhiteText(kTitleNode, 18),
+         Place(kTextNode, 225, kTextY, 600), WhiteText(kTextNode, 14),
+         Button(kOkNode, kOkX, kButtonY, 130, kButtonHeight), Button(kCancelNode, 660, kButtonY, 130, kButtonHeight));
 
 struct ConfirmBoxState {
   DialogTree tree;
@@ -143,6 +155,34 @@ void RebuildWithOneButton() {
 void RebuildWithTwoButtons() {
   SetOkX(kOkX);
   BuildConfirmBoxTree();
+}
+
+// A short text leaves no empty band under it: the buttons follow the text and the band ends under
+// them, keeping its top as the list dialogs do. A text too tall for the whole box keeps that box.
+void FitBandToText(PageItem& root) {
+  const pages::DesignScale& scale = pages::CurrentDesignScale();
+  toolkit::CView* text = nullptr;
+  for (const pages::PageItemPtr& child : root.children)
+    if (child->elementId == kConfirmTextElement) text = child->View();
+  if (text == nullptr) return;
+  const int32_t textBottom = scale.Y(kTextY) + text->Height();
+  const int32_t shrink = std::max(0, scale.Y(kButtonY) - (textBottom + scale.Y(kTextToButtons)));
+  for (const pages::PageItemPtr& child : root.children) {
+    toolkit::CView* view = child->View();
+    if (view == nullptr) continue;
+    switch (child->elementId) {
+      case kPanelElement: view->SetHeight(scale.Y(kPanelHeight) - shrink); break;
+      case kConfirmOkElement:
+      case kConfirmCancelElement: view->SetY(scale.Y(kButtonY) - shrink); break;
+      default: break;
+    }
+  }
+}
+
+void ShowBox() {
+  PageItem* root = ConfirmBoxTree();
+  pages::PageItemShow(root, nullptr);
+  if (root != nullptr) FitBandToText(*root);
 }
 
 void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
@@ -265,7 +305,7 @@ void ConfirmBoxRestore(const ConfirmBoxContents& saved) {
 void ConfirmBoxOpen(const ConfirmRecord& record, ConfirmKind kind) {
   if (!EnsureTree()) return;
   ConfirmBoxFill(record, kind);
-  pages::PageItemShow(ConfirmBoxTree(), nullptr);
+  ShowBox();
 }
 
 DialogAnswer GuiMessageBox(const ConfirmRecord& record, MessageBoxType type) {
@@ -283,7 +323,7 @@ DialogAnswer GuiMessageBox(const ConfirmRecord& record, MessageBoxType type) {
       break;
     case MessageBoxType::OkCancel: ConfirmBoxFill(record, ConfirmKind::MessageBox); break;
   }
-  pages::PageItemShow(ConfirmBoxTree(), nullptr);
+  ShowBox();
   if (gui.dialogActive && toolkit::CApplication::Exists()) {
     toolkit::CApplication& app = toolkit::CApplication::Instance();
     app.ClearPointerPressed();

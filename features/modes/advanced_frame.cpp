@@ -17,6 +17,7 @@
 #include "features/modes/language_list.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
+#include "pages/front/tooltip.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
@@ -24,6 +25,7 @@
 #include "pages/widgets/containers/page_container.h"
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
+#include "pages/widgets/controls/submenu_control.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
@@ -75,9 +77,11 @@ void SwitchToDashboard(ItemDescriptor&, const PageEvent& event) {
 }
 void OpenFavourites(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) CallLink(pages::FrontLinks().pinnedHotKey);
+  pages::TooltipFollowPointer(event, strings::kPinnedTooltip, pages::TooltipEdge::ShowOnlyInside);
 }
 void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) CallLink(pages::FrontLinks().fanPageHotKey);
+  pages::TooltipFollowPointer(event, strings::kFanPageTooltip, pages::TooltipEdge::ShowOnlyInside);
 }
 
 // ---- The frame -----------------------------------------------------------------------------------
@@ -217,6 +221,8 @@ constexpr std::array<AttributeEntry, 6> ButtonText(NodeId node, int32_t size) {
 constexpr std::array<AttributeEntry, 1> One(NodeId node, Attr id, pages::AttrValue value) {
   return {{{node, id, value}}};
 }
+// A button with a tooltip reports the pointer entering and leaving it.
+constexpr std::array<AttributeEntry, 1> Tooltipped(NodeId node) { return One(node, pages::kHighlightEvents, 1); }
 
 constexpr auto kFrameLook = Join(
     Box(kFrameRoot, 0, 0, 1024, 768), One(kFrameRoot, Attr::NavigationMode, 8), One(kFrameRoot, Attr::TimerPeriod, 10),
@@ -236,12 +242,13 @@ constexpr auto kFrameLook = Join(
     Picture(30730, pictures::kSeparatorV), Box(30731, 202, 41, 828, 30), Picture(30731, pictures::kTopBarStrip),
     Box(30732, 208, 46, 816, 20), One(30732, pages::kListSpacing, 16), One(30732, pages::kNoWrap, 1),
     One(30738, Attr::Width, 120), One(30738, Attr::Height, 18), ButtonText(30738, 13),
-    Pictures(30738, pictures::kLanguageButtonNormal, pictures::kLanguageButtonFocused), One(30735, Attr::Width, 120),
-    One(30735, Attr::Height, 18), ButtonText(30735, 13),
-    Pictures(30735, pictures::kPinnedButtonNormal, pictures::kPinnedButtonFocused), One(30739, Attr::Width, 120),
-    One(30739, Attr::Height, 18), ButtonText(30739, 13),
-    Pictures(30739, pictures::kFanButtonNormal, pictures::kFanButtonFocused), Box(30733, 0, 0, 150, 26),
-    ButtonText(30733, 13), Pictures(30733, pictures::kHotkeysButtonNormal, pictures::kHotkeysButtonFocused),
+    Pictures(30738, pictures::kLanguageButtonNormal, pictures::kLanguageButtonFocused), Tooltipped(30738),
+    One(30735, Attr::Width, 120), One(30735, Attr::Height, 18), ButtonText(30735, 13),
+    Pictures(30735, pictures::kPinnedButtonNormal, pictures::kPinnedButtonFocused), Tooltipped(30735),
+    One(30739, Attr::Width, 120), One(30739, Attr::Height, 18), ButtonText(30739, 13),
+    Pictures(30739, pictures::kFanButtonNormal, pictures::kFanButtonFocused), Tooltipped(30739),
+    Box(30733, 0, 0, 150, 26), ButtonText(30733, 13),
+    Pictures(30733, pictures::kHotkeysButtonNormal, pictures::kHotkeysButtonFocused), Tooltipped(30733),
     Box(30767, 0, 708, 1024, 29), One(30767, pages::kRowNavigationMode, 3), Box(30770, 0, 0, 150, 26),
     ButtonText(30770, 14), One(30771, Attr::Width, 3), One(30771, Attr::Height, 24),
     Picture(30771, pictures::kSeparatorV), Box(30772, 0, 0, 150, 26), ButtonText(30772, 14),
@@ -384,46 +391,6 @@ void BuildInfoPanel(PageItem& root) {
   pages::PageItemApplyAttributeTable(*list, kFrameLook);
 }
 
-// The tooltip of the window manager beside the pointer.
-constexpr int32_t kTooltipWidth = 115, kTooltipHeight = 25, kTooltipBelow = 32, kTooltipReach = 57,
-                  kTooltipRightEdgeInset = 125;
-enum class TooltipEdge : uint8_t { MoveInside, ShowOnlyInside };
-
-void ShowTooltip(TooltipEdge edge) {
-  if (!toolkit::CWindowManager::Exists()) return;
-  toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
-  toolkit::CView* tip = windows.Tooltip();
-  if (tip == nullptr || windows.Root() == nullptr) return;
-  const toolkit::CView* cursor = windows.Cursor();
-  int32_t x = cursor != nullptr ? cursor->X() : 0;
-  const int32_t y = cursor != nullptr ? cursor->Y() : 0;
-  const int32_t width = windows.Root()->Width(), height = windows.Root()->Height();
-  const bool fits = x + kTooltipWidth < width && y + kTooltipReach < height;
-  if (!fits && edge == TooltipEdge::MoveInside) x = width - kTooltipRightEdgeInset;
-  if (fits || edge == TooltipEdge::MoveInside) {
-    tip->SetX(x);
-    tip->SetY(y + kTooltipBelow);
-    tip->SetWidth(kTooltipWidth);
-    tip->SetHeight(kTooltipHeight);
-    tip->SetVisible(true);
-  }
-  tip->BringToFront();
-}
-
-void HideTooltip() {
-  if (!toolkit::CWindowManager::Exists()) return;
-  if (toolkit::CView* tip = toolkit::CWindowManager::Instance().Tooltip()) {
-    tip->SendToBack();
-    tip->InvalidateBounds();
-  }
-}
-
-// The tooltip's text, read into the buffer the board screens share.
-std::u16string& SharedText() {
-  static std::u16string& text = *new std::u16string;
-  return text;
-}
-
 }  // namespace
 
 bool AdvBuildFrame() {
@@ -481,26 +448,12 @@ void AdvInfoTick(ItemDescriptor&) {
 }
 
 void AdvHotKeysButtonEvent(ItemDescriptor&, const PageEvent& event) {
-  if (event.Is(pages::EventCode::Activate)) {
-    HotKeyHelp();
-  } else if (event.Is(pages::EventCode::PointerEnter)) {
-    (void)HiiGetStringToBuffer(engine::EnginePackage(), strings::kHotKeysTooltip, SharedText());
-    ShowTooltip(TooltipEdge::MoveInside);
-  } else if (event.Is(pages::EventCode::PointerLeave)) {
-    HideTooltip();
-  }
+  if (event.Is(pages::EventCode::Activate)) HotKeyHelp();
+  pages::TooltipFollowPointer(event, strings::kHotKeysTooltip, pages::TooltipEdge::MoveInside);
 }
 
 void AdvLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
-  if (event.Is(pages::EventCode::PointerEnter)) {
-    (void)HiiGetStringToBuffer(engine::EnginePackage(), strings::kLanguageTooltip, SharedText());
-    ShowTooltip(TooltipEdge::ShowOnlyInside);
-    return;
-  }
-  if (event.Is(pages::EventCode::PointerLeave)) {
-    HideTooltip();
-    return;
-  }
+  if (pages::TooltipFollowPointer(event, strings::kLanguageTooltip, pages::TooltipEdge::ShowOnlyInside)) return;
   if (!event.Is(pages::EventCode::Activate)) return;
   pages::Gui().mainFocus = &descriptor;
   LanguageListOpen();

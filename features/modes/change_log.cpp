@@ -10,6 +10,7 @@
 #include "core/util/text.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
+#include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/exit/exit_actions.h"
@@ -330,6 +331,9 @@ LogDialogs& Dialogs() {
   return dialogs;
 }
 
+constexpr ListDialogNodes kListNodes = {
+    .list = kListNode, .listHeight = kListHeight, .shorten = {kPanelNode, kBodyNode}, .raise = {kOkNode, kCancelNode}};
+
 bool Build(DialogTree& tree, std::span<const TemplateEntry> entries) {
   if (!tree.Build({.entries = entries, .attributes = kLook, .roles = kRoles})) return false;
   PageItem& root = *tree.Root();
@@ -448,12 +452,14 @@ void ChangeLogBuildSummary() {
   DialogTree& tree = Dialogs().summary;
   if (!Build(tree, kSummary)) return;
   pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
+  FitListDialog(*tree.Root(), kListNodes);
 }
 
 void ChangeLogOpenViewer() {
   DialogTree& tree = Dialogs().viewer;
   if (!Build(tree, kViewer)) return;
   pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
+  FitListDialog(*tree.Root(), kListNodes);
 }
 
 void ChangeLogSaveAndExit(ItemDescriptor&, const PageEvent& event) {

@@ -7,10 +7,12 @@
 #include "features/modes/dashboard_parts.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
+#include "pages/front/tooltip.h"
 #include "pages/tree/page_template.h"
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/controls/favourite_row_control.h"
+#include "pages/widgets/controls/submenu_control.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
@@ -41,6 +43,7 @@ void OpenDateTime(ItemDescriptor&, const PageEvent& event) {
   if (event.Is(pages::EventCode::Activate)) DateTimeDialogOpen();
 }
 void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
+  if (pages::TooltipFollowPointer(event, strings::kFanPageTooltip, pages::TooltipEdge::ShowOnlyInside)) return;
   if (!event.Is(pages::EventCode::Activate)) return;
   if (auto* open = pages::FrontLinks().fanPageHotKey) open();
 }
@@ -264,7 +267,9 @@ constexpr auto kPageLook = Join(
     Box(kWaveBottom, 0, 688, 370, 80), Picture(kWaveBottom, pictures::kDashboardWaveBottom),
     Box(kWaveTop, 654, 0, 370, 80), Picture(kWaveTop, pictures::kDashboardWaveTop), Box(47115, 198, 45, 3, 24),
     Picture(47115, pictures::kSeparatorV), Box(47116, 202, 41, 828, 30), Picture(47116, pictures::kTopBarStrip),
-    Box(47117, 208, 56, 816, 20), Size(kLanguageButton, 120, 18), ButtonText(kLanguageButton, 13),
+    // The top bar's buttons stand where the Advanced frame's do, centred on the bar's strip.
+    Box(47117, 208, 46, 816, 20), Size(kLanguageButton, 120, 18), ButtonText(kLanguageButton, 13),
+    One(kLanguageButton, pages::kHighlightEvents, 1),
     // Information, temperature and voltages.
     Box(47130, 0, 78, 726, 128), Box(47131, 18, 0, 280, 127), Line(47132, 280, 16, kCyan), Line(47133, 280, 12, kWhite),
     Line(47134, 280, 12, kWhite), Line(47135, 280, 12, kWhite), Line(47136, 280, 12, kWhite),
@@ -283,7 +288,8 @@ constexpr auto kPageLook = Join(
     Box(kFanRows, 0, 0, 358, 195), Place(47185, 371, 9, 97), Font(47185, 16, kCyan), Box(47186, 371, 29, 270, 169),
     Picture(47186, pictures::kDashboardFanScale), Box(kFanChart, 371, 29, 270, 169),
     One(kFanChart, pages::kChartOffsetX, 17), One(kFanChart, pages::kChartOffsetY, 13),
-    PanelButton(47188, 386, 201, 135, 33, 14),
+    // Buttons with tooltips report the pointer entering and leaving.
+    PanelButton(47188, 386, 201, 135, 33, 14), One(47188, pages::kHighlightEvents, 1),
     // The tuning dial.
     Box(47190, 727, 78, 297, 608), Box(kTuningPanel, 0, 0, 297, 228), Box(kSmallDial, 11, 94, 50, 50),
     Picture(kSmallDial, pictures::kDashboardDialSmall), Box(kBigDial, 100, 87, 90, 80),

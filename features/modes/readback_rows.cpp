@@ -8,6 +8,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "pages/front/gui_fonts.h"
 #include "pages/tree/node_data.h"
+#include "pages/widgets/controls/text_control.h"
 
 namespace vorn::features {
 namespace {
@@ -37,7 +38,7 @@ struct Table {
 };
 
 constexpr auto BuildLook() {
-  Table<2 * 5 * 11 + 6 * 8> look;
+  Table<2 * 5 * 13 + 6 * 8> look;
   for (size_t narrowing = 0; narrowing < kNarrowWidths.size(); ++narrowing) {
     for (NodeId first : {row_node::kNarrowPrompt, row_node::kNarrowOneOfPrompt}) {
       const NodeId node = NodeId(first + narrowing);
@@ -53,6 +54,9 @@ constexpr auto BuildLook() {
       look.Add(node, Attr::LabelAlign, 0);
       look.Add(node, Attr::Width, kNarrowWidths[narrowing]);
       look.Add(node, Attr::MarginY, 0);
+      // Centred in the row's height, as the prompts they narrow are.
+      look.Add(node, pages::kFixedHeight, height);
+      look.Add(node, pages::kLabelVerticalAlign, 1);
     }
   }
   for (NodeId box = kFirstBox; box <= kVoltageBox; ++box) {

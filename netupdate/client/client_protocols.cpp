@@ -75,6 +75,8 @@ efi::Status EFIAPI DnsDeviceHandle(VornDnsProtocol*, uintptr_t* count, efi::Hand
 
 efi::Status EFIAPI DnsInit(VornDnsProtocol* self, DnsClient** state, const efi::Ipv4Address* subnetMask) {
   if (self == nullptr || state == nullptr || subnetMask == nullptr) return status::kInvalidParameter;
+  // The caller's old state goes now, so that a failure leaves it holding nothing.
+  *state = nullptr;
   gDns.reset();
   gDns.reset(new (std::nothrow)
                  DnsClient(self->imageHandle, self->controllerHandle, ClientDnsLinkSettings(), *subnetMask));
@@ -119,6 +121,7 @@ efi::Status EFIAPI HttpStrToIpv4(const efi::Char16* text, efi::Ipv4Address* addr
 efi::Status EFIAPI HttpInit(VornHttpProtocol* self, HttpClient** state, const efi::Ipv4Address* station,
                             const efi::Ipv4Address* mask) {
   if (self == nullptr || state == nullptr || station == nullptr || mask == nullptr) return status::kInvalidParameter;
+  *state = nullptr;
   // The interfaces must not point at a client that is about to go.
   if (self->clientState == gHttp.get()) self->clientState = nullptr;
   if (ClientProtocolRecords().download.clientState == gHttp.get())

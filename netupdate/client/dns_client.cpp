@@ -8,14 +8,21 @@ namespace vorn::net {
 namespace {
 
 efi::Ipv4Address gResolved{};
+// Whether the last resolution ended in gResolved; after a failed one the address is stale.
+bool gResolvedByLast = false;
 DnsLinkSettings gLink{};
 
 }  // namespace
 
 DnsLinkSettings& ClientDnsLinkSettings() { return gLink; }
 const efi::Ipv4Address& ResolvedServerAddress() { return gResolved; }
+std::optional<efi::Ipv4Address> ServerAddressToConnect() {
+  if (!gResolvedByLast) return std::nullopt;
+  return gResolved;
+}
 void ForgetResolution() {
   gResolved = {};
+  gResolvedByLast = false;
   gLink = {};
 }
 
@@ -44,6 +51,8 @@ Result<void> DnsClient::Connect(efi::Handle device, const efi::Ip4IpConfigData* 
 }
 
 efi::Status DnsClient::Resolve(std::string_view hostName) {
+  // Until this resolution succeeds, the address of an earlier one is no server to connect to.
+  gResolvedByLast = false;
   transactionId_ = uint16_t(MakeRandomId());
   auto query = DnsQuery::Build(hostName, transactionId_);
   if (!query) {
@@ -65,6 +74,7 @@ efi::Status DnsClient::Resolve(std::string_view hostName) {
     return kDnsResponseRejected;
   }
   gResolved = answer.address;
+  gResolvedByLast = true;
   Trace("RemoteIP = %d.%d.%d.%d\n", gResolved.addr[0], gResolved.addr[1], gResolved.addr[2], gResolved.addr[3]);
   return status::kSuccess;
 }

@@ -3,6 +3,7 @@
 // address that the HTTP connection then uses.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "netupdate/client/udp_exchange.h"
@@ -20,8 +21,10 @@ struct DnsLinkSettings {
 };
 DnsLinkSettings& ClientDnsLinkSettings();
 
-// The address of the last successful resolution (zero before any).
+// The address of the last successful resolution (zero before any); a failed one leaves it.
 const efi::Ipv4Address& ResolvedServerAddress();
+// The server the HTTP connection may use: the address, only when the latest resolution found it.
+std::optional<efi::Ipv4Address> ServerAddressToConnect();
 // Forgets the resolved address and the link settings (when the client is released).
 void ForgetResolution();
 

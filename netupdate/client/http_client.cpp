@@ -65,11 +65,12 @@ Result<void> HttpClient::Connect(efi::Handle device, const efi::Ip4IpConfigData*
   if (device == nullptr) return Fail(status::kInvalidParameter);
   device_ = device;
   ipConfig_ = config;
-  if (ResolvedServerAddress() == efi::Ipv4Address{}) {
+  const auto server = ServerAddressToConnect();
+  if (!server || *server == efi::Ipv4Address{}) {
     Trace("HTTP: no server address was resolved\n");
     return Fail(status::kNotReady);
   }
-  tcp_.SetServer(ResolvedServerAddress());
+  tcp_.SetServer(*server);
   if (auto opened = tcp_.Open(device, config); !opened) {
     Trace("Open Tcp4 Protocol Fail\n");
     return opened;

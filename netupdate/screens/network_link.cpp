@@ -208,6 +208,8 @@ LinkOutcome NetworkLink::Serve(const Link& link, std::string_view host) {
 void NetworkLink::Stop() {
   if (client_.handle == nullptr) return;
   if (http_ != nullptr) client_.http->HttpDisconnect(client_.http, http_);
+  // The resolution is long over; its UDP child goes back to the stack with the link.
+  if (dns_ != nullptr) dns_->Close();
   switch (Kind()) {
     case ConnectionKind::Dhcp: client_.cable->Stop(client_.cable); break;
     case ConnectionKind::Pppoe:

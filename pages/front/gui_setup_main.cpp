@@ -50,6 +50,7 @@
 #include "toolkit/input/pointer_dispatcher.h"
 #include "toolkit/view/default_view_controller.h"
 #include "toolkit/widgets/image_view.h"
+#include "toolkit/widgets/text_tag.h"
 
 namespace vorn::pages {
 namespace {
@@ -237,11 +238,17 @@ Result<void> BuildRootViews(uint32_t width, uint32_t height) {
   windows.SetNotifySlots(
       app.AddNotifyHandler(windows, toolkit::NotifyKind::kRender, toolkit::CWindowManager::kRenderArgument),
       app.AddNotifyHandler(windows, toolkit::NotifyKind::kComposite, toolkit::CWindowManager::kCompositeArgument));
+  // The tooltip tag stands under the cursor picture, both over every page.
+  auto* tooltip = new toolkit::CTextTag(run.screenRoot.get());
+  tooltip->Release();  // its view holds it
+  windows.SetTooltip(tooltip->View());
+  screen.SetTooltipController(tooltip);
   auto* cursor = new toolkit::CImageView(run.screenRoot.get());
   cursor->Release();
   cursor->View()->SetX(int32_t(width / 2));
   cursor->View()->SetY(int32_t(height / 2));
   windows.SetCursor(cursor->View());
+  screen.SetCursorController(cursor);
   toolkit::CPointerDispatcher::Instance().PushRoot(run.pageRoot);
   return Ok();
 }

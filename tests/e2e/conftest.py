@@ -82,7 +82,7 @@ BOOTED = r"^vorn-target: booted as (\S+) with (\d+) bytes of load options$"
 
 PAGE_AREA = (0, 111, 837, 577)  # the Advanced frame's page lists
 DIALOG_PANEL_COLOUR = (0x2B, 0x2C, 0x2D)
-DIALOG_PANEL_PROBE = (100, 400)  # on every dialog's panel band, beside its body
+DIALOG_PANEL_PROBE = (100, 300)  # on every dialog's panel band (all begin at 216 or 229), beside its body
 
 
 def region_differs(before, after, box) -> bool:
@@ -93,6 +93,22 @@ def region_differs(before, after, box) -> bool:
 
 def dialog_shown(shot) -> bool:
     return shot.getpixel(DIALOG_PANEL_PROBE)[:3] == DIALOG_PANEL_COLOUR
+
+
+def near_panel(pixel) -> bool:
+    return all(abs(a - b) <= 6 for a, b in zip(pixel[:3], DIALOG_PANEL_COLOUR))
+
+
+def lone_button_box(shot) -> bool:
+    """A message box of one button: down the column of its (focused, cyan) Ok button to that
+    button's row, which has only panel where a second button's left edge would be. The buttons
+    follow the text, so their row moves with it."""
+    image = shot.convert("RGB")
+    for y in range(DIALOG_PANEL_PROBE[1], 640):
+        red, green, blue = image.getpixel((545, y))
+        if red < 100 and green > 180 and blue > 180:
+            return near_panel(image.getpixel((663, y + 10)))
+    return False
 
 
 def settled(machine, box=PAGE_AREA, still_shots=3):

@@ -20,7 +20,7 @@ BOOTED = r"^vorn-target: booted as (\S+) with"
 
 READINGS = (0, 78, 726, 436)  # information, temperature, voltages, memory
 FANS = (0, 437, 726, 683)
-POPUP_PANEL_SPOT = (300, 400)  # inside the popup's band, where the dashboard has no text
+POPUP_PANEL_SPOT = (1010, 245)  # inside the popup's band (short for a short list), where the dashboard has no text
 POPUP_PANEL_COLOUR = (43, 44, 45)
 
 

@@ -18,7 +18,7 @@ SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 
 # The dialogs' panel, 0xFF2B2C2D, seen through nothing: a band across the whole screen width.
 PANEL = (0x2B, 0x2C, 0x2D)
-BOX_ROW = 300  # inside the message and progress boxes' panel (design rows 229-579)
+BOX_ROW = 300  # inside the message and progress boxes' panel (design rows from 229)
 MENU_ROW = 600  # the popup list's panel reaches further down
 
 

@@ -14,8 +14,8 @@ CPU_RATIO_OFFSET = 0x20
 DRAM_VOLTAGE_OFFSET = 0x2C  # u16, millivolts; above 1600 no save is allowed
 HELP_LINE = (50, 595, 827, 615)
 FIRST_ROW_VALUE = (552, 160, 798, 187)
-DIALOG_LIST = (258, 298, 766, 538)
-LONE_OK_BUTTON = (495, 545)  # inside the Ok button of a message box of one button
+DIALOG_LIST = (258, 298, 490, 538)  # the summary's lines where they begin, left of the buttons that follow a short list
+LONE_OK_BUTTON = (500, 350)  # inside the Ok button of a message box of one button, beside its text, under a one-line message
 
 
 def is_cyan(pixel) -> bool:

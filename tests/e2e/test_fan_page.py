@@ -213,3 +213,47 @@ def test_manual_curve_apply_undo_optimize_and_keep(machine):
     again.save(machine.screenshot_path("fan_page_after_reset"))
     # The stored percentages come back within a pixel of where the points were.
     assert abs(point_1_at(again)[1] - point_1_at(committed)[1]) <= 2
+
+
+CHASSIS_APPLIED = r"^Vorn setup: fan 15 mode (\d+) applied, (\d+) RPM$"
+HEADER_WRITE = r"^vorn-board: fan header control 0x(FEC3000[08]) set to 0x([0-9A-F]{8})$"
+CHASSIS_BUTTON = (197, 355)
+STANDARD_BUTTON = (372, 546)
+# The switch's halves: a click on the half that shows the other type asks for it.
+TYPE_SWITCH_DC, TYPE_SWITCH_PWM = (815, 214), (765, 214)
+HEADER_LINE = 1 << 3
+
+
+def test_chassis_fan_control_type_switch_reprograms_the_header_and_the_fan(machine):
+    machine.power_on()
+    open_fan_page(machine)
+    page = settled(machine)
+    click_until(machine, CHASSIS_BUTTON, lambda: machine.wait_for_screen(
+        lambda shot: differs(page, shot, CHART), timeout=15, what="the chassis fan's chart"))
+    chassis = settled(machine)
+    chassis.save(machine.screenshot_path("fan_page_chassis"))
+
+    mark = machine.trace.mark()
+    before = int(click_until(machine, STANDARD_BUTTON, lambda: machine.wait_for_trace(
+        CHASSIS_APPLIED, since=mark, timeout=15)).match.group(2))
+
+    # The switch takes the header to the other control type: the board traces the header line
+    # going on, and the fan, reprogrammed with the other type's curve, turns at another speed.
+    chassis = settled(machine)
+    mark = machine.trace.mark()
+    after = click_until(machine, TYPE_SWITCH_DC, lambda: machine.wait_for_trace(CHASSIS_APPLIED, since=mark, timeout=15))
+    writes = [line for line in machine.trace.lines()[mark:after.index] if "fan header control" in line]
+    assert writes, "no write to the fan header's control lines"
+    line = machine.trace.find(HEADER_WRITE, since=mark)
+    assert line.match.group(1) == "FEC30000" and int(line.match.group(2), 16) & HEADER_LINE
+    assert int(after.match.group(2)) != before
+    # The chart shows the other type's curve.
+    machine.wait_for_screen(lambda shot: differs(chassis, shot, CHART), timeout=15, what="the other type's curve")
+    settled(machine).save(machine.screenshot_path("fan_page_chassis_switched"))
+
+    # And back: the line goes off again and the speed returns.
+    mark = machine.trace.mark()
+    back = click_until(machine, TYPE_SWITCH_PWM, lambda: machine.wait_for_trace(CHASSIS_APPLIED, since=mark, timeout=15))
+    line = machine.trace.find(HEADER_WRITE, since=mark)
+    assert line.match.group(1) == "FEC30000" and not int(line.match.group(2), 16) & HEADER_LINE
+    assert int(back.match.group(2)) != int(after.match.group(2))

@@ -9,6 +9,7 @@ import uuid
 from pathlib import Path
 
 import pytest
+from conftest import lone_button_box
 
 ROOT = Path(__file__).resolve().parents[2]
 DRIVER = ROOT / "build/firmware/flash_driver.efi"
@@ -53,8 +54,7 @@ def panel_shown(shot):
 
 def one_button_box(shot):
     """A notice, not a question: where the No button's left edge would be there is only panel."""
-    pixel = shot.convert("RGB").getpixel((663, 551))
-    return panel_shown(shot) and all(abs(a - b) <= 6 for a, b in zip(pixel, PANEL))
+    return panel_shown(shot) and lone_button_box(shot)
 
 
 def panel_gone(shot):

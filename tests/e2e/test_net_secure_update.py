@@ -17,7 +17,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import region_differs, settled
+from conftest import lone_button_box, region_differs, settled
 from test_net_update import (FETCH_TIMEOUT, FTM_GUID, GROUP, INTERNET_MARKED, INTERNET_TILE, LEFT_CHOICE, PAGE_SHOWN,
                              UPDATE_GUID, UTILITY_SHOWN, nic_arguments, usb_files)
 from test_net_update import peers  # noqa: F401 (the fixture)
@@ -190,14 +190,10 @@ CONNECT = {"dhcp": connect_by_dhcp, "fixed": connect_by_fixed_addresses}
 VERIFIED = r"^Downloaded image's flash driver verified and started$"
 
 
-def is_panel(shot, point) -> bool:
-    return all(abs(a - b) <= 6 for a, b in zip(shot.convert("RGB").getpixel(point), PANEL))
-
-
 def one_button_box(shot):
     """A notice, not a question: where the No button's left edge would be there is only panel; nor
-    is it the progress box, whose bar would be where the notice has only panel."""
-    return panel_shown(shot) and is_panel(shot, (663, 551)) and is_panel(shot, (BAR[0] + 2, BAR[1]))
+    is it the progress box, which has no Ok button."""
+    return panel_shown(shot) and lone_button_box(shot)
 
 
 def download_offer(machine, connect, since):

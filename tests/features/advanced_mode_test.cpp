@@ -17,6 +17,7 @@
 #include "tests/features/advanced_fixture.h"
 #include "tests/forms/forms_fixture.h"
 #include "toolkit/compositor/window_manager.h"
+#include "toolkit/widgets/text_tag.h"
 
 namespace vorn::features::test {
 namespace {
@@ -337,6 +338,41 @@ TEST_F(AdvancedTest, AFormSetPublishedWhileSetupRunsGetsItsListsAndItsRow) {
   EXPECT_EQ(engine::EngineCurrentPageIndex(), *entry);
   Press(efi::scan::kEsc);
   EXPECT_EQ(engine::EngineCurrentPageIndex(), *holder);
+}
+
+}  // namespace
+}  // namespace vorn::features::test
+
+namespace vorn::features::test {
+namespace {
+
+// The top bar's buttons show their tooltips while the pointer is over them, through the page
+// event callback: the hot keys' moves inside at the right edge, the language's is not shown there.
+TEST_F(AdvancedTest, TopBarButtonsShowTheirTooltipsWhileThePointerIsOverThem) {
+  Open();
+  auto* tag = new toolkit::CTextTag(toolkit::CWindowManager::Instance().Root());
+  tag->Release();
+  toolkit::CWindowManager::Instance().SetTooltip(tag->View());
+  struct Case {
+    pages::NodeId button;
+    efi::StringId text;
+  };
+  const Case cases[] = {{30733, strings::kHotKeysTooltip},
+                        {30738, strings::kLanguageTooltip},
+                        {30735, strings::kPinnedTooltip},
+                        {30739, strings::kFanPageTooltip}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    PageItem* button = pages::PageItemFindById(*Adv().root, c.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->View(), nullptr);
+    toolkit::CViewController* control = button->View()->Controller();
+    control->OnHover({});
+    EXPECT_TRUE(tag->View()->Visible());
+    EXPECT_EQ(tag->Text(), OwnString(c.text));
+    control->OnLeave({});
+    EXPECT_FALSE(tag->View()->Visible());
+  }
 }
 
 }  // namespace

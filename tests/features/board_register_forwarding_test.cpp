@@ -1,17 +1,21 @@
 // The driver's register accesses on the reference board: with the board's register protocol they
-// reach the board's simulation (the fan headers' control block, an ECAM range with no devices);
-// without it they stay with the processor's own hardware.
+// reach the board's simulation (the fan headers' control block, the simulated memory controller
+// in an ECAM range otherwise empty); without it they stay with the processor's own hardware.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "board/forms/board_forms.h"
+#include "board/memory_controller.h"
 #include "board/register_simulation.h"
 #include "features/board/board_registers.h"
+#include "features/board/dram_readback.h"
 #include "features/board/fan_curves.h"
 #include "platform/hw/board_registers.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/simulated_hardware.h"
+#include "tests/firmware/variable_store.h"
 
 namespace vorn::features {
 namespace {
@@ -74,6 +78,40 @@ TEST(BoardRegisterForwarding, FanHeaderWritesAndConfigurationReachTheSimulation)
 
   hw::StopForwardingToBoardRegisters();
   EXPECT_EQ(&hw::Current(), &processor);
+}
+
+// The tuning form's read-back boxes on the reference board: its memory controller runs with the
+// timings the settings held at power-on, the modules' own where they say Auto, on both channels.
+TEST(BoardRegisterForwarding, TheMemoryControllerRunsWithTheTimingsOfTheSettings) {
+  testfw::Machine machine;
+  testfw::SimulatedHardware processor;
+  std::vector<uint8_t> setup(board::kSetupVariableSize, 0);
+  setup[board::setup_offset::kCasLatency] = 22;
+  setup[board::setup_offset::kTras] = 40;
+  machine.Variables().Seed(board::kSetupVariableName, board::kSetupVariableGuid, 7, setup);
+  ASSERT_TRUE(board::RegisterSimulationInstall());
+  ASSERT_TRUE(board::MemoryControllerInstall());
+  ASSERT_TRUE(hw::ForwardToBoardRegisters());
+
+  struct Case {
+    uint16_t promptToken;
+    std::u16string_view text;
+  };
+  constexpr Case kCases[] = {
+      {1981, u"   22"},  // CAS latency, as set
+      {1983, u"   18"},  // RAS-to-CAS delay on Auto: the modules'
+      {1985, u"   18"},  // row precharge on Auto
+      {1987, u"   40"},  // row active time, as set
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.promptToken);
+    ASSERT_EQ(DramReadbackQuery(c.promptToken), ReadbackKind::PerChannel);
+    EXPECT_EQ(DramReadbackText(c.promptToken, uint8_t(ReadbackType::ChannelA)), c.text);
+    EXPECT_EQ(DramReadbackText(c.promptToken, uint8_t(ReadbackType::ChannelB)), c.text);
+  }
+  EXPECT_EQ(DramReadbackText(2029, uint8_t(ReadbackType::ChannelA)), u"    0") << "a drive strength answers at once";
+  EXPECT_FALSE(WroteMemory(processor, "f8")) << "the processor's own configuration space is never touched";
+  hw::StopForwardingToBoardRegisters();
 }
 
 }  // namespace

@@ -95,6 +95,41 @@ TEST_F(ChangeLogTest, TheSummaryIsDrawnOverTheAdvancedFrameWithItsLinesReadable)
   EXPECT_GT(panel, 508 * 20 * 3 / 4) << "no box behind the line";
 }
 
+TEST_F(ChangeLogTest, AShortLogLeavesNoEmptyBandAndAFullOneKeepsTheWholeBox) {
+  Open();
+  struct Geometry {
+    int32_t listBottom, okTop, okBottom, bandBottom;
+  };
+  const auto measure = [](pages::PageItem& root) {
+    Geometry g{};
+    pages::PageItemWalk(root, [&](pages::PageItem& node) {
+      const toolkit::CView* view = node.View();
+      if (view == nullptr) return;
+      if (node.nodeKind == pages::NodeKind::ListBox) g.listBottom = view->AbsoluteY() + view->Height();
+      if (node.elementId == 40968) {
+        g.okTop = view->AbsoluteY();
+        g.okBottom = view->AbsoluteY() + view->Height();
+      }
+      if (node.elementId == 40962) g.bandBottom = view->AbsoluteY() + view->Height();
+    });
+    return g;
+  };
+  ChangeLogBuildSummary();  // one line: no changes
+  const Geometry one = measure(*ChangeLogSummaryTree());
+  EXPECT_GT(one.okTop, one.listBottom);
+  EXPECT_LT(one.okTop - one.listBottom, 60) << "the buttons follow the line";
+  EXPECT_GT(one.bandBottom, one.okBottom) << "on the band";
+
+  Bytes8 stored;
+  for (int line = 0; line < 40; ++line)
+    for (char16_t c : std::u16string(u"A setting [old]->[new]") + u'\0') stored.insert(stored.end(), {uint8_t(c), 0});
+  machine().Variables().Seed(u"BiosEventLog", kLogGuid, engine::rig::kNvBsRt, stored);
+  ChangeLogOpenViewer();
+  const Geometry full = measure(*ChangeLogViewerTree());
+  EXPECT_EQ(full.okTop, 594) << "a full list keeps the whole box";
+  EXPECT_EQ(full.bandBottom, 229 + 410);
+}
+
 TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {
   Open();
   Set(offset::kCpuRatio, {9});

@@ -58,6 +58,45 @@ TEST_F(DialogsTest, AMessageBoxShowsItsTypesButtonsAndAnswersByThem) {
   }
 }
 
+TEST_F(DialogsTest, TheBandFitsAShortTextAndATallOneKeepsTheWholeBox) {
+  ShowMainPage();
+  std::u16string tall;
+  for (int line = 0; line < 20; ++line) tall += u"A line of a long notice\r\n";
+  struct Case {
+    std::u16string text;
+    bool fitted;
+  };
+  const Case cases[] = {{u"Quit without saving?", true}, {tall, false}};
+  for (const Case& c : cases) {
+    int32_t textBottom = 0, okTop = 0, cancelTop = 0, okBottom = 0, bandTop = 0, bandBottom = 0;
+    machine().Schedule(fw::Milliseconds(150), [&] {
+      pages::PageItem& box = *ConfirmBoxTree();
+      const toolkit::CView& text = *ElementOf(box, kConfirmTextElement)->View();
+      const toolkit::CView& ok = *ElementOf(box, kConfirmOkElement)->View();
+      const toolkit::CView& band = *box.children[1]->View();
+      textBottom = text.Y() + text.Height();
+      okTop = ok.Y();
+      okBottom = ok.Y() + ok.Height();
+      cancelTop = ElementOf(box, kConfirmCancelElement)->View()->Y();
+      bandTop = band.Y();
+      bandBottom = band.Y() + band.Height();
+    });
+    PressLater(300, efi::scan::kEsc);
+    GuiMessageBoxTexts(u"Title", c.text, uint8_t(MessageBoxType::OkCancel), nullptr);
+    EXPECT_EQ(cancelTop, okTop);
+    EXPECT_GT(bandBottom, okBottom) << "the buttons stand on the band";
+    if (c.fitted) {
+      EXPECT_GT(okTop, textBottom) << "under the text";
+      EXPECT_LT(okTop - textBottom, 60) << "no empty band between a short text and the buttons";
+      EXPECT_EQ(bandTop, 229) << "the smaller band keeps its top";
+    } else {
+      EXPECT_EQ(okTop, 534);
+      EXPECT_EQ(bandTop, 229);
+      EXPECT_EQ(bandBottom, 579);
+    }
+  }
+}
+
 TEST_F(DialogsTest, TheWrappersOverwriteTheirOwnStringsAndABoxBeforeAnyPageLeavesTheScreen) {
   // A driver's box while its form opens: there is no main page yet.
   PressLater(200, 0, kEnter);

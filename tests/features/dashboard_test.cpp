@@ -34,6 +34,7 @@
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/images.h"
 #include "tests/firmware/volume_set.h"
+#include "toolkit/widgets/text_tag.h"
 
 namespace vorn::features::test {
 namespace {
@@ -631,6 +632,24 @@ TEST_F(PinnedTest, FormsThatLinkInACircleAreMappedOnce) {
     return false;
   });
   EXPECT_EQ(advancedRows, 1u);
+}
+
+// The dashboard's fan button shows the fan page's tooltip while the pointer is over it.
+TEST_F(DashboardTest, TheFanButtonShowsItsTooltipWhileThePointerIsOverIt) {
+  Open();
+  Press(efi::scan::kF7);
+  ASSERT_NE(Dash().root, nullptr);
+  auto* tag = new toolkit::CTextTag(toolkit::CWindowManager::Instance().Root());
+  tag->Release();
+  toolkit::CWindowManager::Instance().SetTooltip(tag->View());
+  PageItem* button = pages::PageItemFindById(*Dash().root, 47188);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->View(), nullptr);
+  button->View()->Controller()->OnHover({});
+  EXPECT_TRUE(tag->View()->Visible());
+  EXPECT_EQ(tag->Text(), OwnString(strings::kFanPageTooltip));
+  button->View()->Controller()->OnLeave({});
+  EXPECT_FALSE(tag->View()->Visible());
 }
 
 TEST_F(PinnedTest, TheSaveSummarysOkWritesThePinnedList) {

@@ -11,8 +11,12 @@
 
 #include "netupdate/client/client_protocols.h"
 #include "netupdate/client/client_settings.h"
+#include "netupdate/screens/update_flow.h"
+#include "netupdate/screens/update_session.h"
+#include "resources/string_tokens.h"
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/file_system.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/volume_set.h"
 #include "tests/netupdate/fake_network.h"
 
@@ -167,15 +171,16 @@ TEST(ClientFlow, OnlyARealAnswerToOurQueryResolvesAndASilentServerTimesOut) {
   };
   for (const Case& c : cases) {
     Rig rig;
+    // An earlier resolution found the server; a failed one must not lead to it again.
+    ASSERT_EQ(rig.Resolve(), status::kSuccess) << c.what;
     rig.network.dns = c.peer;
     const uint64_t start = rig.machine.Now100ns();
     EXPECT_EQ(rig.Resolve(), c.expected) << c.what;
     const uint64_t waited = rig.machine.Now100ns() - start;
+    // After a failure the earlier address stays, but no connection may use it (below).
+    EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
     if (c.expected == status::kSuccess) {
-      EXPECT_EQ(ResolvedServerAddress(), kServer) << c.what;
-      EXPECT_EQ(rig.network.recycled, 1) << "the received packet goes back to the stack";
-    } else {
-      EXPECT_EQ(ResolvedServerAddress(), efi::Ipv4Address{}) << c.what;
+      EXPECT_EQ(rig.network.recycled, 2) << "each received packet goes back to the stack";
     }
     if (c.expected == status::kTimeout) {
       EXPECT_GE(waited, kUdpWait100ns) << c.what;
@@ -187,6 +192,11 @@ TEST(ClientFlow, OnlyARealAnswerToOurQueryResolvesAndASilentServerTimesOut) {
       rig.client.http->HTTPInit(rig.client.http, &http, &kStation, &kMask);
       EXPECT_TRUE(efi::IsError(rig.client.http->HTTPConnect(rig.client.http, rig.network.Device(), &rig.config, http)));
       EXPECT_EQ(rig.network.connects, 0);
+    }
+    if (c.expected == status::kTimeout) {
+      // The timed-out receive was cancelled: the next query on the same client can be answered.
+      rig.network.dns = [](Bytes q) { return Answer(q, true); };
+      EXPECT_EQ(rig.client.dns->GetIPbyName(rig.client.dns, rig.dns, kHost), status::kSuccess);
     }
   }
 }
@@ -283,6 +293,96 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
       EXPECT_NE(request.find("Accept-Encoding: identity\r\n"), std::string::npos) << c.what;
     }
     EXPECT_EQ(rig.network.connects, c.connects) << c.what;
+  }
+}
+
+// The same ends as the user meets them: from "OK" of the fixed-address group through the index,
+// the offer and the download to the message the page shows, or to the check of the image's flash
+// driver. Nothing is ever loaded or started, and nothing lands outside a USB drive's root.
+TEST(ClientFlow, EachWayAnUpdateEndsShowsItsMessageInBoundedTimeAndRunsNothing) {
+  const Archives& archives = TheArchives();
+  const std::string rom = "/pub/VORN/mb/rom/";
+  const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nPK\x03\x04";
+  using Site = std::map<std::string, std::vector<HttpReply>>;
+  const Site withIndex = {{kIndexPath, {{{Ok(Index("new.zip"))}}}}};
+  auto withArchive = [&](HttpReply reply) {
+    Site site = withIndex;
+    site[rom + "new.zip"] = {std::move(reply)};
+    return site;
+  };
+  struct Case {
+    const char* what;
+    bool nameFound;
+    Site site;
+    std::optional<StopMessage> shown;  // the result group's texts, or the image's check
+    std::u16string stored;
+    uint64_t atMostSeconds;
+  };
+  const StopMessage noLink = StopMessageOf(UpdateStop::NoLink);
+  const StopMessage notFound = StopMessageOf(UpdateStop::DownloadFailed);
+  const Case cases[] = {
+      {"NXDOMAIN", false, withIndex, noLink, {}, 1},
+      {"no index (404)", true, {{kIndexPath, {{{kNotFound}}}}}, notFound, {}, 1},
+      {"a silent server", true, {{kIndexPath, {HttpReply{}}}}, notFound, {}, 20},
+      {"a cut connection", true, withArchive({{cut}, true}), notFound, {}, 1},
+      {"a damaged archive", true, withArchive({{Ok(archives.damaged)}}), notFound, {}, 1},
+      // Fetched and kept, but the file holds no flash driver, so the page refuses it.
+      {"a hostile entry name", true, withArchive({{Ok(archives.hostile)}}), std::nullopt, u"BOOTX64.EFI", 1},
+  };
+  for (const Case& c : cases) {
+    testfw::Machine machine;
+    FakeNetwork network{machine};
+    testfw::FileSystemVolume& usb = machine.Volumes().AddFileSystem(u"USB", UsbDrivePath());
+    testfw::FileSystemVolume& disk = machine.Volumes().AddFileSystem(u"DISK");
+    network.dns = [&](Bytes query) { return Answer(query, c.nameFound); };
+    Site site = c.site;
+    network.http = [&](const std::string& request) {
+      auto& replies = site[PathOf(request)];
+      if (replies.empty()) return HttpReply{{kNotFound}};
+      HttpReply reply = replies.front();
+      replies.erase(replies.begin());
+      return reply;
+    };
+    {
+      NetUpdateSession session(machine.Image());
+      session.Open();
+      const uint8_t typed[] = {192, 0, 2, 111, 255, 255, 255, 0, 192, 0, 2, 1, 192, 0, 2, 9};
+      for (size_t i = 0; i < std::size(typed); ++i) session.CommitOctet(i, typed[i]);
+      session.PressTile(ConnectionKind::FixedIp);
+      session.PressTile(ConnectionKind::FixedIp);
+      const uint64_t start = machine.Now100ns();
+      NetView view = session.ConnectTyped();
+      std::optional<FlashStart> flash;
+      if (view.group == NetGroup::Offer) {
+        // What the offer's "OK" does.
+        auto image = DownloadOffer(session.Link(), session.Server(), *session.Offer());
+        if (image) {
+          flash = StartDownloadedFlashDriver(*image);
+        } else {
+          view = session.Stop(UpdateStop::DownloadFailed);
+        }
+      }
+      EXPECT_LE((machine.Now100ns() - start) / 10'000'000, c.atMostSeconds) << c.what;
+      if (c.shown) {
+        ASSERT_EQ(view.group, NetGroup::Result) << c.what;
+        EXPECT_EQ(view.result->title, c.shown->title) << c.what;
+        EXPECT_EQ(view.result->text, c.shown->text) << c.what;
+        EXPECT_FALSE(session.Link().Up()) << c.what;
+      } else {
+        EXPECT_EQ(flash, FlashStart::NotUefiBios) << c.what << ": \"Selected file is not a UEFI BIOS!\"";
+      }
+      session.Link().Stop();
+    }
+    EXPECT_TRUE(machine.Images().Loads().empty()) << c.what;
+    EXPECT_TRUE(machine.Images().Starts().empty()) << c.what;
+    const auto files = usb.List(u"\\");
+    if (c.stored.empty()) {
+      EXPECT_TRUE(files.empty()) << c.what;
+    } else {
+      EXPECT_EQ(files, std::vector<std::u16string>{c.stored}) << c.what;
+    }
+    EXPECT_TRUE(disk.List(u"\\").empty()) << c.what;
+    ReleaseClient();
   }
 }
 

@@ -113,6 +113,7 @@ TEST(NetworkLink, StoppingForgetsTheLinkAndTheNextAttemptUsesTheInstalledClient)
   const efi::Handle client = rig.link.Client().handle;
   rig.link.Stop();
   EXPECT_FALSE(rig.link.Up());
+  EXPECT_EQ(rig.devices[0]->liveChildren, 0) << "a stopped link holds no child of the stack";
   EXPECT_EQ(rig.link.Connect(ConnectionKind::FixedIp, kUpdateServerA).status, status::kSuccess);
   EXPECT_EQ(rig.link.Client().handle, client);
   EXPECT_EQ(rig.devices[0]->connects, 2);

@@ -67,7 +67,9 @@ class ControlTest : public ::testing::Test {
   static constexpr int32_t kWidth = 1024;
   static constexpr int32_t kHeight = 768;
 
-  ControlTest() : machine(testfw::Machine::Options{.screenWidth = kWidth, .screenHeight = kHeight, .withHii = false}) {
+  // With the firmware's HII when the controls read strings of a package.
+  explicit ControlTest(bool withHii = false)
+      : machine(testfw::Machine::Options{.screenWidth = kWidth, .screenHeight = kHeight, .withHii = withHii}) {
     toolkit::TscTicksPerSecond();
     app().SetHooks(&hooks);
     toolkit::CScreenSurface::Instance().SetOutput(machine.Screen().Protocol(), kWidth, kHeight);

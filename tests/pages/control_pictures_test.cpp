@@ -159,6 +159,29 @@ TEST_F(ControlPicturesTest, ASwitchDrawsThePictureOfItsValueAndLook) {
   }
 }
 
+// The page only sets a new value: the switch shows it at once, and a focused look without a
+// picture for that value shows the value's normal picture rather than the other value's.
+TEST_F(ControlPicturesTest, ASwitchShowsANewValueAtOnceInEveryLook) {
+  auto* box = Make<CCheckBoxControl>(100, 100, 100, 30);
+  box->ApplyAttributes(Attributes({{1, kSwitchTextMode, 0},
+                                   {1, kSwitchPictureIdFirst, kOnPicture},
+                                   {1, kSwitchPictureIdFirst + 1, kOffPicture},
+                                   {1, Attr{557}, kFocusedOnPicture}}));
+  box->SetText(uint64_t{1});
+  box->ApplyStateColours();
+  struct Case {
+    bool on;
+    bool focused;
+    uint16_t shown;
+  };
+  for (const Case& c : {Case{false, false, kOffPicture}, Case{true, false, kOnPicture},
+                        Case{true, true, kFocusedOnPicture}, Case{false, true, kOffPicture}}) {
+    if (c.focused) Focus(*box);
+    box->SetText(uint64_t{c.on});
+    EXPECT_EQ(ColourIn(box->SwitchView(), 50, 15), ColourOf(c.shown)) << c.on << c.focused;
+  }
+}
+
 TEST_F(ControlPicturesTest, ARowDrawsItsFocusedPictureOnlyWhileItHoldsTheFocus) {
   auto* row = Make<CSetupRowContainer>(100, 100, 300, 40);
   row->ApplyAttributes(Attributes({{1, Attr::FocusedPicture, kFocusedPicture}}));

@@ -2,11 +2,14 @@
 // the labelled picture's title and the favourite row's band, marker and keys.
 #include <gtest/gtest.h>
 
+#include "core/hii/hii_protocols.h"
 #include "pages/widgets/controls/chart_control.h"
 #include "pages/widgets/controls/clock_control.h"
 #include "pages/widgets/controls/favourite_row_control.h"
 #include "pages/widgets/controls/labelled_picture_box.h"
 #include "pages/widgets/controls/separator_control.h"
+#include "tests/core/engine_rig.h"
+#include "tests/firmware/hii/hii_services.h"
 #include "tests/pages/control_fixture.h"
 
 namespace vorn::pages {
@@ -19,6 +22,19 @@ constexpr uint32_t kBlack = 0x000000;
 
 class SmallControlsTest : public control_test::ControlTest {
  protected:
+  // The clock names the weekday from the driver's own strings.
+  SmallControlsTest() : ControlTest(true) {
+    const engine::rig::Bytes8 strings = engine::rig::ReadGenerated("resources/strings.hpk");
+    efi::Handle driver = nullptr;
+    machine.Install(&driver, kOwnPackageMarkGuid, &driver);
+    engine::SetEngineHiiHandle(machine.Hii().Add(strings, driver).value());
+    machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  }
+  ~SmallControlsTest() override { engine::ResetHiiState(); }
+  static constexpr efi::Guid kOwnPackageMarkGuid = {
+      0x1D2E3F40, 0x5162, 0x4738, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
+
   static void Draw() {
     toolkit::CWindowManager& manager = toolkit::CWindowManager::Instance();
     manager.Render();
@@ -52,6 +68,11 @@ TEST_F(SmallControlsTest, TheClockTicksIntoTheNewYear) {
   EXPECT_EQ(clock->DateLabel().Text(), u"01/01/2023");
   EXPECT_EQ(clock->TimeLabel().Text(), u"00:00");
   EXPECT_EQ(clock->WeekdayLabel().Text(), u"Sunday");
+  // A language chosen in setup names the next tick's weekday.
+  engine::SetCachedPlatformLanguage("fr-FR");
+  machine.Advance(fw::Milliseconds(1000));
+  RunPasses();
+  EXPECT_EQ(clock->WeekdayLabel().Text(), u"Dimanche");
 }
 
 TEST_F(SmallControlsTest, TheClockReportsClicksKeysAndButtonEventsButNotTheButtonsHover) {

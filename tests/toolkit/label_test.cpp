@@ -95,6 +95,45 @@ TEST_F(LabelTest, AutomaticHeightCountsLinesOfTheLineHeight) {
   EXPECT_EQ(wide->View()->Width(), 10) << "an empty text keeps only the margins";
 }
 
+TEST_F(LabelTest, ATextTooWideForItsOneLineBoxShrinksToShowWhole) {
+  struct Case {
+    int32_t width, height;
+    bool multiLine;
+    bool autoSize;  // sized to its text inside a box: a button's face
+    std::u16string_view text;
+    bool shrinks;
+    const char* why;
+  };
+  const Case cases[] = {
+      {120, 29, true, false, u"\u0421\u0438\u0441\u0442\u0435\u043C\u0430 \u043C\u043E\u043D\u0438\u0442\u043E\u0440",
+       true, "a tab of one line's height"},
+      {160, 29, false, false, u"Surveillance mat\u00E9rielle", true, "a one-line label"},
+      {100, 33, true, true, u"Alle umschalten", true, "a button's label that sizes itself"},
+      {120, 29, true, false, u"Main", false, "a text that fits"},
+      {120, 29, true, true, u"Main", false, "a button's text that fits"},
+      {160, 80, true, false, u"Surveillance mat\u00E9rielle", false, "a box of several lines wraps instead"},
+      {120, 29, true, false, u"Un\nDeux", false, "a text of its own lines"},
+  };
+  for (const Case& c : cases) {
+    CLabel* label = MakeLabel(0, 0, c.width, c.height);
+    label->multiLine = c.multiLine;
+    label->View()->SetAutoSize(c.autoSize);
+    label->View()->SetAutoHeight(c.autoSize);  // as a button's label is set up
+    label->SetText(c.text);
+    Pump();
+    const CTextLayout& layout = label->Layout();
+    const float size = layout.Paint().textSize;
+    EXPECT_EQ(size < float(CLabel::kDefaultFontSize), c.shrinks) << c.why;
+    EXPECT_GE(size, float(CLabel::kDefaultFontSize) * CLabel::kSmallestFit) << c.why;
+    if (c.shrinks) {
+      EXPECT_LE(layout.MeasureWidth(0, layout.Text().size()), c.width) << c.why << ": shown whole";
+      EXPECT_EQ(layout.LastLine(), 0) << c.why << ": on one line";
+      EXPECT_LE(label->View()->Width(), c.width) << c.why << ": inside its box";
+    }
+    root_->RemoveChild(label->View()->Parent());
+  }
+}
+
 TEST_F(LabelTest, SetTextRepaintsOnlyWhatChanged) {
   CLabel* label = MakeLabel(0, 0, 100, 30);
   CView* view = label->View();

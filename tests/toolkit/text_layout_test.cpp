@@ -1,5 +1,6 @@
-// Text layout: breaking at words and characters, the lines Draw records (those that fit above the
-// rectangle's bottom, the empty last line, the bound of 50), caret positions and colour escapes.
+// Text layout: breaking at words and characters (and between Chinese and Japanese characters), the lines Draw records
+// (those that fit above the rectangle's bottom, the empty last line, the bound of 50), caret positions and colour
+// escapes.
 #include "toolkit/text/text_layout.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,31 @@ TEST_F(TextLayoutTest, WordsBreakBeforeTheWordThatDoesNotFit) {
   EXPECT_EQ(lines.CountLines(), 2u);
   EXPECT_EQ(Layout(u"", 100).CountLines(), 1u);
   EXPECT_EQ(Layout(u"text", 0).CountLines(), 0u);
+}
+
+TEST_F(TextLayoutTest, ChineseAndJapaneseBreakBetweenCharactersAndKeepLatinWordsWhole) {
+  gfx::testing::LoadedFont cjk = gfx::testing::LoadFont(gfx::testing::kCjkFont);
+  paint_.typeface = cjk.typeface.get();
+  struct Case {
+    std::u16string_view text;
+    size_t fits;      // units that fit in the width
+    size_t expected;  // units of the first line
+    const char* why;
+  };
+  const Case cases[] = {
+      {u"Boot \u8BBE\u7F6E\u4FDD\u5B58\u5E76\u9000\u51FA", 8, 8, "ideographs after a word fill the line"},
+      {u"\u8BBE\u7F6E\u4FDD\u5B58\u5E76\u9000\u51FA", 3, 3, "between any two ideographs"},
+      {u"\u8BBE\u7F6ESetup", 4, 2, "a Latin word after ideographs stays whole"},
+      {u"\u4FDD\u5B58\u3002\u9000\u51FA", 2, 1, "no line begins with a full stop"},
+      {u"\u8BBE\u7F6E\u300C\u4FDD\u5B58\u300D", 3, 2, "no line ends with an opening bracket"},
+      {u"\u8A2D\u5B9A\u30FC\u30C9", 2, 1, "no line begins with the prolonged sound mark"},
+      {u"\uC124\uC815 \uC800\uC7A5", 4, 3, "Korean breaks at its spaces"},
+  };
+  for (const Case& c : cases) {
+    CTextLayout layout = Layout(c.text, 1000);
+    const float width = float(layout.MeasureWidth(0, c.fits)) + 0.5f;
+    EXPECT_EQ(layout.WordFit(0, c.text.size(), width), c.expected) << c.why;
+  }
 }
 
 TEST_F(TextLayoutTest, SurrogatePairsAreOneCodePoint) {

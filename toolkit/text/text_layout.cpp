@@ -30,6 +30,47 @@ constexpr AnsiColorEntry kAnsiColorTable[] = {
 
 bool IsBlank(char32_t c) { return c >= 1 && c <= kLastBlank; }
 
+// Chinese and Japanese are written without spaces: a line may break between any two of their
+// characters, and between one of them and a neighbouring word. Korean puts spaces between words
+// and keeps breaking at them.
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr CodeRange kIdeographicRanges[] = {
+    {0x2E80, 0x2FFF},    // radicals, ideographic description
+    {0x3000, 0x303F},    // ideographic punctuation
+    {0x3040, 0x30FF},    // hiragana, katakana
+    {0x3100, 0x31FF},    // bopomofo, katakana extensions
+    {0x3400, 0x4DBF},    // ideographs, extension A
+    {0x4E00, 0x9FFF},    // unified ideographs
+    {0xF900, 0xFAFF},    // compatibility ideographs
+    {0xFF00, 0xFF60},    // full-width forms
+    {0x20000, 0x3FFFF},  // supplementary ideographs
+};
+// No line may begin with these (closing marks, small kana, the prolonged sound mark) ...
+constexpr std::u16string_view kNoBreakBefore =
+    u"!%),.:;?]}\u3001\u3002\u3005\u3009\u300B\u300D\u300F\u3011\u3015\u3017\u3019\u301B\u301E\u301F"
+    u"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u309D\u309E"
+    u"\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\u30FB\u30FC\u30FD\u30FE"
+    u"\uFF01\uFF05\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\uFF60";
+// ... and none may end with these (opening marks).
+constexpr std::u16string_view kNoBreakAfter =
+    u"([{\u3008\u300A\u300C\u300E\u3010\u3014\u3016\u3018\u301A\u301D\uFF08\uFF3B\uFF5B\uFF5F";
+
+bool IsIdeographic(char32_t c) {
+  return std::any_of(std::begin(kIdeographicRanges), std::end(kIdeographicRanges),
+                     [c](const CodeRange& range) { return c >= range.first && c <= range.last; });
+}
+
+bool InSet(std::u16string_view set, char32_t c) { return c <= 0xFFFF && set.find(char16_t(c)) != set.npos; }
+
+// Whether a line may break between two characters that no blank separates.
+bool BreaksBetween(char32_t before, char32_t after) {
+  if (!IsIdeographic(before) && !IsIdeographic(after)) return false;
+  return !InSet(kNoBreakAfter, before) && !InSet(kNoBreakBefore, after);
+}
+
 // One code point at `i`: a high surrogate takes the unit after it along, whatever that is.
 struct CodePoint {
   char32_t value;
@@ -152,13 +193,14 @@ size_t CTextLayout::WordFitIn(std::u16string_view text, size_t start, size_t end
   size_t i = start;
   size_t wordStart = start;
   bool previousBlank = true;
+  char32_t previous = 0;
   size_t fitted = 0;
   bool overflowed = false;
   while (i < end) {
     const size_t at = i;
     const CodePoint cp = ReadCodePoint(text, i);
     const bool blank = IsBlank(cp.value);
-    if (!blank && previousBlank) wordStart = at;
+    if (!blank && (previousBlank || BreaksBetween(previous, cp.value))) wordStart = at;
     sum += walk.Step(cp.value);
     i += cp.units;
     if (sum > limit) {
@@ -180,6 +222,7 @@ size_t CTextLayout::WordFitIn(std::u16string_view text, size_t start, size_t end
       break;
     }
     previousBlank = blank;
+    previous = cp.value;
   }
   if (!overflowed) fitted = i - start;
   // A newline ends the line and belongs to it.

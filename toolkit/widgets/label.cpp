@@ -1,5 +1,6 @@
 #include "toolkit/widgets/label.h"
 
+#include <algorithm>
 #include <new>
 
 #include "graphics/blur_mask.h"
@@ -41,10 +42,37 @@ gfx::Paint CLabel::BasePaint() const {
   return paint;
 }
 
+gfx::Paint CLabel::FittedPaint() const {
+  gfx::Paint paint = BasePaint();
+  const CView* view = View();
+  if (view == nullptr || caretShown || text_.find(u'\n') != std::u16string::npos) return paint;
+  // Sizing to the text wins over following its height, as in SizeToText.
+  if (!view->AutoSize() && (view->AutoHeight() || view->AutoWidth())) return paint;
+  // A label that sizes itself fits its parent (a button's face); any other its own box.
+  const CView* box = view->AutoSize() ? view->Parent() : view;
+  if (box == nullptr) return paint;
+  const float room = float(box->Width() - 2 * marginX - textInset);
+  const float lineHeight = paint.textSize * lineSpacingMul + lineSpacingAdd;
+  if (!view->AutoSize() && multiLine && float(view->Height() - 2 * marginY) >= 2 * lineHeight) return paint;
+  float whole = WholeTextWidth(paint);
+  if (!(room > 0) || whole <= room) return paint;
+  const float smallest = paint.textSize * kSmallestFit;
+  // Hinting keeps widths from following the size exactly: shrink, then step down until it fits.
+  paint.textSize = std::max(smallest, float(int32_t(paint.textSize * room / whole)));
+  while ((whole = WholeTextWidth(paint)) > room && paint.textSize - 1 >= smallest) paint.textSize -= 1;
+  return paint;
+}
+
 float CLabel::WholeTextWidth(const gfx::Paint& paint) const {
   CTextLayout measure;
   measure.SetText(text_, paint);
   return float(measure.MeasureWidth(0, measure.Text().size()));
+}
+
+int32_t CLabel::LineWidth(std::u16string_view line) const {
+  CTextLayout measure;
+  measure.SetText(line, BasePaint());
+  return int32_t(measure.MeasureWidth(0, measure.Text().size()) + 0.5f);
 }
 
 void CLabel::SetText(std::u16string_view text) {
@@ -64,7 +92,7 @@ void CLabel::SizeToText() {
   CView* view = View();
   if (view == nullptr) return;
   CView* parent = view->Parent();
-  const gfx::Paint paint = BasePaint();
+  const gfx::Paint paint = FittedPaint();
   const int32_t shadow = view->DrawShadow() ? 2 * shadowPad : 0;
   const float left = float(textOffsetX + marginX);
   const float top = float(marginY);
@@ -124,7 +152,7 @@ void CLabel::Paint(COffscreenSurface& surface) {
                float(marginY + view->Height() - 2 * marginY)};
   if (view->DrawShadow()) DrawShadow(canvas, textRect_);
 
-  gfx::Paint paint = BasePaint();
+  gfx::Paint paint = FittedPaint();
   if (glow) paint.maskFilter.emplace(float(glowRadius), gfx::BlurStyle(view->UserIntA() & 3));
   paint.color = view->ForegroundColor();
   layout_.lineSpacingMul = lineSpacingMul;
@@ -143,7 +171,7 @@ void CLabel::Paint(COffscreenSurface& surface) {
 }
 
 void CLabel::DrawShadow(gfx::Canvas& canvas, const gfx::RectF& textRect) {
-  gfx::Paint paint = BasePaint();
+  gfx::Paint paint = FittedPaint();
   paint.maskFilter.emplace(float(shadowPad - kShadowInset), gfx::BlurStyle::kNormal);
   paint.color = shadowColor;
   const float left = float(textOffsetX + shadowPad + marginX - kShadowInset);

@@ -29,6 +29,8 @@ class CLabel final : public CViewController {
   static constexpr float kAutoHeightSlack = 4.0f;
   // How far the shadow's blur and offset fall short of its pad.
   static constexpr int32_t kShadowInset = 2;
+  // The least share of its size that a text too wide for a one-line box is drawn at.
+  static constexpr float kSmallestFit = 0.7f;
 
   // Makes the label's view under `parent` (null: none) and attaches itself. The creator holds one
   // reference and drops it when it keeps no pointer.
@@ -38,6 +40,8 @@ class CLabel final : public CViewController {
   // unless the text and every field are as they were at the last SetText.
   void SetText(std::u16string_view text);
   std::u16string_view Text() const { return text_; }
+  // The width one line of text takes in the label's font and size.
+  int32_t LineWidth(std::u16string_view line) const;
   CTextLayout& Layout() { return layout_; }
   const CTextLayout& Layout() const { return layout_; }
   // The rectangle the last Paint laid the text out in.
@@ -93,6 +97,9 @@ class CLabel final : public CViewController {
   Look CurrentLook() const;
   // Library defaults with anti-aliasing, the label's text size and typeface.
   gfx::Paint BasePaint() const;
+  // The base paint, smaller where the text is too wide for a box that holds only one line (a
+  // title, a tab, a button in a longer language), so that it shows whole rather than cut.
+  gfx::Paint FittedPaint() const;
   void SizeToText();
   float WholeTextWidth(const gfx::Paint& paint) const;
   void DrawShadow(gfx::Canvas& canvas, const gfx::RectF& textRect);

@@ -1,5 +1,7 @@
 #include "toolkit/widgets/text_tag.h"
 
+#include <algorithm>
+
 #include "toolkit/compositor/window_manager.h"
 #include "toolkit/text/font_table.h"
 
@@ -37,16 +39,35 @@ CTextTag::CTextTag(CView* parent) {
   view->SetVisible(false);
 }
 
+namespace {
+
+int32_t WidestLine(const CLabel& label, std::u16string_view text) {
+  int32_t widest = 0;
+  while (true) {
+    const size_t end = text.find(u'\n');
+    widest = std::max(widest, label.LineWidth(text.substr(0, end)));
+    if (end == std::u16string_view::npos) return widest;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
 void CTextTag::SetText(std::u16string_view text) {
   CLabel* label = label_.get();
   CView* view = View();
-  if (label == nullptr || view == nullptr || (text == text_ && !text_.empty())) return;
-  text_.assign(text);
-  label->SetText(text_);
+  if (label == nullptr || view == nullptr) return;
   CView* labelView = label->View();
+  const bool changed = text != text_ || text_.empty();
+  text_.assign(text);
+  // The label wraps at its width: give it the widest line first, so that only the text's own line
+  // breaks start new lines and its automatic height counts them. Done for the same text too, since
+  // a caller may have sized the tag in between.
+  labelView->SetWidth(WidestLine(*label, text_) + kWidthSlack);
+  label->SetText(text_);
   view->SetWidth(labelView->Width() + 2 * kInset);
   view->SetHeight(labelView->Height() + 2 * kInset);
-  CWindowManager::Instance().InvalidateView(*labelView);
+  if (changed) CWindowManager::Instance().InvalidateView(*labelView);
 }
 
 void CTextTag::OnXChanged() {

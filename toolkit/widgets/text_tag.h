@@ -16,6 +16,8 @@ class CTextTag final : public CViewController {
   static constexpr float kBaseFontSize = 12.0f;
   static constexpr int32_t kLabelWidth = 300;
   static constexpr int32_t kInitialSize = 100;
+  // Rounding of the measured text must not wrap its last word.
+  static constexpr int32_t kWidthSlack = 2;
   static constexpr gfx::Argb kBoxColor = 0xFFFFFFFF;
   static constexpr gfx::Argb kTextColor = 0xFF000000;
 
@@ -25,9 +27,10 @@ class CTextTag final : public CViewController {
   // Makes the tag's view under `parent` (null: none); the creator holds one reference.
   explicit CTextTag(CView* parent);
 
-  // The tag keeps its own copy and grows to the label's size plus the inset on each side; the text
-  // it shows already changes nothing.
+  // The tag keeps its own copy and takes the size of the text (its widest line, its lines) plus the
+  // inset on each side, whatever size it was given before: a tooltip never clips its text.
   void SetText(std::u16string_view text);
+  std::u16string_view Text() const { return text_; }
   CLabel* Label() const { return label_.get(); }
 
   void OnXChanged() override;

@@ -65,9 +65,12 @@ CCheckBoxControl::CCheckBoxControl(toolkit::CView* parent)
 // ---- Values and activation ----------------------------------------------------------------------
 
 void CCheckBoxControl::SetText(NodeValue value) {
+  const bool was = on_;
   if (const uint64_t* bits = std::get_if<uint64_t>(&value)) on_ = *bits != 0;
   CControlBase::SetText(std::move(value));
   if (HasTexts()) MakeTexts(true);
+  // A new value shows at once, in the look the switch is in.
+  if (on_ != was && View() != nullptr) ApplyStateColours();
 }
 
 // Made once: the first caller decides the spelling.
@@ -287,7 +290,10 @@ void CCheckBoxControl::ApplyStateColours() {
     case Look::Hover:
       if (HasHoverImage()) ShowPair(Slot::HoverOn, Slot::HoverOff);
       break;
-    case Look::Focused: ShowPair(Slot::FocusedOn, Slot::FocusedOff); break;
+    case Look::Focused:
+      // A switch with a focused picture for one value only shows its normal one for the other.
+      if (!ShowPair(Slot::FocusedOn, Slot::FocusedOff)) ShowNormal();
+      break;
     case Look::Normal: ShowNormal(); break;
   }
   SetLabelColour(TextColour(look));

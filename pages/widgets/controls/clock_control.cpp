@@ -1,9 +1,11 @@
 #include "pages/widgets/controls/clock_control.h"
 
+#include "core/hii/hii_strings.h"
 #include "core/input/action_map.h"
 #include "forms/values/date_time_fields.h"
 #include "pages/widgets/controls/control_looks.h"
 #include "platform/services/firmware.h"
+#include "resources/string_tokens.h"
 
 namespace vorn::pages {
 namespace {
@@ -24,9 +26,10 @@ constexpr float kTimeLabelWidth = 82;
 constexpr float kTimeLabelHeight = 36;
 constexpr float kTimeLabelX = 70;
 
-// Not translated.
-constexpr std::u16string_view kWeekdayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                                 u"Thursday", u"Friday", u"Saturday"};
+// Sunday first, as the real-time clock counts.
+constexpr efi::StringId kWeekdayNames[] = {strings::kDaySunday,    strings::kDayMonday,   strings::kDayTuesday,
+                                           strings::kDayWednesday, strings::kDayThursday, strings::kDayFriday,
+                                           strings::kDaySaturday};
 
 // The icon pictures the button shows: the attributes that set each, and the icon they name.
 struct IconTrigger {
@@ -92,12 +95,18 @@ std::u16string CClockControl::DateText() {
   return Formatter().ValueToText(now_, ValueType::Date, DisplayMode::SignedDecimal).value_or(std::u16string());
 }
 
+// In the language setup shows, read again at each tick: a language chosen in setup shows at once.
+std::u16string CClockControl::WeekdayText() const {
+  return engine::HiiStringGet(engine::EnginePackage(), kWeekdayNames[weekday_ % std::size(kWeekdayNames)])
+      .value_or(std::u16string());
+}
+
 void CClockControl::ShowTime() {
   dateText_ = DateText();
   dateLabel_->SetText(dateText_);
   timeText_ = Formatter().TimeToText(now_, true);
   timeLabel_->SetText(timeText_);
-  weekdayText_ = kWeekdayNames[weekday_ % std::size(kWeekdayNames)];
+  weekdayText_ = WeekdayText();
   weekdayLabel_->SetText(weekdayText_);
 }
 
@@ -210,7 +219,7 @@ void CClockControl::ApplyAttributes(const AttributeList& list) {
   timeLabel_->View()->SetY(int32_t(float(height / 2 - timeLabel_->View()->Height() / 2 - 2) * scaleY));
 
   place(*weekdayLabel_, kSideLabelWidth, kSideLabelHeight, 0);
-  weekdayText_ = known ? std::u16string(kWeekdayNames[weekday_ % std::size(kWeekdayNames)]) : std::u16string();
+  weekdayText_ = known ? WeekdayText() : std::u16string();
   weekdayLabel_->SetText(weekdayText_);
   weekdayLabel_->View()->SetY(int32_t(float(height / 4 + height / 2 - weekdayLabel_->View()->Height() / 2) * scaleY));
 }

@@ -1,5 +1,5 @@
 // CClockControl: a live clock (node kind 1015) that shows the date, the hours and minutes, and
-// the English name of the weekday, read from the real-time clock as it is laid out and at every
+// the name of the weekday in the language shown, read from the real-time clock as it is laid out and at every
 // tick of the view timer service. A click, Enter or its small button report an activation to the page.
 #pragma once
 
@@ -46,6 +46,7 @@ class CClockControl final : public CControlBase, private toolkit::CViewTimerCall
   bool ReadClock();
   void ShowTime();
   std::u16string DateText();
+  std::u16string WeekdayText() const;
   static void ButtonEvent(CControlBase& owner, const PageEvent& event);
 
   CSubmenuControl* button_;

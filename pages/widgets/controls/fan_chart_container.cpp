@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/canvas.h"
+#include "pages/front/tooltip.h"
 #include "platform/base/format.h"
 #include "toolkit/animation/deferred_update.h"
 #include "toolkit/app/application.h"
@@ -18,8 +19,7 @@ constexpr size_t kPolylinePoints = kCurvePoints + 3;
 constexpr size_t kMiddleFirst = 1, kMiddleLast = 3;
 
 // The tooltip of a dragged point, beside the pointer while it fits on the screen.
-constexpr int32_t kTooltipWidth = 140, kTooltipHeight = 25, kTooltipBelow = 32;
-constexpr int32_t kTooltipReachX = 115, kTooltipReachY = 57;
+constexpr int32_t kTooltipWidth = 140, kTooltipHeight = 25;
 constexpr size_t kTooltipLength = 100;
 
 int32_t Truncated(float value) { return int32_t(value); }
@@ -316,17 +316,7 @@ void CFanChartContainer::Redraw() {
 
 void CFanChartContainer::OnRelease(const toolkit::PointerEvent&) {
   Redraw();
-  if (toolkit::CWindowManager::Exists()) {
-    if (toolkit::RefPtr<toolkit::CView> tip = toolkit::CWindowManager::Instance().Tooltip()) {
-      tip->SetX(0);
-      tip->SetY(0);
-      tip->SetWidth(0);
-      tip->SetHeight(0);
-      tip->SetVisible(false);
-      tip->SendToBack();
-      tip->InvalidateBounds();
-    }
-  }
+  TooltipHide();
   changed_ = true;
   ReportKey(PageEvent::Of(EventCode::Activate));
 }
@@ -334,22 +324,8 @@ void CFanChartContainer::OnRelease(const toolkit::PointerEvent&) {
 void CFanChartContainer::UpdateTooltip(toolkit::CView& point) {
   const CWidget* widget = WidgetOf(point);
   if (widget == nullptr || !widget->MoveBehaviour().Dragging()) return;
-  if (!toolkit::CWindowManager::Exists() || !toolkit::CApplication::Exists()) return;
-  toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
-  toolkit::RefPtr<toolkit::CView> tip = windows.Tooltip();
-  const toolkit::CView* screen = windows.Root();
-  if (!tip || screen == nullptr) return;
-  const toolkit::CApplication& app = toolkit::CApplication::Instance();
-  const int32_t px = app.PointerX(), py = app.PointerY();
-  if (px + kTooltipReachX >= screen->Width() || py + kTooltipReachY >= screen->Height()) return;
-  tip->SetX(px);
-  tip->SetY(py + kTooltipBelow);
-  tip->SetWidth(kTooltipWidth);
-  tip->SetHeight(kTooltipHeight);
-  tip->SetVisible(true);
-  tip->BringToFront();
-  if (toolkit::CViewController* tag = tip->Controller(); tag != nullptr && tag->IsKindOf(&toolkit::CTextTag::kIdentity))
-    static_cast<toolkit::CTextTag*>(tag)->SetText(FanPointTooltipText(point.X(), point.Y()));
+  // Near the right or bottom edge the tag keeps what it showed last.
+  TooltipShow(FanPointTooltipText(point.X(), point.Y()), TooltipEdge::ShowOnlyInside, {kTooltipWidth, kTooltipHeight});
 }
 
 // ---- Painting ------------------------------------------------------------------------------------
