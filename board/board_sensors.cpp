@@ -101,7 +101,25 @@ efi::Status EFIAPI CpuName(efi::CpuNameProtocol*, uintptr_t, efi::CpuNameRecord*
   return efi::status::kSuccess;
 }
 
+// Simulated memory profiles: both exist, none is chosen at power-on, and a choice lasts until
+// the machine is reset.
+constexpr uint8_t kBothProfiles = 3, kProfileCount = 2;
+constexpr const char16_t* kProfileDescriptions[kProfileCount] = {u"DDR4-3200 16-18-18-38 1.35V",
+                                                                 u"DDR4-3600 18-22-22-42 1.35V"};
+uint8_t gProfileSelection = efi::kMemoryProfileOff;
+
+uint8_t EFIAPI ProfileSupport() { return kBothProfiles; }
+efi::Status EFIAPI ProfileSelect(uint8_t index) {
+  gProfileSelection = index < kProfileCount ? index : efi::kMemoryProfileOff;
+  return efi::status::kSuccess;
+}
+uint8_t EFIAPI ProfileSelection() { return gProfileSelection; }
+const efi::Char16* EFIAPI ProfileDescription() {
+  return gProfileSelection < kProfileCount ? kProfileDescriptions[gProfileSelection] : u"Disabled";
+}
+
 efi::CpuMemInfoProtocol gCpuMemInfo{};
+efi::MemoryProfileProtocol gProfiles{ProfileSupport, ProfileSelect, ProfileSelection, ProfileDescription};
 efi::HwMonitorProtocol gMonitor{Temperature, Voltage, FanSpeed};
 efi::DramVoltageProtocol gDram{DramVoltage};
 efi::DimmInfoProtocol gDimms{DimmRead};
@@ -165,10 +183,10 @@ uint32_t InstalledMemoryMb() {
 
 BoardSensors::~BoardSensors() {
   if (handle_ == nullptr) return;
-  fw::Boot().UninstallMultipleProtocolInterfaces(handle_, &efi::kCpuMemInfoProtocolGuid, &gCpuMemInfo,
-                                                 &efi::kHwMonitorProtocolGuid, &gMonitor,
-                                                 &efi::kDramVoltageProtocolGuid, &gDram, &efi::kDimmInfoProtocolGuid,
-                                                 &gDimms, &efi::kCpuNameProtocolGuid, &gName, nullptr);
+  fw::Boot().UninstallMultipleProtocolInterfaces(
+      handle_, &efi::kCpuMemInfoProtocolGuid, &gCpuMemInfo, &efi::kHwMonitorProtocolGuid, &gMonitor,
+      &efi::kDramVoltageProtocolGuid, &gDram, &efi::kDimmInfoProtocolGuid, &gDimms, &efi::kCpuNameProtocolGuid, &gName,
+      &efi::kMemoryProfileProtocolGuid, &gProfiles, nullptr);
 }
 
 Result<void> BoardSensors::Install() {
@@ -183,7 +201,8 @@ Result<void> BoardSensors::Install() {
   TRY_STATUS(fw::Boot().InstallMultipleProtocolInterfaces(
       &handle_, &efi::kCpuMemInfoProtocolGuid, &gCpuMemInfo, &efi::kHwMonitorProtocolGuid, &gMonitor,
       &efi::kDramVoltageProtocolGuid, &gDram, &efi::kDimmInfoProtocolGuid, &gDimms, &efi::kCpuNameProtocolGuid, &gName,
-      nullptr));
+      &efi::kMemoryProfileProtocolGuid, &gProfiles, nullptr));
+  gProfileSelection = efi::kMemoryProfileOff;
   return Ok();
 }
 

@@ -413,15 +413,28 @@ std::optional<Bytes> FindUpdateCapsule() {
   return std::nullopt;
 }
 
+namespace {
+const efi::MemoryProfileProtocol*& MemoryProfiles() {
+  static const efi::MemoryProfileProtocol* profiles = nullptr;
+  return profiles;
+}
+}  // namespace
+
+const efi::MemoryProfileProtocol* BoardMemoryProfiles() { return MemoryProfiles(); }
+
 void BoardInfoInit() {
   // The dashboard's memory profiles; absence is no fault.
-  (void)fw::LocateProtocolRaw(efi::kMemoryProfileProtocolGuid);
+  const Result<void*> profiles = fw::LocateProtocolRaw(efi::kMemoryProfileProtocolGuid);
+  MemoryProfiles() = profiles ? static_cast<const efi::MemoryProfileProtocol*>(*profiles) : nullptr;
   if (auto zfan = Fan(), config = SetupFindVariable(kFanCurvesName, kSetupGuid); zfan && config)
     (void)fans::FanVariablesLoad(*zfan, *config);
   StorageScan();
 }
 
-void BoardInfoRelease() { Remembered() = OcPair{}; }
+void BoardInfoRelease() {
+  Remembered() = OcPair{};
+  MemoryProfiles() = nullptr;
+}
 
 const BoardInfoTable& BoardInfo() {
   static constexpr uint64_t kProcessorItems = 5, kMemoryItems = 3, kVoltageItems = 3, kFans = 2, kStorageLines = 5;

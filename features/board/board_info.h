@@ -11,6 +11,10 @@
 #include "features/board/dram_readback.h"
 #include "platform/base/bytes.h"
 
+namespace efi {
+struct MemoryProfileProtocol;
+}
+
 namespace vorn::features {
 
 // Display texts hold at most this many characters.
@@ -77,6 +81,9 @@ const BoardInfoTable& BoardInfo();
 // Once a setup run: locates the memory-profile protocol (absence is fine), loads the fan records
 // and scans the storage lines.
 void BoardInfoInit();
+
+// The memory-profile provider BoardInfoInit found, or null.
+const efi::MemoryProfileProtocol* BoardMemoryProfiles();
 
 uint64_t BoardInfoReadValue(int number);
 BoardText BoardInfoGetText(int item);

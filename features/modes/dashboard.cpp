@@ -28,6 +28,7 @@
 #include "pages/tree/page_walks.h"
 #include "pages/widgets/controls/animated_image.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "platform/uefi/protocols/board_sensors.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
 #include "toolkit/view/view.h"
@@ -264,12 +265,47 @@ void HistoryAppend() {
 
 // ---- Memory profile ------------------------------------------------------------------------------
 
-// The board has no memory-profile provider: the list offers "Disabled" alone, as for a protocol
-// that answers 0.
+// The memory profiles the provider offers, by its support answer, each followed by "off"; without
+// a provider (or with an answer it should not give) only "off".
+constexpr uint8_t kProfilesBoth = 3;
+uint8_t ProfileSupport() {
+  const efi::MemoryProfileProtocol* profiles = BoardMemoryProfiles();
+  const uint8_t answer = profiles != nullptr ? profiles->Support() : 0;
+  return answer <= kProfilesBoth ? answer : 0;
+}
+std::vector<efi::StringId> ProfileOptions(uint8_t support) {
+  switch (support) {
+    case 1: return {str::kDashMemoryProfile1, str::kDashMemoryProfileOff};
+    case 2: return {str::kDashMemoryProfile2, str::kDashMemoryProfileOff};
+    case kProfilesBoth: return {str::kDashMemoryProfile1, str::kDashMemoryProfile2, str::kDashMemoryProfileOff};
+    default: return {str::kDashMemoryProfileOff};
+  }
+}
+uint16_t ProfileOffIndex(uint8_t support) { return uint16_t(ProfileOptions(support).size() - 1); }
+
+// The provider's description of its selection, read up to a sane length; "off" in our own words.
+constexpr size_t kProfileDescriptionLimit = 128;
+std::u16string ProfileDescription() {
+  const efi::MemoryProfileProtocol* profiles = BoardMemoryProfiles();
+  const efi::Char16* text = profiles != nullptr ? profiles->Description() : nullptr;
+  std::u16string description;
+  for (size_t i = 0; text != nullptr && i < kProfileDescriptionLimit && text[i] != 0; ++i) description += text[i];
+  const std::u16string off = OwnString(str::kDashMemoryProfileOff);
+  return description.empty() || description == u"Disabled" ? off : description;
+}
+
 pages::OptionListPayload* MemoryProfileList() {
   PageItem* node = Find(kMemoryProfileList);
   if (node == nullptr || node->descriptor == nullptr || !node->descriptor->payload) return nullptr;
   return node->descriptor->payload->As<pages::OptionListPayload>();
+}
+
+void MemoryProfileShow(pages::OptionListPayload& list, uint16_t index, std::u16string_view text) {
+  list.currentIndex = std::min<uint16_t>(index, uint16_t(list.Count() - 1));
+  list.titleToken = list.optionTokens[list.currentIndex];
+  SetText(str::kDashMemoryProfileText, text);
+  for (const NodeId node : {kMemoryProfileList, kMemoryProfileText})
+    if (PageItem* item = Find(node)) item->RaiseUpdate(pages::PendingUpdate::Value);
 }
 
 void MemoryProfilePrepare() {
@@ -277,8 +313,8 @@ void MemoryProfilePrepare() {
   if (node == nullptr || node->descriptor == nullptr || !node->descriptor->payload) return;
   node->valueKind = pages::ValueKind::Options;
   pages::ElementPayload& payload = *node->descriptor->payload;
-  payload.extra =
-      pages::OptionListPayload{.optionTokens = {str::kDashMemoryProfileOff}, .handler = DashboardMemoryProfileChange};
+  payload.extra = pages::OptionListPayload{.optionTokens = ProfileOptions(ProfileSupport()),
+                                           .handler = DashboardMemoryProfileChange};
 }
 
 // ---- Boot list ------------------------------------------------------------------------------------
@@ -559,16 +595,29 @@ void DashboardTuningPrev(ItemDescriptor&, const PageEvent& event) {
 
 // ---- Memory profile ------------------------------------------------------------------------------
 
-void DashboardMemoryProfileRefresh(bool) {
-  if (pages::OptionListPayload* list = MemoryProfileList()) list->currentIndex = 0;
-  SetText(str::kDashMemoryProfileText, OwnString(str::kDashMemoryProfileOff));
-  for (const NodeId node : {kMemoryProfileList, kMemoryProfileText})
-    if (PageItem* item = Find(node)) item->RaiseUpdate(pages::PendingUpdate::Value);
+void DashboardMemoryProfileRefresh(bool forceDisabled) {
+  pages::OptionListPayload* list = MemoryProfileList();
+  if (list == nullptr) return;
+  const uint8_t support = ProfileSupport();
+  list->optionTokens = ProfileOptions(support);
+  if (forceDisabled || support == 0) {
+    MemoryProfileShow(*list, ProfileOffIndex(support), OwnString(str::kDashMemoryProfileOff));
+    return;
+  }
+  const uint8_t selection = BoardMemoryProfiles()->Selection();
+  MemoryProfileShow(*list, selection == efi::kMemoryProfileOff ? ProfileOffIndex(support) : selection,
+                    ProfileDescription());
 }
 
 void DashboardMemoryProfileChange(ItemDescriptor& descriptor, const PageEvent&) {
   pages::Gui().mainFocus = &descriptor;
-  DashboardMemoryProfileRefresh(false);
+  pages::OptionListPayload* list = MemoryProfileList();
+  if (list == nullptr) return;
+  const uint8_t support = ProfileSupport();
+  const uint16_t index = list->currentIndex;
+  if (const efi::MemoryProfileProtocol* profiles = BoardMemoryProfiles()) (void)profiles->Select(uint8_t(index));
+  MemoryProfileShow(*list, index,
+                    index == ProfileOffIndex(support) ? OwnString(str::kDashMemoryProfileOff) : ProfileDescription());
   if (PageItem* main = pages::Gui().mainPage) {
     pages::PageItemRefreshTexts(*main);
     pages::PageItemApplyUpdates(*main);

@@ -11,6 +11,7 @@
 #include "features/exit/exit_actions.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/boot_priority.h"
+#include "pages/events/boot_scope.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
@@ -227,8 +228,6 @@ constexpr auto kBbsLook =
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
-void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
-
 // The panels' template indices in display order, as the trace lines give them.
 std::string LayoutText() {
   std::string text;
@@ -306,8 +305,9 @@ void FpPanelContinue(ItemDescriptor&, const PageEvent& event) {
 }
 void FpPanelShell(ItemDescriptor&, const PageEvent& event) {
   if (!IsActivation(event)) return;
+  // The shell draws over the screen; whether it started or not, the screen comes back as it was.
+  const pages::BootScope screenKept;
   if (efi::IsError(engine::BootFvFileByGuid(kShellFile))) (void)engine::BootFilePathOnAnyVolume(u"shell.efi");
-  ShowMain();
 }
 void FpPanelBootOrder(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) FpShowBootOrderPopup();
@@ -335,8 +335,8 @@ void FpBbsEntry(ItemDescriptor& descriptor, const PageEvent& event) {
   if (!IsActivation(event) || !descriptor.payload) return;
   const auto* entry = descriptor.payload->As<pages::OrderItemPayload>();
   if (entry == nullptr) return;
+  const pages::BootScope screenKept;
   (void)engine::BootNowEntryBoot(entry->tag);
-  ShowMain();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
 #include "core/passwords/drive_security.h"
-#include "core/post/graphics_output.h"
 #include "core/post/post_flow.h"
 #include "core/save/legacy_selection.h"
 #include "core/variables/setup_variable.h"
@@ -15,12 +14,11 @@
 #include "core/variables/variable_records.h"
 #include "forms/health/driver_health.h"
 #include "forms/values/question_values.h"
-#include "pages/front/gui_pointer.h"
+#include "pages/events/boot_scope.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_walks.h"
 #include "resources/string_tokens.h"
-#include "toolkit/compositor/screen_surface.h"
 
 namespace vorn::pages {
 namespace {
@@ -53,36 +51,6 @@ constexpr uint32_t kDriveSecurityVariable = engine::Index(engine::SetupVariable:
 void Confirm(const ConfirmRecord& record, ConfirmKind kind) {
   if (auto* open = FrontLinks().confirmBoxOpen) open(record, kind);
 }
-
-// A boot started from a page: the screen is saved and the pointer hidden before, and both come
-// back when the boot returns (it failed, or the target came back).
-class BootScope {
- public:
-  BootScope() {
-    remembered_ = ScreenSize();
-    toolkit::CScreenSurface::Instance().Capture();
-    GuiPointerHide();
-  }
-  ~BootScope() {
-    GuiPointerShow();
-    engine::GopSetNearestMode(remembered_.first, remembered_.second);
-    toolkit::CScreenSurface::Instance().FlushAll();
-    if (PageItem* main = Gui().mainPage) {
-      PageItemRefreshTexts(*main);
-      PageItemApplyUpdates(*main);
-    }
-    PageItemShow(Gui().mainPage, Gui().mainFocus);
-  }
-  BootScope(const BootScope&) = delete;
-  BootScope& operator=(const BootScope&) = delete;
-
- private:
-  static std::pair<uint32_t, uint32_t> ScreenSize() {
-    const toolkit::CScreenSurface& surface = toolkit::CScreenSurface::Instance();
-    return {surface.ScreenWidth(), surface.ScreenHeight()};
-  }
-  std::pair<uint32_t, uint32_t> remembered_;
-};
 
 bool BootingRefused() {
   if (engine::EngineVariables().setupChangedFlag) {

@@ -27,8 +27,13 @@
 #include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "platform/uefi/protocols/board_sensors.h"
+#include "platform/uefi/protocols/graphics_output.h"
 #include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
+#include "tests/firmware/frame_buffer.h"
+#include "tests/firmware/images.h"
+#include "tests/firmware/volume_set.h"
 #include "toolkit/widgets/text_tag.h"
 
 namespace vorn::features::test {
@@ -228,6 +233,80 @@ TEST_F(DashboardTest, HiddenOptionsTakeNoRowOfTheBootMenuPopup) {
   EXPECT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{1}));
 }
 
+// ---- The memory profiles --------------------------------------------------------------------------
+
+// A provider the test steers: which profiles exist, the selection, and what was last selected.
+struct Profiles {
+  static inline uint8_t support = 3, selection = 1, selected = 0xEE;
+  static uint8_t EFIAPI Support() { return support; }
+  static efi::Status EFIAPI Select(uint8_t index) {
+    selected = index;
+    return efi::status::kSuccess;
+  }
+  static uint8_t EFIAPI Selection() { return selection; }
+  static const efi::Char16* EFIAPI Description() { return selection == 0xFF ? u"Disabled" : u"Fast timings"; }
+};
+
+class MemoryProfileTest : public DashboardTest {
+ protected:
+  void OpenWith(uint8_t support, uint8_t selection) {
+    Profiles::support = support;
+    Profiles::selection = selection;
+    Profiles::selected = 0xEE;
+    machine().Install(&handle_, efi::kMemoryProfileProtocolGuid, &protocol_);
+    Open();
+    Press(efi::scan::kF7);
+  }
+  static pages::OptionListPayload& List() {
+    PageItem* item = pages::PageItemFindById(*Dash().root, dash_node::kMemoryProfileList);
+    return *item->descriptor->payload->As<pages::OptionListPayload>();
+  }
+  static void Choose(uint16_t index) {
+    pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
+    event.value = uint64_t(index);
+    pages::PageEventCallback(pages::PageItemFindById(*Dash().root, dash_node::kMemoryProfileList)->descriptor, event);
+  }
+  std::u16string Shown() { return OwnString(strings::kDashMemoryProfileText); }
+
+ private:
+  efi::MemoryProfileProtocol protocol_{Profiles::Support, Profiles::Select, Profiles::Selection, Profiles::Description};
+  efi::Handle handle_ = nullptr;
+};
+
+TEST_F(MemoryProfileTest, BothProfilesAreOfferedWithTheSelectedOnesTextAndAChoiceReachesTheProvider) {
+  OpenWith(3, 1);
+  EXPECT_EQ(List().optionTokens, (std::vector<efi::StringId>{strings::kDashMemoryProfile1, strings::kDashMemoryProfile2,
+                                                             strings::kDashMemoryProfileOff}));
+  EXPECT_EQ(List().currentIndex, 1);
+  EXPECT_EQ(List().titleToken, strings::kDashMemoryProfile2);
+  EXPECT_EQ(Shown(), u"Fast timings");
+  // Choosing "Disabled" selects it and says so without asking the provider's text.
+  Choose(2);
+  EXPECT_EQ(Profiles::selected, 2);
+  EXPECT_EQ(Shown(), OwnString(strings::kDashMemoryProfileOff));
+  EXPECT_EQ(List().titleToken, strings::kDashMemoryProfileOff);
+  Choose(0);
+  EXPECT_EQ(Profiles::selected, 0);
+  EXPECT_EQ(Shown(), u"Fast timings");
+}
+
+TEST_F(MemoryProfileTest, OneProfileWithNothingSelectedShowsDisabledAndAWildSelectionStaysInTheList) {
+  OpenWith(1, 0xFF);
+  EXPECT_EQ(List().optionTokens,
+            (std::vector<efi::StringId>{strings::kDashMemoryProfile1, strings::kDashMemoryProfileOff}));
+  EXPECT_EQ(List().currentIndex, 1);
+  EXPECT_EQ(Shown(), OwnString(strings::kDashMemoryProfileOff));
+  // A selection byte past the offered profiles never indexes past the list.
+  Profiles::selection = 9;
+  DashboardMemoryProfileRefresh(false);
+  EXPECT_LT(List().currentIndex, List().Count());
+  // Forced off (loading the defaults) shows "Disabled" whatever the provider says.
+  Profiles::selection = 0;
+  DashboardMemoryProfileRefresh(true);
+  EXPECT_EQ(List().currentIndex, 1);
+  EXPECT_EQ(Shown(), OwnString(strings::kDashMemoryProfileOff));
+}
+
 // ---- The front page -------------------------------------------------------------------------------
 
 TEST(FrontPageLayout, EachStoredPanelOnceThenTheRestInTemplateOrder) {
@@ -309,6 +388,40 @@ TEST_F(FrontPageTest, LeavingTheTopPageWithoutSavingShowsTheFrontPageWhosePanels
   engine::EngineFormBrowser().sendFormHandles.clear();
   EXPECT_TRUE(pages::Gui().quitRequested);
   EXPECT_NE(pages::GuiShownPage(), FrontPage().frontPage.get());
+}
+
+TEST_F(FrontPageTest, TheShellPanelGivesTheScreenBackAfterTheShellDrewOverIt) {
+  // The shell paints the whole screen one colour and returns.
+  testfw::FrameBuffer& screen = machine().Screen();
+  machine().Volumes().AddFileSystem(u"ESP").WriteFile(
+      u"\\shell.efi", machine().Images().Register("shell", [&](efi::Handle, efi::SystemTable*) {
+        efi::BltPixel red{.blue = 0, .green = 0, .red = 0xFF, .reserved = 0};
+        efi::GraphicsOutputProtocol* gop = screen.Protocol();
+        gop->Blt(gop, &red, efi::BltOperation::VideoFill, 0, 0, 0, 0, gop->mode->info->horizontalResolution,
+                 gop->mode->info->verticalResolution, 0);
+        return efi::status::kSuccess;
+      }));
+  Open();
+  ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+  RunPasses();
+  const auto shown = [&] {
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < 768; y += 64)
+      for (uint32_t x = 0; x < 1024; x += 64) {
+        const efi::BltPixel p = screen.Pixel(x, y);
+        pixels.push_back(uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue);
+      }
+    return pixels;
+  };
+  const std::vector<uint32_t> frontPage = shown();
+  PageItem* shell =
+      pages::PageItemFind(*FrontPage().frontPage, [](const PageItem& node) { return node.elementId == 47; });
+  ASSERT_NE(shell, nullptr);
+  pages::PageEventCallback(shell->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  EXPECT_EQ(machine().Images().StartedNames(), (std::vector<std::string>{"shell"}));
+  RunPasses();
+  EXPECT_EQ(shown(), frontPage);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
 }
 
 TEST_F(FrontPageTest, TheBootOrderPagesSaveWritesBootOrderAndTheCachedCopyAlike) {

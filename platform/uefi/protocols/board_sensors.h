@@ -60,6 +60,18 @@ struct CpuNameRecord {
   const char* name;
 };
 
+// The memory profiles the memory controller can start with. Support answers which exist: 0 none,
+// 1 the first, 2 the second, 3 both. An index counts the profiles that exist, then "off" after
+// them; the selection is such an index, or kMemoryProfileOff. The description names the selected
+// profile (or "Disabled") and stays the provider's.
+inline constexpr uint8_t kMemoryProfileOff = 0xFF;
+struct MemoryProfileProtocol {
+  uint8_t EFIAPI (*Support)();
+  Status EFIAPI (*Select)(uint8_t index);
+  uint8_t EFIAPI (*Selection)();
+  const Char16* EFIAPI (*Description)();
+};
+
 struct CpuNameProtocol {
   Status EFIAPI (*Get)(CpuNameProtocol* self, uintptr_t reserved, CpuNameRecord** record);
 };
