@@ -256,7 +256,10 @@ void FanState::LoadFan(int fan, const FanInputs& in) {
                                   (*in.hwmFeatures)[kHwmDetected[fan]] == kHwmDetectedTypeTwo;
   const bool typeTwo =
       control == uint8_t(ControlByte::TypeTwo) || (control <= uint8_t(ControlByte::Automatic) && hwmDetectedTypeTwo);
-  const uint32_t profile = in.zfan[z.profile];
+  // A profile byte past Manual (a variable written by another tool or an older layout) names no
+  // curve: the fan runs its Standard curve rather than a mode nothing can draw or program.
+  const uint32_t stored = in.zfan[z.profile];
+  const uint32_t profile = stored <= uint32_t(FanMode::Manual) ? stored : uint32_t(FanMode::Standard);
   const uint32_t mode = control != uint8_t(ControlByte::FullSpeed) ? profile : uint32_t(FanMode::FullSpeed);
 
   std::optional<uint32_t> calibrated;

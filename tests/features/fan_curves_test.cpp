@@ -225,6 +225,14 @@ TEST(FanState, LoadsModesTypesCurvesAndMinimumDuties) {
   EXPECT_EQ(state.Current()[1].fanOffAllowed, 1);
   EXPECT_EQ(state.Current()[1].fanOff, 1);
   EXPECT_EQ(state.Current()[1].mode, uint32_t(FanMode::Silent));
+
+  // A profile byte that names no mode runs the Standard curve, which the chart can draw.
+  bytes.zfan[0x01] = 9;
+  bytes.zfan[0x13] = uint8_t(FanMode::FullSpeed);
+  ASSERT_TRUE(state.Load(bytes.Inputs()));
+  EXPECT_EQ(state.Current()[0].mode, uint32_t(FanMode::Standard));
+  EXPECT_EQ(state.Current()[1].mode, uint32_t(FanMode::Standard));
+  EXPECT_NE(CurveFor(state.Current()[0], FanMode(state.Current()[0].mode)), nullptr);
 }
 
 TEST(FanState, ShortOrMissingVariablesLeaveEverythingAlone) {
