@@ -347,7 +347,8 @@ void SetPictures(PageItem& button, uint16_t first) {
                                                        {Attr::HoverPicture, uint16_t(first + kHoverFrame)},
                                                        {Attr::FocusedPicture, uint16_t(first + kFocusedFrame)},
                                                        {Attr::FourthPicture, uint16_t(first + kFocusedFrame)}};
-  for (const auto& [id, picture] : pictures) {
+  for (const auto& [attr, picture] : pictures) {
+    const pages::Attr id = attr;  // clang 14 cannot capture a structured binding in a lambda
     const pages::AttrValue value(picture);
     const std::span<const uint8_t> bytes(value.bytes, sizeof(uint16_t));
     auto found = std::find_if(button.attributes.begin(), button.attributes.end(),

@@ -282,7 +282,10 @@ bool QuestionWalker::Step(IfrOp& op) {
 
 FormWalkResult QuestionWalker::WalkForm(IfrOp form) {
   IfrOp op = form;
-  while (Step(op)) {
+  // An END while no scope of the walk is open closes the scope around the form (a FORM without a
+  // scope of its own holds nothing): the form ends before it, and the walk never leaves the
+  // checked form set.
+  while (!(op.Is(Opcode::End) && depth_ == 0) && Step(op)) {
   }
   return {size_t(op.Address() - form.Address()), failure_};
 }

@@ -177,7 +177,10 @@ Result<void> IfrCollectOptions(const ControlRecord& control, OptionList& list) {
 
 std::optional<OptionValueSize> IfrGetOptionValueSize(const ControlRecord& control) {
   std::optional<OptionValueSize> found;
-  ForEachOption(&control, ControlOpcode(control), [&](IfrOp option, bool hidden) {
+  // A control of the compiled setup data has no opcode, and so no options.
+  const IfrOp question = ControlOpcode(control);
+  if (!question) return found;
+  ForEachOption(&control, question, [&](IfrOp option, bool hidden) {
     if (!hidden) found = SizeOfOption(option);
     return !found.has_value();
   });

@@ -95,7 +95,7 @@ struct RecordedPost {
 
 class BootScene {
  public:
-  BootScene() {
+  explicit BootScene(const testfw::Machine::Options& options = {}) : rig(options) {
     ResetEngine();
     machine.Install(&post.handle, efi::kPostServicesProtocolGuid, &post.protocol);
   }

@@ -73,7 +73,7 @@ constexpr uint32_t kNvBsRt = 7;
 // The board's setup data on a machine; every engine table is empty again when the rig ends.
 class EngineRig {
  public:
-  EngineRig() {
+  explicit EngineRig(const testfw::Machine::Options& options = {}) : machine(options) {
     Bytes8 section(sizeof kSetupDataSectionGuid);
     std::memcpy(section.data(), &kSetupDataSectionGuid, sizeof kSetupDataSectionGuid);
     const Bytes8 blob = ReadGenerated("setup/board.setup");

@@ -129,6 +129,24 @@ TEST(HostileIfr, FiftyOpenScopesAreStillFollowed) {
   EXPECT_EQ(PageControls(1), std::vector<std::string>{"Text prompt=3 if=SuppressIf"});
 }
 
+TEST(HostileIfr, AFormWithoutAScopeEndsWithTheFormSet) {
+  // A FORM that opens no scope, and behind the form set's END bytes that are no part of it (an
+  // opcode of length 0): the walk of the form stops at the form set's END.
+  const Bytes8 formWithoutScope = {uint8_t(op::Opcode::Form), sizeof(op::Form), 1, 0, 2, 0};
+  IfrBuilder ifr;
+  ifr.FormSet({.guid = kHostileFormSet, .title = 1}, [&] {
+    ifr.Raw(formWithoutScope);
+    ifr.Text(3);
+  });
+  Bytes8 bytes = ifr.Bytes();
+  bytes.insert(bytes.end(), {uint8_t(op::Opcode::Text), 0x00, uint8_t(op::Opcode::End), 2});
+  FormsRig rig;
+  rig.Publish(ListGuid(1), testfw::FormsPackage(bytes));
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_EQ(Forms().PageCount(), 2u);
+  EXPECT_EQ(PageControls(1), std::vector<std::string>{"Text prompt=3"});
+}
+
 TEST(HostileIfr, APackageLongerThanItsBytesIsRefused) {
   Bytes8 package = testfw::FormsPackage(SampleFormSet().Bytes());
   EXPECT_TRUE(IfrFormsPackageCheck(package).ok());

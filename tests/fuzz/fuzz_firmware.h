@@ -20,6 +20,15 @@ inline testfw::Machine::Options BareMachine() {
   return options;
 }
 
+// A machine for the engine's readers: HII and consoles, but no screen to fill for every input.
+inline testfw::Machine::Options EngineMachine() {
+  testfw::Machine::Options options;
+  options.withGraphics = false;
+  options.screenWidth = 64;
+  options.screenHeight = 48;
+  return options;
+}
+
 template <typename Body>
 void InFirmware(Body&& body, const testfw::Machine::Options& options = BareMachine()) {
   {
