@@ -253,7 +253,7 @@ constexpr auto kFrameLook = Join(
     ButtonText(30770, 14), One(30771, Attr::Width, 3), One(30771, Attr::Height, 24),
     Picture(30771, pictures::kSeparatorV), Box(30772, 0, 0, 150, 26), ButtonText(30772, 14),
     Pictures(30772, pictures::kModeButtonNormal, pictures::kModeButtonFocused), Box(30773, 0, 0, 150, 26),
-    ButtonText(30773, 14), Box(30754, 844, 80, 180, 608), One(30754, Attr::TimerPeriod, 2),
+    ButtonText(30773, 14), Tooltipped(30773), Box(30754, 844, 80, 180, 608), One(30754, Attr::TimerPeriod, 2),
     Box(kInfoList, 0, 0, 178, 604), One(kInfoList, kRowMarginLeft, 8), One(kInfoList, kRowMarginTop, 5),
     One(kInfoList, kRowMarginRight, 5), One(kInfoList, kRowMarginBottom, 15), One(30756, Attr::Width, 162),
     One(30756, Attr::Height, 20), One(30757, Attr::Width, 18), One(30757, Attr::Height, 18),

@@ -307,7 +307,7 @@ constexpr auto kPageLook = Join(
     Box(47238, 0, 708, 1024, 29), One(47238, pages::kRowNavigationMode, 3), Box(47240, 0, 0, 150, 26),
     ButtonText(47240, 14), Size(47239, 3, 24), Picture(47239, pictures::kSeparatorV), Box(47241, 0, 0, 150, 26),
     ButtonText(47241, 14), Box(47242, 0, 0, 150, 26), ButtonText(47242, 14), Box(47243, 0, 0, 150, 26),
-    ButtonText(47243, 14),
+    ButtonText(47243, 14), One(47243, pages::kHighlightEvents, 1),
     // Rows made at run time.
     kFanRowLook, BootItem(0), BootItem(1), BootItem(2), BootItem(3), BootItem(4), BootItem(5), BootItem(6), BootItem(7),
     BootItem(8), BootItem(9));

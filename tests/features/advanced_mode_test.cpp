@@ -340,6 +340,36 @@ TEST_F(AdvancedTest, AFormSetPublishedWhileSetupRunsGetsItsListsAndItsRow) {
   EXPECT_EQ(engine::EngineCurrentPageIndex(), *holder);
 }
 
+// The FAQ popup shows while the pointer is over its button and goes behind the frame when the
+// pointer leaves, also after a click; Escape while it shows opens no dialog behind it.
+TEST_F(AdvancedTest, TheFaqPopupFollowsThePointerAndNoDialogOpensBehindIt) {
+  Open();
+  PageItem* button = pages::PageItemFindById(*Adv().root, 30773);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->View(), nullptr);
+  toolkit::CViewController* control = button->View()->Controller();
+  const auto inFront = [] {
+    const toolkit::CView* popup = Adv().faqPopup->View();
+    return popup != nullptr && popup->Parent() != nullptr && popup->Parent()->LastChild() == popup;
+  };
+  control->OnHover({});
+  EXPECT_TRUE(inFront());
+  control->OnLeave({});
+  EXPECT_FALSE(inFront()) << "the pointer left the button";
+
+  control->OnHover({});
+  AdvFaqButtonEvent(*button->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  EXPECT_TRUE(inFront());
+  control->OnLeave({});
+  EXPECT_FALSE(inFront()) << "the pointer left the button after a click";
+
+  control->OnHover({});
+  ASSERT_TRUE(inFront());
+  Press(efi::scan::kEsc);
+  ASSERT_NE(pages::GuiShownPage(), Adv().root.get()) << "Escape opens the exit dialog";
+  EXPECT_FALSE(inFront()) << "the dialog opened behind the popup";
+}
+
 }  // namespace
 }  // namespace vorn::features::test
 
