@@ -16,6 +16,7 @@ is named in the report.
 
 from __future__ import annotations
 
+import os
 import sys
 from pathlib import Path
 
@@ -188,3 +189,18 @@ def read_usb_file(image, name):
 
     return subprocess.run(["mcopy", "-n", "-i", str(image), f"::{name}", "-"], check=True,
                           capture_output=True).stdout
+
+
+def needs_peers(available: bool, reason: str):
+    """The mark of tests whose outside peers (servers, tools, root for a network namespace) may be
+    missing. On a developer's machine without them the tests are skipped; under CI
+    (VORN_CI=1, set by .ci/run), which installs every peer, their absence fails the tests, so that
+    CI never passes by skipping them."""
+    if available or not os.environ.get("VORN_CI"):
+        return pytest.mark.skipif(not available, reason=reason)
+    return pytest.mark.usefixtures("peers_missing_under_ci")
+
+
+@pytest.fixture
+def peers_missing_under_ci():
+    pytest.fail("a peer these tests need is missing, though CI installs every peer")

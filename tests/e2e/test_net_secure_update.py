@@ -17,7 +17,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import lone_button_box, region_differs, settled
+from conftest import lone_button_box, needs_peers, region_differs, settled
 from test_net_update import (FETCH_TIMEOUT, FTM_GUID, GROUP, INTERNET_MARKED, INTERNET_TILE, LEFT_CHOICE, PAGE_SHOWN,
                              UPDATE_GUID, UTILITY_SHOWN, nic_arguments, usb_files)
 from test_net_update import peers  # noqa: F401 (the fixture)
@@ -29,8 +29,8 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))
 import make_cap  # noqa: E402
 
-pytestmark = [peers_needed, pytest.mark.skipif(not all(shutil.which(tool) for tool in ("openssl", "sbsign")),
-                                               reason="the signing keys need openssl and sbsign")]
+pytestmark = [peers_needed, needs_peers(all(shutil.which(tool) for tool in ("openssl", "sbsign")),
+                                        "the signing keys need openssl and sbsign")]
 
 FLASH_DRIVER = ROOT / "build/firmware/flash_driver.efi"
 FLASH_PART_GUID = uuid.UUID("5C1E9A47-2B6D-4F30-8A95-1D7E63C204B9")  # board/board_settings.h

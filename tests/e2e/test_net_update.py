@@ -16,6 +16,7 @@ from pathlib import Path
 
 import pytest
 
+from conftest import needs_peers
 from vornvm.machine import default_firmware
 from vornvm.waiting import scaled, wait_until
 
@@ -30,9 +31,9 @@ INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
 IMAGE_NAME = "VORN4100.ROM"
 FETCH_TIMEOUT = 240.0  # software emulation: the lease, the queries and the transfer
 
-pytestmark = pytest.mark.skipif(
-    os.geteuid() != 0 or not all(shutil.which(tool) for tool in ("ip", "dnsmasq", "nginx", "zip")),
-    reason="the peers need root for a network namespace, and ip, dnsmasq, nginx and zip")
+pytestmark = needs_peers(
+    os.geteuid() == 0 and all(shutil.which(tool) for tool in ("ip", "dnsmasq", "nginx", "zip")),
+    "the peers need root for a network namespace, and ip, dnsmasq, nginx and zip")
 
 
 FLASH_DRIVER_FILE = "97AF1D95-203C-42DE-8D6B-D13EB7E5A55A"

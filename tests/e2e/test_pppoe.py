@@ -19,6 +19,7 @@ from pathlib import Path
 
 import pytest
 
+from conftest import needs_peers
 from vornvm.waiting import scaled, wait_until
 
 CHECK_GUID = uuid.UUID("3F6A2D81-5B7C-4E19-9C2E-61D40B8A37F5")
@@ -41,9 +42,9 @@ ACCEPTED = {"require-pap": f'PAP peer authentication succeeded for {LOGIN}',
             "require-chap": f'name = "{LOGIN}"]\nsent [CHAP Success'}
 
 KERNELS = sorted(Path("/boot").glob("vmlinuz-*"))
-pytestmark = pytest.mark.skipif(
-    not KERNELS or not all(Path(p).exists() for p in PROGRAMS + ["/bin/busybox"]),
-    reason="the concentrator guest needs a kernel in /boot, pppoe, ppp, dnsmasq and busybox-static")
+pytestmark = needs_peers(
+    bool(KERNELS) and all(Path(p).exists() for p in PROGRAMS + ["/bin/busybox"]),
+    "the concentrator guest needs a kernel in /boot, pppoe, ppp, dnsmasq and busybox-static")
 
 INIT = """#!/bin/busybox sh
 /bin/busybox --install -s /bin
