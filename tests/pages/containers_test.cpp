@@ -251,6 +251,14 @@ TEST_F(PageContainerTest, ASecondSlideReturnsToTheFirstRestingPlace) {
   AdvanceMs(450);
   EXPECT_FALSE(view->Visible()) << "a fading page is hidden at the end";
   EXPECT_EQ(view->Alpha(), toolkit::CView::kOpaqueAlpha);
+
+  // A page released in the middle of its slide leaves nothing marked as moving.
+  container.StartSlide();
+  AdvanceMs(0);
+  AdvanceMs(100);
+  ASSERT_FALSE(PageTransitionIdle());
+  pages.clear();
+  EXPECT_TRUE(PageTransitionIdle());
 }
 
 TEST_F(PageContainerTest, ASetupPageReportsTheControlThatTookTheFocus) {

@@ -33,6 +33,9 @@ CPageContainer::CPageContainer(toolkit::CView* parent) : CControlBase(parent) {
 }
 
 CPageContainer::~CPageContainer() {
+  // A page released while it slides must not leave the screen marked as moving: the live values
+  // and the one-of popups wait for that mark to clear.
+  if (slide_.Running()) SetPageTransitionIdle(true);
   if (HasTickTimer() && toolkit::CViewTimerService::Exists()) {
     toolkit::CViewTimerService::Instance().RemoveTimer(tickTimer_);
   }
