@@ -98,8 +98,9 @@ bool CPageContainer::OnKey(uint32_t action) {
     case Key::End:
       if (toolkit::RefPtr<toolkit::CView> last = BroadcastMoveFocus(FocusMove::LastEnabled)) {
         Focus(last.get());
-        // An enclosing list scrolls to its end.
-        for (toolkit::RefPtr<toolkit::CView> at = last->Parent(); at; at = at->Parent()) {
+        // A list between the entry and this container scrolls to its end. The offer stops here:
+        // this container (and any above it) would only take the key again, without end.
+        for (toolkit::RefPtr<toolkit::CView> at = last->Parent(); at && at.get() != View(); at = at->Parent()) {
           if (at->Controller() != nullptr && at->KeyEvent(action)) break;
         }
         return true;
