@@ -18,6 +18,7 @@ void Prepare() {
 
 pages::PageItem* Root() { return Adv().root.get(); }
 pages::PageItem* CurrentList() { return Adv().currentList; }
+uint16_t CurrentFormId() { return Adv().currentFormId; }
 
 }  // namespace
 
@@ -27,6 +28,7 @@ void AdvancedLinksFill(pages::FrontEndLinks& links) {
   links.advShowPage = AdvShowPage;
   links.advRoot = Root;
   links.advCurrentList = CurrentList;
+  links.advCurrentFormId = CurrentFormId;
   links.advInfoTick = AdvInfoTick;
   links.showSaveSummary = ChangeLogBuildSummary;
   links.fanPageHotKey = FanPageHotKey;

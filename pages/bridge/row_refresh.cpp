@@ -27,6 +27,8 @@ bool SameValue(const NodeValue& a, const NodeValue& b) {
   return true;
 }
 
+}  // namespace
+
 void RowRefresh(PageItem& row, bool withPrompts) {
   ItemDescriptor* own = row.descriptor;
   if (own == nullptr || own->subKind != SubKind::EngineRow) return;
@@ -56,8 +58,6 @@ void RowRefresh(PageItem& row, bool withPrompts) {
   }
 }
 
-}  // namespace
-
 void PageItemRefreshTexts(PageItem& root) {
   PageItemWalk(root, [](PageItem& node) {
     if (node.valueKind != ValueKind::None || node.nodeKind == NodeKind::SetupRow)
@@ -75,6 +75,12 @@ void PageItemRefreshTexts(PageItem& root) {
 void PageItemMarkEditValues(PageItem& node) {
   PageItemWalk(node, [](PageItem& item) {
     if (item.nodeKind == NodeKind::EditBox) item.RaiseUpdate(PendingUpdate::Value);
+  });
+}
+
+void PageItemMarkOneOfValues(PageItem& node) {
+  PageItemWalk(node, [](PageItem& item) {
+    if (item.nodeKind == NodeKind::OneOf) item.RaiseUpdate(PendingUpdate::Value);
   });
 }
 

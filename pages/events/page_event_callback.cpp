@@ -144,7 +144,10 @@ void CommitOther(ControlRecord& control, const ItemDescriptor& descriptor, const
   if ((control.flags & engine::control_flag::kInteractive) != 0 && Gui().mainPage != nullptr) {
     if (PageItem* node = PageItemFindByDescriptor(&descriptor, *Gui().mainPage)) PageItemMarkEditValues(*node);
   }
+  // The live read-back boxes wait while the rows show the written value.
+  Gui().valueCommitInProgress = true;
   RefreshAfterChange();
+  Gui().valueCommitInProgress = false;
 }
 
 void ActivateEngineItem(ItemDescriptor& descriptor, const PageEvent& event) {
@@ -328,7 +331,7 @@ void Tick(ItemDescriptor& descriptor, const PageEvent& event) {
   const FrontEndLinks& links = FrontLinks();
   if (shown != nullptr && links.advRoot != nullptr && shown == links.advRoot()) {
     if (descriptor.subKind == role::kAdvancedFrame && Gui().mainPage != nullptr && Gui().liveRefreshAllowed) {
-      if (PageItem* list = CurrentList(); list != nullptr && PageItemRefreshTick(*list))
+      if (PageItem* list = CurrentList(); list != nullptr && PeriodicRefresh(*list))
         PageItemApplyUpdates(*Gui().mainPage);
     } else if (IsElement(descriptor) && descriptor.subKind == role::kAdvancedInfoPanel && links.advInfoTick) {
       links.advInfoTick(descriptor);

@@ -94,6 +94,7 @@ struct FrontEndLinks {
   // The frame's root and current list, its periodic work and where Escape goes on the favourites tab.
   PageItem* (*advRoot)() = nullptr;
   PageItem* (*advCurrentList)() = nullptr;
+  uint16_t (*advCurrentFormId)() = nullptr;  // the form of the page list shown
   void (*advInfoTick)(ItemDescriptor& descriptor) = nullptr;
   // The text of a DRAM read-back box (prompt token, form, box type) while its form is shown.
   std::optional<std::u16string> (*readbackBoxText)(uint16_t promptToken, uint16_t formId, uint8_t type) = nullptr;

@@ -19,7 +19,7 @@ struct GuiState {
   bool liveRefreshAllowed = true;                // LiveRefreshAllowed
   uint32_t popupChoice = 0;                      // PopupChoice: the row a popup list's user chose
   bool popupChosen = false;                      // PopupChosen: a row was chosen while a dialog ran
-  bool pageTransitionIdle = true;                // PageTransitionIdle: false while a page slides or a popup is open
+  bool valueCommitInProgress = false;            // ValueCommitInProgress: the rows refresh after a write
   // FocusTrailView: the view that last gained the focus, passed up through the containers.
   toolkit::WeakPtr<toolkit::CView> focusTrail;
   bool quitRequested = false;

@@ -16,9 +16,11 @@ NodeValue NodeReadText(PageItem& node);
 ValueRecord NodeBuildValueRecord(PageItem& node);
 // The item state of the node's descriptor (Normal for a node without one).
 ItemState NodeComputeState(const PageItem& node);
-// Counts down the refreshing nodes of a subtree (once a second) and raises Value on those due
-// (an action's prompt: Label); true when any was.
-bool PageItemRefreshTick(PageItem& root);
+// The re-reading of live values, once a second from the Advanced frame's timer: counts down the
+// refreshing nodes of a subtree and re-reads those due. A driver's own live question asks its
+// driver, a polled action its driver with the prompt, a memory read-back box its board, anything
+// else its storage; the row then shows what changed. True when anything did.
+bool PeriodicRefresh(PageItem& root);
 // Sets the descriptor's countdown from its question's refresh interval (or refreshPeriod).
 void NodeArmRefresh(ItemDescriptor& descriptor);
 
@@ -41,6 +43,10 @@ uint8_t DaysInMonth(uint16_t year, uint8_t month);
 void PageItemRefreshTexts(PageItem& root);
 // raises the value nodes of an edited row, so they show what the engine now holds;
 void PageItemMarkEditValues(PageItem& node);
+// raises the one-of values of a subtree, so they read their options again;
+void PageItemMarkOneOfValues(PageItem& node);
+// re-evaluates one engine row: its state, its value, and its prompt when asked;
+void RowRefresh(PageItem& row, bool withPrompts);
 // re-evaluates every row of an engine page list (conditions, values, and the prompts when asked);
 void PageItemRefreshRows(PageItem& node, bool withPrompts);
 // the refresh after a value was written: the open pages after a language change, else the rows of

@@ -187,11 +187,21 @@ void SetPageRootView(toolkit::CView* view) { Walks().pageRoot = view; }
 
 PageItem* GuiShownPage() { return Walks().shownPage; }
 
+namespace {
+uint32_t& ForgottenPages() {
+  static uint32_t count = 0;
+  return count;
+}
+}  // namespace
+
 void PageWalksForget(const PageItem& root) {
+  ++ForgottenPages();
   PageWalkState& walks = Walks();
   if (walks.shownPage == &root) walks.shownPage = nullptr;
   if (walks.lastShownTag != 0 && walks.lastShownTag == TagOf(root)) walks.lastShownTag = 0;
 }
+
+uint32_t PageWalksForgottenCount() { return ForgottenPages(); }
 
 void PageWalksReset() {
   PageWalkState& walks = Walks();

@@ -40,6 +40,9 @@ void PageItemShow(PageItem* root, const ItemDescriptor* focus);
 PageItem* GuiShownPage();
 // Forgets a page that is about to be released (so nothing keeps pointing at it).
 void PageWalksForget(const PageItem& root);
+// How many pages were forgotten so far: a walk that called a driver, which may change its forms,
+// tells by it whether a page went meanwhile.
+uint32_t PageWalksForgottenCount();
 
 // The page event callback every bound control reports to (the front end sets it).
 void SetPageEventSink(PageEventSink sink);

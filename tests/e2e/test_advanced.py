@@ -12,7 +12,7 @@ SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 
 TAB_FORMS = [10003, 10004, 10009, 10010, 10013, 10015, 10017, 10018]
-START_FORM, TUNING_FORM = 10004, 10009
+START_FORM, TUNING_FORM, MONITOR_FORM = 10004, 10009, 10013
 LOG_GUID = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
 CPU_RATIO_OFFSET = 0x20
 
@@ -43,6 +43,9 @@ def test_the_main_road_from_del_to_a_saved_change_and_a_boot(machine):
         if form == START_FORM:
             # The clock runs: the main form's time row shows the seconds.
             machine.wait_for_screen(lambda later: region_differs(shot, later, SYSTEM_TIME), what="the time to run")
+        if form == MONITOR_FORM:
+            # The monitor's own tab: its readings move there too.
+            machine.wait_for_screen(lambda later: region_differs(shot, later, MONITOR), what="the monitor's readings")
 
     # The monitor's readings move while the screen stands still.
     still = machine.screenshot()

@@ -2,13 +2,16 @@
 with what the board's memory controller runs with. On Auto that is the modules' own timing; a
 timing stored in the settings is what the controller is trained with at the next power-on."""
 
-from conftest import SETUP_VARIABLE, enter_setup, settled, show_tab, text_lines
+from conftest import SETUP_VARIABLE, enter_setup, region_differs, settled, show_tab, text_lines
 
 TUNING_FORM = 10009
 CAS_LATENCY_OFFSET = 0x2E
 # The timing rows (CAS latency, tRCD, tRP, tRAS), 40 pixels apart, and their two boxes' insides.
 TIMING_ROWS_Y = (253, 293, 333, 373)
 CHANNEL_BOXES_X = ((452, 498), (502, 548))
+MONITOR = (844, 80, 1024, 688)  # the hardware monitor panel beside the page
+# Monitor readings that move before the boxes have surely been read again (every 3 seconds).
+MONITOR_MOVES = 4
 
 
 def box(row, channel):
@@ -56,6 +59,15 @@ def test_tuning_tab_shows_what_the_memory_controller_runs_with(machine):
     cas, rcd, rp, ras = numbers  # 16, 18, 18, 36: the modules' timings
     assert rcd == rp
     assert cas != rcd and ras != rcd
+
+    # The live values go on: the monitor's readings move, and the boxes, read again while nothing
+    # on the screen moves, keep showing the same timings.
+    later = shot
+    for _ in range(MONITOR_MOVES):
+        before = later
+        later = machine.wait_for_screen(lambda after: region_differs(before, after, MONITOR),
+                                        what="the monitor's readings to move")
+    assert readbacks(later) == numbers
     machine.power_off()
 
     # CAS latency stored as 18: the controller now runs with 18 there, shown like tRCD's 18.

@@ -13,7 +13,7 @@ namespace {
 
 void OnRow(ItemDescriptor&, const PageEvent&) {}
 
-constexpr uint32_t kDown = 4, kUp = 3, kPageUp = 5, kPageDown = 6, kHome = 18, kRevealLast = 25, kEnter = 9;
+constexpr uint32_t kDown = 4, kUp = 3, kPageUp = 5, kPageDown = 6, kHome = 18, kEnd = 19, kRevealLast = 25, kEnter = 9;
 
 constexpr NodeId kPage = 1, kList = 2, kRow = 10;  // rows 10-15
 
@@ -98,6 +98,15 @@ TEST_F(ListTest, RevealLastScrollsWithoutMovingTheFocus) {
   EXPECT_EQ(FocusTrailView(), page.View()) << "the trail went up from the last shown row";
   EXPECT_EQ(list->View()->LinkedView(), Row(4));
   EXPECT_EQ(ListY(), -50);
+}
+
+TEST_F(ListTest, EndOnThePageFocusesTheLastRowAndTheListScrollsToIt) {
+  toolkit::CApplication::Instance().BroadcastSetFocus(Row(0));
+  EXPECT_TRUE(page.widget->OnKey(kEnd));
+  AdvanceMs(0);
+  AdvanceMs(150);
+  EXPECT_EQ(focus->FocusedView(), Row(5));
+  EXPECT_EQ(ListY(), 100 - 6 * 30);
 }
 
 TEST_F(ListTest, AShortListDoesNotPage) {
@@ -238,6 +247,21 @@ TEST_F(PageContainerTest, NavigationModesDecideWhereTheFocusGoes) {
   }
 }
 
+TEST_F(PageContainerTest, EndInADialogFocusesItsLastButtonWithoutTakingTheKeyAgain) {
+  constexpr TemplateEntry kDialog[] = {
+      {.element = 1, .node = kOuter, .kind = NodeKind::FocusCycle},
+      {.element = 3, .parent = 1, .node = kA, .kind = NodeKind::Submenu, .callback = OnRow},
+      {.element = 4, .parent = 1, .node = kB, .kind = NodeKind::Submenu, .callback = OnRow},
+  };
+  PageItem& page = Build({.entries = kDialog});
+  PageItemShow(&page, nullptr);
+  toolkit::CApplication::Instance().BroadcastSetFocus(ViewOf(page, kA));
+  EXPECT_TRUE(page.widget->OnKey(kEnd));  // offered back to the ring, it recursed without end
+  EXPECT_EQ(focus->FocusedView(), ViewOf(page, kB));
+  EXPECT_TRUE(page.widget->OnKey(kHome));
+  EXPECT_EQ(focus->FocusedView(), ViewOf(page, kA));
+}
+
 TEST_F(PageContainerTest, ARingKeepsItsFocusInside) {
   PageItem& ring = Show(NodeKind::FocusCycle, std::nullopt);
   toolkit::CApplication& app = toolkit::CApplication::Instance();
@@ -325,6 +349,14 @@ TEST_F(PageContainerTest, ASecondSlideReturnsToTheFirstRestingPlace) {
   AdvanceMs(450);
   EXPECT_FALSE(view->Visible()) << "a fading page is hidden at the end";
   EXPECT_EQ(view->Alpha(), toolkit::CView::kOpaqueAlpha);
+
+  // A page released in the middle of its slide leaves nothing marked as moving.
+  container.StartSlide();
+  AdvanceMs(0);
+  AdvanceMs(100);
+  ASSERT_FALSE(PageTransitionIdle());
+  pages.clear();
+  EXPECT_TRUE(PageTransitionIdle());
 }
 
 TEST_F(PageContainerTest, ASetupPageReportsTheControlThatTookTheFocus) {

@@ -242,6 +242,17 @@ TEST_F(OneOfTest, LosingTheFocusClosesThePopupWithoutAnEvent) {
   EXPECT_TRUE(SeenEvents().empty());
 }
 
+TEST_F(OneOfTest, AOneOfReleasedWithItsPopupOpenLeavesNothingMarkedAsMoving) {
+  auto* control = MakeOneOf(Numbered(3), 0);
+  Focus(*control);
+  Press(0, u'\r');
+  ASSERT_TRUE(control->PopupOpen());
+  ASSERT_FALSE(PageTransitionIdle());
+  toolkit::CView* view = control->View();
+  view->Parent()->RemoveChild(view);
+  EXPECT_TRUE(PageTransitionIdle()) << "the live values would wait for it forever";
+}
+
 TEST_F(OneOfTest, AMarkerReplacesTheWholeTextInItsColourAndHidesTheButton) {
   auto* control = MakeOneOf(Options({u"A long option text", u"Other", u"[:M 02 R    ]Hi there"}), 0);
   EXPECT_TRUE(control->MarkerDisplay());

@@ -33,6 +33,9 @@ CPageContainer::CPageContainer(toolkit::CView* parent) : CControlBase(parent) {
 }
 
 CPageContainer::~CPageContainer() {
+  // A page released while it slides must not leave the screen marked as moving: the live values
+  // and the one-of popups wait for that mark to clear.
+  if (slide_.Running()) SetPageTransitionIdle(true);
   if (HasTickTimer() && toolkit::CViewTimerService::Exists()) {
     toolkit::CViewTimerService::Instance().RemoveTimer(tickTimer_);
   }
@@ -95,8 +98,9 @@ bool CPageContainer::OnKey(uint32_t action) {
     case Key::End:
       if (toolkit::RefPtr<toolkit::CView> last = BroadcastMoveFocus(FocusMove::LastEnabled)) {
         Focus(last.get());
-        // An enclosing list scrolls to its end.
-        for (toolkit::RefPtr<toolkit::CView> at = last->Parent(); at; at = at->Parent()) {
+        // A list between the entry and this container scrolls to its end. The offer stops here:
+        // this container (and any above it) would only take the key again, without end.
+        for (toolkit::RefPtr<toolkit::CView> at = last->Parent(); at && at.get() != View(); at = at->Parent()) {
           if (at->Controller() != nullptr && at->KeyEvent(action)) break;
         }
         return true;

@@ -261,6 +261,12 @@ void COneOfControl::OpenPopup() {
   SetPageTransitionIdle(false);
 }
 
+// A one-of released with its popup open (its page went) must not leave the screen marked as
+// moving: the live values and the other popups wait for that mark to clear.
+COneOfControl::~COneOfControl() {
+  if (popupOpen_) SetPageTransitionIdle(true);
+}
+
 void COneOfControl::ClosePopup() {
   toolkit::RefPtr<COneOfControl> self(this);
   popupOpen_ = false;

@@ -59,7 +59,7 @@ class COneOfControl : public CControlBase {
   CSubmenuControl& Button() const { return *button_; }
 
  protected:
-  ~COneOfControl() override = default;
+  ~COneOfControl() override;
 
  private:
   static constexpr std::array<Look, 4> kSavedLooks{Look::Normal, Look::Focused, Look::Disabled, Look::Hover};
