@@ -523,6 +523,11 @@ bool CurveChanged(const CFanChartContainer& chart) {
   return FanCurveFromChart(chart.Record().manual) != FanCurveFromChart(CurveOfPoints(chart.GetPoints()));
 }
 
+// The dashboard draws the processor fan's curve too: it follows every change made here.
+void DashboardChartRefresh() {
+  if (auto* refresh = pages::FrontLinks().jxFanChartRefresh) refresh();
+}
+
 void ApplyCurrent() {
   CFanChartContainer* chart = Current();
   if (chart == nullptr) return;
@@ -536,6 +541,7 @@ void ApplyCurrent() {
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: fan %u mode %u %a, %u RPM\n",
                             unsigned(chart->FanId()), unsigned(chart->Mode()), applied ? "applied" : "not applied",
                             unsigned(BoardInfoReadValue(int(chart->FanId()))));
+  DashboardChartRefresh();
 }
 
 // The chart takes the fan's current record afresh: its Manual curve is raised to the record's
@@ -657,6 +663,7 @@ void OptimizeAll(ItemDescriptor&, const PageEvent& event) {
   const bool loaded = LoadFans();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: fans optimized, %a\n",
                             loaded ? "records reloaded" : "no fan settings");
+  DashboardChartRefresh();
   pages::PageItemShow(Root(), nullptr);
   for (size_t fan = 0; fan < fans::kFanCount; ++fan) {
     CFanChartContainer* chart = ChartOf(fan);
