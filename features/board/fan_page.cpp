@@ -265,7 +265,7 @@ constexpr auto kLook =
 constexpr auto kFanButtonLook = Button(node::kFanButton, 0, 0, 128, kButtonHeight);
 
 // The chart's own table names the page's record, so it is made when the page is built.
-constexpr size_t kChartLookSize = 4 + 3 + kCurvePoints * 6 + 3;
+constexpr size_t kChartLookSize = 4 + 3 + kCurvePoints * 10 + 3;
 
 // ---- The page's state --------------------------------------------------------------------------
 
@@ -400,8 +400,13 @@ std::array<AttributeEntry, kChartLookSize> ChartLook(const efi::FanRecord& recor
     for (const AttributeEntry& entry :
          Box(point, int32_t(record.manual.t[k]), int32_t(record.manual.d[k]), kPointSize, kPointSize))
       look[at++] = entry;
+    // Normal, hovered and focused.
     look[at++] = {point, Attr::NormalPictureFile, kPictures};
     look[at++] = {point, Attr::NormalPicture, pictures::kFanPoint};
+    look[at++] = {point, Attr::HoverPictureFile, kPictures};
+    look[at++] = {point, Attr::HoverPicture, uint16_t(pictures::kFanPoint + 1)};
+    look[at++] = {point, Attr::FocusedPictureFile, kPictures};
+    look[at++] = {point, Attr::FocusedPicture, uint16_t(pictures::kFanPoint + 2)};
   }
   look[at++] = {node::kChart, Attr::DrawBackground, 0};
   look[at++] = {node::kChart, Attr::DrawBorder, 0};

@@ -15,6 +15,7 @@
 #include "pages/events/page_event_callback.h"
 #include "pages/widgets/controls/chart_control.h"
 #include "pages/widgets/controls/fan_chart_container.h"
+#include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
 #include "toolkit/animation/deferred_update.h"
 
@@ -137,6 +138,11 @@ TEST_F(FanPageTest, ADraggedManualCurveWaitsForApplyAndUndoPutsItBack) {
   ASSERT_EQ(chart->Mode(), pages::FanChartMode::Manual);
   EXPECT_EQ(StateOf(kUndo), ItemState::Disabled);
   const auto committed = chart->GetPoints();
+  // A point shows whether the pointer is over it or it has the focus.
+  auto* pointControl = static_cast<pages::CControlBase*>(chart->Points()->Point(1)->Controller());
+  EXPECT_EQ(pointControl->Picture(pages::Look::Normal).id, pictures::kFanPoint);
+  EXPECT_EQ(pointControl->Picture(pages::Look::Hover).id, pictures::kFanPoint + 1);
+  EXPECT_EQ(pointControl->Picture(pages::Look::Focused).id, pictures::kFanPoint + 2);
   const uint8_t storedD1 = Store("ZFan")[kFan1D1Percent];
 
   // Point 1 dragged up and released over the chart.
