@@ -17,6 +17,7 @@
 #include "pages/widgets/controls/fan_chart_container.h"
 #include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
+#include "tests/firmware/simulated_hardware.h"
 #include "toolkit/animation/deferred_update.h"
 
 namespace vorn::features::test {
@@ -27,7 +28,8 @@ using pages::PageItem;
 
 // The page's nodes the tests reach.
 constexpr pages::NodeId kRoot = 43008, kTypeBox = 43019, kTurbo = 43027, kFullSpeed = 43028, kManual = 43029;
-constexpr pages::NodeId kFanOff = 43030, kUndo = 43033, kApply = 43080, kExit = 43082, kFanButton = 43017;
+constexpr pages::NodeId kFanOff = 43030, kFanOffLabel = 43031, kUndo = 43033, kApply = 43080, kExit = 43082,
+                        kFanButton = 43017;
 constexpr pages::NodeId kChart = 57344;
 constexpr pages::NodeId kDashboardFanChart = 47187;
 
@@ -60,6 +62,8 @@ class FanPageTest : public AdvancedTest {
     FanPageRelease();
     DashboardScreensRelease();
   }
+
+  testfw::SimulatedHardware hardware;  // the chassis fan's type sets lines of the chipset's registers
 
   static MutableBytes Store(const char* name) {
     const std::u16string wide(name, name + strlen(name));
@@ -95,6 +99,17 @@ class FanPageTest : public AdvancedTest {
         return static_cast<pages::CFanChartContainer*>(chart->widget.get());
     return nullptr;
   }
+  static void Send(PageItem* node, pages::EventCode code) {
+    ASSERT_NE(node, nullptr);
+    pages::PageEventCallback(node->descriptor, pages::PageEvent::Of(code));
+  }
+  // A fan chosen as the pointer does it: its button takes the focus, is activated, and gives the
+  // focus on to the mode buttons.
+  static void ChooseFan(size_t fan) {
+    Send(FanButton(fan), pages::EventCode::ButtonFocusIn);
+    Activate(FanButton(fan));
+    Send(FanButton(fan), pages::EventCode::ButtonFocusOut);
+  }
   static PageItem* FanButton(size_t fan) {
     PageItem* first = Node(kFanButton);
     return first != nullptr && fan < first->parent->children.size() ? first->parent->children[fan].get() : nullptr;
@@ -126,6 +141,25 @@ TEST_F(FanPageTest, EachFanOffersItsControlsAndAProfileIsAppliedAtOnce) {
   EXPECT_EQ(chassis->FanId(), fans::kChassisFanId);
   EXPECT_NE(StateOf(kTypeBox), ItemState::Hidden);
   EXPECT_EQ(StateOf(kFanOff), ItemState::Hidden);
+}
+
+// Only the chassis fan's two-point type may stop the fan, and only in Manual mode; the switch
+// follows the fan chosen.
+TEST_F(FanPageTest, TheFanOffSwitchFollowsTheChosenFanAndManualMode) {
+  Store("ZFan")[kFan2Control] = 2;  // the two-point type
+  Open();
+  Press(efi::scan::kF6);
+  ASSERT_TRUE(PageShown());
+  EXPECT_EQ(StateOf(kFanOff), ItemState::Hidden);
+  ChooseFan(1);
+  EXPECT_EQ(StateOf(kFanOff), ItemState::Disabled) << "outside Manual";
+  EXPECT_EQ(StateOf(kFanOffLabel), ItemState::Disabled);
+  Activate(kManual);
+  EXPECT_EQ(StateOf(kFanOff), ItemState::Normal);
+  EXPECT_EQ(StateOf(kFanOffLabel), ItemState::Normal);
+  ChooseFan(0);
+  EXPECT_EQ(StateOf(kFanOff), ItemState::Hidden) << "the processor fan cannot stop";
+  EXPECT_EQ(StateOf(kFanOffLabel), ItemState::Hidden);
 }
 
 TEST_F(FanPageTest, ADraggedManualCurveWaitsForApplyAndUndoPutsItBack) {
