@@ -259,13 +259,15 @@ constexpr auto kLook =
          Button(node::kSilent, 105, 0, 95, kButtonHeight), Button(node::kTurbo, 210, 0, 95, kButtonHeight),
          Button(node::kFullSpeed, 315, 0, 95, kButtonHeight), Button(node::kManual, 420, 0, 95, kButtonHeight),
          Box(node::kFanOff, 0, 62, 52, 24), FanOffPictures(node::kFanOff), Place(node::kFanOffLabel, 62, 64, 200),
-         WhiteText(node::kFanOffLabel, 14), Box(node::kButtonRow, 0, 120, 515, 40), Button(node::kUndo, 0, 0, 120, 35),
+         WhiteText(node::kFanOffLabel, 14),
+         std::array<AttributeEntry, 1>{{{node::kFanOffLabel, Attr::DisabledTextColour, kGrey}}},
+         Box(node::kButtonRow, 0, 120, 515, 40), Button(node::kUndo, 0, 0, 120, 35),
          Button(node::kApply, 130, 0, 120, 35), Button(node::kExit, 395, 0, 120, 35));
 
 constexpr auto kFanButtonLook = Button(node::kFanButton, 0, 0, 128, kButtonHeight);
 
 // The chart's own table names the page's record, so it is made when the page is built.
-constexpr size_t kChartLookSize = 4 + 3 + kCurvePoints * 6 + 3;
+constexpr size_t kChartLookSize = 4 + 3 + kCurvePoints * 10 + 3;
 
 // ---- The page's state --------------------------------------------------------------------------
 
@@ -400,8 +402,13 @@ std::array<AttributeEntry, kChartLookSize> ChartLook(const efi::FanRecord& recor
     for (const AttributeEntry& entry :
          Box(point, int32_t(record.manual.t[k]), int32_t(record.manual.d[k]), kPointSize, kPointSize))
       look[at++] = entry;
+    // Normal, hovered and focused.
     look[at++] = {point, Attr::NormalPictureFile, kPictures};
     look[at++] = {point, Attr::NormalPicture, pictures::kFanPoint};
+    look[at++] = {point, Attr::HoverPictureFile, kPictures};
+    look[at++] = {point, Attr::HoverPicture, uint16_t(pictures::kFanPoint + 1)};
+    look[at++] = {point, Attr::FocusedPictureFile, kPictures};
+    look[at++] = {point, Attr::FocusedPicture, uint16_t(pictures::kFanPoint + 2)};
   }
   look[at++] = {node::kChart, Attr::DrawBackground, 0};
   look[at++] = {node::kChart, Attr::DrawBorder, 0};
@@ -466,6 +473,27 @@ void ShowTypeSwitch(const CFanChartContainer& chart) {
   toggle->SetText(pages::NodeValue{uint64_t(value)});
 }
 
+void UpdateFanOff(bool allowed, FanChartMode mode) {
+  pages::CControlBase* toggle = Control(node::kFanOff);
+  pages::CControlBase* label = Control(node::kFanOffLabel);
+  if (!allowed) {
+    SetItemState(toggle, ItemState::Hidden);
+    SetItemState(label, ItemState::Hidden);
+    return;
+  }
+  // The label greys with its switch and never takes the pointer itself.
+  SetItemState(toggle, EnabledIf(mode == FanChartMode::Manual));
+  SetItemState(label, EnabledIf(mode == FanChartMode::Manual));
+  if (label != nullptr && label->View() != nullptr) label->View()->SetPointerEnabled(false);
+}
+
+void ShowFanOff(const CFanChartContainer& chart) {
+  if (auto* toggle = static_cast<pages::CImageCheckBox*>(Control(node::kFanOff))) {
+    toggle->on = chart.FanOff();
+    toggle->ApplyStateColours();
+  }
+}
+
 void SelectChart(size_t fan) {
   FanPageState& page = Page();
   for (size_t i = 0; i < fans::kFanCount; ++i)
@@ -477,26 +505,8 @@ void SelectChart(size_t fan) {
   chart->View()->BringToFront();
   FocusModeButton();
   ShowTypeSwitch(*chart);
-}
-
-void UpdateFanOff(bool allowed, FanChartMode mode) {
-  pages::CControlBase* toggle = Control(node::kFanOff);
-  pages::CControlBase* label = Control(node::kFanOffLabel);
-  if (!allowed) {
-    SetItemState(toggle, ItemState::Hidden);
-    SetItemState(label, ItemState::Hidden);
-    return;
-  }
-  SetItemState(toggle, EnabledIf(mode == FanChartMode::Manual));
-  SetItemState(label, ItemState::Disabled);
-  if (label != nullptr && label->View() != nullptr) label->View()->SetPointerEnabled(false);
-}
-
-void ShowFanOff(const CFanChartContainer& chart) {
-  if (auto* toggle = static_cast<pages::CImageCheckBox*>(Control(node::kFanOff))) {
-    toggle->on = chart.FanOff();
-    toggle->ApplyStateColours();
-  }
+  ShowFanOff(*chart);
+  UpdateFanOff(chart->Record().fanOffAllowed != 0, chart->Mode());
 }
 
 // Keys and the pointer are kept from the page's controls while a fan button has the focus.
@@ -513,7 +523,10 @@ void EnableControls(bool enable) {
   SetItemState(node::kUndo, state);
   SetItemState(node::kApply, state);
   for (NodeId button : kModeButtons) SetItemState(button, state);
-  if (chart != nullptr && chart->Record().fanOffAllowed != 0) {
+  // Enabled again, the fan-off switch still works in Manual mode only.
+  if (chart != nullptr && enable) {
+    UpdateFanOff(chart->Record().fanOffAllowed != 0, chart->Mode());
+  } else if (chart != nullptr && chart->Record().fanOffAllowed != 0) {
     SetItemState(node::kFanOff, state);
     SetItemState(node::kFanOffLabel, state);
   }
@@ -521,6 +534,11 @@ void EnableControls(bool enable) {
 
 bool CurveChanged(const CFanChartContainer& chart) {
   return FanCurveFromChart(chart.Record().manual) != FanCurveFromChart(CurveOfPoints(chart.GetPoints()));
+}
+
+// The dashboard draws the processor fan's curve too: it follows every change made here.
+void DashboardChartRefresh() {
+  if (auto* refresh = pages::FrontLinks().jxFanChartRefresh) refresh();
 }
 
 void ApplyCurrent() {
@@ -536,6 +554,7 @@ void ApplyCurrent() {
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: fan %u mode %u %a, %u RPM\n",
                             unsigned(chart->FanId()), unsigned(chart->Mode()), applied ? "applied" : "not applied",
                             unsigned(BoardInfoReadValue(int(chart->FanId()))));
+  DashboardChartRefresh();
 }
 
 // The chart takes the fan's current record afresh: its Manual curve is raised to the record's
@@ -657,6 +676,7 @@ void OptimizeAll(ItemDescriptor&, const PageEvent& event) {
   const bool loaded = LoadFans();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: fans optimized, %a\n",
                             loaded ? "records reloaded" : "no fan settings");
+  DashboardChartRefresh();
   pages::PageItemShow(Root(), nullptr);
   for (size_t fan = 0; fan < fans::kFanCount; ++fan) {
     CFanChartContainer* chart = ChartOf(fan);

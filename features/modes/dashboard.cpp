@@ -238,13 +238,17 @@ void FanChartPrepare() {
   }
 }
 
-void FanChartRefresh() {
+}  // namespace
+
+void DashboardFanChartRefresh() {
   FanChartPrepare();
   if (PageItem* chart = Find(kFanChart)) {
     PointAt(*chart, pages::kChartCurveBlock, &Dash().fanCurve);
     if (chart->View() != nullptr) chart->View()->SetRenderDirty();
   }
 }
+
+namespace {
 
 void ChartsPrepare() {
   if (PageItem* history = Find(kHistoryChart)) PointAt(*history, pages::kChartCurveHeader, &Dash().historyStyle);
@@ -455,7 +459,7 @@ void DashboardShow() {
   pages::PageItemShow(dash.root.get(), nullptr);
   if (PageItem* list = Find(kBootList)) ReorderTagsApply(*list);
 
-  FanChartRefresh();
+  DashboardFanChartRefresh();
   FanAnimate(true);
   DashboardTuningRefresh();
   WavesRun(true);

@@ -84,6 +84,8 @@ void DashboardBuildBootList();
 void DashboardTuningRead();
 void DashboardTuningRefresh();
 void DashboardMemoryProfileRefresh(bool forceDisabled);
+// The processor fan's chart made again from its current record (the fan page changed it).
+void DashboardFanChartRefresh();
 void DashboardRelease();
 
 // The tuning dial's steps: the next and previous mode of `mode` among `count`, by the platform's

@@ -41,6 +41,7 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
   links.screensPrepare = Prepare;
   links.jxRoot = Root;
   links.jxModeShowPage = DashboardShow;
+  links.jxFanChartRefresh = DashboardFanChartRefresh;
   links.jxModeToggleKey = DashboardToggleKey;
   links.jxModeInfoTick = DashboardInfoTick;
   links.pinnedHotKey = PinnedHotKey;

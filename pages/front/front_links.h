@@ -101,6 +101,9 @@ struct FrontEndLinks {
   bool (*advFavouritesBack)() = nullptr;  // true when it went back
   PageItem* (*jxRoot)() = nullptr;
   void (*jxModeShowPage)() = nullptr;
+  // The dashboard's processor-fan chart drawn again from the fan records (after the fan page
+  // applied a setting).
+  void (*jxFanChartRefresh)() = nullptr;
   void (*jxModeInfoTick)(ItemDescriptor& descriptor) = nullptr;
   // Setting up the screens once the engine's data is ready: the Advanced mode makes its page lists
   // and shows `startForm`; the board screens follow.

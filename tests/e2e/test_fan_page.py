@@ -1,11 +1,14 @@
 """The fan page: F6 opens it from the Advanced mode; Manual, a dragged point and Apply reprogram
 the simulated fan, whose speed follows the new curve; Undo puts the points back; Optimize All has
-the board calibrate the fans; and the applied curve is still there after saving and a reset."""
+the board calibrate the fans; the applied curve is still there after saving and a reset; and a profile
+chosen from the dashboard shows on the dashboard's own fan chart."""
 
 import uuid
 
 from PIL import ImageChops
 from vornvm.waiting import WaitTimeout
+
+from test_dashboard import dashboard_drawn
 
 ENTERING_SETUP = r"^Vorn setup: entering setup$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
@@ -257,3 +260,61 @@ def test_chassis_fan_control_type_switch_reprograms_the_header_and_the_fan(machi
     line = machine.trace.find(HEADER_WRITE, since=mark)
     assert line.match.group(1) == "FEC30000" and not int(line.match.group(2), 16) & HEADER_LINE
     assert int(back.match.group(2)) != int(after.match.group(2))
+
+
+DASHBOARD_SHOWN = r"^Vorn setup: dashboard shown, (\d+) boot options listed$"
+CPU_APPLIED = r"^Vorn setup: fan 14 mode (\d+) applied, (\d+) RPM$"
+TURBO = 2
+TURBO_BUTTON = (582, 546)
+DASHBOARD_FAN_CHART = (375, 470, 630, 640)  # the processor fan's curve
+FAN_PAGE_AREA = (0, 111, 1024, 700)
+
+
+def test_the_dashboards_fan_chart_follows_a_profile_chosen_on_the_fan_page(machine):
+    machine.power_on()
+    wait = machine.wait_for_trace(WAIT)
+    machine.press("del")
+    entering = machine.wait_for_trace(ENTERING_SETUP, since=wait.index)
+    machine.wait_for_trace(TAB_SHOWN, since=entering.index)
+    for _ in range(4):
+        settled(machine, PAGE_AREA)
+        mark = machine.trace.mark()
+        machine.press("f7")
+        try:
+            machine.wait_for_trace(DASHBOARD_SHOWN, since=mark, timeout=15)
+            break
+        except WaitTimeout:
+            continue
+    machine.wait_for_screen(dashboard_drawn, what="the dashboard")
+    dashboard = settled(machine, DASHBOARD_FAN_CHART)
+    dashboard.save(machine.screenshot_path("dashboard_standard"))
+
+    for _ in range(4):
+        mark = machine.trace.mark()
+        machine.press("f6")
+        try:
+            machine.wait_for_trace(FAN_PAGE, since=mark, timeout=15)
+            break
+        except WaitTimeout:
+            settled(machine, DASHBOARD_FAN_CHART)
+    machine.wait_for_screen(fan_page_visible, timeout=10, what="the fan page")
+    # The dashboard's waves keep moving above the page: only the page's own area settles.
+    mark = machine.trace.mark()
+    for _ in range(3):
+        machine.move_to(*TURBO_BUTTON)
+        settled(machine, FAN_PAGE_AREA)
+        machine.click(*TURBO_BUTTON)
+        machine.move_to(*AWAY)
+        try:
+            turbo = machine.wait_for_trace(CPU_APPLIED, since=mark, timeout=15)
+            break
+        except WaitTimeout:
+            continue
+    assert int(turbo.match.group(1)) == TURBO
+
+    settled(machine, CHART)
+    machine.press("esc")
+    machine.wait_for_screen(lambda shot: dashboard_drawn(shot) and not fan_page_visible(shot), what="the dashboard again")
+    after = settled(machine, DASHBOARD_FAN_CHART)
+    after.save(machine.screenshot_path("dashboard_turbo"))
+    assert differs(dashboard, after, DASHBOARD_FAN_CHART), "the dashboard still draws the Standard curve"

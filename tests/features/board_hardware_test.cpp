@@ -153,6 +153,37 @@ TEST_F(StorageScanTest, AnUnknownChipsetOrProcessorLeavesNA) {
   EXPECT_EQ(StorageLineText(kM2Line), Line(u"M.2: ", u"N/A"));
 }
 
+// In IDE mode the port is the device plus twice the channel, the two middle ports exchanged, and
+// no disk is the M.2 slot's; a chipset channel past the port map has no line.
+TEST_F(StorageScanTest, IdePortsAndChannelsPastTheMap) {
+  hardware.SetPciConfig(reg::kEcamBase, {0, 0x11, 0}, 0x08, 0x01010000);  // IDE: mode byte 1
+  SetChipset(3, 0x43B11022, 0x05, 0x06);
+  Disk slave(machine, PathAt(0x11, 0, 0), 0, 1, Identify("Vorn A", 100));   // port 1: line 2
+  Disk master(machine, PathAt(0x11, 0, 1), 1, 0, Identify("Vorn B", 100));  // port 2: line 1
+  Disk second(machine, PathAt(0x11, 0, 2), 1, 1, Identify("Vorn C", 100));  // port 3
+  Disk far(machine, PathAt(2, 4, 9), 9, 0, Identify("Vorn Far", 100));      // no such channel
+  StorageScan();
+  EXPECT_EQ(StorageLineText(0), Line(u"SATA6G_1: ", u"N/A"));
+  EXPECT_EQ(StorageLineText(1), Line(u"SATA6G_2: ", u"Vorn B (0.0GB)"));
+  EXPECT_EQ(StorageLineText(2), Line(u"SATA6G_3: ", u"Vorn A (0.0GB)"));
+  EXPECT_EQ(StorageLineText(3), Line(u"SATA6G_4: ", u"Vorn C (0.0GB)"));
+  EXPECT_EQ(StorageLineText(kM2Line), Line(u"M.2: ", u"N/A"));
+  machine.Uninstall(chipsetHandle, kChipsetInfoProtocolGuid, &chipset);
+}
+
+// The later processors keep their SATA controller behind a bridge of bus 0: its mode byte is on
+// the bridge's secondary bus.
+TEST_F(StorageScanTest, ASataControllerBehindTheProcessorsBridge) {
+  hardware.SetCpuid(0x80000001, {.eax = 0x00800F12, .ebx = 0x20000000});
+  hardware.SetPciConfig(reg::kEcamBase, {0, 8, 1}, 0x18, 0x00000700);          // secondary bus 7
+  hardware.SetPciConfig(reg::kEcamBase, {7, 0, 2}, 0x08, 0x01060000);          // AHCI
+  Disk m2(machine, PathAt(8, 1, 3), 3, 0, Identify("Vorn NVMe", 1953525168));  // the M.2 port
+  Disk first(machine, PathAt(8, 1, 0), 0, 0, Identify("Vorn SSD", 500118192));
+  StorageScan();
+  EXPECT_EQ(StorageLineText(0), Line(u"SATA6G_1: ", u"Vorn SSD (256.0GB)"));
+  EXPECT_EQ(StorageLineText(kM2Line), Line(u"M.2: ", u"Vorn NVMe (1000.2GB)"));
+}
+
 TEST(StorageDiskText, ModelAndCapacityFromIdentify) {
   auto words = Identify("Vorn 4K", 1000000);
   words[106] = 0x5000;  // valid, logical sectors longer than 512 bytes

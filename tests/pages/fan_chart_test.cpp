@@ -6,6 +6,7 @@
 
 #include "tests/pages/control_fixture.h"
 #include "toolkit/animation/deferred_update.h"
+#include "toolkit/surface/offscreen_surface.h"
 
 namespace vorn::pages {
 namespace {
@@ -144,6 +145,51 @@ TEST_F(FanChartTest, ReleaseReportsAChangeAndRestoreGoesBackToTheCommittedCurve)
   EXPECT_EQ(chart->Record().manual.t[2], uint32_t(kStart[2] + 20));
   EXPECT_EQ(chart->Record().fanOff, 1);
   EXPECT_EQ(chart->Record().curveMark, 1u);
+}
+
+// The rows of one pixel column where the chart drew in a colour (red: the live Manual curve; cyan:
+// a profile's curve).
+enum class Ink { Red, Cyan };
+std::vector<int32_t> RowsInked(CFanChartContainer& chart, int32_t x, Ink ink) {
+  const int32_t width = chart.View()->Width(), height = chart.View()->Height();
+  auto surface = toolkit::COffscreenSurface::Create(width, height);
+  EXPECT_TRUE(surface.ok());
+  if (!surface.ok()) return {};
+  chart.Paint(**surface);
+  std::vector<int32_t> rows;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t pixel = (*surface)->Pixels()[size_t(y) * size_t(width) + size_t(x)];
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (ink == Ink::Red ? r > 128 && g < 64 && b < 64 : b > 128 && g > 128 && r < 64) rows.push_back(y);
+  }
+  return rows;
+}
+
+TEST_F(FanChartTest, ManualStartsFlatAtPointOneOrAlongTheBottomWhenTheFanMayStop) {
+  // Left of point 1 (x 198, y 148) the curve runs at point 1's duty ...
+  auto rows = RowsInked(*chart, 100, Ink::Red);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GE(rows.front(), kStart[6] - 2);
+  EXPECT_LE(rows.back(), kStart[6] + 2);
+  // ... or, when the fan may stop, along the bottom up to point 1's temperature.
+  chart->SetFanOff(true);
+  rows = RowsInked(*chart, 100, Ink::Red);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GT(rows.front(), chart->GetContentView()->Height() - 4);
+}
+
+TEST_F(FanChartTest, FullSpeedDrawsTheSpareCurveAndStandardItsOwn) {
+  chart->Record().spare = {{0, 495, 495, 495, 495}, {0, 0, 0, 0, 0}};        // full duty throughout
+  chart->Record().standard = {{0, 99, 198, 297, 396}, {246, 246, 0, 0, 0}};  // stopped to 40 °C
+  chart->SetMode(FanChartMode::FullSpeed);
+  auto rows = RowsInked(*chart, 300, Ink::Cyan);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(rows.back(), 2);
+  EXPECT_TRUE(RowsInked(*chart, 300, Ink::Red).empty()) << "no Manual curve outside Manual";
+  chart->SetMode(FanChartMode::Standard);
+  rows = RowsInked(*chart, 50, Ink::Cyan);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GT(rows.front(), 240);
 }
 
 TEST(FanChartConversions, PixelsAndTheirTemperaturesAndDuties) {
