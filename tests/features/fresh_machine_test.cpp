@@ -3,6 +3,8 @@
 // without an edit leaves "Setup" as it was. A "Setup" the user saved is never laid out again.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "board/board_settings.h"
@@ -19,6 +21,7 @@ namespace {
 using engine::ControlRecord;
 using engine::rig::Bytes8;
 constexpr uint32_t kSetup = engine::Index(engine::SetupVariable::Setup);
+constexpr uint64_t kDramVoltageDefault = 1200;  // millivolts, as the tuning form gives it
 
 class FreshMachineTest : public AdvancedTest {
  protected:
@@ -63,7 +66,7 @@ TEST_F(FreshMachineTest, SetupHoldsTheFormsDefaultsAndTheTuningTabShowsThem) {
   const Bytes8 setup = StoredSetup();
   ASSERT_EQ(setup.size(), board::kSetupVariableSize);
   const std::vector<const ControlRecord*> questions = SetupQuestions();
-  ASSERT_GE(questions.size(), 20u);
+  ASSERT_GE(questions.size(), 20u) << "the tuning, advanced, monitor, boot and main questions";
   for (const ControlRecord* control : questions) {
     const uint16_t at = engine::IfrGetVarOffset(*control);
     SCOPED_TRACE(at);
@@ -78,7 +81,7 @@ TEST_F(FreshMachineTest, SetupHoldsTheFormsDefaultsAndTheTuningTabShowsThem) {
   RunPasses();
   const pages::NodeValue dram = ShownValue(board::form::kTuning, board::setup_offset::kDramVoltage);
   ASSERT_TRUE(std::holds_alternative<uint64_t>(dram));
-  EXPECT_EQ(std::get<uint64_t>(dram), 1200u) << "DRAM Voltage shows its default";
+  EXPECT_EQ(std::get<uint64_t>(dram), kDramVoltageDefault);
 }
 
 TEST_F(FreshMachineTest, LoadingTheDefaultsAndSavingChangesNothing) {
