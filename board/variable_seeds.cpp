@@ -1,6 +1,7 @@
 #include "board/variable_seeds.h"
 
 #include <array>
+#include <vector>
 
 #include "board/board_settings.h"
 #include "board/forms/board_forms.h"
@@ -41,13 +42,6 @@ constexpr std::array<uint8_t, kNetworkStackSize> NetworkStack() {
   return value;
 }
 constexpr auto kNetworkStack = NetworkStack();
-
-constexpr std::array<uint8_t, kSetupVariableSize> PlatformSetup() {
-  std::array<uint8_t, kSetupVariableSize> value{};
-  value[kCsmPolicyChoiceByte] = kCsmPolicyChoiceSeed;
-  return value;
-}
-constexpr auto kPlatformSetup = PlatformSetup();
 
 // The language row of the board's forms stands for one entry.
 constexpr std::array<uint8_t, sizeof(uint16_t)> kLanguageRowCount = {1, 0};
@@ -94,7 +88,6 @@ constexpr VariableSeed kBoardSeeds[] = {
     {u"ZOLWVKSetup", kEngineVariableGuid, kNvBs, kEngineVariable},
     {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
     {u"NetworkStackVar", kNetworkStackGuid, kNvBsRt, kNetworkStack},
-    {kSetupVariableName, kSetupVariableGuid, kNvBsRt, kPlatformSetup},
     {u"LanguageRows", special_store::kLanguageRows.guid, kBs, kLanguageRowCount},
     {u"ZFan", kSetupVariableGuid, kNvBsRt, kFanSettings},
     {u"ZFanConfig", kSetupVariableGuid, kNvBsRt, kFanCurves},
@@ -103,6 +96,16 @@ constexpr VariableSeed kBoardSeeds[] = {
 
 // The driver-health row of the board's forms stands for one entry a driver that reports its
 // health; the devices are connected by now, so their drivers are counted once here.
+// "Setup" as the board's forms give its defaults, so that a fresh machine starts from the values
+// its setup calls the defaults; the bytes no question owns are the board's own.
+Result<void> PlatformSetupSeed() {
+  std::vector<uint8_t> value = TRY(BoardSetupDefaults());
+  if (value.size() != kSetupVariableSize) return Fail(status::kVolumeCorrupted);
+  value[kCsmPolicyChoiceByte] = kCsmPolicyChoiceSeed;
+  const VariableSeed seed{kSetupVariableName, kSetupVariableGuid, kNvBsRt, value};
+  return SeedVariables({&seed, 1});
+}
+
 Result<void> HealthDriversCount() {
   auto handles = fw::LocateHandles(efi::kDriverHealthProtocolGuid);
   const uint16_t count = handles ? uint16_t(handles->size()) : 0;
@@ -129,6 +132,7 @@ Result<void> SeedVariables(std::span<const VariableSeed> seeds) {
 
 Result<void> SeedVariables() {
   TRY(SeedVariables(kBoardSeeds));
+  TRY(PlatformSetupSeed());
   return HealthDriversCount();
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/forms/board_strings.h"
 #include "platform/ifr/ifr_builder.h"
+#include "platform/ifr/ifr_defaults.h"
 #include "platform/uefi/protocols/misc.h"
 
 namespace vorn::board {
@@ -40,6 +41,7 @@ enum : efi::VarStoreId {
 };
 }  // namespace store
 constexpr efi::VarStoreId kSetupStore = store::kSetup;
+constexpr std::string_view kSetupStoreName = "Setup";  // kSetupVariableName as the forms name it
 constexpr uint16_t kPlatformSetupClass = 1;
 
 // Question ids: 0x1000 and up, one a question of the form set.
@@ -450,6 +452,13 @@ void ExitForm(IfrBuilder& ifr) {
   });
 }
 
+// A string default in the board's first language; the defaults read the same in every language.
+std::u16string_view DefaultText(efi::StringId token) {
+  for (const TokenText& entry : BoardLanguages().front().texts)
+    if (entry.token == token) return entry.text;
+  return {};
+}
+
 void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
@@ -464,7 +473,7 @@ std::vector<uint8_t> BoardFormsPackage() {
     ifr.DefaultStore(text::kStandard, op::default_id::kStandard);
     ifr.VarStoreEfi({.id = kSetupStore,
                      .guid = kSetupVariableGuid,
-                     .name = "Setup",
+                     .name = kSetupStoreName,
                      .size = kSetupVariableSize,
                      .attributes = kSetupAttributes});
     DeclareSpecialStores(ifr);
@@ -495,6 +504,11 @@ std::vector<uint8_t> BoardFormsPackageList() {
   const efi::HiiPackageListHeader header{kBoardFormSetGuid, uint32_t(out.size())};
   std::memcpy(out.data(), &header, sizeof header);
   return out;
+}
+
+Result<std::vector<uint8_t>> BoardSetupDefaults() {
+  return ifr::StandardDefaultsLayout(BoardFormsPackage(), {.guid = kSetupVariableGuid, .name = kSetupStoreName},
+                                     DefaultText);
 }
 
 }  // namespace vorn::board

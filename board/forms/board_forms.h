@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/uefi/base.h"
 #include "platform/uefi/protocols/hii.h"
 
@@ -122,6 +123,8 @@ inline constexpr uint16_t kOwnerName = 0x40;        // 16 UTF-16 characters
 std::vector<uint8_t> BoardFormsPackage();
 // The package list: the forms, then one string package a language.
 std::vector<uint8_t> BoardFormsPackageList();
+// "Setup" as the standard defaults of the board's questions lay it out, zeros elsewhere.
+Result<std::vector<uint8_t>> BoardSetupDefaults();
 
 // The engine's password variable, "ZOLWVKSetup": the user's and the administrator's passwords,
 // twenty encoded UTF-16 characters each, then the quiet-boot mode byte.

@@ -6,6 +6,7 @@ from conftest import SETUP_VARIABLE, enter_setup, region_differs, settled, show_
 
 TUNING_FORM = 10009
 CAS_LATENCY_OFFSET = 0x2E
+DRAM_VOLTAGE_OFFSET, DRAM_VOLTAGE_DEFAULT = 0x2C, 1200  # millivolts, the tuning form's standard default
 # The timing rows (CAS latency, tRCD, tRP, tRAS), 40 pixels apart, and their two boxes' insides.
 TIMING_ROWS_Y = (253, 293, 333, 373)
 CHANNEL_BOXES_X = ((452, 498), (502, 548))
@@ -72,6 +73,8 @@ def test_tuning_tab_shows_what_the_memory_controller_runs_with(machine):
 
     # CAS latency stored as 18: the controller now runs with 18 there, shown like tRCD's 18.
     setup = bytearray(machine.nvram.get("Setup", SETUP_VARIABLE))
+    dram = int.from_bytes(setup[DRAM_VOLTAGE_OFFSET:DRAM_VOLTAGE_OFFSET + 2], "little")
+    assert dram == DRAM_VOLTAGE_DEFAULT, "a fresh machine's settings start from the forms' defaults"
     setup[CAS_LATENCY_OFFSET] = 18
     machine.nvram.set("Setup", SETUP_VARIABLE, bytes(setup))
     shot, numbers = tuning_tab(machine)

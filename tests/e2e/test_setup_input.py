@@ -101,8 +101,8 @@ SWITCH_BOX = (552, 239, 741, 265)
 ON_HALF, OFF_HALF = (599, NUM_LOCK_ROW_Y), (693, NUM_LOCK_ROW_Y)
 THUMB_PROBES = ((560, NUM_LOCK_ROW_Y), (655, NUM_LOCK_ROW_Y))  # inside each half's thumb, beside its text
 BOOT_LOGO_ROW_Y = 212
-ENABLED_CHOICE = (VALUE_X, BOOT_LOGO_ROW_Y + 54)  # the second row of its popup
-POPUP_PROBE = (785, BOOT_LOGO_ROW_Y + 50)  # on the popup's list, right of its second row's text
+DISABLED_CHOICE = (VALUE_X, BOOT_LOGO_ROW_Y + 29)  # the first row of its popup
+POPUP_PROBE = (785, BOOT_LOGO_ROW_Y + 28)  # on the popup's list, right of its first row's text
 POPUP_FILL = (0x2B, 0x2C, 0x2D)
 
 
@@ -131,27 +131,27 @@ def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(mac
     show_tab(machine, BOOT_FORM, since=shown.index, key="left")
     machine.move_to(300, 650)  # off the page's rows, so that no row is hovered
     page = settled(machine)
-    assert switch_value(page) == "off", "the switch starts off"
-    page.save(machine.screenshot_path("switch_off"))
+    assert switch_value(page) == "on", "the switch starts on, its default"
+    page.save(machine.screenshot_path("switch_on"))
 
-    # Keys: down the page to the switch's row, then Enter flips it on.
+    # Keys: down the page to the switch's row, then Enter flips it off.
     for row in ("Fast Boot", "Boot Logo Display", "Bootup NumLock State"):
         press_until_changed(machine, "down", (0, 150, 837, 275), f"the focus on {row}")
         settled(machine)
     machine.press("ret")
-    wait_for_switch(machine, "on", "the switch on, by Enter").save(machine.screenshot_path("switch_on_focused"))
+    wait_for_switch(machine, "off", "the switch off, by Enter").save(machine.screenshot_path("switch_off_focused"))
 
     # Pointer: a click on the half that shows the current value changes nothing; one on the
     # other half asks for that value.
-    machine.click(*ON_HALF)
-    assert switch_value(settled(machine, box=SWITCH_BOX)) == "on", "a click on the shown value's half changes nothing"
     machine.click(*OFF_HALF)
-    wait_for_switch(machine, "off", "the switch off, by a click on its right half")
+    assert switch_value(settled(machine, box=SWITCH_BOX)) == "off", "a click on the shown value's half changes nothing"
     machine.click(*ON_HALF)
     wait_for_switch(machine, "on", "the switch on, by a click on its left half")
+    machine.click(*OFF_HALF)
+    wait_for_switch(machine, "off", "the switch off, by a click on its right half")
     machine.move_to(300, 650)
     before = settled(machine)
-    before.save(machine.screenshot_path("switch_on"))
+    before.save(machine.screenshot_path("switch_off"))
 
     # A one-of chosen by the pointer alone: a click opens its list, a click on a row chooses.
     def popup_open(shot):
@@ -159,11 +159,11 @@ def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(mac
 
     machine.click(VALUE_X, BOOT_LOGO_ROW_Y)
     machine.wait_for_screen(popup_open, what="the boot logo's choices")
-    machine.click(*ENABLED_CHOICE)
+    machine.click(*DISABLED_CHOICE)
     machine.move_to(300, 650)
     machine.wait_for_screen(lambda shot: not popup_open(shot) and region_differs(before, shot, value_box(BOOT_LOGO_ROW_Y)),
-                            what="the list closed on Enabled")
-    assert switch_value(settled(machine)) == "on", "the switch keeps its value"
+                            what="the list closed on Disabled")
+    assert switch_value(settled(machine)) == "off", "the switch keeps its value"
 
     mark = machine.trace.mark()
     machine.press("f10")
@@ -177,8 +177,8 @@ def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(mac
     shown = enter_setup(machine, since=summary.index)
     show_tab(machine, BOOT_FORM, since=shown.index, key="left")
     machine.move_to(300, 650)
-    assert switch_value(settled(machine)) == "on", "the switch is on after the reset"
+    assert switch_value(settled(machine)) == "off", "the switch is off after the reset"
     machine.power_off()
     setup = machine.nvram.get("Setup", SETUP_VARIABLE)
-    assert setup[NUM_LOCK] == 1
-    assert setup[BOOT_LOGO] == 1
+    assert setup[NUM_LOCK] == 0
+    assert setup[BOOT_LOGO] == 0

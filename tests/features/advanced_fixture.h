@@ -5,6 +5,7 @@
 
 #include "board/forms/board_forms.h"
 #include "board/forms/board_forms_install.h"
+#include "board/variable_seeds.h"
 #include "core/defaults/defaults.h"
 #include "core/hii/hii_strings.h"
 #include "core/variables/var_cache_load.h"
@@ -26,14 +27,21 @@ using engine::rig::Bytes8;
 
 class AdvancedTest : public ScreenTest {
  protected:
-  AdvancedTest() {
+  // What the machine holds when setup loads: the few stores the fixture seeds, or everything the
+  // board seeds on a fresh machine.
+  enum class Seeds { FixtureStores, Board };
+
+  explicit AdvancedTest(Seeds seeds = Seeds::FixtureStores) {
     const Bytes8 strings = engine::rig::ReadGenerated("resources/strings.hpk");
     efi::Handle driver = nullptr;
     machine().Install(&driver, kOwnPackageMarkGuid, &driver);
     engine::SetEngineHiiHandle(machine().Hii().Add(strings, driver).value());
     machine().Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, engine::rig::kNvBsRt,
                                {'e', 'n', '-', 'U', 'S', 0});
-    SeedBoardStores();
+    if (seeds == Seeds::Board)
+      EXPECT_TRUE(board::SeedVariables().ok());
+    else
+      SeedBoardStores();
     boardForms = board::BoardFormsInstall().value();
     EXPECT_TRUE(engine::HiiParseAll().ok());
     EXPECT_TRUE(engine::DefaultsLoad().ok());
