@@ -27,6 +27,7 @@
 #include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "pages/widgets/controls/one_of_control.h"
 #include "platform/uefi/protocols/board_sensors.h"
 #include "platform/uefi/protocols/graphics_output.h"
 #include "resources/picture_ids.h"
@@ -288,6 +289,29 @@ TEST_F(MemoryProfileTest, BothProfilesAreOfferedWithTheSelectedOnesTextAndAChoic
   Choose(0);
   EXPECT_EQ(Profiles::selected, 0);
   EXPECT_EQ(Shown(), u"Fast timings");
+}
+
+// The profile's text stands inside the list's frame, left of its chevron and on the frame's middle
+// line, and the description beside it shares that line.
+TEST_F(MemoryProfileTest, TheProfileTextStandsInsideItsFrameBesideItsDescription) {
+  OpenWith(3, 0xFF);
+  auto* list = static_cast<pages::COneOfControl*>(
+      pages::PageItemFindById(*Dash().root, dash_node::kMemoryProfileList)->widget.get());
+  const toolkit::CView* described = pages::PageItemFindById(*Dash().root, dash_node::kMemoryProfileText)->View();
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(described, nullptr);
+  const toolkit::CView& box = *list->View();
+  const toolkit::CView& text = list->LabelView();
+  const toolkit::CView* chevron = text.NextSibling();
+  ASSERT_NE(chevron, nullptr);
+  const auto middle = [](const toolkit::CView& view) { return view.AbsoluteY() + view.Height() / 2; };
+  EXPECT_GE(text.AbsoluteX(), box.AbsoluteX() + 5) << "clear of the frame's left edge";
+  EXPECT_GT(chevron->Width(), 0);
+  EXPECT_LE(text.AbsoluteX() + text.Width(), chevron->AbsoluteX());
+  EXPECT_LE(chevron->AbsoluteX() + chevron->Width(), box.AbsoluteX() + box.Width());
+  EXPECT_LE(std::abs(middle(text) - middle(box)), 2);
+  EXPECT_LE(std::abs(middle(*described) - middle(box)), 1);
+  EXPECT_GE(described->AbsoluteX(), box.AbsoluteX() + box.Width());
 }
 
 TEST_F(MemoryProfileTest, OneProfileWithNothingSelectedShowsDisabledAndAWildSelectionStaysInTheList) {
