@@ -120,7 +120,7 @@ constexpr auto kPopupListLook = Join(
     std::array<AttributeEntry, 1>{{{kHelpNode, Attr::Width, 512}}}, WhiteText(kHelpNode, 14),
     std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                    {kSeparatorNode, Attr::Height, 10},
-                                   {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+                                   {kSeparatorNode, Attr::TextColour, kSeparatorColour}}},
     Join(Box(kListPageNode, 0, 0, 512, 360), std::array<AttributeEntry, 1>{{{kListPageNode, Attr::NavigationMode, 9}}}),
     Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
     Join(Box(kButtonsNode, 0, kListHeight, 512, 60),
