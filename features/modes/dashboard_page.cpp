@@ -232,6 +232,7 @@ constexpr std::array<AttributeEntry, 7> ButtonText(NodeId node, int32_t size) {
 // The memory profile's one-of as the Advanced rows' are: its text inside a frame, the chevron at its
 // right end; wide enough for "Disabled" in every language.
 constexpr int32_t kProfileListWidth = 130;
+constexpr int32_t kProfileTextHeight = 22;  // the height of the list's own text: the two share a middle
 constexpr std::array<AttributeEntry, 18> ProfileListFrame(NodeId node) {
   return {{{node, Attr::MarginX, 6},
            {node, Attr::FocusedTextColour, kWhite},
@@ -309,7 +310,7 @@ constexpr auto kPageLook = Join(
     Line(47167, 353, 12, kWhite), Box(47161, 18, 157, 358, 50), Box(47160, 0, 0, 358, 25), Font(47160, 16, kCyan),
     Box(kMemoryProfileList, 0, 0, kProfileListWidth, 25), Font(kMemoryProfileList, 14, kWhite),
     ProfileListFrame(kMemoryProfileList),
-    Box(kMemoryProfileText, kProfileListWidth + 5, 0, 358 - kProfileListWidth - 5, 25),
+    Box(kMemoryProfileText, kProfileListWidth + 5, 0, 358 - kProfileListWidth - 5, kProfileTextHeight),
     Join(One(kMemoryProfileText, Attr::Font, pages::kGuiFontA), One(kMemoryProfileText, Attr::FontSize, 12),
          One(kMemoryProfileText, Attr::TextColour, kWhite), One(kMemoryProfileText, pages::kLabelVerticalAlign, 1)),
     // Fans.

@@ -313,7 +313,7 @@ TEST_F(MemoryProfileTest, TheProfileTextStandsInsideItsFrameBesideItsDescription
   EXPECT_LE(text.AbsoluteX() + text.Width(), chevron->AbsoluteX());
   EXPECT_LE(chevron->AbsoluteX() + chevron->Width(), box.AbsoluteX() + box.Width());
   EXPECT_LE(std::abs(middle(text) - middle(box)), 2);
-  EXPECT_LE(std::abs(middle(*described) - middle(box)), 1);
+  EXPECT_LE(std::abs(middle(*described) - middle(text)), 1) << "the description on the text's line";
   EXPECT_GE(described->AbsoluteX(), box.AbsoluteX() + box.Width());
 }
 
