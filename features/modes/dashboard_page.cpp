@@ -263,16 +263,18 @@ constexpr auto PanelButton(NodeId node, int32_t x, int32_t y, int32_t width, int
 }
 
 // A fan row, and a boot option's row by its icon index.
+constexpr int32_t kBootItemTextInset = 10;
 constexpr auto kFanRowLook =
     Join(Size(kFanRow, 358, 36), Box(kFanPicture, 0, 3, 30, 30), Picture(kFanPicture, pictures::kFanStopped),
          Size(kFanName, 170, 20), Font(kFanName, 14, kWhite), Size(kFanSpeed, 150, 20), Font(kFanSpeed, 14, kCyan));
 
-// The label keeps the row's height (it neither sizes itself nor follows its text's height), so the
-// name stays centred in the row whatever the list does to it.
-constexpr std::array<AttributeEntry, 12> BootItem(uint8_t icon) {
+// The label follows its text's height and stands in the middle of the row, a little in from its
+// left edge, whatever the list does to the row.
+constexpr std::array<AttributeEntry, 13> BootItem(uint8_t icon) {
   const NodeId node = kBootItem + icon;
   return {{{node, Attr::AutoSize, 0},
-           {node, Attr::AutoHeight, 0},
+           {node, Attr::AutoHeight, 1},
+           {node, pages::kLabelX, kBootItemTextInset},
            {node, Attr::Width, 271},
            {node, Attr::Height, 34},
            {node, Attr::Font, pages::kGuiFontA},

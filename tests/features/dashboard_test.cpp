@@ -28,6 +28,7 @@
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/containers/tree_node_container.h"
+#include "pages/widgets/controls/favourite_row_control.h"
 #include "pages/widgets/controls/movable_image_item.h"
 #include "pages/widgets/controls/one_of_control.h"
 #include "platform/uefi/protocols/board_sensors.h"
@@ -201,6 +202,23 @@ TEST_F(DashboardTest, ADragKeepsBootOrderAPermutationWithHiddenAndMissingEntries
   // Shown again, the list reads the new order.
   Press(efi::scan::kF7);
   EXPECT_EQ(ListTags(), dragged);
+}
+
+// A boot option's name stands on the middle line of its row, a little in from the row's left edge.
+TEST_F(DashboardTest, ABootOptionsNameStandsInTheMiddleOfItsRow) {
+  AddOption(0, false);
+  SetCachedOrder({0});
+  Open();
+  Press(efi::scan::kF7);
+  ASSERT_FALSE(BootList()->children.empty());
+  const auto* control = static_cast<const pages::CFavouriteRowControl*>(BootList()->children.front()->widget.get());
+  ASSERT_NE(control, nullptr);
+  const toolkit::CView* row = control->View();
+  const toolkit::CView* name = control->Label().View();
+  const auto middle = [](const toolkit::CView* view) { return view->AbsoluteY() + view->Height() / 2; };
+  EXPECT_LT(name->Height(), row->Height()) << "the label follows its text";
+  EXPECT_LE(std::abs(middle(name) - middle(row)), 1);
+  EXPECT_GE(name->AbsoluteX(), row->AbsoluteX() + 5);
 }
 
 TEST_F(DashboardTest, AMalformedReportedOrderLeavesBootOrderAlone) {
