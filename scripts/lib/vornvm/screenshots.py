@@ -277,10 +277,12 @@ class Tour:
         self.back_to_start_tab()
 
     def faq(self) -> None:
-        """The FAQ popup of the bottom bar, shown by a click; last, since it stays on the screen."""
+        """The FAQ popup of the bottom bar, which stands while the pointer is over its button; last,
+        since the pointer stays there."""
         before = self.settled()
+        self.machine.move_to(*FAQ_BUTTON)
         try:
-            self.click_for_change(FAQ_BUTTON, before)
+            self.changed_from(before, timeout=CLICK_WAIT)
             self.save("dialog_faq")
         except WaitTimeout:
             print("screenshots: the FAQ popup did not open", file=sys.stderr)
