@@ -9,7 +9,9 @@ namespace button = efi::pointer_button;
 
 PointerTracker::PointerTracker()
     : range_{0, 0, kPointerRangeWidth, kPointerRangeHeight},
-      reports_(efi::pointer_reports::kPosition | efi::pointer_reports::kButtons) {}
+      reports_(efi::pointer_reports::kPosition | efi::pointer_reports::kButtons),
+      x_(Map(axisX_, range_.left, range_.right)),
+      y_(Map(axisY_, range_.top, range_.bottom)) {}
 
 void PointerTracker::Report(const TabletReport& report) {
   activity_.any = true;

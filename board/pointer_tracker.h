@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "board/board_settings.h"
 #include "board/tablet_report.h"
 
 namespace vorn::board {
@@ -54,8 +55,9 @@ class PointerTracker {
   Range range_;
   uint32_t reports_;
   Activity activity_;
-  uint16_t axisX_ = 0;
-  uint16_t axisY_ = 0;
+  // Until the tablet's first report the pointer stands in the middle of the screen, not in a corner.
+  uint16_t axisX_ = kTabletAxisMax / 2;
+  uint16_t axisY_ = kTabletAxisMax / 2;
   uint32_t x_ = 0;
   uint32_t y_ = 0;
   uint8_t held_ = 0;

@@ -219,8 +219,15 @@ constexpr std::array<AttributeEntry, 2> Picture(NodeId id, uint16_t picture) {
 constexpr std::array<AttributeEntry, 1> Colour(NodeId id, uint32_t argb) {
   return {{{id, Attr::BackgroundColour, argb}}};
 }
-constexpr std::array<AttributeEntry, 6> Switch(NodeId id) {
+// The control-type switch: "PWM" and "DC" in white over its halves (the thumb under the current
+// one is a translucent tint), cyan under the pointer, grey while the switch is disabled.
+constexpr std::array<AttributeEntry, 11> Switch(NodeId id) {
   return {{{id, pages::kSwitchTextMode, uint32_t(pages::SwitchTexts::PwmDc)},
+           {id, Attr::TextColour, kWhite},
+           {id, Attr::FocusedTextColour, kWhite},
+           {id, Attr::HoverTextColour, kCyan},
+           {id, Attr::HoverFocusedTextColour, kCyan},
+           {id, Attr::DisabledTextColour, kGrey},
            {id, pages::kSwitchPictureIdFirst, pictures::kSwitchOnNormal},
            {id, pages::kSwitchPictureIdFirst + 1, pictures::kSwitchOffNormal},
            {id, pages::kSwitchPictureIdFirst + 2, pictures::kSwitchOnDisabled},

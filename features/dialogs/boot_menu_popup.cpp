@@ -91,7 +91,7 @@ constexpr auto kLook =
          Box(kFrameNode, 256, 239, 512, 340), Place(kTitleNode, 0, 0, 512), WhiteText(kTitleNode, 18),
          std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                         {kSeparatorNode, Attr::Height, 10},
-                                        {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+                                        {kSeparatorNode, Attr::TextColour, kSeparatorColour}}},
          Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
          std::array<AttributeEntry, 1>{{{kListNode, Attr::Focusable, 1}}}, Box(kCancelNode, 638, 594, 130, 35),
          ButtonColours(kCancelNode));

@@ -5,6 +5,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "features/dialogs/confirm_box.h"
+#include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
@@ -32,6 +33,7 @@ constexpr SubKind kDialogList{0x1001E};
 constexpr efi::StringId kNoTextToken = 1;
 constexpr efi::StringId kNoTitle = 0xFFFF;
 constexpr uint32_t kSeparatorColour = 0xFF777777;
+constexpr int32_t kListHeight = 300;
 
 enum Element : pages::ElementId {
   kRootElement = 17,
@@ -118,10 +120,11 @@ constexpr auto kPopupListLook = Join(
     std::array<AttributeEntry, 1>{{{kHelpNode, Attr::Width, 512}}}, WhiteText(kHelpNode, 14),
     std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                    {kSeparatorNode, Attr::Height, 10},
-                                   {kSeparatorNode, Attr::BackgroundColour, kSeparatorColour}}},
+                                   {kSeparatorNode, Attr::TextColour, kSeparatorColour}}},
     Join(Box(kListPageNode, 0, 0, 512, 360), std::array<AttributeEntry, 1>{{{kListPageNode, Attr::NavigationMode, 9}}}),
-    Box(kListNode, 0, 0, 512, 300), DialogListStyle(kListNode, 300),
-    Join(Box(kButtonsNode, 0, 300, 512, 60), std::array<AttributeEntry, 1>{{{kButtonsNode, Attr::NavigationMode, 6}}}),
+    Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
+    Join(Box(kButtonsNode, 0, kListHeight, 512, 60),
+         std::array<AttributeEntry, 1>{{{kButtonsNode, Attr::NavigationMode, 6}}}),
     Button(kOkNode, 240, 15, 130, 35), Button(kCancelNode, 380, 15, 130, 35));
 
 struct PopupListState {
@@ -233,6 +236,10 @@ uint16_t Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, con
   }
   SetTexts(OwnCopy(handle, title, Popup().titleString), OwnCopy(handle, help, Popup().helpString));
   pages::PageItemShow(Popup().tree.Root(), nullptr);
+  // A few entries (a boot menu of two devices) leave no empty band under them: the band follows
+  // the list's box, which follows the entries.
+  FitListDialog(*Popup().tree.Root(),
+                {.list = kListNode, .listHeight = kListHeight, .shorten = {kListPageNode}, .raise = {kButtonsNode}});
   if (gui.dialogActive && toolkit::CApplication::Exists()) {
     toolkit::CApplication& app = toolkit::CApplication::Instance();
     app.ClearPointerPressed();

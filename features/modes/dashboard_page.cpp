@@ -12,7 +12,9 @@
 #include "pages/widgets/containers/setup_row_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "pages/widgets/controls/favourite_row_control.h"
+#include "pages/widgets/controls/one_of_control.h"
 #include "pages/widgets/controls/submenu_control.h"
+#include "pages/widgets/controls/text_control.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
@@ -227,6 +229,31 @@ constexpr std::array<AttributeEntry, 7> ButtonText(NodeId node, int32_t size) {
            {node, Attr::LabelAlign, 1},
            {node, pages::kLabelVerticalAlign, 1}}};
 }
+// The memory profile's one-of as the Advanced rows' are: its text inside a frame, the chevron at its
+// right end; wide enough for "Disabled" in every language.
+constexpr int32_t kProfileListWidth = 130;
+constexpr int32_t kProfileTextHeight = 22;  // the height of the list's own text: the two share a middle
+constexpr std::array<AttributeEntry, 18> ProfileListFrame(NodeId node) {
+  return {{{node, Attr::MarginX, 6},
+           {node, Attr::FocusedTextColour, kWhite},
+           {node, Attr::HoverTextColour, kCyan},
+           {node, Attr::HoverFocusedTextColour, kCyan},
+           {node, Attr::DisabledTextColour, 0xFF727271},
+           {node, Attr::OutlineNormal, kWhite},
+           {node, Attr::OutlineNormal + 1, kCyan},
+           {node, Attr::OutlineNormal + 2, 0xFF727271},
+           {node, Attr::OutlineNormal + 3, kWhite},
+           {node, Attr::OutlineHoverFocused, kWhite},
+           {node, Attr::FillNormal, 1},
+           {node, Attr::FillNormal + 1, kBlack},
+           {node, Attr::FillNormal + 3, kBlack},
+           {node, Attr::NormalImageFile, pictures::kListChevronNormal},
+           {node, Attr::FocusedImageFile, pictures::kListChevronFocused},
+           {node, Attr::HoverImageFile, pictures::kListChevronFocused},
+           {node, pages::kButtonHeight, 10},
+           {node, pages::kButtonWidth, 17}}};
+}
+
 // A framed button of the bottom bar and the panels.
 constexpr auto PanelButton(NodeId node, int32_t x, int32_t y, int32_t width, int32_t height, int32_t size) {
   return Join(Box(node, x, y, width, height), ButtonText(node, size),
@@ -236,16 +263,18 @@ constexpr auto PanelButton(NodeId node, int32_t x, int32_t y, int32_t width, int
 }
 
 // A fan row, and a boot option's row by its icon index.
+constexpr int32_t kBootItemTextInset = 10;
 constexpr auto kFanRowLook =
     Join(Size(kFanRow, 358, 36), Box(kFanPicture, 0, 3, 30, 30), Picture(kFanPicture, pictures::kFanStopped),
          Size(kFanName, 170, 20), Font(kFanName, 14, kWhite), Size(kFanSpeed, 150, 20), Font(kFanSpeed, 14, kCyan));
 
-// The label keeps the row's height (it neither sizes itself nor follows its text's height), so the
-// name stays centred in the row whatever the list does to it.
-constexpr std::array<AttributeEntry, 12> BootItem(uint8_t icon) {
+// The label follows its text's height and stands in the middle of the row, a little in from its
+// left edge, whatever the list does to the row.
+constexpr std::array<AttributeEntry, 13> BootItem(uint8_t icon) {
   const NodeId node = kBootItem + icon;
   return {{{node, Attr::AutoSize, 0},
-           {node, Attr::AutoHeight, 0},
+           {node, Attr::AutoHeight, 1},
+           {node, pages::kLabelX, kBootItemTextInset},
            {node, Attr::Width, 271},
            {node, Attr::Height, 34},
            {node, Attr::Font, pages::kGuiFontA},
@@ -281,8 +310,11 @@ constexpr auto kPageLook = Join(
     Box(47147, 0, 207, 726, 229), Box(47148, 18, 0, 353, 188), Line(47149, 353, 16, kCyan),
     Line(47150, 353, 12, kWhite), Box(47164, 371, 0, 353, 188), Line(47166, 353, 16, kCyan), Size(47165, 353, 135),
     Line(47167, 353, 12, kWhite), Box(47161, 18, 157, 358, 50), Box(47160, 0, 0, 358, 25), Font(47160, 16, kCyan),
-    Box(kMemoryProfileList, 0, 0, 93, 25), Font(kMemoryProfileList, 14, kWhite),
-    Box(kMemoryProfileText, 98, 0, 260, 28), Font(kMemoryProfileText, 12, kWhite),
+    Box(kMemoryProfileList, 0, 0, kProfileListWidth, 25), Font(kMemoryProfileList, 14, kWhite),
+    ProfileListFrame(kMemoryProfileList),
+    Box(kMemoryProfileText, kProfileListWidth + 5, 0, 358 - kProfileListWidth - 5, kProfileTextHeight),
+    Join(One(kMemoryProfileText, Attr::Font, pages::kGuiFontA), One(kMemoryProfileText, Attr::FontSize, 12),
+         One(kMemoryProfileText, Attr::TextColour, kWhite), One(kMemoryProfileText, pages::kLabelVerticalAlign, 1)),
     // Fans.
     Box(47177, 0, 437, 726, 246), Place(47178, 18, 9, 163), Font(47178, 16, kCyan), Box(47179, 18, 36, 358, 195),
     Box(kFanRows, 0, 0, 358, 195), Place(47185, 371, 9, 97), Font(47185, 16, kCyan), Box(47186, 371, 29, 270, 169),

@@ -6,6 +6,7 @@
 #include "core/hii/language_list.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
+#include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "pages/front/front_links.h"
@@ -108,6 +109,8 @@ void LanguageListOpen() {
     child->descriptor->payload->extra = OptionListPayload{};
   }
   pages::PageItemShow(&root, nullptr);
+  // The box ends under the last language rather than a band below it.
+  FitListDialog(root, {.list = kListNode, .listHeight = kListHeight, .shorten = {kRootNode}});
 }
 
 void LanguageListEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent& event) {

@@ -1,5 +1,6 @@
 #include "pages/tree/page_walks.h"
 
+#include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "pages/widgets/control_base.h"
 #include "toolkit/app/application.h"
@@ -122,14 +123,29 @@ bool FocusableFor(const PageItem& node) {
   }
 }
 
+// Puts the tree's controls back into the focus lists, in the tree's order, as showing it does.
+void RegisterFocusEntries(PageItem& root) {
+  PageItemWalk(root, [](PageItem& each) {
+    if (CControlBase* control = each.widget.get()) control->UpdateFocusEntry();
+  });
+}
+
 void Rebuild(PageItem& node) {
   toolkit::CApplication& app = toolkit::CApplication::Instance();
-  if (!Walks().focusListRebuild) app.BroadcastClearFocusList();
+  const bool listsEmptied = !Walks().focusListRebuild;
+  if (listsEmptied) app.BroadcastClearFocusList();
   app.BroadcastForgetHover();
   PageItemDropWidgets(node);
   PageItemCreateWidgets(node);
   PageItemBindWidgets(node, BindPass::Describe);
   PageItemBindWidgets(node, BindPass::Values);
+  // The lists were emptied for the new controls: the page on the screen takes all its entries back
+  // (a frame's tabs and buttons round a rebuilt list among them), or its other controls could no
+  // longer take the focus.
+  if (listsEmptied && Walks().shownPage != nullptr) {
+    app.BroadcastClearFocusList();
+    RegisterFocusEntries(*Walks().shownPage);
+  }
 }
 
 // The page timer goes to the shown page's view: taken once, then handed on.
@@ -172,6 +188,15 @@ void ForEachFocusManager(Operation operation) {
   for (size_t slot = 0; slot < toolkit::CApplication::kKeyHandlers; ++slot) {
     if (toolkit::KeyHandler* handler = app.KeyHandlerAt(slot)) operation(*handler);
   }
+}
+
+// The dialog shown until now leaves the screen when another page is shown over it: its panel and
+// buttons would otherwise show round a smaller dialog, through that dialog's backdrop.
+void HideReplacedPage(const PageItem& root) {
+  const PageItem* before = Walks().shownPage;
+  const PageItem* main = Gui().mainPage;
+  if (before == nullptr || before == &root || before == main || &root == main) return;
+  if (toolkit::CView* view = before->View()) view->SetVisible(false);
 }
 
 }  // namespace
@@ -333,12 +358,14 @@ void PageItemShow(PageItem* root, const ItemDescriptor* focus) {
   }
   walks.focusListRebuild = false;
 
+  HideReplacedPage(*root);
   toolkit::CView* shown = FindShownPageView(*root);
   if (shown == nullptr) {
     PageItemCreateWidgets(*root);
     PageItemBindWidgets(*root, BindPass::Describe);
     walks.focusListRebuild = true;
   } else {
+    shown->SetVisible(true);
     shown->BringToFront();
     if (TagOf(*root) != walks.lastShownTag) walks.focusListRebuild = true;
   }

@@ -34,6 +34,8 @@ void PageItemDropWidgets(PageItem& node);
 void PageItemClearWidgetLinks(PageItem& node);
 
 // Shows the page (building its controls the first time) and focuses the focus node's control.
+// A page shown over a dialog replaces that dialog on the screen: only the main page stays beneath
+// the pages shown over it.
 void PageItemShow(PageItem* root, const ItemDescriptor* focus);
 
 // The page shown last; null before the first show or after it was released.

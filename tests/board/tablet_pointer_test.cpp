@@ -72,6 +72,15 @@ class TabletPointerTest : public ::testing::Test {
   TabletPointerDevice device;
 };
 
+// The emulator's tablet says nothing until the pointer first moves: until then the pointer stands in
+// the middle of the screen, not in its top-left corner, whatever range the reader sets.
+TEST_F(TabletPointerTest, BeforeItsFirstReportThePointerStandsInTheMiddle) {
+  auto& p = *Located();
+  EXPECT_EQ(Position(p), std::make_pair(511u, 383u));
+  ASSERT_EQ(p.SetScreenRange(&p, 0, 0, 800, 600), efi::status::kSuccess);
+  EXPECT_EQ(Position(Refreshed()), std::make_pair(399u, 299u));
+}
+
 TEST_F(TabletPointerTest, ReportsScreenPixelsAndAClickReleasedBeforeTheReadIsReadOnce) {
   machine.Tablet().Click(100, 200);
   auto& p = Refreshed();

@@ -127,7 +127,7 @@ POST_WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 MENU_CHOICE = r"^Vorn setup: boot menu chose (entry (\d+)|setup)$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 PANEL = (0x2B, 0x2C, 0x2D)
-MENU_ROW = 600
+MENU_ROW = 232  # just inside the top of the menu's band, which ends under its devices
 
 
 def boot_menu_shown(shot):

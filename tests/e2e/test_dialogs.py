@@ -21,7 +21,8 @@ SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 # The dialogs' panel, 0xFF2B2C2D, seen through nothing: a band across the whole screen width.
 PANEL = (0x2B, 0x2C, 0x2D)
 BOX_ROW = 300  # inside the message and progress boxes' panel (design rows from 229)
-MENU_ROW = 600  # the popup list's panel reaches further down
+MENU_ROW = 232  # just inside the top of the popup list's band, which ends under its three items
+BELOW_MENU_ROW = 540  # still on the progress box's band, below the menu's
 SCREEN = (0, 0, 1024, 768)
 
 
@@ -59,7 +60,8 @@ def test_another_drivers_popups_are_drawn_by_setup(machine):
     assert progress.match.group(1) == "0", "each progress call draws and returns"
 
     menu_asked = machine.wait_for_trace(SHOWS_MENU, since=progress.index)
-    machine.wait_for_screen(band_at(MENU_ROW), what="the graphical menu")
+    machine.wait_for_screen(lambda shot: band_at(MENU_ROW)(shot) and not band_at(BELOW_MENU_ROW)(shot),
+                            what="the graphical menu")
     machine.screenshot("setup_menu")
     machine.press("down")
     machine.press("ret")

@@ -7,6 +7,7 @@
 
 #include "board/forms/board_strings.h"
 #include "core/variables/var_cache.h"
+#include "features/dialogs/confirm_box.h"
 #include "tests/features/advanced_fixture.h"
 #include "toolkit/compositor/window_manager.h"
 
@@ -128,6 +129,40 @@ TEST_F(ChangeLogTest, AShortLogLeavesNoEmptyBandAndAFullOneKeepsTheWholeBox) {
   const Geometry full = measure(*ChangeLogViewerTree());
   EXPECT_EQ(full.okTop, 594) << "a full list keeps the whole box";
   EXPECT_EQ(full.bandBottom, 229 + 410);
+}
+
+// A message box over the shortened summary (a save that fails) replaces it: round the smaller box
+// the screen is what it is when the box stands over the frame alone, with no button of the summary.
+TEST_F(ChangeLogTest, AMessageBoxOverTheSummaryLeavesNothingOfTheSummaryOnTheScreen) {
+  Open();
+  const auto screenUnderBox = [&] {
+    std::vector<uint32_t> shot;
+    machine().Schedule(fw::Milliseconds(50), [&] {
+      toolkit::CWindowManager::Instance().Render();
+      toolkit::CWindowManager::Instance().CompositeAndFlush();
+      shot = machine().Screen().Pixels();
+    });
+    machine().Schedule(fw::Milliseconds(100), [this] { machine().PressKey(0, u'\r'); });
+    (void)GuiMessageBoxTexts(u"Submit Error", u"Not saved", uint8_t(MessageBoxType::OkOnly), nullptr);
+    return shot;
+  };
+  const std::vector<uint32_t> overFrame = screenUnderBox();
+  ChangeLogBuildSummary();
+  const toolkit::CView* ok = nullptr;
+  pages::PageItemWalk(*ChangeLogSummaryTree(), [&](pages::PageItem& node) {
+    if (node.elementId == 40968) ok = node.View();
+  });
+  ASSERT_NE(ok, nullptr);
+  const int32_t left = ok->AbsoluteX(), top = ok->AbsoluteY();
+  const int32_t right = left + ok->Width(), bottom = top + ok->Height();
+  const std::vector<uint32_t> overSummary = screenUnderBox();
+  ASSERT_EQ(overSummary.size(), overFrame.size());
+  int differing = 0;
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x)
+      differing += overSummary[size_t(y) * kWidth + size_t(x)] != overFrame[size_t(y) * kWidth + size_t(x)];
+  EXPECT_EQ(differing, 0) << "the summary's Ok button shows below the box";
+  EXPECT_EQ(pages::GuiShownPage(), pages::Gui().mainPage) << "the box ends on the main page";
 }
 
 TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {

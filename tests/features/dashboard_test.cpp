@@ -28,7 +28,9 @@
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
 #include "pages/widgets/containers/tree_node_container.h"
+#include "pages/widgets/controls/favourite_row_control.h"
 #include "pages/widgets/controls/movable_image_item.h"
+#include "pages/widgets/controls/one_of_control.h"
 #include "platform/uefi/protocols/board_sensors.h"
 #include "platform/uefi/protocols/graphics_output.h"
 #include "resources/picture_ids.h"
@@ -202,6 +204,23 @@ TEST_F(DashboardTest, ADragKeepsBootOrderAPermutationWithHiddenAndMissingEntries
   EXPECT_EQ(ListTags(), dragged);
 }
 
+// A boot option's name stands on the middle line of its row, a little in from the row's left edge.
+TEST_F(DashboardTest, ABootOptionsNameStandsInTheMiddleOfItsRow) {
+  AddOption(0, false);
+  SetCachedOrder({0});
+  Open();
+  Press(efi::scan::kF7);
+  ASSERT_FALSE(BootList()->children.empty());
+  const auto* control = static_cast<const pages::CFavouriteRowControl*>(BootList()->children.front()->widget.get());
+  ASSERT_NE(control, nullptr);
+  const toolkit::CView* row = control->View();
+  const toolkit::CView* name = control->Label().View();
+  const auto middle = [](const toolkit::CView* view) { return view->AbsoluteY() + view->Height() / 2; };
+  EXPECT_LT(name->Height(), row->Height()) << "the label follows its text";
+  EXPECT_LE(std::abs(middle(name) - middle(row)), 1);
+  EXPECT_GE(name->AbsoluteX(), row->AbsoluteX() + 5);
+}
+
 TEST_F(DashboardTest, AMalformedReportedOrderLeavesBootOrderAlone) {
   for (uint16_t n = 0; n < 4; ++n) AddOption(n, false);
   SetCachedOrder({0, 1, 2, 3});
@@ -291,6 +310,29 @@ TEST_F(MemoryProfileTest, BothProfilesAreOfferedWithTheSelectedOnesTextAndAChoic
   Choose(0);
   EXPECT_EQ(Profiles::selected, 0);
   EXPECT_EQ(Shown(), u"Fast timings");
+}
+
+// The profile's text stands inside the list's frame, left of its chevron and on the frame's middle
+// line, and the description beside it shares that line.
+TEST_F(MemoryProfileTest, TheProfileTextStandsInsideItsFrameBesideItsDescription) {
+  OpenWith(3, 0xFF);
+  auto* list = static_cast<pages::COneOfControl*>(
+      pages::PageItemFindById(*Dash().root, dash_node::kMemoryProfileList)->widget.get());
+  const toolkit::CView* described = pages::PageItemFindById(*Dash().root, dash_node::kMemoryProfileText)->View();
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(described, nullptr);
+  const toolkit::CView& box = *list->View();
+  const toolkit::CView& text = list->LabelView();
+  const toolkit::CView* chevron = text.NextSibling();
+  ASSERT_NE(chevron, nullptr);
+  const auto middle = [](const toolkit::CView& view) { return view.AbsoluteY() + view.Height() / 2; };
+  EXPECT_GE(text.AbsoluteX(), box.AbsoluteX() + 5) << "clear of the frame's left edge";
+  EXPECT_GT(chevron->Width(), 0);
+  EXPECT_LE(text.AbsoluteX() + text.Width(), chevron->AbsoluteX());
+  EXPECT_LE(chevron->AbsoluteX() + chevron->Width(), box.AbsoluteX() + box.Width());
+  EXPECT_LE(std::abs(middle(text) - middle(box)), 2);
+  EXPECT_LE(std::abs(middle(*described) - middle(text)), 1) << "the description on the text's line";
+  EXPECT_GE(described->AbsoluteX(), box.AbsoluteX() + box.Width());
 }
 
 TEST_F(MemoryProfileTest, OneProfileWithNothingSelectedShowsDisabledAndAWildSelectionStaysInTheList) {

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/variables/platform_setup_variable.h"
 #include "features/board/fan_settings.h"
 #include "features/board/setup_services.h"
+#include "features/dialogs/dialog_look.h"
 #include "features/modes/dashboard.h"
 #include "features/modes/dashboard_screens.h"
 #include "pages/events/page_event_callback.h"
+#include "pages/widgets/controls/check_box_control.h"
 #include "pages/widgets/controls/chart_control.h"
 #include "pages/widgets/controls/fan_chart_container.h"
 #include "resources/picture_ids.h"
@@ -30,6 +34,7 @@ using pages::PageItem;
 constexpr pages::NodeId kRoot = 43008, kTypeBox = 43019, kTurbo = 43027, kFullSpeed = 43028, kManual = 43029;
 constexpr pages::NodeId kFanOff = 43030, kFanOffLabel = 43031, kUndo = 43033, kApply = 43080, kExit = 43082,
                         kFanButton = 43017;
+constexpr pages::NodeId kTypeSwitch = 43020;
 constexpr pages::NodeId kChart = 57344;
 constexpr pages::NodeId kDashboardFanChart = 47187;
 
@@ -46,6 +51,19 @@ constexpr uint8_t kCurves[56] = {
 };
 // Manual points 1-3 of both types: 40 °C at 35 %, 55 °C at 60 %, 70 °C at 90 %.
 constexpr uint8_t kManualSeed[] = {0, 0, 0, 0, 0, 70, 90, 55, 55, 60, 60, 40, 40, 35, 35};
+
+// Relative luminance of an sRGB colour, and the contrast of two colours (1 to 21).
+double Luminance(uint32_t argb) {
+  const auto channel = [](uint32_t value) {
+    const double c = double(value & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
+}
+double Contrast(uint32_t a, uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class FanPageTest : public AdvancedTest {
  protected:
@@ -225,6 +243,29 @@ TEST_F(FanPageTest, TheDashboardsFanChartFollowsWhatThePageApplied) {
   EXPECT_NE(shown.x, standard.x);
   EXPECT_EQ(shown.y, standard.y);
   EXPECT_EQ(shown.x[0], int32_t(turbo.t[0]) * 236 / 100);
+}
+
+// "PWM" and "DC" stand over the switch's halves, the current one on a translucent thumb: in every
+// look but disabled they read clearly against the page's panel, focused and under the pointer too.
+TEST_F(FanPageTest, TheControlTypeSwitchTextsReadInEveryLook) {
+  Open();
+  FanPageOpen();
+  pages::PageItem* item = pages::PageItemFindById(*pages::GuiShownPage(), kTypeSwitch);
+  ASSERT_NE(item, nullptr);
+  auto& control = static_cast<pages::CCheckBoxControl&>(*item->widget.get());
+  control.SetState(pages::ItemState::Normal);
+  const auto readable = [&](const char* look) {
+    for (toolkit::CLabel* label : {&control.LeftLabel(), &control.RightLabel()}) {
+      EXPECT_GE(Contrast(label->View()->ForegroundColor(), kPanelColour), 4.5) << look;
+    }
+  };
+  readable("normal");
+  control.OnFocusGained();
+  readable("focused");
+  control.OnHover(toolkit::PointerEvent{});
+  readable("focused under the pointer");
+  control.OnFocusLost();
+  readable("under the pointer");
 }
 
 }  // namespace

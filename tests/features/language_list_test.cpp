@@ -51,6 +51,18 @@ TEST_F(LanguageListTest, AnUnknownLanguageSelectsTheFirstAndAChoiceSwitchesTheLa
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
 }
 
+// A short list of languages leaves no empty band: the box ends under its last row.
+TEST_F(LanguageListTest, TheBoxEndsUnderTheLastLanguage) {
+  Start("en-US");
+  const auto bottom = [](const toolkit::CView* view) { return view->AbsoluteY() + view->Height(); };
+  const toolkit::CView* box = LanguageListRoot()->View();
+  const toolkit::CView* list = List().View();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(bottom(box), bottom(list));
+  EXPECT_LT(bottom(box) - bottom(list), 10);
+}
+
 // Every row stays readable in each look: the focused row, also under the pointer, must not draw
 // its text in the colour of its own highlight.
 TEST_F(LanguageListTest, EveryRowIsReadableFocusedAndUnderThePointer) {

@@ -61,6 +61,38 @@ TEST_F(DialogsTest, APopupListOffersItsItemsAndAnswersByTheCallersIndex) {
   EXPECT_EQ(TextOf(*ConfirmBoxTree(), kConfirmTextElement), u"No Valid File Available in the Selected File System");
 }
 
+// A menu of a few entries (a boot menu of two devices) leaves no empty band under them: the buttons
+// follow the rows and the band ends under the buttons, as under a long list's ten rows.
+TEST_F(DialogsTest, APopupListClosesUpUnderItsRows) {
+  ShowMainPage();
+  struct Geometry {
+    int32_t listBottom = 0, okTop = 0, okBottom = 0, bandBottom = 0;
+  };
+  const auto shown = [&](size_t entries) {
+    Geometry g;
+    machine().Schedule(fw::Milliseconds(100), [&] {
+      pages::PageItem& root = *PopupListTree();
+      const auto top = [&](pages::ElementId id) { return ElementOf(root, id)->View()->AbsoluteY(); };
+      const auto bottom = [&](pages::ElementId id) { return top(id) + ElementOf(root, id)->View()->Height(); };
+      g = {.listBottom = bottom(21), .okTop = top(22), .okBottom = bottom(22), .bandBottom = bottom(24)};
+      pages::FrontLinks().popupListDismiss();
+    });
+    std::vector<efi::PostMenuItem> items(entries, Item(strings::kButtonYes));
+    uint16_t selection = 0;
+    (void)ShowPopupList(nullptr, strings::kSaveSetupValues, 0, items.data(), uint16_t(items.size()), &selection);
+    return g;
+  };
+  const Geometry two = shown(2);
+  const Geometry many = shown(40);
+  for (const Geometry& g : {two, many}) {
+    EXPECT_GT(g.okTop, g.listBottom);
+    EXPECT_LT(g.okTop - g.listBottom, 40) << "the buttons follow the rows";
+    EXPECT_GT(g.bandBottom, g.okBottom) << "on the band";
+    EXPECT_LT(g.bandBottom - g.okBottom, 40) << "no empty band under the buttons";
+  }
+  EXPECT_LT(two.bandBottom, many.bandBottom - 100) << "two rows make a shorter box than ten";
+}
+
 // ---- Progress box -------------------------------------------------------------------------------
 
 TEST_F(DialogsTest, AProgressBoxDrawsOnePassAClampedBarAndOneString) {

@@ -1,7 +1,10 @@
 // From trees to controls on the screen: the factory, the walks, pending updates and page showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pages/events/dialog_stores.h"
+#include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "tests/pages/pages_fixture.h"
 #include "toolkit/view/view_timer_service.h"
@@ -134,6 +137,57 @@ TEST_F(PageWalksTest, PendingUpdates) {
   rowB.pendingUpdate = PendingUpdate::State;
   PageItemApplyUpdates(page);
   EXPECT_TRUE(rowB.View()->Visible());
+}
+
+// A list rebuilt inside a frame (its rows' texts changed with the language) leaves the frame's other
+// controls in the focus lists, in the order showing the page gives: a tab that is no longer listed
+// cannot take the focus, and the keys then move on from wherever the focus was.
+TEST_F(PageWalksTest, ARebuiltListLeavesThePagesOtherControlsFocusable) {
+  constexpr NodeId kTab = 8;
+  constexpr TemplateEntry kFrame[] = {
+      {.element = 1, .node = kPage, .kind = NodeKind::PageContainer},
+      {.element = 2, .parent = 1, .node = kTab, .kind = NodeKind::Submenu, .callback = OnRow},
+      {.element = 3, .parent = 1, .node = kList, .kind = NodeKind::VerticalList},
+      {.element = 4, .parent = 3, .node = kRowA, .kind = NodeKind::Submenu, .callback = OnRow},
+      {.element = 5, .parent = 3, .node = kRowB, .kind = NodeKind::Submenu, .callback = OnRow},
+  };
+  PageItem& page = Build({.entries = kFrame, .attributes = kRowsLook});
+  const auto listedNodes = [&] {
+    std::vector<NodeId> nodes;
+    for (toolkit::CView* view : focus->ListedViews())
+      PageItemWalk(page, [&](PageItem& node) {
+        if (node.View() == view) nodes.push_back(node.nodeId);
+      });
+    return nodes;
+  };
+  PageItemShow(&page, nullptr);
+  const std::vector<NodeId> shown = listedNodes();
+  ASSERT_EQ(std::count(shown.begin(), shown.end(), kTab), 1);
+
+  PageItemFindById(page, kList)->RaiseUpdate(PendingUpdate::Rebuild);
+  PageItemApplyUpdates(page);
+  EXPECT_EQ(listedNodes(), shown);
+  toolkit::CApplication::Instance().BroadcastSetFocus(ViewOf(page, kTab));
+  EXPECT_EQ(focus->FocusedView(), ViewOf(page, kTab));
+}
+
+// A dialog shown over another dialog replaces it on the screen; the main page stays beneath every
+// dialog, and a dialog shown again comes back.
+TEST_F(PageWalksTest, ADialogOverAnotherHidesItAndTheMainPageStays) {
+  PageItem& main = Build(kOtherPage);
+  PageItem& first = Build(kRowsPage);
+  PageItem& second = Build(kOtherPage);
+  Gui().mainPage = &main;
+  PageItemShow(&main, nullptr);
+  PageItemShow(&first, nullptr);
+  EXPECT_TRUE(main.View()->Visible()) << "a dialog over the main page";
+  PageItemShow(&second, nullptr);
+  EXPECT_FALSE(first.View()->Visible()) << "replaced";
+  EXPECT_TRUE(main.View()->Visible());
+  PageItemShow(&first, nullptr);
+  EXPECT_TRUE(first.View()->Visible()) << "shown again";
+  EXPECT_FALSE(second.View()->Visible());
+  Gui().mainPage = nullptr;
 }
 
 TEST_F(PageWalksTest, DroppedControlsLeaveEveryFocusListAtOnce) {

@@ -47,7 +47,6 @@ LANGUAGE_BUTTON = (268, 58)  # the top bar's language button
 START_TAB = (253, 95)  # the tab of the start form
 START_FORM = 10004  # the form of the start tab, Main
 FAQ_BUTTON = (380, 720)  # the bottom bar's "Search on FAQ"
-FIRST_TAB_X, TAB_PITCH, LAST_TAB_X = 104, 150, 704  # tab centres on the bar: the first, the step, the last shown
 POINTER_AT_REST = (1020, 764)  # the bottom right corner, over the version line
 MOST_MENU_ROWS = 32
 CLICK_ATTEMPTS, CLICK_WAIT = 3, 15  # seconds a click is given to show its effect before another
@@ -219,39 +218,20 @@ class Tour:
         self.machine.press(key)
         return int(self.machine.wait_for_trace(TAB_SHOWN, since=mark).match.group(1))
 
-    def click_tab(self, x: int) -> int:
-        tab = int(self.click_for_trace((x, START_TAB[1]), TAB_SHOWN).match.group(1))
-        self.machine.move_to(*POINTER_AT_REST)
-        return tab
-
     def tabs(self) -> None:
-        """Every tab: a click on each tab the bar shows, then Left from the first one, round the
-        end of the bar (which wraps) to the tabs it hides, until a tab comes again. Clicks, since
-        after a language is chosen the arrow keys move on from the tab that had the focus then,
-        not from the tab shown, and may not reach the hidden tabs."""
-        seen: list[int] = []
-
-        def save_tab(tab: int) -> bool:
-            if tab in seen:
-                return False
-            seen.append(tab)
-            self.save(f"tab_{len(seen)}_form_{tab}")
-            return True
-
-        for x in range(FIRST_TAB_X, LAST_TAB_X + 1, TAB_PITCH):
-            save_tab(self.click_tab(x))
-        self.click_tab(FIRST_TAB_X)
-        self.settled()
-        while len(seen) <= MOST_TABS and save_tab(self.next_tab("left")):
-            pass
-        # Back round the end to the first tabs, so that the bar shows the start tab where it was.
-        shown = None
-        for _ in range(len(seen) + 1):
+        """Every tab, as the keys reach them: Right from the start tab, round the end of the bar
+        (which wraps) and through the tabs it hides, until the start tab comes again."""
+        seen: list[int] = [START_FORM]
+        self.save(f"tab_1_form_{START_FORM}")
+        for _ in range(MOST_TABS):
             self.settled()
             tab = self.next_tab("right")
-            if tab in (START_FORM, shown):
+            if tab in seen:
+                if tab != START_FORM:
+                    print(f"screenshots: Right came back to form {tab}, not to the start tab", file=sys.stderr)
                 break
-            shown = tab
+            seen.append(tab)
+            self.save(f"tab_{len(seen)}_form_{tab}")
         self.back_to_start_tab()
 
     def dialogs(self) -> None:
@@ -297,10 +277,12 @@ class Tour:
         self.back_to_start_tab()
 
     def faq(self) -> None:
-        """The FAQ popup of the bottom bar, shown by a click; last, since it stays on the screen."""
+        """The FAQ popup of the bottom bar, which stands while the pointer is over its button; last,
+        since the pointer stays there."""
         before = self.settled()
+        self.machine.move_to(*FAQ_BUTTON)
         try:
-            self.click_for_change(FAQ_BUTTON, before)
+            self.changed_from(before, timeout=CLICK_WAIT)
             self.save("dialog_faq")
         except WaitTimeout:
             print("screenshots: the FAQ popup did not open", file=sys.stderr)
