@@ -757,8 +757,9 @@ TEST_F(PinnedTest, F4OnAPinnedItemFocusesItsQuestionOnItsPage) {
   EXPECT_EQ(Adv().currentList->descriptor->pageIndex, page->pageIndex);
   const toolkit::CView* focused = pages::CControlBase::BroadcastFocusedView();
   ASSERT_NE(focused, nullptr);
+  const auto* question = control;  // clang-tidy cannot capture a structured binding in a lambda
   const PageItem* row = pages::PageItemFind(*Adv().currentList, [&](const PageItem& node) {
-    return node.descriptor != nullptr && node.descriptor->EngineControl() == control && node.View() != nullptr;
+    return node.descriptor != nullptr && node.descriptor->EngineControl() == question && node.View() != nullptr;
   });
   ASSERT_NE(row, nullptr);
   bool inside = false;
