@@ -61,6 +61,8 @@ void SaveFixupsRegister();
 // The board's type (low nibble of the embedded controller's register) and its flag bit; the
 // lookup's status. Each out-pointer may be null.
 efi::Status PlatformTypeRead(uint8_t* type, uint8_t* flag);
+// True on the processor family whose tuning offers no power-saving mode.
+bool CpuSignatureMatch();
 // True for a SATA or NVMe controller that is not one of the chipset's own SATA controllers.
 bool IsNonChipsetStorageController(const efi::DevicePathProtocol* path);
 

@@ -1,5 +1,6 @@
-// Two questions the board features ask of the platform: the board's type, from a register of its
-// embedded controller, and whether a storage controller is an add-in one rather than the chipset's.
+// Questions the board features ask of the platform: the board's type, from a register of its
+// embedded controller, whether the processor is of the family that tunes without a power-saving
+// mode, and whether a storage controller is an add-in one rather than the chipset's.
 #include <algorithm>
 
 #include "core/platform/platform_hooks.h"
@@ -14,6 +15,12 @@ namespace {
 constexpr uint32_t kBoardTypeRegister = 0x83B0;
 constexpr uint8_t kBoardTypeMask = 0x0F;
 constexpr uint8_t kBoardFlagBit = 0x80;
+
+// CPUID's extended signature: family, extended family and model, without stepping or the
+// extended model.
+constexpr uint32_t kExtendedSignatureLeaf = 0x80000001;
+constexpr uint32_t kFamilyModelMask = 0x00FF0FF0;
+constexpr uint32_t kTuningFamilySignature = 0x00800F80;
 
 constexpr uint16_t kSataAhciClass = 0x0106;
 constexpr uint16_t kNvmeClass = 0x0108;
@@ -30,6 +37,10 @@ efi::Status PlatformTypeRead(uint8_t* type, uint8_t* flag) {
   if (type != nullptr) *type = value & kBoardTypeMask;
   if (flag != nullptr) *flag = (value & kBoardFlagBit) != 0 ? 1 : 0;
   return status::kSuccess;
+}
+
+bool CpuSignatureMatch() {
+  return (hw::Current().Cpuid(kExtendedSignatureLeaf, 0).eax & kFamilyModelMask) == kTuningFamilySignature;
 }
 
 bool IsNonChipsetStorageController(const efi::DevicePathProtocol* path) {

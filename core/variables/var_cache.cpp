@@ -59,10 +59,11 @@ Result<void> SetValue(uint32_t index, uint32_t offset, Bytes data, bool quiet) {
 Result<void> VarBufferCopyRange(CopyDirection direction, VarCacheArray& array, uint32_t index, uint32_t offset,
                                 MutableBytes data) {
   if (data.empty() || data.data() == nullptr) return Fail(status::kInvalidParameter);
-  // A read gives zeros wherever the value has no bytes, even when there is no value at all.
-  if (direction == CopyDirection::Read) std::memset(data.data(), 0, data.size());
   const size_t end = size_t{offset} + data.size();
+  // A failed read leaves the caller's bytes as they were: some callers keep a fallback there.
   VarCacheEntry* entry = TRY(EntryForCopy(direction, array, index, end));
+  // A read gives zeros wherever the value has no bytes.
+  if (direction == CopyDirection::Read) std::memset(data.data(), 0, data.size());
 
   if (direction == CopyDirection::Write) {
     if (!entry->GrowTo(end)) return Fail(status::kInvalidParameter);

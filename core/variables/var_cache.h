@@ -18,7 +18,8 @@ enum class CopyDirection : uint8_t { Read, Write };
 // Copies between `data` and bytes [offset, offset + data.size()) of an array's entry. An entry
 // without a value is filled from storage first, or (for a write) created zero-filled. A write
 // grows the value as needed; a read beyond its end gives zeros. EFI_INVALID_PARAMETER for an
-// index beyond the list or the array, for no data, and when the value cannot be had.
+// index beyond the list or the array, for no data, and when the value cannot be had; the
+// caller's bytes are then left as they were.
 Result<void> VarBufferCopyRange(CopyDirection direction, VarCacheArray& array, uint32_t index, uint32_t offset,
                                 MutableBytes data);
 Result<void> VarBufferRead(VarCacheArray& array, uint32_t index, uint32_t offset, MutableBytes out);

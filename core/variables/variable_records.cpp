@@ -37,7 +37,9 @@ bool VarIsNvramBacked(uint32_t index, const VariableRecord& record) {
 std::optional<FoundVariable> VarFindByStoreId() {
   const uint32_t count = VariableCount();
   for (uint32_t index = 0; index < count; ++index) {
-    VariableRecord* record = *VariableRecordAt(index);
+    const auto found = VariableRecordAt(index);
+    if (!found) continue;
+    VariableRecord* record = *found;
     if (record->varStoreId == kSetupChangedStoreId) return FoundVariable{record, index};
   }
   return std::nullopt;

@@ -150,6 +150,7 @@ void PointerPanelRefresh() {
 efi::Status PointerSyncCursorView() {
   if (const efi::Status status = PointerOverlayAttach(); efi::IsError(status)) return status;
   OverlayState& state = State();
+  if (state.overlay == nullptr) return efi::status::kNotFound;
   if (!Active(*state.overlay)) {
     PointerPanelRefresh();
     RaisePanel(true);
@@ -175,6 +176,7 @@ bool PointerHitTest(uint32_t x, uint32_t y) {
 efi::Status PointerSetMode(pages::TextEntryKind kind) {
   if (const efi::Status status = PointerOverlayAttach(); efi::IsError(status)) return status;
   OverlayState& state = State();
+  if (state.overlay == nullptr) return efi::status::kNotFound;
   switch (kind) {
     case pages::TextEntryKind::Decimal: state.overlay->SetMode(state.overlay, efi::overlay_mode::kDecimal); break;
     case pages::TextEntryKind::Hexadecimal:

@@ -344,13 +344,18 @@ void FreeBootList() {
   list->children.clear();
 }
 
+}  // namespace
+
 // ---- Tuning --------------------------------------------------------------------------------------
 
-TuningPlatform PlatformOfBoard() {
+TuningPlatform TuningPlatformOfBoard() {
   TuningPlatform platform;
   if (efi::IsError(engine::PlatformTypeRead(&platform.type, &platform.flag))) platform = {};
+  platform.signatureMatch = engine::CpuSignatureMatch();
   return platform;
 }
+
+namespace {
 
 void SetMode(uint8_t mode) {
   DashState& dash = Dash();
@@ -588,13 +593,13 @@ uint8_t TuningPrev(uint8_t mode, uint8_t count, const TuningPlatform& platform) 
 void DashboardTuningNext(ItemDescriptor&, const PageEvent& event) {
   const DashState& dash = Dash();
   if (!IsActivation(event) || dash.tuningModeCount == 0) return;
-  SetMode(TuningNext(dash.tuningMode, dash.tuningModeCount, PlatformOfBoard()));
+  SetMode(TuningNext(dash.tuningMode, dash.tuningModeCount, TuningPlatformOfBoard()));
 }
 
 void DashboardTuningPrev(ItemDescriptor&, const PageEvent& event) {
   const DashState& dash = Dash();
   if (!IsActivation(event) || dash.tuningModeCount == 0) return;
-  SetMode(TuningPrev(dash.tuningMode, dash.tuningModeCount, PlatformOfBoard()));
+  SetMode(TuningPrev(dash.tuningMode, dash.tuningModeCount, TuningPlatformOfBoard()));
 }
 
 // ---- Memory profile ------------------------------------------------------------------------------

@@ -95,6 +95,8 @@ struct TuningPlatform {
   uint8_t flag = 0;
   bool signatureMatch = false;
 };
+// The board's type and flag (none when they cannot be read) and the processor's family.
+TuningPlatform TuningPlatformOfBoard();
 uint8_t TuningNext(uint8_t mode, uint8_t count, const TuningPlatform& platform);
 uint8_t TuningPrev(uint8_t mode, uint8_t count, const TuningPlatform& platform);
 

@@ -344,8 +344,10 @@ void FpBbsEntry(ItemDescriptor& descriptor, const PageEvent& event) {
 std::vector<uint16_t> FpLayoutFromStored(Bytes stored, std::span<const uint16_t> panels) {
   std::vector<uint16_t> layout;
   ByteReader in(stored);
-  while (in.Remaining() >= sizeof(uint16_t) && layout.size() < panels.size()) {
-    const uint16_t index = *in.U16();
+  while (layout.size() < panels.size()) {
+    const auto read = in.U16();
+    if (!read) break;
+    const uint16_t index = *read;
     const bool panel = std::find(panels.begin(), panels.end(), index) != panels.end();
     if (panel && std::find(layout.begin(), layout.end(), index) == layout.end()) layout.push_back(index);
   }

@@ -98,11 +98,11 @@ std::vector<PinnedRecord> PinnedRecordsParse(Bytes stored) {
   std::vector<PinnedRecord> records;
   ByteReader in(stored);
   while (in.Remaining() >= kPinnedRecordSize) {
-    PinnedRecord record;
-    record.ordinal = *in.U16();
-    record.secondWord = *in.U16();
-    record.formId = *in.U16();
-    records.push_back(record);
+    const auto ordinal = in.U16();
+    const auto secondWord = in.U16();
+    const auto formId = in.U16();
+    if (!ordinal || !secondWord || !formId) break;
+    records.push_back(PinnedRecord{.ordinal = *ordinal, .secondWord = *secondWord, .formId = *formId});
   }
   return records;
 }

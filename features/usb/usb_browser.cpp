@@ -61,6 +61,8 @@ void PrepareLists(pages::PageItem& root) {
     if (node.nodeKind != pages::NodeKind::ListBox) return;
     node.wantsCallback = true;
     node.valueKind = pages::ValueKind::Options;
+    // A list without a payload has no lines to take.
+    if (node.descriptor == nullptr || node.descriptor->payload == nullptr) return;
     node.descriptor->payload->extra = pages::OptionListPayload{};
   });
 }

@@ -78,7 +78,8 @@ void FormIdMap::Assign(IfrOp formSet, uint16_t firstPageIndex) {
 
 void FormIdMap::CutLoops() {
   const size_t limit = entries_.size();
-  for (Entry& start : entries_) {
+  // The analyzer takes the vector's begin for null while it differs from its end.
+  for (Entry& start : entries_) {  // NOLINT(clang-analyzer-core.NullDereference)
     Entry* at = &start;
     for (size_t steps = 0; at != nullptr && at->parent != 0 && steps <= limit; ++steps) {
       at = EntryOfPage(at->parent);

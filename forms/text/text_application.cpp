@@ -206,7 +206,7 @@ Result<void> UiPage::Draw() {
   const std::optional<size_t> focusBefore = main != nullptr ? main->Focus() : std::nullopt;
   for (size_t i = 0; i < frames_.size(); ++i) {
     (void)frames_[i]->Draw();
-    if (frames_[i].get() == main && main->Focus() != focusBefore) {
+    if (main != nullptr && frames_[i].get() == main && main->Focus() != focusBefore) {
       HelpTextRefresh();
       // The frames after the main one show the new focus's help.
       for (size_t j = 1; j < frames_.size(); ++j)
@@ -409,9 +409,8 @@ bool TextBrowserStep(UiApplication& app) {
   }
   action.Clear();
   if (!action.GetAction()) return !app.Exit();
-  bool consumed = bool(app.HandleAction(action));
-  if (!consumed)
-    if (UiPage* page = app.Current()) consumed = bool(page->HandleAction(action));
+  if (!app.HandleAction(action))
+    if (UiPage* page = app.Current()) (void)page->HandleAction(action);
   if (UiPage* page = app.Current()) (void)page->Draw();
   ScreenFlush();
   return !app.Exit();

@@ -49,6 +49,7 @@
 #include "toolkit/compositor/window_manager.h"
 #include "toolkit/input/pointer_device.h"
 #include "toolkit/input/pointer_dispatcher.h"
+#include "toolkit/text/font_table.h"
 #include "toolkit/view/default_view_controller.h"
 #include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/text_tag.h"
@@ -503,6 +504,8 @@ efi::Status GuiSetupMain() {
   const uint32_t width = gop.mode->info->horizontalResolution;
   const uint32_t height = gop.mode->info->verticalResolution;
   CurrentDesignScale() = DesignScale::ForScreen(width, height);
+  // The tooltip's text follows the screen's height as the pages' geometry does.
+  toolkit::CFontTable::Instance().SetScale(CurrentDesignScale().y);
 
   auto pointer = fw::LocateProtocol<efi::PointerDeviceProtocol>(efi::kPointerDeviceProtocolGuid);
   if (!pointer) return status::kNotFound;

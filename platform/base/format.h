@@ -26,7 +26,7 @@ class FormatArg {
            !std::is_same_v<T, char16_t>) constexpr FormatArg(T value)
       : kind_(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned), bits_(sizeof(T) * 8) {
     if constexpr (std::is_signed_v<T>)
-      signed_ = value;
+      signed_ = value;  // NOLINT(bugprone-signed-char-misuse): an int8_t is a signed number here
     else
       unsigned_ = value;
   }

@@ -45,16 +45,17 @@ extern "C" {
 
 void* malloc(size_t size) { return Allocate(size); }
 
-void free(void* block) { Release(block); }
+// The C library headers that declare these name the parameters their own way.
+void free(void* block) { Release(block); }  // NOLINT(readability-inconsistent-declaration-parameter-name)
 
-void* calloc(size_t count, size_t size) {
+void* calloc(size_t count, size_t size) {  // NOLINT(readability-inconsistent-declaration-parameter-name)
   if (size != 0 && count > SIZE_MAX / size) return nullptr;
   void* block = Allocate(count * size);
   if (block != nullptr) __builtin_memset(block, 0, count * size);
   return block;
 }
 
-void* realloc(void* block, size_t size) {
+void* realloc(void* block, size_t size) {  // NOLINT(readability-inconsistent-declaration-parameter-name)
   if (block == nullptr) return Allocate(size);
   if (size == 0) {
     Release(block);

@@ -15,10 +15,13 @@ extern "C" {
 FILE* stderr = nullptr;
 FILE* stdout = nullptr;
 
+// The C library headers that declare these name the parameters their own way.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
   return FormatV(buffer, size, format, args);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int snprintf(char* buffer, size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -47,6 +50,7 @@ int fprintf(FILE*, const char*, ...) { return 0; }
 int vfprintf(FILE*, const char*, va_list) { return 0; }
 int fputc(int c, FILE*) { return c; }
 int fputs(const char*, FILE*) { return 0; }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the header names all four
 size_t fwrite(const void*, size_t, size_t count, FILE*) { return count; }
 int fflush(FILE*) { return 0; }
 

@@ -104,7 +104,8 @@ char* strncpy(char* destination, const char* source, size_t count) {
 }
 
 char* strcat(char* destination, const char* source) {
-  strcpy(destination + strlen(destination), source);
+  // strcat's own contract is unbounded: the caller sized the destination.
+  strcpy(destination + strlen(destination), source);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
   return destination;
 }
 

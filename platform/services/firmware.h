@@ -54,16 +54,24 @@ void FreeAndNull(T*& block) {
 
 // ---- Protocols -------------------------------------------------------------------------------
 
+// The interface as the firmware reports it, null included (a GUID installed as a bare marker):
+// for presence checks.
 Result<void*> LocateProtocolRaw(const efi::Guid& guid);
 Result<void*> HandleProtocolRaw(efi::Handle handle, const efi::Guid& guid);
 
+// A typed interface to call through: a GUID that another driver installed with a null interface
+// is EFI_NOT_FOUND here rather than a null pointer that looks found.
 template <typename Protocol>
 Result<Protocol*> LocateProtocol(const efi::Guid& guid) {
-  return static_cast<Protocol*>(TRY(LocateProtocolRaw(guid)));
+  void* interface = TRY(LocateProtocolRaw(guid));
+  if (interface == nullptr) return Fail(status::kNotFound);
+  return static_cast<Protocol*>(interface);
 }
 template <typename Protocol>
 Result<Protocol*> HandleProtocol(efi::Handle handle, const efi::Guid& guid) {
-  return static_cast<Protocol*>(TRY(HandleProtocolRaw(handle, guid)));
+  void* interface = TRY(HandleProtocolRaw(handle, guid));
+  if (interface == nullptr) return Fail(status::kNotFound);
+  return static_cast<Protocol*>(interface);
 }
 
 // A handle buffer from LocateHandleBuffer, freed with its owner.

@@ -115,11 +115,11 @@ TEST_F(PlatformLanguages, ReadsShowEverySetupLanguageWhileTheBoardRunsAndTheFirm
     EXPECT_EQ(Read(u"PlatformLangCodes").value(), ours);
     EXPECT_EQ(Read(u"PlatformLangCodes", 5).status(), efi::status::kBufferTooSmall);
     EXPECT_EQ(lastSize_, ours.size());
-    EXPECT_EQ(Read(u"PlatformLang").value(), std::string("en", 3)) << "other variables come from the firmware";
+    EXPECT_EQ(Read(u"PlatformLang").value(), std::string("en\0", 3)) << "other variables come from the firmware";
     EXPECT_EQ(fw::Runtime().header.crc32, RuntimeTableCrc()) << "the table is sealed again";
   }
   EXPECT_EQ(fw::Runtime().GetVariable, originalGetVariable);
-  EXPECT_EQ(Read(u"PlatformLangCodes").value(), std::string("en;fr;en-US;fr-FR", 18));
+  EXPECT_EQ(Read(u"PlatformLangCodes").value(), std::string("en;fr;en-US;fr-FR\0", 18));
 }
 
 TEST_F(PlatformLanguages, TheFirmwareAnswersAgainOnceBootServicesEnd) {
@@ -131,7 +131,7 @@ TEST_F(PlatformLanguages, TheFirmwareAnswersAgainOnceBootServicesEnd) {
   ASSERT_TRUE(exit);
   ASSERT_EQ(fw::Boot().SignalEvent(exit->get()), efi::status::kSuccess);
   EXPECT_EQ(fw::Runtime().GetVariable, originalGetVariable);
-  EXPECT_EQ(Read(u"PlatformLangCodes").value(), std::string("en;fr;en-US;fr-FR", 18));
+  EXPECT_EQ(Read(u"PlatformLangCodes").value(), std::string("en;fr;en-US;fr-FR\0", 18));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,10 +40,10 @@ TEST(Sha256, KnownDigests) {
 
 FirmwareIdentity Identity(const char* model, const char* high, const char* low) {
   FirmwareIdentity identity;
-  std::strcpy(identity.model, model);
-  std::strcpy(identity.versionHigh, high);
-  std::strcpy(identity.versionLow, low);
-  std::strcpy(identity.date, "12/01/2026");
+  std::snprintf(identity.model, sizeof identity.model, "%s", model);
+  std::snprintf(identity.versionHigh, sizeof identity.versionHigh, "%s", high);
+  std::snprintf(identity.versionLow, sizeof identity.versionLow, "%s", low);
+  std::snprintf(identity.date, sizeof identity.date, "%s", "12/01/2026");
   return identity;
 }
 

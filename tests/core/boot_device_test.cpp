@@ -148,6 +148,9 @@ TEST(BootDevice, AFailingImageIsReportedAndClearsTheScreen) {
   EXPECT_EQ(BootDevicePath(testfw::AsPath(path), {}, false), efi::status::kAborted);
   for (size_t i = codes; i < scene.machine.StatusCodes().size(); ++i)
     EXPECT_NE(scene.machine.StatusCodes()[i].value, kBootFailed);
+  // The link would otherwise outlive the flag it writes.
+  EngineBootNeighbours().screenResetAfterFailedBoot = nullptr;
+  reset = nullptr;
 }
 
 TEST(BootDevice, BootsAtApplicationPriorityAndGivesTheCallersBack) {

@@ -205,9 +205,9 @@ class TextBootMenu : public ::testing::Test {
   }
   void Keys(std::initializer_list<std::pair<uint16_t, char16_t>> keys) {
     uint64_t delay = 0;
-    for (auto [scan, c] : keys) {
+    for (const auto& key : keys) {
       delay += fw::Milliseconds(10);
-      scene.machine.Schedule(delay, [this, scan, c] { scene.machine.PressKey(scan, c); });
+      scene.machine.Schedule(delay, [this, key] { scene.machine.PressKey(key.first, key.second); });
     }
   }
   BootScene scene;

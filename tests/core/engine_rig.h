@@ -232,7 +232,12 @@ class FormTables {
     size_t at = AlignRecord(kTableEntrySize * (count + 1));
     Put(variableArea_, 0, &count, sizeof count);
     for (uint32_t i = 0; i < count; ++i) {
-      const VariableRecord& record = i < own.Count() ? *own.At<VariableRecord>(i) : extraVariables_[i - own.Count()];
+      const VariableRecord* stored = i < own.Count() ? own.At<VariableRecord>(i) : &extraVariables_[i - own.Count()];
+      if (stored == nullptr) {
+        ADD_FAILURE() << "the setup data's variable table has no record " << i;
+        return;
+      }
+      const VariableRecord& record = *stored;
       const uint32_t offset = uint32_t(at);
       Put(variableArea_, kTableEntrySize * (i + 1), &offset, sizeof offset);
       Put(variableArea_, at, &record, sizeof record);

@@ -40,9 +40,13 @@ TEST(VarCache, EditsStayInTheCacheUntilSaved) {
   EXPECT_EQ(Get(kSetup, 437, 4), (Bytes8{0x11, 0x11, 0, 0}));
   EXPECT_EQ(Get(kSetup, 600, 2), (Bytes8{0, 0}));
 
-  // A variable storage does not have: reads give zeros; the first write makes just that range.
+  // A variable storage does not have: a read fails and leaves the caller's bytes (a fallback the
+  // caller put there) alone, as does an index beyond the list; the first write makes just that
+  // range.
   Status status;
-  EXPECT_EQ(Get(kTimeout, 0, 2, &status), (Bytes8{0, 0}));
+  EXPECT_EQ(Get(kTimeout, 0, 2, &status), (Bytes8{0xEE, 0xEE}));
+  EXPECT_EQ(status, status::kInvalidParameter);
+  EXPECT_EQ(Get(VariableCount(), 0, 2, &status), (Bytes8{0xEE, 0xEE}));
   EXPECT_EQ(status, status::kInvalidParameter);
   ASSERT_TRUE(VarCacheSetValue(kTimeout, 2, U16s({30})).ok());
   EXPECT_EQ(rig.Cached(kTimeout), (Bytes8{0, 0, 30, 0}));

@@ -22,7 +22,6 @@
 namespace vorn::features::test {
 namespace {
 
-using pages::NodeKind;
 using pages::PageItem;
 namespace form = board::form;
 

@@ -37,6 +37,7 @@
 #include "tests/features/advanced_fixture.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/images.h"
+#include "tests/firmware/simulated_hardware.h"
 #include "tests/firmware/volume_set.h"
 #include "tests/forms/forms_fixture.h"
 #include "toolkit/widgets/text_tag.h"
@@ -98,6 +99,29 @@ TEST(TuningDial, StepsSkipCustomizedAndFollowThePlatform) {
   // No mode could be read (count 0): the dial stays on the first mode instead of wrapping below it.
   EXPECT_EQ(TuningNext(0, 0, open), 0);
   EXPECT_EQ(TuningPrev(0, 0, open), 0);
+}
+
+TEST(TuningDial, TheProcessorFamilyIsReadFromItsSignatureWithoutSteppingOrExtendedModel) {
+  testfw::Machine machine;
+  testfw::SimulatedHardware hardware;
+  struct Case {
+    uint32_t eax;
+    bool match;
+  };
+  const Case cases[] = {
+      {0x00800F80, true},  {0x00800F82, true},   // any stepping
+      {0x00870F10, false}, {0x00810F80, false},  // another extended family
+      {0x00800F70, false}, {0x0F8F0F8F, false},  // another model; only the masked bits count
+      {0xFF80FF8F, true},
+  };
+  for (const Case& c : cases) {
+    hardware.SetCpuid(0x80000001, {.eax = c.eax});
+    // No board register to read: the type is unknown, the family still counts.
+    const TuningPlatform platform = TuningPlatformOfBoard();
+    EXPECT_EQ(platform.signatureMatch, c.match) << std::hex << c.eax;
+    EXPECT_EQ(platform.type, 0);
+    EXPECT_EQ(TuningNext(2, 4, platform), c.match ? 1 : 0) << std::hex << c.eax;
+  }
 }
 
 // ---- The page -------------------------------------------------------------------------------------
@@ -825,8 +849,9 @@ TEST_F(PinnedTest, F4OnAPinnedItemFocusesItsQuestionOnItsPage) {
   EXPECT_EQ(Adv().currentList->descriptor->pageIndex, page->pageIndex);
   const toolkit::CView* focused = pages::CControlBase::BroadcastFocusedView();
   ASSERT_NE(focused, nullptr);
+  const auto* question = control;  // clang-tidy cannot capture a structured binding in a lambda
   const PageItem* row = pages::PageItemFind(*Adv().currentList, [&](const PageItem& node) {
-    return node.descriptor != nullptr && node.descriptor->EngineControl() == control && node.View() != nullptr;
+    return node.descriptor != nullptr && node.descriptor->EngineControl() == question && node.View() != nullptr;
   });
   ASSERT_NE(row, nullptr);
   bool inside = false;

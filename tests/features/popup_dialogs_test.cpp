@@ -139,7 +139,7 @@ TEST_F(DialogsTest, TextEntryCommitsWithinItsLimitAndCancelKeepsTheText) {
   std::u16string text = u"ab";
   uint64_t at = 100;
   for (char16_t c : std::u16string(u"cdef")) PressLater(at += 50, 0, c);
-  PressLater(at += 50, 0, kEnter);
+  PressLater(at + 50, 0, kEnter);
   TextEntryDialogShow(nullptr, 0, 0, text, 4);
   EXPECT_EQ(text, u"abcd") << "the entry takes at most four characters";
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
@@ -148,7 +148,7 @@ TEST_F(DialogsTest, TextEntryCommitsWithinItsLimitAndCancelKeepsTheText) {
   at = 100;
   PressLater(at += 50, 0, u'\b');
   PressLater(at += 50, 0, u'z');
-  PressLater(at += 50, efi::scan::kEsc);
+  PressLater(at + 50, efi::scan::kEsc);
   TextEntryDialogShow(nullptr, 0, 0, text, 4);
   EXPECT_EQ(text, u"abcd") << "cancelled: the caller's text is unchanged";
   EXPECT_FALSE(pages::Gui().dialogActive);

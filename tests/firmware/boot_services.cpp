@@ -146,7 +146,8 @@ using InterfacePairs = std::vector<std::pair<const Guid*, void*>>;
 InterfacePairs TakePairs(__builtin_ms_va_list& args) {
   InterfacePairs pairs;
   for (;;) {
-    const auto* guid = __builtin_va_arg(args, const Guid*);
+    // The analyzer does not know that __builtin_ms_va_start began the list.
+    const auto* guid = __builtin_va_arg(args, const Guid*);  // NOLINT(clang-analyzer-valist.Uninitialized)
     if (guid == nullptr) return pairs;
     void* interface = __builtin_va_arg(args, void*);
     pairs.emplace_back(guid, interface);

@@ -77,7 +77,7 @@ class EventQueue {
   bool HasPendingAbove(efi::Tpl level) const;
   std::optional<uint64_t> NextDeadline() const;
   void FireDue();
-  void AdvanceTo(uint64_t deadline);
+  void AdvanceTo(uint64_t target);
 
   std::map<efi::Event, std::unique_ptr<Record>> events_;
   // Closed events stay allocated so that their addresses are never reused for a new event.

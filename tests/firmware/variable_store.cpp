@@ -56,8 +56,10 @@ efi::Status VariableStore::Get(const char16_t* name, const efi::Guid* vendor, ui
     *dataSize = variable->data.size();
     return kBufferTooSmall;
   }
-  if (data == nullptr && !variable->data.empty()) return kInvalidParameter;
-  if (!variable->data.empty()) std::memcpy(data, variable->data.data(), variable->data.size());
+  if (!variable->data.empty()) {
+    if (data == nullptr) return kInvalidParameter;
+    std::memcpy(data, variable->data.data(), variable->data.size());
+  }
   *dataSize = variable->data.size();
   return kSuccess;
 }

@@ -27,7 +27,6 @@ namespace {
 
 using rig::Bytes8;
 using rig::EngineRig;
-using rig::View;
 
 constexpr efi::Guid kStore = {0x6C1E0A2B, 0x4D3F, 0x4E50, {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8}};
 constexpr efi::Guid kOtherStore = {0x6C1E0A2B, 0x4D3F, 0x4E50, {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF9}};
@@ -87,7 +86,7 @@ TEST(BrowserCallback, RetrievesTheCachedValueSizedForTheCaller) {
   EXPECT_EQ(size, (expected.size() + 1) * sizeof(char16_t));
   std::u16string out(size / sizeof(char16_t), u'?');
   ASSERT_EQ(rig.Callback(size, out.data(), true), status::kSuccess);
-  EXPECT_EQ(std::u16string(out.c_str()), expected);
+  EXPECT_EQ(std::u16string(out.c_str()), expected);  // NOLINT(readability-redundant-string-cstr): up to its terminator
 }
 
 TEST(BrowserCallback, AppliesEachBlockAtItsOffset) {

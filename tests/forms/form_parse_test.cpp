@@ -91,6 +91,7 @@ TEST(FormParse, SampleFormSetBecomesPagesControlsAndVariables) {
   EXPECT_EQ(
       PageControls(2),
       (std::vector<std::string>{
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line in two pieces
           "String q=200 var=1 prompt=12 mfg=00000000000000000000000000000000 std=56006f0072006e000000000000000000 "
           "[0]=56006f0072006e000000000000000000",
           "Password q=201 var=1 prompt=14 ord=2",

@@ -166,6 +166,7 @@ const WalkCase kWalkCases[] = {
        });
      },
      {"page form=1 parent=0 title=1 flags=21",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line in two pieces
       "OrderedList q=10 var=1 prompt=2 help=3 mfg=000000000000000000000000 std=080000000700000000000000 "
       "[0]=080000000700000000000000",
       "String q=11 var=1 prompt=2 help=3 ord=4 mfg=00000000 std=4f004b00 [0]=4f004b00",

@@ -80,7 +80,7 @@ constexpr uint16_t kNameAt = 28;       // a STRING of one or two characters
 constexpr uint8_t kUnsignedDecimal = 0x10;
 constexpr uint8_t kSignedDecimal = 0x00;
 
-const testfw::StringTable& Strings() {
+inline const testfw::StringTable& Strings() {
   static const testfw::StringTable strings = {
       {kFormTitle, u"Tuning"}, {kPrompt, u"Prompt"},   {kHelp, u"Help"},       {kModeText, u"Mode"},
       {kOff, u"Off"},          {kOn, u"On"},           {kRatioText, u"Ratio"}, {kOffsetText, u"Offset"},
@@ -91,7 +91,7 @@ const testfw::StringTable& Strings() {
   return strings;
 }
 
-Bytes8 StoredStart() {
+inline Bytes8 StoredStart() {
   Bytes8 bytes(engine::test::kLogicStoreSize, 0);
   bytes[kRatioAt] = 36;
   bytes[kOffsetAt] = uint8_t(-3);
@@ -111,7 +111,7 @@ Bytes8 StoredStart() {
   return bytes;
 }
 
-void BuildForms(IfrBuilder& ifr) {
+inline void BuildForms(IfrBuilder& ifr) {
   ifr.Form({.id = kMainForm, .title = kFormTitle}, [&] {
     ifr.OneOf(Q(kMode, kModeAt), engine::test::Width::U8, [&] {
       ifr.Option(kOff, 0, op::option_flag::kDefault);

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
   ReadHex(text);
   // What a driver's pointer shows: the text up to its first terminator.
-  const std::u16string terminated(text.c_str());
+  const std::u16string terminated(text.c_str());  // NOLINT(readability-redundant-string-cstr): up to the first zero
   vorn::fuzz::InFirmware(
       [&](vorn::testfw::Machine& machine) {
         machine.Variables().Seed(u"Tuning", kStoreGuid, kNvBsRt, std::vector<uint8_t>(16, 0x11));

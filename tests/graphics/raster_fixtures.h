@@ -65,7 +65,7 @@ inline bool WritePng(const std::string& path, const Bitmap& bitmap) {
   std::vector<uint32_t> straight(size_t(bitmap.width()) * size_t(bitmap.height()));
   for (int32_t y = 0; y < bitmap.height(); ++y) {
     for (int32_t x = 0; x < bitmap.width(); ++x)
-      straight[size_t(y * bitmap.width() + x)] = Unpremultiply(bitmap.At(x, y));
+      straight[size_t(y) * size_t(bitmap.width()) + size_t(x)] = Unpremultiply(bitmap.At(x, y));
   }
   return png_image_write_to_file(&image, path.c_str(), 0, straight.data(), 0, nullptr) != 0;
 }

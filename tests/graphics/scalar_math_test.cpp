@@ -9,7 +9,9 @@ namespace vorn::gfx {
 namespace {
 
 TEST(ScalarMathTest, SineAndCosineOverManyTurns) {
-  for (double angle = -40.0; angle <= 40.0; angle += 0.0173) {
+  constexpr double kFirst = -40.0, kLast = 40.0, kStep = 0.0173;
+  for (int step = 0; kFirst + step * kStep <= kLast; ++step) {
+    const double angle = kFirst + step * kStep;
     double s, c;
     math::SinCos(angle, s, c);
     ASSERT_NEAR(s, std::sin(angle), 1e-13) << angle;

@@ -13,7 +13,6 @@ namespace {
 
 using control_test::CodeOf;
 using control_test::SeenEvents;
-namespace scan = efi::scan;
 
 constexpr uint64_t Bits(int64_t value) { return static_cast<uint64_t>(value); }
 

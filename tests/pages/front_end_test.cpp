@@ -35,6 +35,7 @@
 #include "toolkit/app/toolkit_teardown.h"
 #include "toolkit/compositor/screen_surface.h"
 #include "toolkit/view/default_view_controller.h"
+#include "toolkit/widgets/text_tag.h"
 
 namespace vorn::pages {
 namespace {
@@ -241,6 +242,33 @@ TEST_F(FrontEndTest, ChangedSettingsResetTheMachineAtTheEnd) {
     if (c.firmwareResets != 0) {
       EXPECT_EQ(machine.Resets().back().type, efi::ResetType::Cold);
     }
+  }
+}
+
+// A screen that lists no mode: the run stays in the mode the screen started in.
+efi::Status EFIAPI NoModeListed(efi::GraphicsOutputProtocol*, uint32_t, uintptr_t*,
+                                efi::GraphicsOutputModeInformation**) {
+  return efi::status::kDeviceError;
+}
+
+// The tooltip's text is 12 high on the design's 768 rows and follows a screen of another height.
+TEST(FrontEnd, TheTooltipTextFollowsTheScreensHeight) {
+  for (const uint32_t height : {768u, 600u, 1024u}) {
+    engine::rig::EngineRig rig(testfw::Machine::Options{.screenHeight = height});
+    rig.machine.Screen().Protocol()->QueryMode = NoModeListed;
+    StillPointer pointer;
+    efi::Handle handle = nullptr;
+    rig.machine.Install(&handle, efi::kPointerDeviceProtocolGuid, &pointer.protocol);
+    (void)board::BoardFormsInstall().value();
+    int32_t fontSize = 0;
+    rig.machine.Schedule(fw::Milliseconds(300), [&] {
+      auto* tag = static_cast<toolkit::CTextTag*>(toolkit::CDefaultViewController::Instance().TooltipController());
+      if (tag != nullptr && tag->Label() != nullptr) fontSize = tag->Label()->fontSize;
+      toolkit::CApplication::Instance().RequestQuit();
+    });
+    EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+    EXPECT_EQ(rig.machine.Screen().Height(), height);
+    EXPECT_EQ(fontSize, int32_t(float(height) / 768.0f * 12.0f)) << height;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/services/device_path.h"
+#include "platform/services/firmware.h"
 #include "platform/services/memory.h"
 #include "platform/services/variables.h"
 #include "tests/firmware/device_paths.h"
@@ -27,6 +28,29 @@ TEST(Variables, ReadAllocGivesTheValueTerminatedOrTheStoresAnswer) {
   EXPECT_EQ(VariableReadAlloc(u"Missing", kVendor).status(), efi::status::kNotFound);
   machine.FailAllocation(1);
   EXPECT_EQ(VariableReadAlloc(u"Lang", kVendor).status(), efi::status::kOutOfResources);
+}
+
+// A GUID installed as a bare marker (a null interface) is there for a presence check but is no
+// interface to call through.
+TEST(Protocols, AMarkerWithoutAnInterfaceIsNotFoundAsAnInterface) {
+  testfw::Machine machine;
+  struct Interface {
+    int member = 7;
+  } interface;
+  constexpr efi::Guid kMarker = {0x6E0F1A2B, 0x3C4D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
+  efi::Handle marker = nullptr;
+  machine.Install(&marker, kMarker, nullptr);
+  EXPECT_TRUE(LocateProtocolRaw(kMarker).ok());
+  EXPECT_TRUE(HandleProtocolRaw(marker, kMarker).ok());
+  EXPECT_EQ(LocateProtocol<Interface>(kMarker).status(), efi::status::kNotFound);
+  EXPECT_EQ(HandleProtocol<Interface>(marker, kMarker).status(), efi::status::kNotFound);
+
+  efi::Handle real = nullptr;
+  machine.Install(&real, kVendor, &interface);
+  auto located = LocateProtocol<Interface>(kVendor);
+  ASSERT_TRUE(located);
+  EXPECT_EQ((*located)->member, 7);
+  EXPECT_EQ(*HandleProtocol<Interface>(real, kVendor), &interface);
 }
 
 TEST(Memory, ReallocKeepsThePrefixAndTheOldBlockOnFailure) {

@@ -12,8 +12,6 @@
 namespace vorn::toolkit::test {
 namespace {
 
-using testfw::UsbTablet;
-
 class MovableController : public RecordingController {
  public:
   using RecordingController::RecordingController;

@@ -32,7 +32,9 @@ class PictureTable {
     Entry* entry = nullptr;
     Entry* next = nullptr;
     HASH_ITER(hh, head_, entry, next) {
-      HASH_DEL(head_, entry);
+      // HASH_ITER has read the next entry before this one is unlinked; the analyzer follows the
+      // table's tail bookkeeping into the entry freed on the previous turn.
+      HASH_DEL(head_, entry);  // NOLINT(clang-analyzer-cplusplus.NewDelete)
       delete entry;
     }
   }

@@ -21,10 +21,10 @@ constexpr int32_t kDyingReferences = 1 << 30;
 
 CView::CView(CView* parent) {
   if (parent == nullptr) return;
-  parent->AddChild(this);
-  Release();  // the parent's reference is the only one now
   backgroundColor_ = 0;
   foregroundColor_ = parent->foregroundColor_;
+  parent->AddChild(this);
+  Release();  // the parent's reference is the only one now
 }
 
 CView::~CView() { Destroy(); }
@@ -85,7 +85,8 @@ CView* CView::AddChild(CView* child) {
   if (child->parent_ == this) return child;
   RefPtr<CView> hold(child);
   if (child->parent_ != nullptr) child->parent_->RemoveChild(child);
-  child->AddRef();
+  // `hold` keeps the child alive through the removal, which the analyzer cannot count.
+  child->AddRef();  // NOLINT(clang-analyzer-cplusplus.NewDelete)
   LinkLast(child);
   child->SetParent(this);
   child->InvalidateSubtree();

@@ -54,12 +54,12 @@ gfx::Paint CLabel::FittedPaint() const {
   const float room = float(box->Width() - 2 * marginX - textInset);
   const float lineHeight = paint.textSize * lineSpacingMul + lineSpacingAdd;
   if (!view->AutoSize() && multiLine && float(view->Height() - 2 * marginY) >= 2 * lineHeight) return paint;
-  float whole = WholeTextWidth(paint);
+  const float whole = WholeTextWidth(paint);
   if (!(room > 0) || whole <= room) return paint;
   const float smallest = paint.textSize * kSmallestFit;
   // Hinting keeps widths from following the size exactly: shrink, then step down until it fits.
   paint.textSize = std::max(smallest, float(int32_t(paint.textSize * room / whole)));
-  while ((whole = WholeTextWidth(paint)) > room && paint.textSize - 1 >= smallest) paint.textSize -= 1;
+  while (WholeTextWidth(paint) > room && paint.textSize - 1 >= smallest) paint.textSize -= 1;
   return paint;
 }
 
@@ -72,6 +72,7 @@ float CLabel::WholeTextWidth(const gfx::Paint& paint) const {
 int32_t CLabel::LineWidth(std::u16string_view line) const {
   CTextLayout measure;
   measure.SetText(line, BasePaint());
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): a width is never negative, and the firmware has no lround
   return int32_t(measure.MeasureWidth(0, measure.Text().size()) + 0.5f);
 }
 

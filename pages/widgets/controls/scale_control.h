@@ -92,7 +92,10 @@ void ForEachDialTick(float start, float end, Visit visit) {
   if (span < 0) return;
   const float numberStep = span > 0 ? float(CScaleControl::kFullScale) * CScaleControl::kMajorInterval / span : 0;
   float number = 0;
-  for (float offset = 0; offset <= span; offset += CScaleControl::kTickStep) {
+  // Whole steps are exact in a float, so counting them gives the same offsets as adding them up.
+  const auto ticks = int32_t(span / CScaleControl::kTickStep);
+  for (int32_t step = 0; step <= ticks; ++step) {
+    const float offset = float(step) * CScaleControl::kTickStep;
     DialTick tick{.offset = offset};
     tick.major = float(int32_t(offset / CScaleControl::kMajorInterval)) * CScaleControl::kMajorInterval == offset;
     if (tick.major) {

@@ -55,9 +55,9 @@ class HiiDatabase {
   const efi::HiiDatabaseProtocol* Protocol() const;
 
   // The protocol's operations, for the protocol table and for tests.
-  Result<efi::HiiHandle> NewPackageList(Bytes list, efi::Handle driver = nullptr);
+  Result<efi::HiiHandle> NewPackageList(Bytes bytes, efi::Handle driver = nullptr);
   Result<void> RemovePackageList(efi::HiiHandle handle);
-  Result<void> UpdatePackageList(efi::HiiHandle handle, Bytes list);
+  Result<void> UpdatePackageList(efi::HiiHandle handle, Bytes bytes);
   // Lists that hold a package of the type (any list for kAll; GUID packages of that GUID).
   std::vector<efi::HiiHandle> ListPackageLists(uint8_t type = efi::package_type::kAll,
                                                const efi::Guid* guid = nullptr) const;

@@ -50,7 +50,7 @@ class StringBlockWriter {
  private:
   ByteWriter<std::vector<uint8_t>> Out() { return ByteWriter<std::vector<uint8_t>>(blocks_); }
   void Ascii(std::string_view text);
-  void Ext(uint8_t blockType, size_t lengthBytes, uint8_t kind, Bytes payload);
+  void Ext(uint8_t blockType, size_t headerBytes, uint8_t kind, Bytes payload);
 
   std::vector<uint8_t> blocks_;
 };

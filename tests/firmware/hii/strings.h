@@ -24,19 +24,19 @@ class HiiStrings {
   // The protocol's operations, for the protocol table and for tests. A language the list lacks
   // while the id exists in another is EFI_INVALID_LANGUAGE; an id in no language EFI_NOT_FOUND.
   Result<std::u16string> Get(efi::HiiHandle list, efi::StringId id, std::string_view language) const;
-  Result<void> Set(efi::HiiHandle list, efi::StringId id, std::string_view language, std::u16string text,
+  Result<void> Set(efi::HiiHandle handle, efi::StringId id, std::string_view language, std::u16string text,
                    const StringFont* font = nullptr);
   // A new id, one past the highest of every language of the list; the other languages hold an
   // empty string there. A language the list lacks gets a package of its own.
-  Result<efi::StringId> New(efi::HiiHandle list, std::string_view language, std::u16string text,
+  Result<efi::StringId> New(efi::HiiHandle handle, std::string_view language, std::u16string text,
                             const StringFont* font = nullptr);
   // The primary languages of the list's string packages, ';'-separated.
-  Result<std::string> Languages(efi::HiiHandle list) const;
-  Result<std::string> SecondaryLanguages(efi::HiiHandle list, std::string_view primary) const;
+  Result<std::string> Languages(efi::HiiHandle handle) const;
+  Result<std::string> SecondaryLanguages(efi::HiiHandle handle, std::string_view primary) const;
 
  private:
   struct Calls;
-  Result<const HiiPackage*> Lookup(efi::HiiHandle list, efi::StringId id, std::string_view language) const;
+  Result<const HiiPackage*> Lookup(efi::HiiHandle handle, efi::StringId id, std::string_view language) const;
 
   struct Interface {
     efi::HiiStringProtocol protocol;
