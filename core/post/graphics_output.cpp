@@ -41,6 +41,8 @@ efi::GraphicsOutputProtocol* GopLocate() {
 
 efi::GraphicsOutputProtocol* EngineGop() { return engineGop; }
 
+void GopForget() { engineGop = nullptr; }
+
 Resolution GopGetResolution() {
   if (engineGop == nullptr || engineGop->mode == nullptr || engineGop->mode->info == nullptr) return {};
   return {engineGop->mode->info->horizontalResolution, engineGop->mode->info->verticalResolution};

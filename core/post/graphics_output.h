@@ -19,6 +19,8 @@ struct Resolution {
 efi::GraphicsOutputProtocol* GopLocate();
 // The device found by the last GopLocate; null before it or when there was none.
 efi::GraphicsOutputProtocol* EngineGop();
+// Forgets the device, as before the first GopLocate.
+void GopForget();
 
 // The current mode's size; zero without a device.
 Resolution GopGetResolution();

@@ -68,6 +68,7 @@ void PostFlowRelease() {
   PostServicesReset();
   ScreenBufferRelease();
   AttachPostTextScreen(nullptr);
+  GopForget();
   EnginePostScreen() = PostScreenState();
   EnginePostFlow() = PostFlowState();
   EnginePostLinks() = PostFlowLinks();

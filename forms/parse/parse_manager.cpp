@@ -710,6 +710,8 @@ void HiiParseRelease() {
   state.setupFormSets.Clear();
   state.rootEntries = 0;
   state.dynamicPageCount = 0;
+  // The list's page index belongs to the tables just released.
+  state.otherFormSetsPage = 0;
   state.reparse = false;
   state.pending = nullptr;
   state.showAgain = false;

@@ -18,6 +18,7 @@
 #include "core/hii/language_list.h"
 #include "core/hooks/hook_table.h"
 #include "core/links/form_engine.h"
+#include "core/post/graphics_output.h"
 #include "core/post/post_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/variables/setup_variable.h"
@@ -93,6 +94,7 @@ class EngineRig {
     InstallHookTable({});
     EngineCurrentPageIndex() = 0;
     EnginePostFlow() = PostFlowState{};
+    GopForget();
     EngineSetupData().Release();
     ResetHiiState();
   }

@@ -90,6 +90,7 @@ class LogoMachine {
   }
   ~LogoMachine() {
     BgrtRemove();
+    GopForget();
     ResetHiiState();
     AttachPostTextScreen(nullptr);
     machine.System()->conOut->ClearScreen = originalClear_;

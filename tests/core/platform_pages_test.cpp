@@ -325,6 +325,7 @@ TEST(PostScreenBlanks, TheLineAndTheLargeLogoNeverBothDraw) {
     LargeScreenLogoBlank();
     EXPECT_EQ(machine.Screen().PixelsSent(), sent);
     EnginePostScreen() = PostScreenState();
+    GopForget();
     ResetHiiState();
   }
 }

@@ -73,6 +73,30 @@ TEST(BoardForms, ParseBesideAForeignFormSetIntoTheKnownTabs) {
   HiiParseRelease();
 }
 
+// Another driver's form set hangs under the board's list of form sets; once that list is gone, a
+// later setup run leaves it without a parent rather than under a page of the earlier run's tables.
+TEST(BoardForms, AForeignFormSetHangsUnderTheListOfItsOwnRunOnly) {
+  rig::EngineRig engine;
+  SeedPlatformLang(engine);
+  const efi::HiiHandle board = board::BoardFormsInstall().value();
+  const efi::HiiHandle foreign = engine.machine.Hii()
+                                     .Add(test::FormsRig::PackageList(
+                                         test::kTuningFormSet, test::SampleFormSet().Package(), test::SampleStrings()))
+                                     .value();
+  auto foreignParent = [&] { return Forms().Page(PageOfForm(foreign, test::kMainFormId).value())->parentIndex; };
+
+  ASSERT_TRUE(HiiParseAll().ok());
+  const uint16_t list = foreignParent();
+  ASSERT_NE(list, 0);
+  EXPECT_EQ(Forms().Page(list)->hiiHandle, board);
+  HiiParseRelease();
+
+  ASSERT_TRUE(engine.machine.Hii().Database().RemovePackageList(board).ok());
+  ASSERT_TRUE(HiiParseAll().ok());
+  EXPECT_EQ(foreignParent(), 0);
+  HiiParseRelease();
+}
+
 TEST(BoardForms, SetupGoesThroughConfigAccessAndReadsBack) {
   rig::EngineRig engine;
   VariableRecord record =

@@ -8,6 +8,7 @@
 
 #include "core/variables/platform_setup_variable.h"
 #include "features/dialogs/own_strings.h"
+#include "netupdate/client/client_protocols.h"
 #include "netupdate/screens/network_page.h"
 #include "tests/features/dialogs_fixture.h"
 
@@ -39,7 +40,11 @@ class NetworkPageTest : public features::test::DialogsTest {
     ShowMainPage();
     RunPasses();
   }
-  ~NetworkPageTest() override { NetUpdatePageRelease(); }
+  ~NetworkPageTest() override {
+    NetUpdatePageRelease();
+    // The client the link installed stays for the boot in the firmware; here it goes with the machine.
+    ReleaseClient();
+  }
 
   pages::PageItem& Node(pages::NodeId id) {
     pages::PageItem* node = pages::PageItemFindById(*NetUpdatePageTree(), id);

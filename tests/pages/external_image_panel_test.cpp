@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/firmware.h"
+#include "tests/firmware/pool_allocator.h"
 #include "tests/pages/control_fixture.h"
 
 namespace vorn::pages {
@@ -14,6 +16,7 @@ struct FakeOverlay {
   efi::PointerOverlayProtocol protocol{};
   uint32_t x = 0, y = 0, width = 0, height = 0;
   uint32_t colour = 0xFF336699;
+  bool ownBuffer = false;  // hands back a buffer of its own in place of the panel's
   int placed = 0;
 
   static FakeOverlay& Of(efi::PointerOverlayProtocol* self) { return *reinterpret_cast<FakeOverlay*>(self); }
@@ -41,7 +44,9 @@ struct FakeOverlay {
   }
   static efi::Status EFIAPI GetPicture(efi::PointerOverlayProtocol* self, uint32_t** pixels) {
     const FakeOverlay& overlay = Of(self);
-    for (size_t i = 0; i < size_t(overlay.width) * overlay.height; ++i) (*pixels)[i] = overlay.colour;
+    const size_t count = size_t(overlay.width) * overlay.height;
+    if (overlay.ownBuffer) *pixels = static_cast<uint32_t*>(fw::PoolAllocate(count * sizeof(uint32_t)).value());
+    for (size_t i = 0; i < count; ++i) (*pixels)[i] = overlay.colour;
     return efi::status::kSuccess;
   }
 };
@@ -86,6 +91,21 @@ TEST_F(ExternalImagePanelTest, TheContentCoversTheOverlayExactlyAndShowsItsPictu
   overlay.height = 0;
   panel->Update(true);
   EXPECT_EQ(panel->TopBand(), 20);
+}
+
+TEST_F(ExternalImagePanelTest, APictureInABufferOfTheOverlaysOwnIsShownAndNoBufferIsKept) {
+  overlay.width = 40, overlay.height = 30, overlay.colour = 0x00C08020;
+  CExternalImagePanel* panel = Panel();
+  for (const bool own : {false, true}) {
+    overlay.ownBuffer = own;
+    panel->Update(true);
+    const size_t live = machine.Pool().LiveBlocks();
+    panel->Update(true);
+    EXPECT_EQ(machine.Pool().LiveBlocks(), live) << "the overlay's own buffer: " << own;
+    const gfx::Bitmap* picture = panel->GetContentView()->Image();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Row(29)[39], 0xFFC08020) << own;
+  }
 }
 
 TEST_F(ExternalImagePanelTest, AnOverlayLargerThanTheScreenIsNotBelieved) {

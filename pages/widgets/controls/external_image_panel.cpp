@@ -89,14 +89,15 @@ void CExternalImagePanel::ShowPixels(Bytes pixels) {
 void CExternalImagePanel::ShowFetchedPicture(const Rect& overlay) {
   if (overlay_ == nullptr || overlay.width == 0 || overlay.height == 0) return;
   const size_t bytes = size_t(overlay.width) * overlay.height * kBytesPerPixel;
-  Result<void*> block = fw::PoolAllocateZero(bytes);
-  if (!block) return;
-  auto* pixels = static_cast<uint32_t*>(*block);
+  auto ours = fw::PoolNew<uint32_t>(bytes);
+  if (!ours) return;
+  uint32_t* pixels = ours->get();
   overlay_->GetPicture(overlay_, &pixels);
-  // The overlay may hand back a buffer of its own in place of ours; that one is shown and freed.
-  if (pixels == nullptr) pixels = static_cast<uint32_t*>(*block);
+  // The overlay may hand back a buffer of its own in place of ours: that one is shown and freed,
+  // and ours goes all the same.
+  const fw::PoolPtr<uint32_t> theirs(pixels != ours->get() ? pixels : nullptr);
+  if (pixels == nullptr) pixels = ours->get();
   ShowPixels(Bytes(reinterpret_cast<const uint8_t*>(pixels), bytes));
-  fw::PoolFree(pixels);
 }
 
 void CExternalImagePanel::OnHover(const toolkit::PointerEvent& event) { overFrame_ = event.hit == View(); }
