@@ -46,11 +46,9 @@ Gauge& TheGauge() {
 void StackGaugeArm() {
   Gauge& gauge = TheGauge();
   if (gauge.armed) return;
-  const auto stack = fw::BootServiceStack();
-  if (!stack) return;
   const uint64_t here = CurrentStackAddress();
-  // A stack record that does not hold the running frame names some other stack.
-  if (!stack->Holds(here) || here - stack->base < kGuardBytes + 2 * kFrameMargin) return;
+  const auto stack = fw::BootServiceStack(here);
+  if (!stack || here - stack->base < kGuardBytes + 2 * kFrameMargin) return;
   gauge = Gauge{.stack = *stack,
                 .armedAt = here,
                 .paintFrom = stack->base + kGuardBytes,

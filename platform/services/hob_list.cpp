@@ -29,7 +29,7 @@ Result<Bytes> HobListBytes(const void* list) {
 
 }  // namespace
 
-Result<MemoryRange> FindStackAllocation(Bytes hobList) {
+Result<MemoryRange> FindStackAllocation(Bytes hobList, uint64_t address) {
   ByteReader in(hobList);
   while (!in.AtEnd()) {
     const size_t at = in.Offset();
@@ -40,18 +40,18 @@ Result<MemoryRange> FindStackAllocation(Bytes hobList) {
       if (auto seek = in.Seek(at); !seek) return Fail(status::kVolumeCorrupted);
       const auto record = in.Struct<efi::HobMemoryAllocation>();
       if (!record || header.hobLength < sizeof *record) return Fail(status::kVolumeCorrupted);
-      if (record->name == efi::kHobMemoryAllocStackGuid && record->memoryLength != 0)
-        return MemoryRange{record->memoryBaseAddress, record->memoryLength};
+      const MemoryRange range{record->memoryBaseAddress, record->memoryLength};
+      if (record->name == efi::kHobMemoryAllocStackGuid && range.Holds(address)) return range;
     }
     if (auto next = in.Seek(at + header.hobLength); !next) return Fail(status::kVolumeCorrupted);
   }
   return Fail(status::kNotFound);
 }
 
-Result<MemoryRange> BootServiceStack() {
+Result<MemoryRange> BootServiceStack(uint64_t address) {
   const void* list = HobListAddress();
   if (list == nullptr) return Fail(status::kNotFound);
-  return FindStackAllocation(TRY(HobListBytes(list)));
+  return FindStackAllocation(TRY(HobListBytes(list)), address);
 }
 
 }  // namespace vorn::fw

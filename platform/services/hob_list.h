@@ -17,11 +17,12 @@ struct MemoryRange {
   bool Holds(uint64_t address) const { return address >= base && address < End(); }
 };
 
-// The stack's allocation record in a list's bytes (from its first record to its end).
-Result<MemoryRange> FindStackAllocation(Bytes hobList);
+// The stack allocation record, in a list's bytes (from its first record to its end), that holds
+// `address`: the earlier phases leave a record for each stack they ran on.
+Result<MemoryRange> FindStackAllocation(Bytes hobList, uint64_t address);
 
-// The boot-service stack named by the list in the configuration table; NotFound without a list or
-// a stack record, VolumeCorrupted for a list that runs out of its bounds.
-Result<MemoryRange> BootServiceStack();
+// The boot-service stack that holds `address`, by the list in the configuration table; NotFound
+// without a list or such a record, VolumeCorrupted for a list that runs out of its bounds.
+Result<MemoryRange> BootServiceStack(uint64_t address);
 
 }  // namespace vorn::fw

@@ -5,241 +5,28 @@
 // never a crash, a sanitizer report, a false "saved", a hang or a boot order that lost an option.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
-#include <regex>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/boot/boot_options.h"
-#include "core/boot/key_options.h"
-#include "core/entry/engine_entry.h"
-#include "core/hii/hii_protocols.h"
-#include "core/hooks/hook_table.h"
-#include "core/post/post_flow.h"
-#include "core/post/post_neighbours.h"
-#include "core/setup_data/records.h"
-#include "core/setup_data/setup_data.h"
-#include "core/trace/trace.h"
-#include "core/variables/var_cache_state.h"
-#include "pages/front/gui_fonts.h"
-#include "platform/runtime/image_main.h"
-#include "platform/services/firmware.h"
-#include "platform/uefi/protocols/misc.h"
-#include "resources/string_tokens.h"
-#include "tests/core/engine_rig.h"
-#include "tests/firmware/collation.h"
-#include "tests/firmware/device_paths.h"
-#include "tests/firmware/fault.h"
-#include "tests/firmware/images.h"
-#include "tests/firmware/machine.h"
-#include "tests/firmware/pool_allocator.h"
-#include "tests/firmware/simulated_hardware.h"
-#include "tests/firmware/system_services.h"
-#include "tests/firmware/variable_store.h"
-#include "tests/firmware/volume_set.h"
+#include "tests/driver/power_on.h"
 
 namespace vorn::driver {
 namespace {
 
-using engine::rig::Bytes8;
-using engine::rig::ReadGenerated;
-using Variables = std::vector<testfw::VariableStore::Variable>;
+using namespace test;
 
-constexpr efi::Guid kSetupVariableGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-constexpr uint32_t kNvBsRt = 7;
-constexpr uint32_t kNonVolatile = 1;
-constexpr uint16_t kResetControlPort = 0xCF9;
 constexpr uint16_t kTuningForm = 10009;
 constexpr size_t kCpuRatioOffset = 0x20;
-constexpr uint64_t kTick = fw::Milliseconds(50);
-// A road that takes longer than this on the virtual clock hangs.
-constexpr uint64_t kRoadBound = fw::Milliseconds(60 * 1000);
-
-// The DXE services the board hands its volume to: the dispatch starts the setup driver.
-struct DxeServices {
-  efi::DxeServicesTable table{};
-  static inline void* volume = nullptr;
-  static inline uintptr_t volumeSize = 0;
-  static inline efi::Status driverStatus = efi::status::kNotStarted;
-
-  static efi::Status EFIAPI Process(const void* header, uintptr_t size, efi::Handle* handle) {
-    volume = const_cast<void*>(header);
-    volumeSize = size;
-    *handle = &volume;
-    return efi::status::kSuccess;
-  }
-  static efi::Status EFIAPI Dispatch() {
-    testfw::Machine& machine = testfw::CurrentMachine();
-    driverStatus = VornDriverMain(machine.Image(), machine.System());
-    return efi::status::kSuccess;
-  }
-  DxeServices() {
-    volume = nullptr;
-    driverStatus = efi::status::kNotStarted;
-    table.ProcessFirmwareVolume = Process;
-    table.Dispatch = Dispatch;
-  }
-};
-
-// A reset does not return: the run of the board's application ends where the driver asked for it.
-struct PowerCut {};
-using ResetFunction = decltype(efi::RuntimeServices::ResetSystem);
-ResetFunction firmwareReset = nullptr;
-void EFIAPI ResetAndStop(efi::ResetType type, efi::Status status, uintptr_t size, const void* data) {
-  firmwareReset(type, status, size, data);
-  throw PowerCut{};
-}
-
-// The driver's state, let go as its unload would: the next power-on loads it afresh.
-void ForgetTheDriver() {
-  engine::EngineTeardown(efi::status::kSuccess);
-  engine::PostFlowRelease();
-  engine::EngineBootOptions() = engine::BootOptionTables{};
-  engine::EngineKeyOptions().clear();
-  engine::VarCacheRelease();
-  engine::EngineSetupData().Release();
-  engine::ResetHiiState();
-  engine::InstallHookTable({});
-}
-
-// One power-on of the reference board with the driver in its volume, on the NVRAM a power-off
-// left, and the script of keys a user gives it.
-class PowerOn {
- public:
-  explicit PowerOn(const Variables& nvram) : machine(testfw::Machine::Options{.withTablet = true}) {
-    hardware.SetPort(kResetControlPort, 0);
-    for (const auto& variable : nvram)
-      machine.Variables().Seed(variable.name, variable.vendor, variable.attributes, variable.data);
-    machine.DriverFile().AddSection(efi::section_type::kFreeformSubtypeGuid, SetupDataSection());
-    for (const efi::Guid& font : pages::kGuiFontFiles)
-      machine.DriverVolume().AddFile(font).AddSection(efi::section_type::kRaw, ReadGenerated("fonts/gui.ttf"));
-    strings = ReadGenerated("resources/strings.hpk");
-    efi::Handle image = machine.Image();
-    machine.Install(&image, efi::kHiiPackageListProtocolGuid, strings.data());
-    BootableDisk(nvram.empty());
-    EXPECT_EQ(fw::Boot().InstallConfigurationTable(&efi::kDxeServicesTableGuid, &dxe.table), efi::status::kSuccess);
-    firmwareReset = machine.System()->runtimeServices->ResetSystem;
-    machine.System()->runtimeServices->ResetSystem = ResetAndStop;
-    machine.ForgiveCurrentPool();
-  }
-  ~PowerOn() {
-    if (DxeServices::volume != nullptr)
-      fw::Boot().FreePages(reinterpret_cast<uintptr_t>(DxeServices::volume), (DxeServices::volumeSize + 4095) / 4096);
-    ForgetTheDriver();
-  }
-
-  // The board's application to its end, with `script` given every tick of the clock until it
-  // says it is done.
-  efi::Status Run(std::function<bool(PowerOn&)> script) {
-    Tick(std::move(script));
-    try {
-      return VornApplicationMain(machine.Image(), machine.System());
-    } catch (const PowerCut&) {
-      machine.ForgiveWhatAResetLeaves();
-      return efi::status::kAborted;
-    }
-  }
-
-  // What the power-off leaves: the non-volatile variables.
-  Variables Off() {
-    Variables kept;
-    for (const auto& variable : machine.Variables().All())
-      if ((variable.attributes & kNonVolatile) != 0) kept.push_back(variable);
-    return kept;
-  }
-
-  // The debug lines so far, from line `since`.
-  std::vector<std::string> Trace() const {
-    std::vector<std::string> lines;
-    for (const auto& record : machine.StatusCodes())
-      if (record.type == efi::status_code::kDebugCode && record.data.size() > offsetof(engine::TraceRecord, message))
-        lines.emplace_back(reinterpret_cast<const char*>(record.data.data() + offsetof(engine::TraceRecord, message)));
-    return lines;
-  }
-  // The first line from line `since` on that matches, and its first group; -1 when none does.
-  int Find(const std::string& pattern, int since = 0, std::string* group = nullptr) const {
-    const std::regex expression(pattern);
-    const auto lines = Trace();
-    for (int i = since; i < int(lines.size()); ++i) {
-      std::smatch found;
-      if (std::regex_search(lines[i], found, expression)) {
-        if (group != nullptr) *group = found.size() > 1 ? found[1].str() : std::string();
-        return i;
-      }
-    }
-    return -1;
-  }
-
-  std::optional<Bytes8> Setup() { return machine.Variables().Read(u"Setup", kSetupVariableGuid); }
-  std::vector<uint16_t> BootOrder() {
-    const Bytes8 raw = machine.Variables().Read(u"BootOrder", efi::kGlobalVariableGuid).value_or(Bytes8{});
-    std::vector<uint16_t> order(raw.size() / 2);
-    std::memcpy(order.data(), raw.data(), order.size() * 2);
-    return order;
-  }
-  bool Booted() const { return booted; }
-
-  testfw::Machine machine;
-  testfw::SimulatedHardware hardware;
-  testfw::UnicodeCollation collation{machine};
-  DxeServices dxe;
-  Bytes8 strings;
-  bool booted = false;
-
- private:
-  static Bytes8 SetupDataSection() {
-    const Bytes8 blob = ReadGenerated("setup/board.setup");
-    Bytes8 section(sizeof(engine::kSetupDataSectionGuid));
-    std::memcpy(section.data(), &engine::kSetupDataSectionGuid, sizeof engine::kSetupDataSectionGuid);
-    section.insert(section.end(), blob.begin(), blob.end());
-    return section;
-  }
-
-  // The disk with the boot target, Boot0001 first in the order on a fresh machine.
-  void BootableDisk(bool fresh) {
-    const testfw::DevicePathBytes disk = testfw::Path({testfw::PciNode(3, 0)});
-    machine.Volumes()
-        .AddFileSystem(u"DISK", disk)
-        .WriteFile(u"\\EFI\\target.efi",
-                   machine.Images().Register("target", [this](efi::Handle, efi::SystemTable*) -> efi::Status {
-                     // The system it starts runs on; the driver never hears of it again.
-                     booted = true;
-                     throw PowerCut{};
-                   }));
-    if (!fresh) return;
-    const testfw::DevicePathBytes path =
-        testfw::Path({testfw::PciNode(3, 0), testfw::FilePathNode(u"\\EFI\\target.efi")});
-    Bytes8 option;
-    ByteWriter out(option);
-    out.U32(1);  // active
-    out.U16(uint16_t(path.size()));
-    out.Utf16z(u"Disk");
-    out.Raw(path.data(), path.size());
-    machine.Variables().Seed(u"Boot0001", efi::kGlobalVariableGuid, kNvBsRt, option);
-    machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {1, 0});
-  }
-
-  [[noreturn]] void Hang() {
-    std::string last;
-    const auto lines = Trace();
-    for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i) last += lines[i];
-    testfw::Halt("the road did not end; its last lines:\n" + last);
-  }
-  void Tick(std::function<bool(PowerOn&)> script) {
-    machine.Schedule(kTick, [this, script = std::move(script)]() mutable {
-      if (machine.Now100ns() > kRoadBound) Hang();
-      if (script != nullptr && script(*this)) script = nullptr;
-      Tick(std::move(script));
-    });
-  }
-};
 
 // The user's part of the road: DEL at the POST wait, the tuning tab, the processor ratio raised,
 // F10 and Ok on the summary. Each step waits for the line that shows the one before took effect.
 class SaveRoad {
  public:
   bool operator()(PowerOn& on) {
+    if (LeavesSetup(on)) return false;
     switch (step_) {
       case Step::PostWait:
         if ((seen_ = on.Find(R"(POST wait)")) < 0) return false;
@@ -271,16 +58,39 @@ class SaveRoad {
       case Step::Summary:
         if (on.Find(R"(save summary of (\d+) changes)", seen_) < 0) return false;
         on.machine.PressKey(0, u'\r');
-        return true;
+        return Next(Step::Saved);
+      case Step::Saved:
+        // A save that did not complete keeps setup open: the user leaves without saving.
+        if (on.Find(R"(the save did not complete)", seen_) >= 0) leaving_ = true;
+        return false;
     }
     return true;
   }
 
  private:
-  enum class Step { PostWait, SetupShown, TuningTab, RatioRow, Save, Summary };
+  enum class Step { PostWait, SetupShown, TuningTab, RatioRow, Save, Summary, Saved };
+  // A step that keeps waiting longer than this gives up the road: a fault took it elsewhere.
+  static constexpr uint64_t kStepPatience = fw::Milliseconds(10'000);
+  static constexpr uint64_t kLeaveKeyGap = fw::Milliseconds(500);
+
   bool Next(Step step) {
     step_ = step;
+    stepSince_ = 0;
     return false;
+  }
+  // Escape and Enter in turn leave setup without saving from any screen, box or dialog; the
+  // driver then boots, and the boot ends the run.
+  bool LeavesSetup(PowerOn& on) {
+    const uint64_t now = on.machine.Now100ns();
+    if (stepSince_ == 0) stepSince_ = now;
+    if (!leaving_ && now - stepSince_ > kStepPatience) leaving_ = true;
+    if (!leaving_) return false;
+    if (now - lastLeaveKey_ >= kLeaveKeyGap) {
+      on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
+      escapeNext_ = !escapeNext_;
+      lastLeaveKey_ = now;
+    }
+    return true;
   }
   int LastTab(PowerOn& on, std::string* form) {
     int last = -1;
@@ -292,6 +102,10 @@ class SaveRoad {
   Step step_ = Step::PostWait;
   int seen_ = 0;
   int pressedAt_ = -1;
+  uint64_t stepSince_ = 0;
+  bool leaving_ = false;
+  bool escapeNext_ = true;
+  uint64_t lastLeaveKey_ = 0;
 };
 
 bool NoKeys(PowerOn&) { return true; }
@@ -315,6 +129,87 @@ TEST(MainRoad, ASettingSavedInSetupIsKeptAtTheNextPowerOnAndTheDiskBoots) {
   ASSERT_TRUE(again.Setup());
   EXPECT_EQ(again.Setup()->at(kCpuRatioOffset), ratioBefore + 1);
   EXPECT_EQ(again.BootOrder().front(), 1);
+}
+
+// A fault armed at power-on, by its place in the count of its kind.
+enum class Fault { VariableWrite, Allocation };
+
+struct FaultedRoad {
+  bool fired = false;        // the fault happened: the road has that many of its kind
+  bool saidSaved = false;    // the driver said the settings were saved
+  bool shownFailed = false;  // it said the save did not complete
+  bool keptEdit = false;     // the next power-on reads the raised ratio
+  bool booted = false;       // the next power-on booted the disk
+  std::vector<uint16_t> order;
+};
+
+FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
+  FaultedRoad road;
+  Variables nvram;
+  {
+    PowerOn on(nvram);
+    if (fault == Fault::VariableWrite)
+      on.machine.FailVariableWrite(nth);
+    else
+      on.machine.FailAllocation(nth);
+    on.Run(SaveRoad{});
+    road.fired =
+        fault == Fault::VariableWrite ? !on.machine.Variables().FailureArmed() : !on.machine.Pool().FailureArmed();
+    on.machine.FailVariableWrite(0);
+    on.machine.FailAllocation(0);
+    road.saidSaved = on.Find("settings saved, the system resets") >= 0;
+    road.shownFailed = on.Find("the save did not complete") >= 0;
+    nvram = on.Off();
+  }
+  PowerOn again(nvram);
+  again.Run(NoKeys);
+  road.booted = again.Booted();
+  road.keptEdit = again.Setup() && again.Setup()->at(kCpuRatioOffset) == 1;
+  road.order = again.BootOrder();
+  return road;
+}
+
+// Every run ends in a save the next power-on reads, or in a failure said so; never a save said
+// that is not there. Whatever failed, the next power-on boots the disk, which the order still names.
+void ExpectSoundEnd(const FaultedRoad& road, const std::string& what) {
+  EXPECT_FALSE(road.saidSaved && road.shownFailed) << what;
+  EXPECT_TRUE(!road.saidSaved || road.keptEdit) << what << ": said saved, but the value is not there";
+  EXPECT_TRUE(road.booted) << what << ": the next power-on did not boot the disk";
+  EXPECT_NE(std::find(road.order.begin(), road.order.end(), 1), road.order.end())
+      << what << ": Boot0001 left the order";
+}
+
+uint64_t FromEnvironment(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+TEST(MainRoad, EachVariableWriteFailingInTurnEndsInASaveOrAFailureSaid) {
+  int saved = 0, failed = 0;
+  for (uint64_t nth = 1;; ++nth) {
+    const FaultedRoad road = RunFaulted(Fault::VariableWrite, nth);
+    if (!road.fired) break;
+    ExpectSoundEnd(road, "write " + std::to_string(nth) + " fails");
+    saved += road.saidSaved;
+    failed += road.shownFailed;
+    if (!road.saidSaved && !road.shownFailed) std::printf("write %llu: neither\n", (unsigned long long)nth);
+    ASSERT_LT(nth, 500u) << "the road never ends";
+  }
+  std::printf("writes failed in turn: %d roads saved, %d said the save failed\n", saved, failed);
+}
+
+// Every allocation of the road fails in turn when VORN_ROAD_ALLOCATION_STRIDE is 1; by default a
+// spread of them, so that the tests stay quick.
+TEST(MainRoad, AllocationsFailingInTurnEndInASaveOrAFailureSaid) {
+  const uint64_t stride = std::max<uint64_t>(1, FromEnvironment("VORN_ROAD_ALLOCATION_STRIDE", 97));
+  int runs = 0;
+  for (uint64_t nth = 1;; nth += stride) {
+    const FaultedRoad road = RunFaulted(Fault::Allocation, nth);
+    if (!road.fired) break;
+    ExpectSoundEnd(road, "allocation " + std::to_string(nth) + " fails");
+    ++runs;
+  }
+  std::printf("allocations failed: %d roads, one in %llu\n", runs, static_cast<unsigned long long>(stride));
 }
 
 }  // namespace

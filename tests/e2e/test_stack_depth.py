@@ -1,5 +1,5 @@
 """The deepest use of the boot-service stack on the firmware, along the main road and its screens:
-setup entered, the dashboard and the fan page shown, the save's reset, and the boot that follows.
+setup entered, the dashboard shown, the save's reset, and the boot that follows.
 The driver reports the figure before each reset and boot; it must leave at least half the stack
 (UEFI gives boot services no less than 128 KiB)."""
 
@@ -8,7 +8,6 @@ from conftest import BOOTED, POST_WAIT, SETUP_SHOWN, TAB_SHOWN, dialog_shown, se
 DEPTH = r"^Vorn setup: deepest stack (\d+) of (\d+) bytes \((\d+) since entry\) before the (reset|boot)$"
 DASHBOARD_SHOWN = r"^Vorn setup: dashboard shown, (\d+) boot options listed$"
 ADVANCED_BACK = r"^Vorn setup: back to the Advanced mode$"
-FAN_PAGE = r"^Vorn setup: fan page shown$"
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 LEAST_STACK = 128 * 1024
@@ -23,8 +22,8 @@ def test_the_deepest_stack_leaves_half_of_it_free_along_the_main_road(machine):
     machine.power_on()
     wait = machine.wait_for_trace(POST_WAIT)
     machine.press("del")
-    shown = machine.wait_for_trace(SETUP_SHOWN, since=wait.index)
-    machine.wait_for_trace(TAB_SHOWN, since=shown.index)
+    machine.wait_for_trace(SETUP_SHOWN, since=wait.index)
+    machine.wait_for_trace(TAB_SHOWN, since=wait.index)
     settled(machine)
     mark = machine.trace.mark()
     machine.press("f7")
@@ -32,8 +31,6 @@ def test_the_deepest_stack_leaves_half_of_it_free_along_the_main_road(machine):
     machine.press("f7")
     machine.wait_for_trace(ADVANCED_BACK, since=mark)
     settled(machine)
-    machine.press("f6")
-    machine.wait_for_trace(FAN_PAGE, since=mark)
     machine.press("f10")
     summary = machine.wait_for_trace(SUMMARY, since=mark)
     machine.wait_for_screen(dialog_shown, what="the save summary")

@@ -41,11 +41,14 @@ class HobList {
   std::vector<uint8_t> bytes_;
 };
 
-TEST(HobList, FindsTheStackRecordAmongOthersAndRefusesAListThatRunsOut) {
+TEST(HobList, FindsTheStackRecordHoldingTheFrameAmongOthersAndRefusesAListThatRunsOut) {
+  constexpr uint64_t kFrame = kStackBase + kStackLength - 0x100;
   HobList good;
-  good.Allocation(kOtherAllocation, 0x1000, 0x1000).Allocation(efi::kHobMemoryAllocStackGuid, kStackBase, kStackLength);
+  good.Allocation(kOtherAllocation, kStackBase, kStackLength)
+      .Allocation(efi::kHobMemoryAllocStackGuid, 0x8000, 0x4000)  // an earlier phase's stack
+      .Allocation(efi::kHobMemoryAllocStackGuid, kStackBase, kStackLength);
   good.End();
-  const auto stack = FindStackAllocation(good.View());
+  const auto stack = FindStackAllocation(good.View(), kFrame);
   ASSERT_TRUE(stack);
   EXPECT_EQ(stack->base, kStackBase);
   EXPECT_EQ(stack->length, kStackLength);
@@ -58,7 +61,8 @@ TEST(HobList, FindsTheStackRecordAmongOthersAndRefusesAListThatRunsOut) {
     efi::Status expected;
   };
   HobList none;
-  none.Allocation(kOtherAllocation, 0x1000, 0x1000).End();
+  none.Allocation(kOtherAllocation, kStackBase, kStackLength).Allocation(efi::kHobMemoryAllocStackGuid, 0x8000, 0x4000);
+  none.End();
   HobList zeroLength;
   zeroLength.Add(efi::HobGenericHeader{efi::hob_type::kMemoryAllocation, 0, 0}).End();
   HobList shortRecord;
@@ -68,18 +72,18 @@ TEST(HobList, FindsTheStackRecordAmongOthersAndRefusesAListThatRunsOut) {
   HobList cut = good;
   cut.Raw().resize(56 + 48 + 20);
   const Case cases[] = {
-      {"no stack record", none, efi::status::kNotFound},
+      {"no stack record holding the frame", none, efi::status::kNotFound},
       {"a record of no length", zeroLength, efi::status::kVolumeCorrupted},
       {"a record shorter than its kind", shortRecord, efi::status::kVolumeCorrupted},
       {"a length past the list's end", pastTheEnd, efi::status::kVolumeCorrupted},
       {"a list cut inside a record", cut, efi::status::kVolumeCorrupted},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindStackAllocation(c.list.View()).status(), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(FindStackAllocation(c.list.View(), kFrame).status(), c.expected) << c.what;
 }
 
 TEST(HobList, WithoutAListOrAStackHoldingTheCallerTheGaugeStaysUnarmed) {
   testfw::Machine machine;
-  EXPECT_EQ(BootServiceStack().status(), efi::status::kNotFound);
+  EXPECT_EQ(BootServiceStack(kStackBase).status(), efi::status::kNotFound);
   runtime::StackGaugeArm();
   EXPECT_FALSE(runtime::StackGaugeRead());
 
@@ -90,8 +94,8 @@ TEST(HobList, WithoutAListOrAStackHoldingTheCallerTheGaugeStaysUnarmed) {
   handoff.endOfHobList = reinterpret_cast<uintptr_t>(list.Raw().data()) + list.Raw().size();
   ASSERT_EQ(machine.System()->bootServices->InstallConfigurationTable(&efi::kHobListGuid, list.Raw().data()),
             efi::status::kSuccess);
-  ASSERT_TRUE(BootServiceStack());
-  EXPECT_EQ(BootServiceStack()->base, kStackBase);
+  ASSERT_TRUE(BootServiceStack(kStackBase));
+  EXPECT_EQ(BootServiceStack(kStackBase)->base, kStackBase);
   runtime::StackGaugeArm();
   EXPECT_FALSE(runtime::StackGaugeRead());
   ASSERT_EQ(machine.System()->bootServices->InstallConfigurationTable(&efi::kHobListGuid, nullptr),
