@@ -215,18 +215,14 @@ void PointerOverlayAddDialogTree(const pages::PageItem* root) {
   if (auto free = std::find(extra.begin(), extra.end(), nullptr); free != extra.end()) *free = root;
 }
 
+// Leaving a dialog is a first need too: the overlay is located then, when it is not known yet.
 void PointerOverlayPageShown(pages::PageItem& root, pages::PageItem* /*previous*/) {
   OverlayState& state = State();
-  if (state.overlay == nullptr) return;
   const bool dialog = IsDialogTree(&root);
   const bool leavingDialog = state.dialogMode && !dialog;
-  const bool active = Active(*state.overlay);
-  if (leavingDialog || (dialog && active)) {
-    PointerSyncCursorView();
-  } else if (!dialog && active && state.dialogMode) {
-    RaisePanel(true);
-  }
+  const bool active = state.overlay != nullptr && Active(*state.overlay);
   state.dialogMode = dialog;
+  if (leavingDialog || (dialog && active)) (void)PointerSyncCursorView();
 }
 
 void PointerOverlayRelease() {

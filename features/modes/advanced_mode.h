@@ -57,6 +57,9 @@ AdvState& Adv();
 // Builds the frame, the tabs, the FAQ popup, the monitor panel and the lists of the pre-built
 // forms, once a front-end run.
 void AdvModeInit();
+// The boot manager's first form, which gets no list (and gives no pinned default) unless the boot
+// flow asked for a start page.
+bool AdvStartFormHeldBack(const engine::PageRecord& page);
 // Makes the page lists of the engine pages in [first, end).
 void AdvBuildMenuLists(uint32_t first, uint32_t end);
 // Shows a page list, building it on demand; nothing when the page has none.

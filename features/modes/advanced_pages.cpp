@@ -66,11 +66,7 @@ void FlushDeferred() {
 }
 
 bool Listed(const PageRecord& page) {
-  if (page.hiiHandle == nullptr || page.formId == adv_form::kNeverListed) return false;
-  if (page.formId != kBootManagerForm) return true;
-  const engine::FormSetRecord* set = engine::Forms().FormSet(page.formSetIndex);
-  const bool bootManager = set != nullptr && set->guid == kBootManagerFormSet;
-  return !bootManager || engine::EnginePostFlow().setupStartPage != 0;
+  return page.hiiHandle != nullptr && page.formId != adv_form::kNeverListed && !AdvStartFormHeldBack(page);
 }
 
 std::unique_ptr<ItemDescriptor> ListDescriptor(SubKind role, const PageRecord& page) {
@@ -264,6 +260,12 @@ pages::CPageContainer* ContainerOf(PageItem* list) {
 }
 
 }  // namespace
+
+bool AdvStartFormHeldBack(const PageRecord& page) {
+  if (page.formId != kBootManagerForm) return false;
+  const engine::FormSetRecord* set = engine::Forms().FormSet(page.formSetIndex);
+  return set != nullptr && set->guid == kBootManagerFormSet && engine::EnginePostFlow().setupStartPage == 0;
+}
 
 void AdvBuildTabs() {
   AdvState& adv = Adv();

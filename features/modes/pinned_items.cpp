@@ -64,11 +64,6 @@ bool ClearedByUser() {
   return cleared && cleared->size >= 1 && cleared->bytes()[0] == kCleared;
 }
 
-bool Pinnable(const engine::PageRecord& page) {
-  return page.hiiHandle != nullptr && page.formId != kMainForm && page.formId != kNeverListedForm &&
-         page.controlCount != 0;
-}
-
 // Appends a record not yet in the list while there is room.
 bool Append(const PinnedRecord& record) {
   PinnedState& state = Pinned();
@@ -80,6 +75,11 @@ bool Append(const PinnedRecord& record) {
 }
 
 }  // namespace
+
+bool PinnedDefaultsSearched(const engine::PageRecord& page) {
+  return page.hiiHandle != nullptr && page.formId != kMainForm && page.formId != kNeverListedForm &&
+         page.controlCount != 0 && !AdvStartFormHeldBack(page);
+}
 
 engine::ControlRecord* PinnedFindQuestion(const PinnedRecord& record) {
   const engine::FormsView& forms = engine::Forms();
@@ -133,7 +133,7 @@ void PinnedAddDefaults(bool recovering) {
   const engine::FormsView& forms = engine::Forms();
   for (uint32_t p = 0; p < forms.PageCount(); ++p) {
     const engine::PageRecord* page = forms.Page(p);
-    if (page == nullptr || !Pinnable(*page)) continue;
+    if (page == nullptr || !PinnedDefaultsSearched(*page)) continue;
     for (uint32_t i = 0; i < forms.ControlCount(p); ++i) {
       const engine::ControlRecord* control = forms.Control(p, i);
       if (control == nullptr || engine::ControlGetSpecialKind(*control) == kNeverShown) continue;

@@ -44,6 +44,10 @@ PinnedState& Pinned();
 
 // Reads "Pinned" once a run (absent: an empty list).
 void PinnedLoad();
+// Whether the built-in list looks for its questions in the page: not in the main form, the form
+// never listed, pages without controls, or the boot manager's first form while no start page was
+// asked for.
+bool PinnedDefaultsSearched(const engine::PageRecord& page);
 // The defaults whose questions exist, when the list was never stored (or when recovering).
 void PinnedAddDefaults(bool recovering);
 // False when the question is pinned already or the list is full.

@@ -21,12 +21,15 @@ void GuiPointerSet(efi::PointerDeviceProtocol* device) { Device() = device; }
 void GuiPointerSetHitTest(PointerHitTest test) { HitTest() = test; }
 
 efi::Status GuiPointerSource::Read(toolkit::PointerState& state) {
-  const efi::Status status = device_.Read(state);
-  if (status != efi::status::kSuccess || HitTest() == nullptr) return status;
-  if (state.x >= 0 && state.y >= 0 && HitTest()(uint32_t(state.x), uint32_t(state.y))) {
-    state = toolkit::PointerState{.x = state.x, .y = state.y};
-  }
-  return status;
+  toolkit::GuiPointerDevice::Sample sample;
+  if (const efi::Status status = device_.Poll(sample); efi::IsError(status)) return status;
+  if (HitTest() == nullptr || !HitTest()(sample.x, sample.y)) return device_.Report(sample, state);
+  // Over the overlay nothing is held: a button that stays down once the overlay is gone counts as
+  // a new press.
+  const toolkit::GuiPointerDevice::Sample released{.x = sample.x, .y = sample.y};
+  device_.Remember(released);
+  state = toolkit::GuiPointerDevice::StateOf(released);
+  return efi::status::kSuccess;
 }
 efi::PointerDeviceProtocol* GuiPointerDevice() { return Device(); }
 

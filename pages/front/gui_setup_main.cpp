@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/defaults/defaults.h"
+#include "core/entry/engine_entry.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/action_map.h"
 #include "core/post/post_flow.h"
@@ -438,6 +439,19 @@ void ReleaseRun() {
   toolkit::ToolkitTeardown();
 }
 
+// The engine data prepared for the pages goes with the run. When setup ends in a reset nothing of
+// the engine is needed any more and all of it goes; when setup hands back to the boot flow, the
+// boot tables and the working cache stay for the boot, and only the parsed forms go.
+void ReleaseEngineData(bool resetting) {
+  if (!EngineReady()) return;
+  if (resetting) {
+    engine::EngineTeardown(status::kSuccess);
+  } else {
+    engine::HiiParseRelease();
+  }
+  EngineReady() = false;
+}
+
 void ResetSystem() {
   engine::HookDispatch(engine::HookId::HOOK_RESET_BEFORE, engine::HookStub);
   engine::TraceStackDepth("the reset");
@@ -519,11 +533,9 @@ efi::Status GuiSetupMain() {
   app.SetHooks(nullptr);
   ReleaseRun();
   GuiFontsRelease();
-  if (EngineReady()) {
-    engine::HiiParseRelease();
-    EngineReady() = false;
-  }
-  if (!engine::EngineVariables().setupChangedFlag) return status::kSuccess;
+  const bool resetting = engine::EngineVariables().setupChangedFlag;
+  ReleaseEngineData(resetting);
+  if (!resetting) return status::kSuccess;
   ResetSystem();
   return status::kSuccess;
 }

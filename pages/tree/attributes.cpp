@@ -1,6 +1,7 @@
 #include "pages/tree/attributes.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vorn::pages {
 namespace {
@@ -97,10 +98,20 @@ uint32_t LittleEndian32(const uint8_t* bytes) {
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-int32_t ScaleValue(uint32_t raw, const AttributeSpec& spec, const DesignScale& scale) {
+// Truncated toward zero; a value past the 32 bits of its kind stops at the kind's limit, where a
+// plain conversion would be undefined.
+template <typename T>
+T TruncateTo(float value) {
+  constexpr float kLimit = float(uint64_t{std::numeric_limits<T>::max()} + 1);
+  if (value >= kLimit) return std::numeric_limits<T>::max();
+  if (value <= float(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  return T(value);
+}
+
+uint32_t ScaleValue(uint32_t raw, const AttributeSpec& spec, const DesignScale& scale) {
   const float factor = spec.axis == ScaleAxis::X ? scale.x : scale.y;
-  const float value = spec.isSigned ? float(int32_t(raw)) : float(raw);
-  return int32_t(value * factor);  // truncated toward zero
+  if (spec.isSigned) return uint32_t(TruncateTo<int32_t>(float(int32_t(raw)) * factor));
+  return TruncateTo<uint32_t>(float(raw) * factor);
 }
 
 }  // namespace
@@ -172,9 +183,9 @@ AttributeList AttributeListBuild(AttributeTable group, const DesignScale& scale)
     const std::optional<AttributeSpec> spec = AttributeSpecOf(entry.id);
     if (!spec || spec->width == 0) continue;
     if (spec->axis != ScaleAxis::None) {
-      const int32_t scaled = ScaleValue(LittleEndian32(entry.value.bytes), *spec, scale);
+      const uint32_t scaled = ScaleValue(LittleEndian32(entry.value.bytes), *spec, scale);
       uint8_t bytes[4];
-      for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(uint32_t(scaled) >> (8 * i));
+      for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(scaled >> (8 * i));
       AttributeRecordAppend(list, entry.id, bytes);
     } else {
       AttributeRecordAppend(list, entry.id, std::span<const uint8_t>(entry.value.bytes, spec->width));

@@ -9,6 +9,7 @@
 
 #include "board/forms/board_forms.h"
 #include "core/boot/boot_options.h"
+#include "core/post/post_flow.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/boot_menu_popup.h"
@@ -22,6 +23,7 @@
 #include "features/modes/setup_rows.h"
 #include "forms/browser/form_browser.h"
 #include "forms/records/form_tables.h"
+#include "pages/front/gui_setup_main.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_item.h"
 #include "pages/widgets/containers/reorder_container.h"
@@ -34,6 +36,7 @@
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/images.h"
 #include "tests/firmware/volume_set.h"
+#include "tests/forms/forms_fixture.h"
 #include "toolkit/widgets/text_tag.h"
 
 namespace vorn::features::test {
@@ -484,6 +487,53 @@ TEST_F(PinnedTest, TheFirstStartPinsTheDefaultsThatExist) {
   (void)PinnedAdd(*page, *control);
   EXPECT_FALSE(PinnedAdd(*page, *control));  // never twice
   EXPECT_LE(Pinned().records.size(), before + 1);
+}
+
+// The built-in list is looked for in every page with questions but the main form, the form never
+// listed and the boot manager's first form while no start page was asked for; the same form of
+// another form set is searched.
+TEST_F(PinnedTest, TheDefaultsPassOverTheBootManagersFirstFormUnlessAStartPageWasAsked) {
+  constexpr efi::Guid kBootManagerFormSet = {
+      0x80E1202E, 0x2697, 0x4264, {0x9C, 0xC9, 0x80, 0x76, 0x2C, 0x3E, 0x58, 0x63}};
+  Open();
+  const auto publish = [&](const efi::Guid& formSet) {
+    return machine()
+        .Hii()
+        .Add(engine::test::FormsRig::PackageList(formSet, engine::test::SampleFormSet(formSet).Package(),
+                                                 engine::test::SampleStrings()))
+        .value();
+  };
+  const efi::HiiHandle bootManager = publish(kBootManagerFormSet);
+  const efi::HiiHandle other = publish(engine::test::kTuningFormSet);
+  pages::GuiApplyHiiChanges();
+  const auto firstForm = [](efi::HiiHandle handle, uint16_t formId) -> const engine::PageRecord* {
+    const engine::FormsView& forms = engine::Forms();
+    for (uint32_t p = 0; p < forms.PageCount(); ++p) {
+      const engine::PageRecord* page = forms.Page(p);
+      if (page != nullptr && page->hiiHandle == handle && page->formId == formId) return page;
+    }
+    return nullptr;
+  };
+  const engine::PageRecord* held = firstForm(bootManager, engine::test::kMainFormId);
+  const engine::PageRecord* elsewhere = firstForm(other, engine::test::kMainFormId);
+  const engine::PageRecord* tuning = Question(board::form::kTuning).first;
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  ASSERT_NE(tuning, nullptr);
+  ASSERT_NE(held->controlCount, 0u);
+
+  engine::EnginePostFlow().setupStartPage = 0;
+  EXPECT_FALSE(PinnedDefaultsSearched(*held));
+  EXPECT_TRUE(PinnedDefaultsSearched(*elsewhere));
+  EXPECT_TRUE(PinnedDefaultsSearched(*tuning));
+  for (const uint16_t never : {adv_form::kMain, adv_form::kNeverListed}) {
+    engine::PageRecord page = *tuning;
+    page.formId = never;
+    EXPECT_FALSE(PinnedDefaultsSearched(page)) << never;
+  }
+  engine::EnginePostFlow().setupStartPage = held->pageIndex;
+  EXPECT_TRUE(PinnedDefaultsSearched(*held));
+  engine::EnginePostFlow().setupStartPage = 0;
 }
 
 TEST_F(PinnedTest, APinnedQuestionIsOnTheFavouritesTabAndKeptByTheSave) {

@@ -208,5 +208,28 @@ TEST_F(PointerOverlayTest, TextEntrySwitchesTheOverlaysModeAndBack) {
   EXPECT_EQ(overlay.mode, efi::overlay_mode::kText);
 }
 
+// The overlay follows the pages: it is found when a dialog gives the screen back (no edit box
+// needed), drawn while inactive, and hidden when a dialog shows while it is active.
+TEST_F(PointerOverlayTest, LeavingADialogFindsTheOverlayAndDialogsHideItWhileActive) {
+  efi::Handle handle = nullptr;
+  ASSERT_EQ(machine.Install(&handle, efi::kPointerOverlayProtocolGuid, &overlay.protocol), efi::status::kSuccess);
+  pages::PageItem dialog;
+  pages::PageItem page;
+  PointerOverlayAddDialogTree(&dialog);
+  PointerOverlayPageShown(page, nullptr);
+  EXPECT_EQ(overlay.starts, 0) << "no dialog was left";
+  PointerOverlayPageShown(dialog, &page);
+  EXPECT_EQ(overlay.starts, 0);
+  PointerOverlayPageShown(page, &dialog);
+  EXPECT_EQ(overlay.starts, 1);
+  EXPECT_EQ(overlay.draws, 1);
+  ASSERT_NE(PointerOverlayPanel(), nullptr);
+  EXPECT_TRUE(PointerOverlayPanel()->View()->Visible());
+  overlay.protocol.active = 1;
+  PointerOverlayPageShown(dialog, &page);
+  EXPECT_EQ(overlay.hides, 1);
+  EXPECT_EQ(overlay.starts, 1) << "found once";
+}
+
 }  // namespace
 }  // namespace vorn::features

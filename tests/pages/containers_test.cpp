@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/widgets/containers/page_container.h"
+#include "pages/widgets/containers/tree_node_container.h"
 #include "pages/widgets/containers/vertical_list_container.h"
 #include "tests/pages/pages_fixture.h"
 #include "toolkit/view/view_timer_service.h"
@@ -104,6 +105,79 @@ TEST_F(ListTest, AShortListDoesNotPage) {
   list->GetContentView()->SetAutoHeight(false);
   list->OnKey(kPageDown);
   EXPECT_EQ(ListY(), 0);
+}
+
+// Tree nodes in a list page by themselves: each focus move keeps the focused header in sight, and
+// a page is the viewport's height (or what is left of the list beyond it).
+constexpr NodeId kTreeRow = 20;  // nodes 20-27
+constexpr int kTreeRows = 8;
+constexpr int32_t kHeader = CTreeNodeContainer::kHeaderHeight;
+
+std::vector<TemplateEntry> TreeListPage() {
+  std::vector<TemplateEntry> entries = {
+      {.element = 1, .node = kPage, .kind = NodeKind::PageContainer},
+      {.element = 2, .parent = 1, .node = kList, .kind = NodeKind::VerticalList},
+  };
+  for (int i = 0; i < kTreeRows; ++i)
+    entries.push_back({.element = ElementId(20 + i),
+                       .parent = 2,
+                       .node = NodeId(kTreeRow + i),
+                       .kind = NodeKind::TreeNode,
+                       .callback = OnRow});
+  return entries;
+}
+
+std::vector<AttributeEntry> TreeListLook() {
+  std::vector<AttributeEntry> look = {
+      {kPage, Attr::Width, 320}, {kPage, Attr::Height, 240}, {kList, Attr::Width, 200}, {kList, Attr::Height, 100}};
+  for (int i = 0; i < kTreeRows; ++i) {
+    look.push_back({NodeId(kTreeRow + i), Attr::Width, 200});
+    look.push_back({NodeId(kTreeRow + i), Attr::Height, uint32_t(kHeader)});
+    look.push_back({NodeId(kTreeRow + i), Attr::AutoHeight, 1});
+    look.push_back({NodeId(kTreeRow + i), Attr::FontSize, 14});  // the header label takes the band's height
+  }
+  return look;
+}
+
+class TreeListTest : public PagesTest {
+ protected:
+  TreeListTest()
+      : entries(TreeListPage()), look(TreeListLook()), page(Build({.entries = entries, .attributes = look})) {
+    PageItemShow(&page, nullptr);
+    list = static_cast<CVerticalListContainer*>(PageItemFindById(page, kList)->widget.get());
+  }
+  toolkit::CView* Node(int i) { return ViewOf(page, kTreeRow + i); }
+  void Key(uint32_t action) {
+    focus->OnKey(action);
+    AdvanceMs(0);
+    AdvanceMs(150);
+  }
+  int32_t ListY() { return list->GetContentView()->Y(); }
+
+  std::vector<TemplateEntry> entries;
+  std::vector<AttributeEntry> look;
+  PageItem& page;
+  CVerticalListContainer* list = nullptr;
+};
+
+TEST_F(TreeListTest, PageDownAndUpWalkTheNodesWithTheFocusedHeaderInSight) {
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(focus->FocusedView(), Node(0));
+  const int32_t rest = kTreeRows * kHeader - list->ContentView()->Height();
+  ASSERT_GT(rest, 0);
+  Key(kDown);
+  EXPECT_EQ(focus->FocusedView(), Node(1));
+  EXPECT_EQ(ListY(), 0) << "a header in sight does not scroll";
+  Key(kPageUp);
+  EXPECT_EQ(focus->FocusedView(), Node(1)) << "at the top page up does nothing";
+  Key(kPageDown);
+  EXPECT_EQ(focus->FocusedView(), Node(kTreeRows - 1));
+  EXPECT_EQ(ListY(), -rest) << "the last header's bottom meets the viewport's";
+  Key(kPageDown);
+  EXPECT_EQ(focus->FocusedView(), Node(kTreeRows - 1)) << "at the end page down does nothing";
+  Key(kPageUp);
+  EXPECT_EQ(focus->FocusedView(), Node(0));
+  EXPECT_EQ(ListY(), 0) << "the first header's top meets the viewport's";
 }
 
 // ---- Page containers ----------------------------------------------------------------------------

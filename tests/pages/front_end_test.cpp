@@ -30,6 +30,7 @@
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
+#include "tests/firmware/pool_allocator.h"
 #include "toolkit/app/application.h"
 #include "toolkit/app/toolkit_teardown.h"
 #include "toolkit/compositor/screen_surface.h"
@@ -241,6 +242,33 @@ TEST_F(FrontEndTest, ChangedSettingsResetTheMachineAtTheEnd) {
       EXPECT_EQ(machine.Resets().back().type, efi::ResetType::Cold);
     }
   }
+}
+
+// Setup that ends in a reset takes the whole engine down first: every pool block the run and the
+// engine's prepared data took is given back, and the reset still comes. Setup that hands back to
+// the boot flow keeps the working cache the boot reads.
+TEST_F(FrontEndTest, ARunThatEndsInAResetTearsTheEngineDown) {
+  (void)board::BoardFormsInstall().value();
+  const size_t blocksBefore = machine.Pool().LiveBlocks();
+  ResetControl hardware(0);  // no full reset through the register: the firmware's reset
+  hw::Hardware* previous = hw::Install(&hardware);
+  machine.Schedule(fw::Milliseconds(300), [] {
+    engine::EngineVariables().setupChangedFlag = true;
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  hw::Install(previous);
+  engine::EngineVariables().setupChangedFlag = false;
+  ASSERT_EQ(machine.Resets().size(), 1u);
+  EXPECT_EQ(machine.Resets().back().type, efi::ResetType::Cold);
+  EXPECT_FALSE(engine::EngineVariables().working.Present());
+  // Beside the variable defaults, which the engine keeps for the whole boot, nothing is left.
+  engine::VarCacheRelease();
+  EXPECT_LE(machine.Pool().LiveBlocks(), blocksBefore) << "nothing of the run or the engine's data is left";
+
+  machine.Schedule(fw::Milliseconds(300), [] { toolkit::CApplication::Instance().RequestQuit(); });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  EXPECT_TRUE(engine::EngineVariables().working.Present()) << "the boot still needs the settings";
 }
 
 // Without a pointer device the front end cannot run: nothing is built or shown.

@@ -93,6 +93,13 @@ TEST_F(PictureMotionTest, AHoveredItemRestoresItsPictureOnlyWhenThePointerLeaves
   EXPECT_EQ(item->CurrentView().Picture(), nullptr);
   item->OnLeave({});
   EXPECT_NE(item->CurrentView().Picture(), nullptr);
+  // A hidden item takes no hover, so it shows its picture again as soon as it is shown.
+  item->SetState(ItemState::Hidden);
+  item->OnHover({});
+  item->CurrentView().SetImage(nullptr);
+  item->SetState(ItemState::Normal);
+  EXPECT_FALSE(item->Hovered());
+  EXPECT_NE(item->CurrentView().Picture(), nullptr);
 }
 
 // ---- Animated picture ---------------------------------------------------------------------------

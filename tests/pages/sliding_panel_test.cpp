@@ -59,8 +59,11 @@ TEST_F(SlidingPanelTest, ItSlidesInFromTheRightAndOutOnlyWhenLeftToTheLeft) {
   EXPECT_FALSE(panel->Open());
   Elapse(CSlidingPanelContainer::kSlideMs + 1);
   EXPECT_FALSE(panel->GetContentView()->Visible());
-  // Folded again at its place: the corner opens it once more.
+  // Put away at its place, out of the pointer's reach until the page sets its state again.
   EXPECT_EQ(view.X(), 600);
+  EXPECT_FALSE(view.Visible());
+  panel->SetState(ItemState::Normal);
+  EXPECT_TRUE(view.Visible());
   panel->OnHover({.x = 190, .y = 5});
   EXPECT_TRUE(panel->Open());
 }

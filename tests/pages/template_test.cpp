@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 #include "pages/tree/page_template.h"
 
@@ -112,6 +113,13 @@ TEST(Attributes, GeometryScalesTowardZeroOnTheRightAxis) {
   // An unsigned id is read unsigned: a huge width stays positive.
   const AttributeEntry huge{1, Attr::Width, 0x80000000};
   EXPECT_GT(AttributeListBuild(std::span(&huge, 1), DesignScale::ForScreen(512, 384))[0].U32(), 0u);
+  // Scaled past its 32 bits a value stops at its kind's limit instead of wrapping to the far side.
+  const AttributeEntry widest{1, Attr::Width, 0xFFFFFFFF};
+  EXPECT_EQ(AttributeListBuild(std::span(&widest, 1), big)[0].U32(), 0xFFFFFFFFu);
+  const AttributeEntry farRight{1, Attr::X, 0x7FFFFFFF};
+  EXPECT_EQ(AttributeListBuild(std::span(&farRight, 1), big)[0].I32(), std::numeric_limits<int32_t>::max());
+  const AttributeEntry farLeft{1, Attr::X, int32_t{-0x7FFFFFFF}};
+  EXPECT_EQ(AttributeListBuild(std::span(&farLeft, 1), big)[0].I32(), std::numeric_limits<int32_t>::min());
   const DesignScale same = DesignScale::ForScreen(1024, 768);
   EXPECT_EQ(same.x, 1.0f);
   EXPECT_EQ(same.y, 1.0f);

@@ -15,23 +15,38 @@ int32_t AsCoordinate(uint32_t value) {
 }  // namespace
 
 efi::Status GuiPointerDevice::Read(PointerState& state) {
+  Sample sample;
+  if (const efi::Status s = Poll(sample); efi::IsError(s)) return s;
+  return Report(sample, state);
+}
+
+efi::Status GuiPointerDevice::Poll(Sample& sample) const {
   if (protocol_ == nullptr) return efi::status::kNotFound;
-  uint32_t x = 0, y = 0, z = 0, code = button::kNone;
-  if (const efi::Status s = protocol_->GetPosition(protocol_, &x, &y, &z); efi::IsError(s)) return s;
-  if (const efi::Status s = protocol_->GetButtonState(protocol_, &code); efi::IsError(s)) return s;
-  if (readOnce_ && x == lastX_ && y == lastY_ && code == lastButton_) return efi::status::kNotReady;
-  readOnce_ = true;
-  lastX_ = x;
-  lastY_ = y;
-  lastButton_ = code;
-  state = PointerState{.x = AsCoordinate(x),
-                       .y = AsCoordinate(y),
-                       .left = code == button::kLeft,
-                       .right = code == button::kRight,
-                       .middle = code == button::kMiddle,
-                       .wheelUp = code == button::kWheelUp,
-                       .wheelDown = code == button::kWheelDown};
+  uint32_t z = 0;
+  if (const efi::Status s = protocol_->GetPosition(protocol_, &sample.x, &sample.y, &z); efi::IsError(s)) return s;
+  return protocol_->GetButtonState(protocol_, &sample.button);
+}
+
+efi::Status GuiPointerDevice::Report(const Sample& sample, PointerState& state) {
+  if (readOnce_ && sample == last_) return efi::status::kNotReady;
+  Remember(sample);
+  state = StateOf(sample);
   return efi::status::kSuccess;
+}
+
+void GuiPointerDevice::Remember(const Sample& sample) {
+  readOnce_ = true;
+  last_ = sample;
+}
+
+PointerState GuiPointerDevice::StateOf(const Sample& sample) {
+  return PointerState{.x = AsCoordinate(sample.x),
+                      .y = AsCoordinate(sample.y),
+                      .left = sample.button == button::kLeft,
+                      .right = sample.button == button::kRight,
+                      .middle = sample.button == button::kMiddle,
+                      .wheelUp = sample.button == button::kWheelUp,
+                      .wheelDown = sample.button == button::kWheelDown};
 }
 
 void GuiPointerDevice::Refresh() {

@@ -33,6 +33,14 @@ class PointerSource {
 
 class GuiPointerDevice : public PointerSource {
  public:
+  // What the device reports: its position and one button code.
+  struct Sample {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t button = efi::pointer_button::kNone;
+    bool operator==(const Sample&) const = default;
+  };
+
   explicit GuiPointerDevice(efi::PointerDeviceProtocol* protocol) : protocol_(protocol) {}
 
   // EFI_NOT_FOUND without a protocol.
@@ -40,11 +48,18 @@ class GuiPointerDevice : public PointerSource {
   void Refresh() override;
   efi::PointerDeviceProtocol* Protocol() const { return protocol_; }
 
+  // Read in two steps, for a source that looks at the sample before it counts: the device's
+  // sample now; then EFI_NOT_READY when it is the one last remembered, else it is remembered
+  // and reported.
+  efi::Status Poll(Sample& sample) const;
+  efi::Status Report(const Sample& sample, PointerState& state);
+  // Takes the sample as the last one without reporting it.
+  void Remember(const Sample& sample);
+  static PointerState StateOf(const Sample& sample);
+
  private:
   efi::PointerDeviceProtocol* protocol_;
-  uint32_t lastX_ = 0;
-  uint32_t lastY_ = 0;
-  uint32_t lastButton_ = efi::pointer_button::kNone;
+  Sample last_;
   bool readOnce_ = false;
 };
 

@@ -107,14 +107,16 @@ void CSlidingPanelContainer::OnSlideUpdate(double t) {
   list_->SetVisible(true);
 }
 
-// Folded again, the panel waits at its place with its controls hidden, so that the corner opens it
-// once more.
+// Slid out, the whole panel is put away at its place: the pointer reaches it again only once the
+// page shows it anew (setting its state makes it visible).
 void CSlidingPanelContainer::OnSlideEnd() {
   toolkit::CView& view = *View();
   view.SetX(homeX_);
   view.SetY(homeY_);
   sliding_ = false;
-  if (!opening_) list_->SetVisible(false);
+  if (opening_) return;
+  view.SetVisible(false);
+  list_->SetVisible(false);
 }
 
 void CSlidingPanelContainer::Listener::OnUpdate(toolkit::CAnimation& animation) {

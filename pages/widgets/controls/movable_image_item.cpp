@@ -106,11 +106,13 @@ void CMovableImageItem::OnClick(const toolkit::PointerEvent&) {
 }
 
 void CMovableImageItem::OnHover(const toolkit::PointerEvent& event) {
+  if (IgnoresPointer(*this) || Hovered()) return;
   CControlBase::OnHover(event);
   ApplyStateColours();
 }
 
 void CMovableImageItem::OnLeave(const toolkit::PointerEvent& event) {
+  if (IgnoresPointer(*this)) return;
   CControlBase::OnLeave(event);
   ApplyStateColours();
 }
