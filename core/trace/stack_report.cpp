@@ -7,7 +7,12 @@ namespace vorn::engine {
 
 void TraceStackDepth(const char* moment) {
   const auto depth = runtime::StackGaugeRead();
-  if (!depth) return;
+  if (!depth) {
+    // Nothing is said when the driver's entry never armed the gauge.
+    if (depth.status() != status::kNotStarted)
+      TraceDebugMessage(trace_level::kInfo, "Vorn setup: stack not measured (%r) before %a\n", depth.status(), moment);
+    return;
+  }
   TraceDebugMessage(trace_level::kInfo, "Vorn setup: deepest stack %u of %u bytes (%u since entry) before %a\n",
                     depth->deepest, depth->size, depth->deepestSinceArm, moment);
 }

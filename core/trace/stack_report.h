@@ -4,8 +4,8 @@
 
 namespace vorn::engine {
 
-// "Vorn setup: deepest stack N of M bytes (K since entry) before <moment>"; nothing when the
-// stack is not measured.
+// "Vorn setup: deepest stack N of M bytes (K since entry) before <moment>", or why the stack is
+// not measured.
 void TraceStackDepth(const char* moment);
 
 }  // namespace vorn::engine

@@ -17,6 +17,7 @@ struct Gauge {
   uint64_t paintFrom = 0;
   uint64_t paintTo = 0;
   bool armed = false;
+  efi::Status unarmed = efi::status::kNotStarted;
 };
 
 Gauge& TheGauge() {
@@ -48,7 +49,14 @@ void StackGaugeArm() {
   if (gauge.armed) return;
   const uint64_t here = CurrentStackAddress();
   const auto stack = fw::BootServiceStack(here);
-  if (!stack || here - stack->base < kGuardBytes + 2 * kFrameMargin) return;
+  if (!stack) {
+    gauge.unarmed = stack.status();
+    return;
+  }
+  if (here - stack->base < kGuardBytes + 2 * kFrameMargin) {
+    gauge.unarmed = efi::status::kBufferTooSmall;
+    return;
+  }
   gauge = Gauge{.stack = *stack,
                 .armedAt = here,
                 .paintFrom = stack->base + kGuardBytes,
@@ -57,9 +65,9 @@ void StackGaugeArm() {
   Paint(gauge.paintFrom, gauge.paintTo);
 }
 
-std::optional<StackDepth> StackGaugeRead() {
+Result<StackDepth> StackGaugeRead() {
   const Gauge& gauge = TheGauge();
-  if (!gauge.armed) return std::nullopt;
+  if (!gauge.armed) return Fail(gauge.unarmed);
   const uint64_t lowest = LowestUsed(gauge.paintFrom, gauge.paintTo);
   return StackDepth{
       .size = gauge.stack.length, .deepest = gauge.stack.End() - lowest, .deepestSinceArm = gauge.armedAt - lowest};

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+
+#include "platform/base/result.h"
 
 namespace vorn::runtime {
 
@@ -18,7 +19,8 @@ struct StackDepth {
 // Paints the stack below the caller; the second call and later ones change nothing.
 void StackGaugeArm();
 
-// The figures since the gauge was armed; nothing when it is not.
-std::optional<StackDepth> StackGaugeRead();
+// The figures since the gauge was armed; why it is not, when it is not (NotFound: the firmware
+// names no stack that holds the arming frame; BufferTooSmall: too little of it was free).
+Result<StackDepth> StackGaugeRead();
 
 }  // namespace vorn::runtime

@@ -7,7 +7,7 @@ namespace vorn::fw {
 namespace {
 
 // A list longer than this is not one the earlier phases built.
-constexpr uint64_t kLongestHobList = uint64_t{16} << 20;
+constexpr size_t kLongestHobList = size_t{16} << 20;
 
 const void* HobListAddress() {
   const efi::SystemTable& system = System();
@@ -16,15 +16,13 @@ const void* HobListAddress() {
   return nullptr;
 }
 
-// The list's bytes, bounded by the end its first record gives.
+// The list runs to its end record. The end its first record gives cannot bound it: the DXE core
+// moves the list into pool of its own and leaves that address as it was.
 Result<Bytes> HobListBytes(const void* list) {
-  efi::HobHandoffInfoTable handoff;
-  std::memcpy(&handoff, list, sizeof handoff);
-  const auto start = reinterpret_cast<uintptr_t>(list);
-  if (handoff.header.hobType != efi::hob_type::kHandoff || handoff.endOfHobList < start + sizeof handoff ||
-      handoff.endOfHobList - start > kLongestHobList)
-    return Fail(status::kVolumeCorrupted);
-  return AsBytes(list, size_t(handoff.endOfHobList - start));
+  efi::HobGenericHeader first;
+  std::memcpy(&first, list, sizeof first);
+  if (first.hobType != efi::hob_type::kHandoff) return Fail(status::kVolumeCorrupted);
+  return AsBytes(list, kLongestHobList);
 }
 
 }  // namespace

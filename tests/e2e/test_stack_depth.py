@@ -38,7 +38,7 @@ def test_the_deepest_stack_leaves_half_of_it_free_along_the_main_road(machine):
     machine.wait_for_trace(SAVED, since=summary.index)
     reset = machine.wait_for_trace(DEPTH, since=summary.index)
     booted = machine.wait_for_trace(BOOTED, since=reset.index)
-    boot = machine.trace.find(DEPTH, since=reset.index)
+    boot = machine.trace.find(DEPTH, since=reset.index + 1)
     assert boot is not None and boot.index < booted.index
 
     for line, moment in ((reset, "reset"), (boot, "boot")):

@@ -97,7 +97,7 @@ TEST(HobList, WithoutAListOrAStackHoldingTheCallerTheGaugeStaysUnarmed) {
   ASSERT_TRUE(BootServiceStack(kStackBase));
   EXPECT_EQ(BootServiceStack(kStackBase)->base, kStackBase);
   runtime::StackGaugeArm();
-  EXPECT_FALSE(runtime::StackGaugeRead());
+  EXPECT_EQ(runtime::StackGaugeRead().status(), efi::status::kNotFound);
   ASSERT_EQ(machine.System()->bootServices->InstallConfigurationTable(&efi::kHobListGuid, nullptr),
             efi::status::kSuccess);
 }
