@@ -139,8 +139,8 @@ struct FaultedRoad {
   bool saidSaved = false;    // the driver said the settings were saved
   bool shownFailed = false;  // it said the save did not complete
   bool keptEdit = false;     // the next power-on reads the raised ratio
-  bool changesListed =
-      false;            // the save's summary listed the edit (a row left out of its list takes the keys elsewhere)
+  // The save's summary listed the edit: a row left out of its list takes the keys elsewhere.
+  bool changesListed = false;
   bool booted = false;  // the next power-on booted the disk
   std::vector<uint16_t> order;
   std::vector<std::string> trace;  // the faulted power-on's lines, to say what went on
