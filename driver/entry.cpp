@@ -13,8 +13,11 @@
 #include "driver/pppoe_check.h"
 #include "netupdate/ppp/pppoe_protocol.h"
 #include "platform/runtime/image_main.h"
+#include "platform/runtime/stack_gauge.h"
 
 efi::Status VornDriverMain(efi::Handle image, efi::SystemTable* system) {
+  // First, so that the stack painted lies below every frame the driver makes later.
+  vorn::runtime::StackGaugeArm();
   vorn::engine::InstallHookTable(vorn::driver::DriverHookTable());
   vorn::driver::FrontEndLinksInstall();
   vorn::driver::AdvancedLinksInstall();

@@ -11,6 +11,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_table.h"
 #include "core/post/post_flow.h"
+#include "core/trace/stack_report.h"
 #include "core/util/events.h"
 #include "platform/services/status_code.h"
 #include "platform/uefi/protocols/block_io.h"
@@ -192,6 +193,7 @@ efi::Status StartBootImage(efi::Handle image, Bytes optionData, bool report) {
   neighbours.gopRestorePostResolution();
   SignalProtocolGuid(kBeforeEfiBootSignalGuid);
   ShellNotifyRegister();
+  TraceStackDepth("the boot");
   const efi::Status status = fw::Boot().StartImage(image, nullptr, nullptr);
   CloseShellNotifications();
   HookDispatch(HookId::HOOK_EFI_BOOT_AFTER, HookStub);

@@ -33,7 +33,8 @@ void Note(Result<void>& outcome, Result<void> step) {
 // Slots the cached order lacks count as disabled.
 std::vector<uint16_t> OrderCopy(Bytes cached, size_t count, uint16_t placeholder) {
   std::vector<uint16_t> order(count, placeholder);
-  if (!cached.empty()) std::memcpy(order.data(), cached.data(), std::min(cached.size(), count * sizeof(uint16_t)));
+  const size_t copied = std::min(cached.size(), count * sizeof(uint16_t));
+  if (copied != 0) std::memcpy(order.data(), cached.data(), copied);
   return order;
 }
 

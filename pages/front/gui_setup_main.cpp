@@ -13,6 +13,7 @@
 #include "core/input/action_map.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_services.h"
+#include "core/trace/stack_report.h"
 #include "core/trace/trace.h"
 #include "core/variables/platform_setup_variable.h"
 #include "core/variables/var_cache.h"
@@ -454,6 +455,7 @@ void ReleaseEngineData(bool resetting) {
 
 void ResetSystem() {
   engine::HookDispatch(engine::HookId::HOOK_RESET_BEFORE, engine::HookStub);
+  engine::TraceStackDepth("the reset");
   hw::Hardware& hardware = hw::Current();
   if ((hardware.In8(kResetControlPort) & kResetControlFullReset) != 0) {
     hardware.Out8(kResetControlPort, kResetControlColdReset);

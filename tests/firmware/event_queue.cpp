@@ -102,6 +102,10 @@ void EventQueue::MarkInternal(efi::Event event) {
   if (Record* record = Find(event)) record->internal = true;
 }
 
+void EventQueue::ForgiveCurrent() {
+  for (auto& [handle, record] : events_) record->internal = true;
+}
+
 efi::Status EventQueue::Create(uint32_t type, Tpl notifyTpl, efi::EventNotify notify, const void* context,
                                const efi::Guid* group, efi::Event* event) {
   if (event == nullptr) return efi::status::kInvalidParameter;

@@ -55,6 +55,8 @@ class EventQueue {
   bool IsEvent(efi::Event event) const;
   // Marks an event the machine made for itself, so that it is not reported as leaked.
   void MarkInternal(efi::Event event);
+  // Events open now are not reported when the machine goes (what a reset leaves).
+  void ForgiveCurrent();
   // Told of each event being closed (registries forget it).
   void OnClose(std::function<void(efi::Event)> hook) { onClose_ = std::move(hook); }
   // Events the driver created and has not closed.

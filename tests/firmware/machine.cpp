@@ -176,6 +176,10 @@ void Machine::FailAllocation(uint64_t nth) { state_->pool.FailAllocation(nth); }
 void Machine::FailVariableWrite(uint64_t nth, efi::Status status) { state_->variables.FailWrite(nth, status); }
 size_t Machine::LivePoolBlocks() const { return state_->pool.LiveBlocks(); }
 void Machine::ForgiveCurrentPool() { state_->pool.ForgiveCurrent(); }
+void Machine::ForgiveWhatAResetLeaves() {
+  state_->pool.ForgiveCurrent();
+  state_->events.ForgiveCurrent();
+}
 
 ProtocolDatabase& Machine::Protocols() { return state_->protocols; }
 EventQueue& Machine::Events() { return state_->events; }

@@ -100,6 +100,9 @@ class Machine {
   size_t LivePoolBlocks() const;
   // Pool blocks allocated before this call are not reported as leaks (what the test set up).
   void ForgiveCurrentPool();
+  // Pool blocks and events live now are not reported either: what a driver holds when the
+  // machine resets under it is gone, not leaked.
+  void ForgiveWhatAResetLeaves();
 
   // ---- Subsystems ---------------------------------------------------------------------------
   ProtocolDatabase& Protocols();

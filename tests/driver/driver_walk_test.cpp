@@ -1,0 +1,197 @@
+// The whole driver under a seeded random walk of keys, clicks, drags and wheel turns, power-on
+// after power-on on the same NVRAM: setup entered by DEL or, some power-ons, straight into the
+// update utility; the Advanced mode and every screen its keys and rows open (the dashboard and
+// its boot menu, the fan page, the pinned editor, the front page, the USB flash utility and the
+// profile page on a drive with a few files, the network update screens on a network whose peers
+// stay silent, the text entry and date and time dialogs). Each reset or boot ends a power-on and
+// the walk goes on; it ends with no sanitizer report, no misuse of the firmware and no hang.
+//
+// A short walk runs by default; VORN_WALK_EVENTS sets another count and VORN_WALK_SEED another
+// seed (the long run is VORN_WALK_EVENTS=100000), VORN_WALK_VERBOSE a line for each power-on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+
+#include "tests/driver/power_on.h"
+#include "tests/firmware/file_system.h"
+#include "tests/firmware/usb_tablet.h"
+#include "tests/netupdate/fake_network.h"
+
+namespace vorn::driver {
+namespace {
+
+using namespace test;
+
+constexpr uint64_t kDefaultWalkEvents = 400;
+// A power-on of the walk that lasts longer than this on the virtual clock hangs.
+constexpr uint64_t kPowerOnBound = fw::Milliseconds(uint64_t{10} * 60 * 1000);
+constexpr uint64_t kDefaultWalkSeed = 16;
+constexpr uint64_t kEventGap = fw::Milliseconds(80);
+constexpr uint32_t kWidth = 1024;
+constexpr uint32_t kHeight = 768;
+constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
+
+uint64_t FromEnvironment(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+struct WalkKey {
+  uint16_t scanCode;
+  char16_t character;
+};
+// The keys a user reaches for in setup, each F key among them, and a few to type with.
+constexpr WalkKey kWalkKeys[] = {
+    {efi::scan::kUp, 0},
+    {efi::scan::kDown, 0},
+    {efi::scan::kLeft, 0},
+    {efi::scan::kRight, 0},
+    {efi::scan::kUp, 0},
+    {efi::scan::kDown, 0},
+    {efi::scan::kPageUp, 0},
+    {efi::scan::kPageDown, 0},
+    {efi::scan::kHome, 0},
+    {efi::scan::kEnd, 0},
+    {0, u'\r'},
+    {0, u'\r'},
+    {efi::scan::kEsc, 0},
+    {0, u'\t'},
+    {0, u'+'},
+    {0, u'-'},
+    {0, u' '},
+    {0, u'5'},
+    {0, u'a'},
+    {0, u'\b'},
+    {efi::scan::kF1, 0},
+    {efi::scan::kF2, 0},
+    {efi::scan::kF3, 0},
+    {efi::scan::kF4, 0},
+    {efi::scan::kF5, 0},
+    {efi::scan::kF6, 0},
+    {efi::scan::kF7, 0},
+    {efi::scan::kF8, 0},
+    {efi::scan::kF9, 0},
+    {efi::scan::kF10, 0},
+    {efi::scan::kF11, 0},
+    {efi::scan::kF12, 0},
+    {efi::scan::kDelete, 0},
+    {efi::scan::kInsert, 0},
+};
+
+// Escape closes what is open and goes back to the main page (or asks whether to quit there); F10
+// asks whether to save; Enter confirms either.
+constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
+
+// The screens a walk reached, by the lines the driver writes when it shows them.
+constexpr const char* kScreenLines[] = {
+    "tab of form",         "dashboard shown",           "boot menu popup with",
+    "fan page shown",      "pinned items editor shown", "front page shown",
+    "flash utility shown", "profile page shown",        "network update page shown",
+    "page of form",        "save summary of",           "graphical setup shown",
+};
+
+// One walk's events, spread over its power-ons.
+class Walk {
+ public:
+  Walk(uint64_t events, uint64_t seed) : left_(events), random_(seed) {}
+
+  bool Done() const { return left_ == 0; }
+  uint64_t PowerOns() const { return powerOns_; }
+  const std::map<std::string, int>& Reached() const { return reached_; }
+
+  // A power-on of the walk: some go straight into the update utility, the others wait for POST.
+  void PowerOnce(Variables& nvram) {
+    ++powerOns_;
+    const bool intoUpdate = std::uniform_int_distribution<int>(0, 3)(random_) == 0;
+    PowerOn on(nvram);
+    on.bound = kPowerOnBound;
+    if (intoUpdate) on.machine.Variables().Seed(u"EnterJxUpdate", kEnterUpdateGuid, kNvBsRt, {1});
+    UsbDrive(on.machine);
+    net::testing::FakeNetwork network(on.machine);
+    entered_ = intoUpdate;
+    lastEvent_ = 0;
+    on.Run([this](PowerOn& run) { return Step(run); });
+    for (const char* line : kScreenLines) reached_[line] += on.Find(line) >= 0 ? 1 : 0;
+    if (std::getenv("VORN_WALK_VERBOSE") != nullptr)
+      std::printf("power-on %llu: %llu events left, %llu ms on the clock, %zu lines\n",
+                  static_cast<unsigned long long>(powerOns_), static_cast<unsigned long long>(left_),
+                  static_cast<unsigned long long>(on.machine.Now100ns() / fw::Milliseconds(1)), on.Trace().size());
+    std::fflush(stdout);
+    nvram = on.Off();
+  }
+
+ private:
+  // A drive with an image to read, a profile and a folder, as a user's stick holds.
+  static void UsbDrive(testfw::Machine& machine) {
+    testfw::FileSystemVolume& drive =
+        machine.Volumes().AddFileSystem(u"STICK", testfw::Path({testfw::PciNode(0x14, 0), testfw::UsbNode(2, 0)}));
+    drive.WriteFile(u"\\BIOS.CAP", std::vector<uint8_t>(4096, 0x5A));
+    drive.WriteFile(u"\\PROFILE1.OCP", std::vector<uint8_t>(512, 0x01));
+    drive.WriteFile(u"\\NOTES\\README.TXT", std::string("notes"));
+  }
+
+  bool Step(PowerOn& on) {
+    if (!entered_) {
+      if (on.Find("POST wait") < 0) return false;
+      on.machine.PressKey(efi::scan::kDelete, 0);
+      entered_ = true;
+      return false;
+    }
+    const uint64_t now = on.machine.Now100ns();
+    if (now - lastEvent_ < kEventGap) return false;
+    lastEvent_ = now;
+    if (left_ == 0) {
+      // The walk is over: the leaving keys in turn end setup with or without a save, and the
+      // reset or boot ends the run.
+      const WalkKey& key = kLeaveKeys[leaveKey_++ % std::size(kLeaveKeys)];
+      on.machine.PressKey(key.scanCode, key.character);
+      return false;
+    }
+    --left_;
+    Event(on.machine);
+    return false;
+  }
+
+  void Event(testfw::Machine& machine) {
+    const int roll = std::uniform_int_distribution<int>(0, 19)(random_);
+    std::uniform_int_distribution<uint32_t> x(0, kWidth - 1), y(0, kHeight - 1);
+    if (roll < 13) {
+      const WalkKey& key = kWalkKeys[std::uniform_int_distribution<size_t>(0, std::size(kWalkKeys) - 1)(random_)];
+      machine.PressKey(key.scanCode, key.character);
+    } else if (roll < 18) {
+      machine.Tablet().Click(x(random_), y(random_));
+    } else if (roll < 19) {
+      machine.Tablet().Drag(x(random_), y(random_), x(random_), y(random_), 4);
+    } else {
+      machine.Tablet().MoveTo(x(random_), y(random_));
+      machine.Tablet().Turn(std::uniform_int_distribution<int>(-3, 3)(random_));
+    }
+  }
+
+  uint64_t left_;
+  std::mt19937_64 random_;
+  uint64_t powerOns_ = 0;
+  bool entered_ = false;
+  size_t leaveKey_ = 0;
+  uint64_t lastEvent_ = 0;
+  std::map<std::string, int> reached_;
+};
+
+TEST(DriverWalk, ARandomWalkOverEveryScreenEndsCleanly) {
+  const uint64_t events = FromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
+  const uint64_t seed = FromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
+  Walk walk(events, seed);
+  Variables nvram;
+  while (!walk.Done() && !HasFatalFailure()) walk.PowerOnce(nvram);
+  std::printf("walk: %llu events of seed %llu over %llu power-ons; power-ons that reached each screen:\n",
+              static_cast<unsigned long long>(events), static_cast<unsigned long long>(seed),
+              static_cast<unsigned long long>(walk.PowerOns()));
+  for (const auto& [line, count] : walk.Reached()) std::printf("  %-28s %d\n", line.c_str(), count);
+}
+
+}  // namespace
+}  // namespace vorn::driver

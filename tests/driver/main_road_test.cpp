@@ -1,0 +1,222 @@
+// The main road whole, through the board's application and the driver's entry on the in-memory
+// firmware: power on, POST, DEL, the Advanced mode, a value raised, F10 and Ok, the reset; then a
+// second power-on on the same NVRAM keeps the value and boots the disk. The same road with each
+// variable write failed in turn, and each pool allocation, ends with an error shown or returned:
+// never a crash, a sanitizer report, a false "saved", a hang or a boot order that lost an option.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/driver/power_on.h"
+
+namespace vorn::driver {
+namespace {
+
+using namespace test;
+
+constexpr uint16_t kTuningForm = 10009;
+constexpr size_t kCpuRatioOffset = 0x20;
+constexpr uint8_t kRaisedRatio = 1;  // one above "Auto", the ratio's default
+
+// The user's part of the road: DEL at the POST wait, the tuning tab, the processor ratio raised,
+// F10 and Ok on the summary. Each step waits for the line that shows the one before took effect.
+class SaveRoad {
+ public:
+  bool operator()(PowerOn& on) {
+    if (LeavesSetup(on)) return false;
+    switch (step_) {
+      case Step::PostWait:
+        if ((seen_ = on.Find(R"(POST wait)")) < 0) return false;
+        on.machine.PressKey(efi::scan::kDelete, 0);
+        return Next(Step::SetupShown);
+      case Step::SetupShown:
+        // The first tab is reported before the setup as a whole.
+        if (on.Find(R"(graphical setup shown)", seen_) < 0) return false;
+        return Next(Step::TuningTab);
+      case Step::TuningTab: {
+        std::string form;
+        const int shown = LastTab(on, &form);
+        if (shown < 0) return false;
+        if (std::stoi(form) == kTuningForm) {
+          on.machine.PressKey(efi::scan::kDown, 0);
+          return Next(Step::RatioRow);
+        }
+        if (shown != pressedAt_) {
+          on.machine.PressKey(efi::scan::kRight, 0);
+          pressedAt_ = shown;
+        }
+        return false;
+      }
+      case Step::RatioRow: on.machine.PressKey(0, u'+'); return Next(Step::Save);
+      case Step::Save:
+        seen_ = int(on.Trace().size());
+        on.machine.PressKey(efi::scan::kF10, 0);
+        return Next(Step::Summary);
+      case Step::Summary:
+        if (on.Find(R"(save summary of (\d+) changes)", seen_) < 0) return false;
+        on.machine.PressKey(0, u'\r');
+        return Next(Step::Saved);
+      case Step::Saved:
+        // A save that did not complete keeps setup open: the user leaves without saving.
+        if (on.Find(R"(the save did not complete)", seen_) >= 0) leaving_ = true;
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  enum class Step { PostWait, SetupShown, TuningTab, RatioRow, Save, Summary, Saved };
+  // A step that keeps waiting longer than this gives up the road: a fault took it elsewhere.
+  static constexpr uint64_t kStepPatience = fw::Milliseconds(10'000);
+  static constexpr uint64_t kLeaveKeyGap = fw::Milliseconds(500);
+
+  bool Next(Step step) {
+    step_ = step;
+    stepSince_ = 0;
+    return false;
+  }
+  // Escape and Enter in turn leave setup without saving from any screen, box or dialog; the
+  // driver then boots, and the boot ends the run.
+  bool LeavesSetup(PowerOn& on) {
+    const uint64_t now = on.machine.Now100ns();
+    if (stepSince_ == 0) stepSince_ = now;
+    if (!leaving_ && now - stepSince_ > kStepPatience) leaving_ = true;
+    if (!leaving_) return false;
+    if (now - lastLeaveKey_ >= kLeaveKeyGap) {
+      on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
+      escapeNext_ = !escapeNext_;
+      lastLeaveKey_ = now;
+    }
+    return true;
+  }
+  int LastTab(PowerOn& on, std::string* form) {
+    int last = -1;
+    for (int at = seen_; (at = on.Find(R"(tab of form (\d+) shown)", at, form)) >= 0; ++at) last = at;
+    if (last >= 0) on.Find(R"(tab of form (\d+) shown)", last, form);
+    return last;
+  }
+
+  Step step_ = Step::PostWait;
+  int seen_ = 0;
+  int pressedAt_ = -1;
+  uint64_t stepSince_ = 0;
+  bool leaving_ = false;
+  bool escapeNext_ = true;
+  uint64_t lastLeaveKey_ = 0;
+};
+
+bool NoKeys(PowerOn&) { return true; }
+
+TEST(MainRoad, ASettingSavedInSetupIsKeptAtTheNextPowerOnAndTheDiskBoots) {
+  Variables nvram;
+  {
+    PowerOn on(nvram);
+    on.Run(SaveRoad{});
+    ASSERT_EQ(DxeServices::driverStatus, efi::status::kSuccess);
+    ASSERT_GE(on.Find("settings saved, the system resets"), 0) << ::testing::PrintToString(on.Trace());
+    ASSERT_EQ(on.machine.Resets().size(), 1u);
+    ASSERT_TRUE(on.Setup());
+    EXPECT_EQ(on.Setup()->at(kCpuRatioOffset), kRaisedRatio);
+    nvram = on.Off();
+  }
+  PowerOn again(nvram);
+  again.Run(NoKeys);
+  EXPECT_TRUE(again.Booted()) << ::testing::PrintToString(again.Trace());
+  ASSERT_TRUE(again.Setup());
+  EXPECT_EQ(again.Setup()->at(kCpuRatioOffset), kRaisedRatio);
+  EXPECT_EQ(again.BootOrder().front(), 1);
+}
+
+// A fault armed at power-on, by its place in the count of its kind.
+enum class Fault { VariableWrite, Allocation };
+
+struct FaultedRoad {
+  bool fired = false;        // the fault happened: the road has that many of its kind
+  bool saidSaved = false;    // the driver said the settings were saved
+  bool shownFailed = false;  // it said the save did not complete
+  bool keptEdit = false;     // the next power-on reads the raised ratio
+  // The save's summary listed the edit: a row left out of its list takes the keys elsewhere.
+  bool changesListed = false;
+  bool booted = false;  // the next power-on booted the disk
+  std::vector<uint16_t> order;
+  std::vector<std::string> trace;  // the faulted power-on's lines, to say what went on
+};
+
+FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
+  FaultedRoad road;
+  Variables nvram;
+  {
+    PowerOn on(nvram);
+    if (fault == Fault::VariableWrite)
+      on.machine.FailVariableWrite(nth);
+    else
+      on.machine.FailAllocation(nth);
+    on.Run(SaveRoad{});
+    road.fired =
+        fault == Fault::VariableWrite ? !on.machine.Variables().FailureArmed() : !on.machine.Pool().FailureArmed();
+    on.machine.FailVariableWrite(0);
+    on.machine.FailAllocation(0);
+    road.saidSaved = on.Find("settings saved, the system resets") >= 0;
+    road.shownFailed = on.Find("the save did not complete") >= 0;
+    std::string changes;
+    road.changesListed = on.Find(R"(save summary of (\d+) changes)", 0, &changes) >= 0 && changes != "0";
+    road.trace = on.Trace();
+    nvram = on.Off();
+  }
+  PowerOn again(nvram);
+  again.Run(NoKeys);
+  road.booted = again.Booted();
+  road.keptEdit = again.Setup() && again.Setup()->at(kCpuRatioOffset) == kRaisedRatio;
+  road.order = again.BootOrder();
+  return road;
+}
+
+// Every run ends in a save the next power-on reads, or in a failure said so; never a save said
+// that is not there. Whatever failed, the next power-on boots the disk, which the order still names.
+void ExpectSoundEnd(const FaultedRoad& road, const std::string& what) {
+  EXPECT_FALSE(road.saidSaved && road.shownFailed) << what;
+  EXPECT_TRUE(!road.saidSaved || !road.changesListed || road.keptEdit)
+      << what << ": said saved, but the value is not there; " << ::testing::PrintToString(road.trace);
+  EXPECT_TRUE(road.booted) << what << ": the next power-on did not boot the disk";
+  EXPECT_NE(std::find(road.order.begin(), road.order.end(), 1), road.order.end())
+      << what << ": Boot0001 left the order";
+}
+
+uint64_t FromEnvironment(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+TEST(MainRoad, EachVariableWriteFailingInTurnEndsInASaveOrAFailureSaid) {
+  int saved = 0, failed = 0;
+  for (uint64_t nth = 1;; ++nth) {
+    const FaultedRoad road = RunFaulted(Fault::VariableWrite, nth);
+    if (!road.fired) break;
+    ExpectSoundEnd(road, "write " + std::to_string(nth) + " fails");
+    saved += road.saidSaved;
+    failed += road.shownFailed;
+    ASSERT_LT(nth, 500u) << "the road never ends";
+  }
+  std::printf("writes failed in turn: %d roads saved, %d said the save failed\n", saved, failed);
+}
+
+// Every allocation of the road fails in turn when VORN_ROAD_ALLOCATION_STRIDE is 1; by default a
+// spread of them, so that the tests stay quick.
+TEST(MainRoad, AllocationsFailingInTurnEndInASaveOrAFailureSaid) {
+  const uint64_t stride = std::max<uint64_t>(1, FromEnvironment("VORN_ROAD_ALLOCATION_STRIDE", 97));
+  int runs = 0;
+  for (uint64_t nth = 1;; nth += stride) {
+    const FaultedRoad road = RunFaulted(Fault::Allocation, nth);
+    if (!road.fired) break;
+    ExpectSoundEnd(road, "allocation " + std::to_string(nth) + " fails");
+    ++runs;
+  }
+  std::printf("allocations failed: %d roads, one in %llu\n", runs, static_cast<unsigned long long>(stride));
+}
+
+}  // namespace
+}  // namespace vorn::driver
