@@ -245,14 +245,17 @@ constexpr std::array<AttributeEntry, 8> FanOffPictures(NodeId id) {
            {id, Attr::FourthPicture, pictures::kFanSwitchOffFocused}}};
 }
 
-// The chart area at (325, 244) sits inside the scale picture at (304, 233); the fan column to the
-// left of the divider, the profile row and the buttons below the chart.
+// The panel covers the Advanced mode's tab bar whole (it starts at y 81), so no tab shows cut in
+// half above it. The chart area at (325, 244) sits inside the scale picture at (304, 233); the fan
+// column to the left of the divider, the profile row and the buttons below the chart.
+constexpr int32_t kPanelTop = 81, kPanelBottom = 704;
 constexpr auto kLook =
-    Join(Box(node::kRoot, 0, 0, kDesignWidth, kDesignHeight), Backdrop(node::kBackdrop), Panel(node::kPanel, 94, 610),
-         Box(node::kChartEnabled, 304, 233, 546, 289), Picture(node::kChartEnabled, pictures::kFanChartEnabled),
-         Box(node::kChartDisabled, 304, 233, 546, 289), Picture(node::kChartDisabled, pictures::kFanChartDisabled),
-         Place(node::kTitle, 133, 122, 758), WhiteText(node::kTitle, 18), Place(node::kHelp, 133, 156, 758),
-         WhiteText(node::kHelp, 14), std::array<AttributeEntry, 1>{{{node::kHelp, Attr::TextColour, kHelpGrey}}},
+    Join(Box(node::kRoot, 0, 0, kDesignWidth, kDesignHeight), Backdrop(node::kBackdrop),
+         Panel(node::kPanel, kPanelTop, kPanelBottom - kPanelTop), Box(node::kChartEnabled, 304, 233, 546, 289),
+         Picture(node::kChartEnabled, pictures::kFanChartEnabled), Box(node::kChartDisabled, 304, 233, 546, 289),
+         Picture(node::kChartDisabled, pictures::kFanChartDisabled), Place(node::kTitle, 133, 122, 758),
+         WhiteText(node::kTitle, 18), Place(node::kHelp, 133, 156, 758), WhiteText(node::kHelp, 14),
+         std::array<AttributeEntry, 1>{{{node::kHelp, Attr::TextColour, kHelpGrey}}},
          Box(node::kFanColumn, 133, 239, 128, 332), Button(node::kOptimizeAll, 0, 0, 128, kButtonHeight),
          std::array<AttributeEntry, 4>{{{node::kSeparator, Attr::Y, 46},
                                         {node::kSeparator, Attr::Width, 128},

@@ -23,6 +23,7 @@
 #include "tests/features/advanced_fixture.h"
 #include "tests/firmware/simulated_hardware.h"
 #include "toolkit/animation/deferred_update.h"
+#include "toolkit/compositor/window_manager.h"
 
 namespace vorn::features::test {
 namespace {
@@ -266,6 +267,27 @@ TEST_F(FanPageTest, TheControlTypeSwitchTextsReadInEveryLook) {
   readable("focused under the pointer");
   control.OnFocusLost();
   readable("under the pointer");
+}
+
+// The page's panel lies over the Advanced mode's tab bar whole: no tab label shows cut in half
+// above the panel's top edge.
+TEST_F(FanPageTest, ThePanelCoversTheTabBarWhole) {
+  constexpr int32_t kTabBarTop = 81, kTabBarBottom = 110, kTabBarLeft = 44, kTabBarRight = 793;
+  toolkit::CWindowManager& windows = toolkit::CWindowManager::Instance();
+  windows.SetNotifySlots(
+      app().AddNotifyHandler(windows, toolkit::NotifyKind::kRender, toolkit::CWindowManager::kRenderArgument),
+      app().AddNotifyHandler(windows, toolkit::NotifyKind::kComposite, toolkit::CWindowManager::kCompositeArgument));
+  Open();
+  FanPageOpen();
+  RunPasses(1000);
+  const std::vector<uint32_t> pixels = machine().Screen().Pixels();
+  int64_t others = 0;
+  for (int32_t y = kTabBarTop; y < kTabBarBottom; ++y) {
+    for (int32_t x = kTabBarLeft; x < kTabBarRight; ++x) {
+      if ((pixels[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF) != (kPanelColour & 0xFFFFFF)) ++others;
+    }
+  }
+  EXPECT_EQ(others, 0);
 }
 
 }  // namespace
