@@ -18,11 +18,14 @@
 
 #include "tests/driver/power_on.h"
 #include "tests/firmware/file_system.h"
+#include "tests/firmware/random_walk.h"
 #include "tests/firmware/usb_tablet.h"
 #include "tests/netupdate/fake_network.h"
 
 namespace vorn::driver {
 namespace {
+
+using testfw::WalkKey;
 
 using namespace test;
 
@@ -35,15 +38,6 @@ constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
 
-uint64_t FromEnvironment(const char* name, uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
-struct WalkKey {
-  uint16_t scanCode;
-  char16_t character;
-};
 // The keys a user reaches for in setup, each F key among them, and a few to type with.
 constexpr WalkKey kWalkKeys[] = {
     {efi::scan::kUp, 0},
@@ -182,8 +176,8 @@ class Walk {
 };
 
 TEST(DriverWalk, ARandomWalkOverEveryScreenEndsCleanly) {
-  const uint64_t events = FromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
-  const uint64_t seed = FromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
+  const uint64_t events = testfw::WalkSettingFromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
+  const uint64_t seed = testfw::WalkSettingFromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
   Walk walk(events, seed);
   Variables nvram;
   while (!walk.Done() && !HasFatalFailure()) walk.PowerOnce(nvram);

@@ -19,11 +19,14 @@
 #include "tests/features/stack_paint.h"
 #include "tests/firmware/hii/strings.h"
 #include "tests/firmware/pool_allocator.h"
+#include "tests/firmware/random_walk.h"
 #include "tests/firmware/simulated_hardware.h"
 #include "toolkit/input/pointer_dispatcher.h"
 
 namespace vorn::features::test {
 namespace {
+
+using testfw::WalkKey;
 
 constexpr uint64_t kDefaultWalkEvents = 3000;
 constexpr uint64_t kDefaultWalkSeed = 16;
@@ -32,17 +35,8 @@ constexpr uint64_t kEventBoundMs = 30'000;
 constexpr uint64_t kEventPassesMs = 20;
 constexpr size_t kFirmwareStackBytes = size_t{128} << 10;  // the least UEFI gives boot services
 
-uint64_t FromEnvironment(const char* name, uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 // The keys a user reaches for in setup; F10 (save and reset) is among them: the test's main loop
 // ends as the machine would reset, and the walk goes on.
-struct WalkKey {
-  uint16_t scanCode;
-  char16_t character;
-};
 constexpr WalkKey kWalkKeys[] = {
     {efi::scan::kUp, 0},
     {efi::scan::kDown, 0},
@@ -143,8 +137,8 @@ class SetupWalkTest : public AdvancedTest {
 };
 
 TEST_F(SetupWalkTest, ARandomWalkOfKeysClicksAndDragsEndsCleanly) {
-  const uint64_t events = FromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
-  const uint64_t seed = FromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
+  const uint64_t events = testfw::WalkSettingFromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
+  const uint64_t seed = testfw::WalkSettingFromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
   std::mt19937_64 random(seed);
   StackPaint();
   Open();
