@@ -55,7 +55,9 @@ class TabletPointerTest : public ::testing::Test {
     return p;
   }
   efi::PointerDeviceProtocol* Located() {
-    return fw::LocateProtocol<efi::PointerDeviceProtocol>(efi::kPointerDeviceProtocolGuid).value();
+    auto found = fw::LocateProtocol<efi::PointerDeviceProtocol>(efi::kPointerDeviceProtocolGuid);
+    EXPECT_TRUE(found.ok());
+    return found.value_or(nullptr);
   }
   std::pair<uint32_t, uint32_t> Position(efi::PointerDeviceProtocol& p) {
     uint32_t x = 0, y = 0;

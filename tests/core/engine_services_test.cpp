@@ -51,7 +51,9 @@ TEST(Trace, ReportsTheMessageAsADebugStatusCode) {
 
 TEST(Trace, AnOverlongMessageEndsWithTheOverflowNotice) {
   testfw::Machine machine;
-  auto* builtIn = fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid).value();
+  const auto located = fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid);
+  ASSERT_TRUE(located.ok());
+  efi::StatusCodeRuntimeProtocol* builtIn = located.value();
   efi::StatusCodeRuntimeProtocol capture{CaptureReport};
   ASSERT_EQ(
       fw::Boot().ReinstallProtocolInterface(RouterHandle(), &efi::kStatusCodeRuntimeProtocolGuid, builtIn, &capture),
@@ -69,7 +71,9 @@ TEST(Trace, AnOverlongMessageEndsWithTheOverflowNotice) {
 
 TEST(Trace, FailsWithoutTheRouter) {
   testfw::Machine machine;
-  auto* router = fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid).value();
+  const auto located = fw::LocateProtocol<efi::StatusCodeRuntimeProtocol>(efi::kStatusCodeRuntimeProtocolGuid);
+  ASSERT_TRUE(located.ok());
+  efi::StatusCodeRuntimeProtocol* router = located.value();
   ASSERT_EQ(machine.Uninstall(RouterHandle(), efi::kStatusCodeRuntimeProtocolGuid, router), status::kSuccess);
   EXPECT_EQ(TraceDebugMessage(0, "lost"), status::kNotFound);
   machine.FailAllocation(1);

@@ -15,14 +15,16 @@ bool operator==(const efi::BltPixel& a, const efi::BltPixel& b) {
 }
 
 efi::GraphicsOutputProtocol* Gop() {
-  return fw::HandleProtocol<efi::GraphicsOutputProtocol>(fw::System().consoleOutHandle,
-                                                         efi::kGraphicsOutputProtocolGuid)
-      .value();
+  auto gop =
+      fw::HandleProtocol<efi::GraphicsOutputProtocol>(fw::System().consoleOutHandle, efi::kGraphicsOutputProtocolGuid);
+  EXPECT_TRUE(gop.ok());
+  return gop.value_or(nullptr);
 }
 
 TEST(Graphics, ModesIncludeTheChosenSizeAnd1024x768) {
   Machine machine(Machine::Options{.screenWidth = 800, .screenHeight = 600});
   efi::GraphicsOutputProtocol* gop = Gop();
+  ASSERT_NE(gop, nullptr);
   EXPECT_EQ(gop->mode->info->horizontalResolution, 800u);
   bool has1024 = false;
   for (uint32_t mode = 0; mode < gop->mode->maxMode; ++mode) {
@@ -38,6 +40,7 @@ TEST(Graphics, ModesIncludeTheChosenSizeAnd1024x768) {
 TEST(Graphics, BltDoesAllFourOperationsWithinBounds) {
   Machine machine;
   efi::GraphicsOutputProtocol* gop = Gop();
+  ASSERT_NE(gop, nullptr);
   FrameBuffer& screen = machine.Screen();
   efi::BltPixel red{0, 0, 255, 0};
   ASSERT_EQ(gop->Blt(gop, &red, efi::BltOperation::VideoFill, 0, 0, 10, 10, 4, 2, 0), efi::status::kSuccess);

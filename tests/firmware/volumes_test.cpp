@@ -22,16 +22,24 @@ struct OwnFile {
   efi::Guid name;
 };
 OwnFile FindOwnFile() {
-  auto* image = fw::HandleProtocol<efi::LoadedImageProtocol>(fw::ImageHandle(), efi::kLoadedImageProtocolGuid).value();
-  auto* volume =
-      fw::HandleProtocol<efi::FirmwareVolume2Protocol>(image->deviceHandle, efi::kFirmwareVolume2ProtocolGuid).value();
-  const efi::DevicePathProtocol* node = image->filePath;
+  auto image = fw::HandleProtocol<efi::LoadedImageProtocol>(fw::ImageHandle(), efi::kLoadedImageProtocolGuid);
+  if (!image.ok()) {
+    ADD_FAILURE() << "no loaded image";
+    return {};
+  }
+  auto volume =
+      fw::HandleProtocol<efi::FirmwareVolume2Protocol>(image.value()->deviceHandle, efi::kFirmwareVolume2ProtocolGuid);
+  if (!volume.ok()) {
+    ADD_FAILURE() << "no volume on the image's device";
+    return {};
+  }
+  const efi::DevicePathProtocol* node = image.value()->filePath;
   const efi::DevicePathProtocol* last = node;
   for (; !IsEndNode(node); node = NextNode(node)) last = node;
   EXPECT_EQ(last->subType, efi::device_path::kMediaFirmwareFile);
   efi::Guid name;
   std::memcpy(&name, reinterpret_cast<const uint8_t*>(last) + sizeof(efi::DevicePathProtocol), sizeof name);
-  return {volume, name};
+  return {volume.value(), name};
 }
 
 TEST(FirmwareVolumes, TheDriverFindsAndReadsItsOwnSections) {
@@ -40,6 +48,7 @@ TEST(FirmwareVolumes, TheDriverFindsAndReadsItsOwnSections) {
       .AddSection(efi::section_type::kRaw, {1, 2, 3})
       .AddSection(efi::section_type::kRaw, {4, 5, 6, 7, 8});
   const OwnFile own = FindOwnFile();
+  ASSERT_NE(own.volume, nullptr);
   EXPECT_EQ(own.name, kDriverFileGuid);
 
   // The second raw section, into a buffer the service allocates.

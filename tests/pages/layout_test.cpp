@@ -185,6 +185,8 @@ TEST_F(ScrollPaneTest, MessagesPassOnExceptTheTreeOnesAndReleasesReachTheParent)
   Root()->SetController(log);
   log->Release();
   pane->SetContent(content);
+  // The content view owns its children and releases them with itself; the analyzer cannot follow that.
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   auto* inside = new toolkit::CView(content);
   for (const WidgetMessage m : {WidgetMessage::CollapseAll, WidgetMessage::BringFocusIntoView, WidgetMessage::ExpandAll,
                                 WidgetMessage::NavigateTab, WidgetMessage::PointerIn}) {
@@ -192,6 +194,7 @@ TEST_F(ScrollPaneTest, MessagesPassOnExceptTheTreeOnesAndReleasesReachTheParent)
   }
   EXPECT_EQ(log->codes,
             (std::vector<uint32_t>{Code(WidgetMessage::BringFocusIntoView), Code(WidgetMessage::NavigateTab)}));
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
   pane->OnRelease({});
   EXPECT_EQ(log->releases, 1);
 }

@@ -58,10 +58,13 @@ TEST_F(WidgetTest, PressesGoToTheBehaviourOrOnToTheParent) {
   widget->OnRelease({});
   EXPECT_EQ(log->presses, 1);
   EXPECT_EQ(log->releases, 1);
+  // The holder owns its children and releases them with itself; the analyzer cannot follow that.
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   auto* sibling = new toolkit::CView(holder);
   (void)sibling;
   widget->EnableMove(true);
   widget->EnableResize(true);
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
   widget->OnPress({});
   EXPECT_EQ(holder->LastChild(), widget->View()) << "a moved widget comes to the front";
   EXPECT_TRUE(widget->MoveBehaviour().Dragging()) << "move wins over resize";

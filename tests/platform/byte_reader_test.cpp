@@ -18,7 +18,9 @@ Result<uint32_t> ReadTaggedLength(Bytes raw) {
 
 TEST(ByteReader, ReadsFieldsAndRefusesWhatIsNotThere) {
   const std::vector<uint8_t> good = {0x5A, 0x02, 0x00, 0xAA, 0xBB};
-  EXPECT_EQ(ReadTaggedLength(good).value(), 2u);
+  const Result<uint32_t> read = ReadTaggedLength(good);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value(), 2u);
 
   struct Case {
     std::vector<uint8_t> bytes;

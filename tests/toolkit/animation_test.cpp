@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ struct Owner : AnimationOwner {
     if (onEnd) onEnd();
   }
   void OnAnimationValue(uint32_t, double value) override {
-    log.push_back("value " + std::to_string(int(value * 100 + 0.5)));
+    log.push_back("value " + std::to_string(std::lround(value * 100)));
   }
 };
 

@@ -34,7 +34,9 @@ class PictureProviderTest : public test::ScreenTest {
  protected:
   void SetUp() override { ASSERT_TRUE(provider_.Install()); }
   static efi::Status Get(const efi::Guid& file, uint16_t id, Bytes& out) {
-    auto* protocol = fw::LocateProtocol<efi::PictureProviderProtocol>(efi::kPictureProviderProtocolGuid).value();
+    auto located = fw::LocateProtocol<efi::PictureProviderProtocol>(efi::kPictureProviderProtocolGuid);
+    if (!located.ok()) return located.status();
+    efi::PictureProviderProtocol* protocol = located.value();
     const void* data = nullptr;
     uint64_t size = 0;
     const efi::Status status = protocol->get(&file, id, &data, &size);

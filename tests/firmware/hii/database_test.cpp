@@ -29,8 +29,9 @@ std::vector<uint8_t> FormsAndStrings(const efi::Guid& guid, Bytes ifr = kFormsV1
 
 TEST(HiiDatabase, ListsExportsAndNamesTheDriverOfEachList) {
   Machine machine;
-  const efi::HiiDatabaseProtocol* db =
-      fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid).value();
+  const auto located = fw::LocateProtocol<efi::HiiDatabaseProtocol>(efi::kHiiDatabaseProtocolGuid);
+  ASSERT_TRUE(located.ok());
+  const efi::HiiDatabaseProtocol* db = located.value();
   const DevicePathBytes path = Path({PciNode(3, 0)});
   efi::Handle driver = nullptr;
   ASSERT_EQ(machine.Install(&driver, efi::kDevicePathProtocolGuid, const_cast<uint8_t*>(path.data())),

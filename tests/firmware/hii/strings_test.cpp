@@ -25,13 +25,19 @@ Strings TwoLanguages(Machine& machine) {
                         .Strings({{"en-US", {{1, u"Main"}, {2, u"Boot"}}},
                                   {"fr-FR", {{1, u"Principal"}, {2, u"Démarrage"}, {5, u"Sortie"}}}})
                         .Build();
-  auto* protocol = fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid).value();
-  return {protocol, machine.Hii().Add(list).value()};
+  const auto protocol = fw::LocateProtocol<efi::HiiStringProtocol>(efi::kHiiStringProtocolGuid);
+  const auto added = machine.Hii().Add(list);
+  if (!protocol.ok() || !added.ok()) {
+    ADD_FAILURE() << "the string service or the list is missing";
+    return {};
+  }
+  return {protocol.value(), added.value()};
 }
 
 TEST(HiiStrings, GetStringFollowsTheBufferSizeProtocolAndTellsLanguageFromId) {
   Machine machine;
   const Strings s = TwoLanguages(machine);
+  ASSERT_NE(s.protocol, nullptr);
   const uintptr_t needed = sizeof(u"Boot");
 
   uintptr_t size = 0;
@@ -81,6 +87,7 @@ TEST(HiiStrings, GetStringFollowsTheBufferSizeProtocolAndTellsLanguageFromId) {
 TEST(HiiStrings, LanguagesComeInPackageOrderThroughTheSizeProtocol) {
   Machine machine;
   const Strings s = TwoLanguages(machine);
+  ASSERT_NE(s.protocol, nullptr);
   uintptr_t size = 0;
   EXPECT_EQ(s.protocol->GetLanguages(s.protocol, s.list, nullptr, &size), efi::status::kBufferTooSmall);
   ASSERT_EQ(size, sizeof("en-US;fr-FR"));
@@ -212,6 +219,7 @@ efi::Status EFIAPI RecordAdd(uint8_t type, const efi::Guid*, const efi::HiiPacka
 TEST(HiiStrings, NewStringTakesAnIdPastEveryLanguageAndReservesItInTheOthers) {
   Machine machine;
   const Strings s = TwoLanguages(machine);
+  ASSERT_NE(s.protocol, nullptr);
   efi::StringId id = 0;
   ASSERT_EQ(s.protocol->NewString(s.protocol, s.list, &id, "en-US", nullptr, u"Exit", nullptr), efi::status::kSuccess);
   EXPECT_EQ(id, 6) << "French already uses ids up to 5";
