@@ -270,7 +270,8 @@ def test_the_running_version_is_up_to_date(make_machine, peers, tmp_path, keys, 
     machine, _, choice = open_network_page(make_machine, peers, tmp_path, keys, server_b=True)
     ended = CONNECT[connect](machine, choice)
     assert ended.match.group(1) == "result", f"{ended.text}\n{peers.logs()}"
-    assert machine.trace.find(r"^Vorn setup: network result: :\)$", since=choice.index)
+    # The result's line follows the group's, which is what ended the connection's wait.
+    machine.wait_for_trace(r"^Vorn setup: network result: :\)$", since=choice.index)
     settled(machine, box=GROUP_AREA)
     machine.screenshot("up-to-date")
     served = (tmp_path / "run" / "nginx-access.log").read_text()
