@@ -185,15 +185,7 @@ struct PostRig {
           bootedAt = machine.Now100ns();
           return status::kSuccess;
         }));
-    const testfw::DevicePathBytes path =
-        testfw::Path({testfw::PciNode(3, 0), testfw::FilePathNode(u"\\EFI\\target.efi")});
-    Bytes8 option;
-    ByteWriter out(option);
-    out.U32(1);  // active
-    out.U16(uint16_t(path.size()));
-    out.Utf16z(u"Disk");
-    out.Raw(path.data(), path.size());
-    machine.Variables().Seed(u"Boot0001", efi::kGlobalVariableGuid, kNvBsRt, option);
+    machine.Variables().Seed(u"Boot0001", efi::kGlobalVariableGuid, kNvBsRt, testfw::DiskBootOption());
     machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {1, 0});
   }
   // Setup runs: the display is linked in and returns at once. Only the first run returns as the

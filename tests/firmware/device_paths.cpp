@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/base/bytes.h"
+
 namespace vorn::testfw {
 namespace {
 
@@ -101,6 +103,18 @@ DevicePathBytes Path(std::initializer_list<DevicePathBytes> nodes) {
   const auto end = EndNode();
   path.insert(path.end(), end.begin(), end.end());
   return path;
+}
+
+std::vector<uint8_t> DiskBootOption() {
+  constexpr uint32_t kActive = 1;
+  const DevicePathBytes path = Path({PciNode(3, 0), FilePathNode(u"\\EFI\\target.efi")});
+  std::vector<uint8_t> option;
+  ByteWriter out(option);
+  out.U32(kActive);
+  out.U16(uint16_t(path.size()));
+  out.Utf16z(u"Disk");
+  out.Raw(path.data(), path.size());
+  return option;
 }
 
 }  // namespace vorn::testfw

@@ -40,6 +40,10 @@ DevicePathBytes FilePathNode(const std::u16string& name);
 // Nodes joined and ended.
 DevicePathBytes Path(std::initializer_list<DevicePathBytes> nodes);
 
+// The bytes of an active load option named "Disk" that starts \EFI\target.efi behind PCI device 3:
+// the disk's boot target of the machine tests.
+std::vector<uint8_t> DiskBootOption();
+
 inline const efi::DevicePathProtocol* AsPath(const DevicePathBytes& bytes) {
   return reinterpret_cast<const efi::DevicePathProtocol*>(bytes.data());
 }
