@@ -176,8 +176,8 @@ class Walk {
 };
 
 TEST(DriverWalk, ARandomWalkOverEveryScreenEndsCleanly) {
-  const uint64_t events = testfw::WalkSettingFromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
-  const uint64_t seed = testfw::WalkSettingFromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
+  const uint64_t events = testfw::NumberFromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
+  const uint64_t seed = testfw::NumberFromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
   Walk walk(events, seed);
   Variables nvram;
   while (!walk.Done() && !HasFatalFailure()) walk.PowerOnce(nvram);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/driver/power_on.h"
+#include "tests/firmware/environment.h"
 
 namespace vorn::driver {
 namespace {
@@ -186,11 +187,6 @@ void ExpectSoundEnd(const FaultedRoad& road, const std::string& what) {
       << what << ": Boot0001 left the order";
 }
 
-uint64_t FromEnvironment(const char* name, uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 TEST(MainRoad, EachVariableWriteFailingInTurnEndsInASaveOrAFailureSaid) {
   int saved = 0, failed = 0;
   for (uint64_t nth = 1;; ++nth) {
@@ -205,17 +201,20 @@ TEST(MainRoad, EachVariableWriteFailingInTurnEndsInASaveOrAFailureSaid) {
 }
 
 // Every allocation of the road fails in turn when VORN_ROAD_ALLOCATION_STRIDE is 1; by default a
-// spread of them, so that the tests stay quick.
+// spread of them, so that the tests stay quick. VORN_ROAD_ALLOCATION_FIRST starts the spread
+// elsewhere, so that runs with first 1 to N and stride N share every allocation between them.
 TEST(MainRoad, AllocationsFailingInTurnEndInASaveOrAFailureSaid) {
-  const uint64_t stride = std::max<uint64_t>(1, FromEnvironment("VORN_ROAD_ALLOCATION_STRIDE", 97));
+  const uint64_t stride = std::max<uint64_t>(1, testfw::NumberFromEnvironment("VORN_ROAD_ALLOCATION_STRIDE", 97));
+  const uint64_t first = std::max<uint64_t>(1, testfw::NumberFromEnvironment("VORN_ROAD_ALLOCATION_FIRST", 1));
   int runs = 0;
-  for (uint64_t nth = 1;; nth += stride) {
+  for (uint64_t nth = first;; nth += stride) {
     const FaultedRoad road = RunFaulted(Fault::Allocation, nth);
     if (!road.fired) break;
     ExpectSoundEnd(road, "allocation " + std::to_string(nth) + " fails");
     ++runs;
   }
-  std::printf("allocations failed: %d roads, one in %llu\n", runs, static_cast<unsigned long long>(stride));
+  std::printf("allocations failed: %d roads, one in %llu from allocation %llu\n", runs,
+              static_cast<unsigned long long>(stride), static_cast<unsigned long long>(first));
 }
 
 }  // namespace

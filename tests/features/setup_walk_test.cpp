@@ -137,8 +137,8 @@ class SetupWalkTest : public AdvancedTest {
 };
 
 TEST_F(SetupWalkTest, ARandomWalkOfKeysClicksAndDragsEndsCleanly) {
-  const uint64_t events = testfw::WalkSettingFromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
-  const uint64_t seed = testfw::WalkSettingFromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
+  const uint64_t events = testfw::NumberFromEnvironment("VORN_WALK_EVENTS", kDefaultWalkEvents);
+  const uint64_t seed = testfw::NumberFromEnvironment("VORN_WALK_SEED", kDefaultWalkSeed);
   std::mt19937_64 random(seed);
   StackPaint();
   Open();
