@@ -242,6 +242,7 @@ void DateTimeDialogOpen() {
       node.valueKind = pages::ValueKind::DialogNumber;
   });
   pages::PageItemShow(&root, nullptr);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: date and time dialog shown\n");
   StartClock();
 }
 

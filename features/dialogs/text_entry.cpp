@@ -2,6 +2,7 @@
 
 #include "core/hii/hii_strings.h"
 #include "core/input/action_map.h"
+#include "core/trace/trace.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
@@ -173,6 +174,8 @@ void TextEntryDialogShow(efi::HiiHandle handle, efi::StringId title, efi::String
   TakeText(handle, prompt, strings::kEditBoxPrompt);
   if (BuildTextEntryTree()) {
     pages::PageItemShow(Entry().tree.Root(), nullptr);
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: text entry shown, up to %u characters\n",
+                              unsigned(limit));
     if (gui.dialogActive && toolkit::CApplication::Exists()) {
       toolkit::CApplication& app = toolkit::CApplication::Instance();
       app.ClearPointerPressed();

@@ -119,7 +119,7 @@ struct CaptureState {
   // Its own volume list: the flash page's stays as it is.
   UsbVolumeList volumes;
   Interrupted interrupted;
-  bool busy = false;  // CaptureBusy
+  bool busy = false;  // CaptureBusy: a message of the capture is shown
 };
 
 CaptureState& State() {
@@ -226,7 +226,14 @@ void DriveChosen(ItemDescriptor& descriptor, const PageEvent& event) {
     GiveDrives(pages::PageItemFindByDescriptor(&descriptor, *State().chooser.Root()));
     return;
   }
-  if (*index != kCancelRequest) WriteTo(size_t(*index));
+  // Mended: F12 over the capture's own notice began a second capture, which took that notice for
+  // the page to go back to; the notice's loop had ended by then, and setup was left with its hot
+  // keys off for good. The notices of a capture are as busy as its missing-drive message.
+  if (*index != kCancelRequest) {
+    State().busy = true;
+    WriteTo(size_t(*index));
+    State().busy = false;
+  }
   Finish();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 
 #include "tests/driver/power_on.h"
@@ -76,16 +77,67 @@ constexpr WalkKey kWalkKeys[] = {
     {efi::scan::kInsert, 0},
 };
 
-// Escape closes what is open and goes back to the main page (or asks whether to quit there); F10
-// asks whether to save; Enter confirms either.
-constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
+// Escape closes what is open (the first an editor's, the second its dialog's) and goes back to the
+// main page, or asks whether to quit there; F10 asks whether to save; Enter confirms either.
+constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
 
 // The screens a walk reached, by the lines the driver writes when it shows them.
 constexpr const char* kScreenLines[] = {
-    "tab of form",         "dashboard shown",           "boot menu popup with",
-    "fan page shown",      "pinned items editor shown", "front page shown",
-    "flash utility shown", "profile page shown",        "network update page shown",
-    "page of form",        "save summary of",           "graphical setup shown",
+    "tab of form",
+    "dashboard shown",
+    "boot menu popup with",
+    "fan page shown",
+    "pinned items editor shown",
+    "front page shown",
+    "flash utility shown",
+    "profile page shown",
+    "network update page shown",
+    "page of form",
+    "save summary of",
+    "graphical setup shown",
+    "text entry shown",
+    "date and time dialog shown",
+};
+
+// A road some power-ons take first, to a screen random input seldom finds: each step's input is
+// given (again, up to its tries) until its line is in the trace; a line that does not come leaves
+// the rest of the power-on to the walk.
+struct RoadStep {
+  enum class Input { None, Key, Click } input;
+  WalkKey key;
+  uint32_t x, y;
+  const char* line;  // what shows that the step took
+  int tries;
+};
+
+constexpr uint32_t kClockX = 128, kClockY = 60;         // the Advanced mode's clock
+constexpr uint32_t kInternetX = 671, kInternetY = 399;  // the update method page's internet tile
+constexpr uint64_t kStepPatience = fw::Milliseconds(1500);
+
+constexpr RoadStep Await(const char* line) { return {RoadStep::Input::None, {}, 0, 0, line, 1}; }
+constexpr RoadStep Press(WalkKey key, const char* line, int tries = 1) {
+  return {RoadStep::Input::Key, key, 0, 0, line, tries};
+}
+constexpr RoadStep ClickAt(uint32_t x, uint32_t y, const char* line) {
+  return {RoadStep::Input::Click, {}, x, y, line, 2};
+}
+
+// The clock opens the date and time dialog.
+constexpr RoadStep kDateTimeRoad[] = {
+    Await("graphical setup shown"),
+    ClickAt(kClockX, kClockY, "date and time dialog shown"),
+};
+// The tuning tab's last row opens the profile page; Enter takes the drive, F2 asks for a name.
+constexpr RoadStep kProfileRoad[] = {
+    Await("graphical setup shown"),          Press({efi::scan::kRight, 0}, "tab of form 10009 shown", 10),
+    Press({efi::scan::kEnd, 0}, nullptr),    Press({0, u'\r'}, "profile page shown"),
+    Press({0, u'\r'}, "profile page lists"), Press({efi::scan::kF2, 0}, "text entry shown"),
+};
+// The update utility's internet tile, marked and then taken, opens the network update page.
+constexpr RoadStep kNetworkRoad[] = {
+    Await("flash utility shown"),
+    ClickAt(kInternetX, kInternetY, "update from the internet marked"),
+    ClickAt(kInternetX, kInternetY, "network update page shown"),
 };
 
 // One walk's events, spread over its power-ons.
@@ -108,6 +160,7 @@ class Walk {
     net::testing::FakeNetwork network(on.machine);
     entered_ = intoUpdate;
     lastEvent_ = 0;
+    ChooseRoad(intoUpdate);
     on.Run([this](PowerOn& run) { return Step(run); });
     for (const char* line : kScreenLines) reached_[line] += on.Find(line) >= 0 ? 1 : 0;
     if (std::getenv("VORN_WALK_VERBOSE") != nullptr)
@@ -136,6 +189,10 @@ class Walk {
       return false;
     }
     const uint64_t now = on.machine.Now100ns();
+    if (!road_.empty()) {
+      Steer(on, now);
+      return false;
+    }
     if (now - lastEvent_ < kEventGap) return false;
     lastEvent_ = now;
     if (left_ == 0) {
@@ -148,6 +205,53 @@ class Walk {
     --left_;
     Event(on.machine);
     return false;
+  }
+
+  // Half the power-ons into the update utility take the network road; a third of the others the
+  // profile road and a sixth the date and time road.
+  void ChooseRoad(bool intoUpdate) {
+    const int roll = std::uniform_int_distribution<int>(0, 5)(random_);
+    road_ = {};
+    if (intoUpdate && roll < 3)
+      road_ = kNetworkRoad;
+    else if (!intoUpdate && roll < 2)
+      road_ = kProfileRoad;
+    else if (!intoUpdate && roll == 2)
+      road_ = kDateTimeRoad;
+    stepGiven_ = false;
+    triesLeft_ = road_.empty() ? 0 : road_.front().tries;
+  }
+
+  void Steer(PowerOn& on, uint64_t now) {
+    const RoadStep& step = road_.front();
+    if (!stepGiven_) {
+      // A line awaited with no input may have come already; one an input brings comes after it.
+      stepMark_ = step.input == RoadStep::Input::None ? 0 : int(on.Trace().size());
+      Give(on.machine, step);
+      stepGiven_ = true;
+      stepTime_ = now;
+      --triesLeft_;
+      return;
+    }
+    const bool took = step.line == nullptr ? now - stepTime_ >= kEventGap : on.Find(step.line, stepMark_) >= 0;
+    if (took) {
+      road_ = road_.subspan(1);
+      stepGiven_ = false;
+      triesLeft_ = road_.empty() ? 0 : road_.front().tries;
+    } else if (now - stepTime_ >= kStepPatience) {
+      if (triesLeft_ > 0)
+        stepGiven_ = false;  // the input once more
+      else
+        road_ = {};  // the road is left to the walk
+    }
+  }
+
+  static void Give(testfw::Machine& machine, const RoadStep& step) {
+    switch (step.input) {
+      case RoadStep::Input::None: break;
+      case RoadStep::Input::Key: machine.PressKey(step.key.scanCode, step.key.character); break;
+      case RoadStep::Input::Click: machine.Tablet().Click(step.x, step.y); break;
+    }
   }
 
   void Event(testfw::Machine& machine) {
@@ -172,6 +276,11 @@ class Walk {
   bool entered_ = false;
   size_t leaveKey_ = 0;
   uint64_t lastEvent_ = 0;
+  std::span<const RoadStep> road_;
+  bool stepGiven_ = false;
+  int triesLeft_ = 0;
+  int stepMark_ = 0;
+  uint64_t stepTime_ = 0;
   std::map<std::string, int> reached_;
 };
 

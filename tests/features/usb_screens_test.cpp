@@ -281,5 +281,27 @@ TEST_F(CaptureTest, ACaptureInsideAQuestionLeavesTheQuestionOpenAndUnanswered) {
   EXPECT_EQ(stick.ReadFile(files[0])->size(), 54u + 4u * kWidth * kHeight);
 }
 
+// F12 while the capture's own notice is up does nothing: a second capture would take the notice
+// for the page to go back to, and leave setup with no dialog running but its hot keys off.
+TEST_F(CaptureTest, FTwelveOverTheCapturesNoticeIsIgnored) {
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  pages::FrontLinks().screenCaptureKey = ScreenCaptureKey;
+  ScreenCaptureKey();
+  RunPasses();
+  ASSERT_EQ(pages::GuiShownPage(), CaptureChooserTree());
+  bool noticeUp = false;
+  machine().Schedule(fw::Milliseconds(30), [this, &noticeUp] {
+    noticeUp = pages::GuiShownPage() == ConfirmBoxTree();
+    machine().PressKey(efi::scan::kF12, 0);
+  });
+  std::u16string said;
+  AnswerLater(130, said);
+  Press(0, kEnter);
+  EXPECT_TRUE(noticeUp);
+  EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+  EXPECT_FALSE(pages::Gui().dialogActive) << "no dialog runs, so the hot keys work";
+  EXPECT_EQ(stick.List(u"").size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorn::features::test
