@@ -81,9 +81,11 @@ constexpr WalkKey kWalkKeys[] = {
     {efi::scan::kInsert, 0},
 };
 
-// Escape closes what is open (the first an editor's, the second its dialog's) and goes back to the
-// main page, or asks whether to quit there; F10 asks whether to save; Enter confirms either.
-constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
+// Escape closes what is open and goes back to the main page (or asks whether to quit there); F10
+// asks whether to save; Enter confirms either. They come in random order: each screen has its
+// own way out (Escape twice from a file list, Escape and Enter from the profile page), and a fixed
+// cycle of them can go round one screen for good.
+constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
 
 // The screens a walk reached, by the lines the driver writes when it shows them.
 constexpr const char* kScreenLines[] = {
@@ -165,7 +167,6 @@ class Walk {
     entered_ = intoUpdate;
     lastEvent_ = 0;
     eventsHere_ = 0;
-    leaveKey_ = 0;
     ChooseRoad(intoUpdate);
     on.Run([this](PowerOn& run) { return Step(run); });
     std::string screens;
@@ -211,7 +212,7 @@ class Walk {
     if (left_ == 0 || eventsHere_ == kPowerOnEvents) {
       // The walk or this power-on's share of it is over: the leaving keys in turn end setup with
       // or without a save, and the reset or boot ends the run.
-      const WalkKey& key = kLeaveKeys[leaveKey_++ % std::size(kLeaveKeys)];
+      const WalkKey& key = kLeaveKeys[std::uniform_int_distribution<size_t>(0, std::size(kLeaveKeys) - 1)(random_)];
       on.machine.PressKey(key.scanCode, key.character);
       return false;
     }
@@ -288,7 +289,6 @@ class Walk {
   std::mt19937_64 random_;
   uint64_t powerOns_ = 0;
   bool entered_ = false;
-  size_t leaveKey_ = 0;
   uint64_t eventsHere_ = 0;
   uint64_t lastEvent_ = 0;
   std::span<const RoadStep> road_;
