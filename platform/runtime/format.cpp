@@ -67,6 +67,9 @@ void Number(Output& out, Spec spec, uint64_t value, unsigned base, bool upper, c
   Pad(out, spec, text, length, sign);
 }
 
+// The analyzer loses a list that FormatV copied and these take by reference, and reports every
+// read of it as of an uninitialised list.
+// NOLINTBEGIN(clang-analyzer-valist.Uninitialized)
 int64_t SignedArgument(const Spec& spec, va_list& args) {
   if (spec.size >= 2) return va_arg(args, long long);
   if (spec.size == 1) return va_arg(args, long);
@@ -174,6 +177,7 @@ int Format(char* buffer, size_t size, const char* format, va_list& args) {
   }
   return out.Finish();
 }
+// NOLINTEND(clang-analyzer-valist.Uninitialized)
 
 }  // namespace
 

@@ -27,7 +27,8 @@ Gauge& TheGauge() {
 
 [[gnu::noinline]] uint64_t CurrentStackAddress() {
   volatile uint8_t here = 0;
-  return reinterpret_cast<uintptr_t>(&here);
+  // The address is the measure; nothing reads through it.
+  return reinterpret_cast<uintptr_t>(&here);  // NOLINT(clang-analyzer-core.StackAddressEscape)
 }
 
 // Writing and reading the free stack below the live frames is the point here.

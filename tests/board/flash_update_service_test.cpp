@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ class FlashUpdateService : public ::testing::Test {
   ~FlashUpdateService() override { FlashUpdateUninstall(); }
 
   efi::FlashUpdateProtocol& Flash() {
-    return **fw::LocateProtocol<efi::FlashUpdateProtocol>(efi::kFlashUpdateProtocolGuid);
+    auto flash = fw::LocateProtocol<efi::FlashUpdateProtocol>(efi::kFlashUpdateProtocolGuid);
+    if (!flash) throw std::runtime_error("the flash update protocol is not installed");
+    return **flash;
   }
 
   testfw::Machine machine;

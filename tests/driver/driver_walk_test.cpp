@@ -35,8 +35,12 @@ constexpr uint64_t kDefaultWalkEvents = 400;
 constexpr uint64_t kPowerOnBound = fw::Milliseconds(uint64_t{10} * 60 * 1000);
 constexpr uint64_t kDefaultWalkSeed = 16;
 constexpr uint64_t kEventGap = fw::Milliseconds(80);
+// After this many events a power-on is left with the leaving keys, so that a walk has many.
+constexpr uint64_t kPowerOnEvents = 300;
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
+// The update request as the network stack's restart leaves it, which the utility clears at its start.
+constexpr uint32_t kNvBs = 3;
 constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
 
 // The keys a user reaches for in setup, each F key among them, and a few to type with; Up, Down
@@ -47,9 +51,11 @@ constexpr auto kWalkKeys =
          std::array<WalkKey, 2>{{{0, u'a'}, {0, u'\b'}}}, testfw::kFunctionKeys,
          std::array<WalkKey, 2>{{{efi::scan::kDelete, 0}, {efi::scan::kInsert, 0}}});
 
-// Escape closes what is open (the first an editor's, the second its dialog's) and goes back to the
-// main page, or asks whether to quit there; F10 asks whether to save; Enter confirms either.
-constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
+// Escape closes what is open and goes back to the main page (or asks whether to quit there); F10
+// asks whether to save; Enter confirms either. They come in random order: each screen has its
+// own way out (Escape twice from a file list, Escape and Enter from the profile page), and a fixed
+// cycle of them can go round one screen for good.
+constexpr WalkKey kLeaveKeys[] = {{efi::scan::kEsc, 0}, {efi::scan::kF10, 0}, {0, u'\r'}};
 
 // The screens a walk reached, by the lines the driver writes when it shows them.
 constexpr const char* kScreenLines[] = {
@@ -125,18 +131,26 @@ class Walk {
     const bool intoUpdate = std::uniform_int_distribution<int>(0, 3)(random_) == 0;
     PowerOn on(nvram);
     on.bound = kPowerOnBound;
-    if (intoUpdate) on.machine.Variables().Seed(u"EnterJxUpdate", kEnterUpdateGuid, kNvBsRt, {1});
+    if (intoUpdate) on.machine.Variables().Seed(u"EnterJxUpdate", kEnterUpdateGuid, kNvBs, {1});
     UsbDrive(on.machine);
     net::testing::FakeNetwork network(on.machine);
     entered_ = intoUpdate;
     lastEvent_ = 0;
+    eventsHere_ = 0;
     ChooseRoad(intoUpdate);
     on.Run([this](PowerOn& run) { return Step(run); });
-    for (const char* line : kScreenLines) reached_[line] += on.Find(line) >= 0 ? 1 : 0;
+    std::string screens;
+    for (const char* line : kScreenLines) {
+      const bool reached = on.Find(line) >= 0;
+      reached_[line] += reached ? 1 : 0;
+      if (reached) screens += std::string(screens.empty() ? "" : ", ") + line;
+    }
     if (std::getenv("VORN_WALK_VERBOSE") != nullptr)
-      std::printf("power-on %llu: %llu events left, %llu ms on the clock, %zu lines\n",
-                  static_cast<unsigned long long>(powerOns_), static_cast<unsigned long long>(left_),
-                  static_cast<unsigned long long>(on.machine.Now100ns() / fw::Milliseconds(1)), on.Trace().size());
+      std::printf("power-on %llu%s: %llu events left, %llu ms on the clock, %zu lines; %s\n",
+                  static_cast<unsigned long long>(powerOns_), intoUpdate ? " into the update utility" : "",
+                  static_cast<unsigned long long>(left_),
+                  static_cast<unsigned long long>(on.machine.Now100ns() / fw::Milliseconds(1)), on.Trace().size(),
+                  screens.c_str());
     std::fflush(stdout);
     nvram = on.Off();
   }
@@ -165,14 +179,15 @@ class Walk {
     }
     if (now - lastEvent_ < kEventGap) return false;
     lastEvent_ = now;
-    if (left_ == 0) {
-      // The walk is over: the leaving keys in turn end setup with or without a save, and the
-      // reset or boot ends the run.
-      const WalkKey& key = kLeaveKeys[leaveKey_++ % std::size(kLeaveKeys)];
+    if (left_ == 0 || eventsHere_ == kPowerOnEvents) {
+      // The walk or this power-on's share of it is over: the leaving keys in turn end setup with
+      // or without a save, and the reset or boot ends the run.
+      const WalkKey& key = kLeaveKeys[std::uniform_int_distribution<size_t>(0, std::size(kLeaveKeys) - 1)(random_)];
       on.machine.PressKey(key.scanCode, key.character);
       return false;
     }
     --left_;
+    ++eventsHere_;
     Event(on.machine);
     return false;
   }
@@ -244,7 +259,7 @@ class Walk {
   std::mt19937_64 random_;
   uint64_t powerOns_ = 0;
   bool entered_ = false;
-  size_t leaveKey_ = 0;
+  uint64_t eventsHere_ = 0;
   uint64_t lastEvent_ = 0;
   std::span<const RoadStep> road_;
   bool stepGiven_ = false;
