@@ -35,14 +35,7 @@ using fans::FanMode;
 using pages::CFanChartContainer;
 using pages::ElementRole;
 using pages::FanChartMode;
-using pages::ItemDescriptor;
 using pages::ItemState;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 
 constexpr size_t kCurvePoints = 5;
 constexpr uint32_t kFullDuty = 255;

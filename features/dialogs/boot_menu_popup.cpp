@@ -19,14 +19,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
-
 constexpr SubKind kTemplateText{0x10030};
 constexpr uint32_t kSeparatorColour = 0xFF777777;
 
@@ -52,30 +44,14 @@ void OnListEvent(ItemDescriptor& descriptor, const PageEvent& event);
 void OnCancel(ItemDescriptor& descriptor, const PageEvent& event);
 
 constexpr TemplateEntry kPopup[] = {
-    {.element = kRootElement, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 40961, .parent = kRootElement, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 40962, .parent = kRootElement, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = kFrameElement, .parent = kRootElement, .node = kFrameNode, .kind = NodeKind::SetupRow},
-    {.element = kTitleElement,
-     .parent = kFrameElement,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kBootMenuPopupTitle},
-    {.element = 40965, .parent = kFrameElement, .node = kSeparatorNode, .kind = NodeKind::Separator},
-    {.element = kListElement,
-     .parent = kFrameElement,
-     .node = kListNode,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex,
-     .callback = OnListEvent},
-    {.element = kCancelElement,
-     .parent = kRootElement,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = OnCancel},
+    FocusRoot(kRootElement, kRootNode),
+    Picture(40961, kRootElement, kBackdropNode),
+    Picture(40962, kRootElement, kPanelNode),
+    Row(kFrameElement, kRootElement, kFrameNode),
+    Text(kTitleElement, kFrameElement, kTitleNode, strings::kBootMenuPopupTitle),
+    Separator(40965, kFrameElement, kSeparatorNode),
+    List(kListElement, kFrameElement, kListNode, OnListEvent),
+    Pressable(kCancelElement, kRootElement, kCancelNode, strings::kButtonCancel, OnCancel),
 };
 
 constexpr pages::ElementRole kRoles[] = {

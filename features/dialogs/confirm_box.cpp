@@ -15,11 +15,6 @@ namespace vorn::features {
 namespace {
 
 using pages::ElementRole;
-using pages::NodeKind;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 
 constexpr SubKind kTemplateText{0x10030};
 constexpr pages::ElementId kPanelElement = 64;
@@ -48,33 +43,13 @@ void OnOk(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 void OnCancel(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 
 constexpr TemplateEntry kConfirmBox[] = {
-    {.element = 62, .node = kFrame, .kind = NodeKind::FocusCycle},
-    {.element = 63, .parent = 62, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = kPanelElement, .parent = 62, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = kConfirmTitleElement,
-     .parent = 62,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text},
-    {.element = kConfirmTextElement,
-     .parent = 62,
-     .node = kTextNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text},
-    {.element = kConfirmOkElement,
-     .parent = 62,
-     .node = kOkNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonOk,
-     .callback = OnOk},
-    {.element = kConfirmCancelElement,
-     .parent = 62,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = OnCancel},
+    FocusRoot(62, kFrame),
+    Picture(63, 62, kBackdropNode),
+    Picture(kPanelElement, 62, kPanelNode),
+    Text(kConfirmTitleElement, 62, kTitleNode),
+    Text(kConfirmTextElement, 62, kTextNode),
+    Pressable(kConfirmOkElement, 62, kOkNode, strings::kButtonOk, OnOk),
+    Pressable(kConfirmCancelElement, 62, kCancelNode, strings::kButtonCancel, OnCancel),
 };
 
 constexpr ElementRole kRoles[] = {

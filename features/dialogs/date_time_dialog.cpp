@@ -16,13 +16,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
-
 constexpr SubKind kButton{0x10015};
 constexpr int32_t kLiveRefreshMs = 1000;
 constexpr int32_t kSlashY = 43, kColonY = 40;
@@ -64,62 +57,37 @@ void OnField(ItemDescriptor& descriptor, const pages::PageEvent& event);
 void OnSave(ItemDescriptor&, const pages::PageEvent&) { DateTimeDialogSave(); }
 void OnCancel(ItemDescriptor&, const pages::PageEvent&) { DateTimeDialogCancel(); }
 
-constexpr TemplateEntry Label(pages::ElementId element, pages::ElementId parent, NodeId node, efi::StringId token) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Text,
-          .valueType = ValueType::Text,
-          .token = token};
-}
-constexpr TemplateEntry Field(pages::ElementId element, pages::ElementId parent, NodeId node) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::EditBox,
-          .valueType = ValueType::Signed16,
-          .callback = OnField};
+constexpr TemplateEntry Field(ElementId element, ElementId parent, NodeId node) {
+  return Valued(element, parent, node, NodeKind::EditBox, ValueType::Signed16, 0, OnField);
 }
 
 constexpr TemplateEntry kDateTimeDialog[] = {
-    {.element = 40960, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 40961, .parent = 40960, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 40962, .parent = 40960, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    Label(40963, 40960, kTitleNode, strings::kDateTimeTitle),
-    Label(40964, 40960, kHelpNode, strings::kDateTimeHelp),
-    {.element = 40965, .parent = 40960, .node = kDateRowNode, .kind = NodeKind::PageContainer},
-    Label(40969, 40965, kMonthLabelNode, strings::kDateMonth),
-    Label(40972, 40965, kDayLabelNode, strings::kDateDay),
-    Label(40966, 40965, kYearLabelNode, strings::kDateYear),
+    FocusRoot(40960, kRootNode),
+    Picture(40961, 40960, kBackdropNode),
+    Picture(40962, 40960, kPanelNode),
+    Text(40963, 40960, kTitleNode, strings::kDateTimeTitle),
+    Text(40964, 40960, kHelpNode, strings::kDateTimeHelp),
+    Frame(40965, 40960, kDateRowNode),
+    Text(40969, 40965, kMonthLabelNode, strings::kDateMonth),
+    Text(40972, 40965, kDayLabelNode, strings::kDateDay),
+    Text(40966, 40965, kYearLabelNode, strings::kDateYear),
     Field(40970, 40965, kMonthNode),
-    Label(40971, 40965, kFirstSlashNode, strings::kDateSeparator),
+    Text(40971, 40965, kFirstSlashNode, strings::kDateSeparator),
     Field(40973, 40965, kDayNode),
-    Label(40974, 40965, kSecondSlashNode, strings::kDateSeparator),
+    Text(40974, 40965, kSecondSlashNode, strings::kDateSeparator),
     Field(40967, 40965, kYearNode),
-    {.element = 40975, .parent = 40960, .node = kTimeRowNode, .kind = NodeKind::PageContainer},
-    Label(40976, 40975, kHourLabelNode, strings::kTimeHour),
-    Label(40979, 40975, kMinuteLabelNode, strings::kTimeMinute),
-    Label(40982, 40975, kSecondLabelNode, strings::kTimeSecond),
+    Frame(40975, 40960, kTimeRowNode),
+    Text(40976, 40975, kHourLabelNode, strings::kTimeHour),
+    Text(40979, 40975, kMinuteLabelNode, strings::kTimeMinute),
+    Text(40982, 40975, kSecondLabelNode, strings::kTimeSecond),
     Field(40977, 40975, kHourNode),
-    Label(40978, 40975, kFirstColonNode, strings::kTimeSeparator),
+    Text(40978, 40975, kFirstColonNode, strings::kTimeSeparator),
     Field(40980, 40975, kMinuteNode),
-    Label(40981, 40975, kSecondColonNode, strings::kTimeSeparator),
+    Text(40981, 40975, kSecondColonNode, strings::kTimeSeparator),
     Field(40983, 40975, kSecondNode),
-    {.element = 40984, .parent = 40960, .node = kButtonsNode, .kind = NodeKind::PageContainer},
-    {.element = 40985,
-     .parent = 40984,
-     .node = kSaveNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonSave,
-     .callback = OnSave},
-    {.element = 40986,
-     .parent = 40984,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kDateTimeCancel,
-     .callback = OnCancel},
+    Frame(40984, 40960, kButtonsNode),
+    Pressable(40985, 40984, kSaveNode, strings::kButtonSave, OnSave),
+    Pressable(40986, 40984, kCancelNode, strings::kDateTimeCancel, OnCancel),
 };
 
 constexpr pages::ElementRole kRoles[] = {

@@ -12,6 +12,7 @@
 #include "pages/widgets/controls/edit_box_control.h"
 #include "pages/widgets/controls/list_box_control.h"
 #include "pages/widgets/controls/text_control.h"
+#include "platform/base/join.h"
 
 namespace vorn::features {
 
@@ -34,13 +35,7 @@ using pages::kDirectEntry;
 using pages::kEditLabelX;
 using pages::kLabelVerticalAlign;
 
-template <size_t... N>
-constexpr auto Join(const std::array<AttributeEntry, N>&... groups) {
-  std::array<AttributeEntry, (N + ...)> joined{};
-  size_t at = 0;
-  ((std::copy(groups.begin(), groups.end(), joined.begin() + at), at += N), ...);
-  return joined;
-}
+using vorn::Join;
 
 constexpr std::array<AttributeEntry, 4> Box(NodeId node, int32_t x, int32_t y, int32_t width, int32_t height) {
   return {{{node, Attr::X, x}, {node, Attr::Y, y}, {node, Attr::Width, width}, {node, Attr::Height, height}}};

@@ -25,12 +25,6 @@ namespace {
 
 using engine::ControlRecord;
 using engine::SecretBuffer;
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 
 constexpr SubKind kDialogRoot{0x10140};
 constexpr SubKind kTemplateText{0x10030};
@@ -65,67 +59,27 @@ enum Node : NodeId {
 void OnOk(ItemDescriptor& descriptor, const pages::PageEvent& event);
 void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent& event);
 
+constexpr TemplateEntry PasswordField(ElementId element, ElementId parent, NodeId node) {
+  return Valued(element, parent, node, NodeKind::EditBox, ValueType::Password);
+}
+
 constexpr TemplateEntry kPasswordDialog[] = {
-    {.element = kRootElement, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 25, .parent = 24, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 26, .parent = 24, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = 27,
-     .parent = 24,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kEnterPassword},
+    FocusRoot(kRootElement, kRootNode),
+    Picture(25, 24, kBackdropNode),
+    Picture(26, 24, kPanelNode),
+    Text(27, 24, kTitleNode, strings::kEnterPassword),
     {.element = 28, .parent = 24, .node = kRowsNode, .kind = NodeKind::VerticalList},
-    {.element = kCurrentRow, .parent = 28, .node = kCurrentRowNode, .kind = NodeKind::SetupRow},
-    {.element = kCurrentLabel,
-     .parent = kCurrentRow,
-     .node = kCurrentLabelNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kEnterCurrentPassword},
-    {.element = kCurrentField,
-     .parent = kCurrentRow,
-     .node = kCurrentFieldNode,
-     .kind = NodeKind::EditBox,
-     .valueType = ValueType::Password},
-    {.element = 32, .parent = 28, .node = kNewRowNode, .kind = NodeKind::SetupRow},
-    {.element = 33,
-     .parent = 32,
-     .node = kNewLabelNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kCreateNewPassword},
-    {.element = kNewField,
-     .parent = 32,
-     .node = kNewFieldNode,
-     .kind = NodeKind::EditBox,
-     .valueType = ValueType::Password},
-    {.element = 35, .parent = 28, .node = kConfirmRowNode, .kind = NodeKind::SetupRow},
-    {.element = 36,
-     .parent = 35,
-     .node = kConfirmLabelNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kConfirmNewPassword},
-    {.element = kConfirmField,
-     .parent = 35,
-     .node = kConfirmFieldNode,
-     .kind = NodeKind::EditBox,
-     .valueType = ValueType::Password},
-    {.element = 38,
-     .parent = 24,
-     .node = kOkNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonOk,
-     .callback = OnOk},
-    {.element = 39,
-     .parent = 24,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = OnCancel},
+    Row(kCurrentRow, 28, kCurrentRowNode),
+    Text(kCurrentLabel, kCurrentRow, kCurrentLabelNode, strings::kEnterCurrentPassword),
+    PasswordField(kCurrentField, kCurrentRow, kCurrentFieldNode),
+    Row(32, 28, kNewRowNode),
+    Text(33, 32, kNewLabelNode, strings::kCreateNewPassword),
+    PasswordField(kNewField, 32, kNewFieldNode),
+    Row(35, 28, kConfirmRowNode),
+    Text(36, 35, kConfirmLabelNode, strings::kConfirmNewPassword),
+    PasswordField(kConfirmField, 35, kConfirmFieldNode),
+    Pressable(38, 24, kOkNode, strings::kButtonOk, OnOk),
+    Pressable(39, 24, kCancelNode, strings::kButtonCancel, OnCancel),
 };
 
 constexpr pages::ElementRole kRoles[] = {
@@ -140,7 +94,7 @@ constexpr pages::ElementRole kRoles[] = {
     {39, kTemplateText, pages::CallbackWord::FollowUp},
 };
 
-constexpr std::array<AttributeEntry, 6> Row(NodeId node) {
+constexpr std::array<AttributeEntry, 6> RowLook(NodeId node) {
   return {{{node, Attr::AutoHeight, 1},
            {node, Attr::Extra0 + 2, 10},
            {node, Attr::Extra0 + 3, 10},
@@ -148,10 +102,10 @@ constexpr std::array<AttributeEntry, 6> Row(NodeId node) {
            {node, Attr::Extra0 + 5, 10},
            {node, Attr::X, 50}}};
 }
-constexpr std::array<AttributeEntry, 3> Label(NodeId node) {
+constexpr std::array<AttributeEntry, 3> LabelLook(NodeId node) {
   return {{{node, Attr::AutoHeight, 1}, {node, Attr::FontSize, 15}, {node, Attr::TextColour, kWhite}}};
 }
-constexpr std::array<AttributeEntry, 5> Field(NodeId node) {
+constexpr std::array<AttributeEntry, 5> FieldLook(NodeId node) {
   return {{{node, Attr::MarginX, 10},
            {node, Attr::MarginY, 10},
            {node, Attr::FontSize, 15},
@@ -164,18 +118,18 @@ constexpr auto kPasswordDialogLook = Join(
     Place(kTitleNode, 200, 244, 600),
     std::array<AttributeEntry, 3>{
         {{kTitleNode, Attr::AutoHeight, 1}, {kTitleNode, Attr::FontSize, 25}, {kTitleNode, Attr::TextColour, kWhite}}},
-    Box(kRowsNode, 200, 350, 900, 700), Row(kCurrentRowNode),
+    Box(kRowsNode, 200, 350, 900, 700), RowLook(kCurrentRowNode),
     std::array<AttributeEntry, 2>{{{kCurrentRowNode, Attr::Y, 380}, {kCurrentRowNode, Attr::Width, 800}}},
-    Place(kCurrentLabelNode, 200, 380, 200), Label(kCurrentLabelNode),
+    Place(kCurrentLabelNode, 200, 380, 200), LabelLook(kCurrentLabelNode),
     std::array<AttributeEntry, 2>{{{kCurrentFieldNode, Attr::Width, 280}, {kCurrentFieldNode, Attr::Height, 30}}},
-    Field(kCurrentFieldNode), Row(kNewRowNode),
+    FieldLook(kCurrentFieldNode), RowLook(kNewRowNode),
     std::array<AttributeEntry, 2>{{{kNewRowNode, Attr::Y, 450}, {kNewRowNode, Attr::Width, 600}}},
-    Place(kNewLabelNode, 100, 450, 200), Label(kNewLabelNode), Box(kNewFieldNode, 300, 450, 280, 30),
-    Field(kNewFieldNode), Row(kConfirmRowNode),
+    Place(kNewLabelNode, 100, 450, 200), LabelLook(kNewLabelNode), Box(kNewFieldNode, 300, 450, 280, 30),
+    FieldLook(kNewFieldNode), RowLook(kConfirmRowNode),
     std::array<AttributeEntry, 2>{{{kConfirmRowNode, Attr::Y, 500}, {kConfirmRowNode, Attr::Width, 600}}},
-    Place(kConfirmLabelNode, 100, 500, 200), Label(kConfirmLabelNode),
+    Place(kConfirmLabelNode, 100, 500, 200), LabelLook(kConfirmLabelNode),
     std::array<AttributeEntry, 2>{{{kConfirmFieldNode, Attr::Width, 280}, {kConfirmFieldNode, Attr::Height, 30}}},
-    Field(kConfirmFieldNode), Box(kOkNode, 500, 526, 100, 36), ButtonColours(kOkNode),
+    FieldLook(kConfirmFieldNode), Box(kOkNode, 500, 526, 100, 36), ButtonColours(kOkNode),
     Box(kCancelNode, 636, 526, 100, 36), ButtonColours(kCancelNode));
 
 // One field's descriptor (bound to the question) and what was typed into it.

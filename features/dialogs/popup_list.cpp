@@ -19,13 +19,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
-
 constexpr SubKind kPopupRoot{0x10160};
 constexpr SubKind kTemplateText{0x10030};
 constexpr SubKind kDialogList{0x1001E};
@@ -60,43 +53,17 @@ void OnOk(ItemDescriptor& descriptor, const pages::PageEvent& event);
 void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent& event);
 
 constexpr TemplateEntry kPopupList[] = {
-    {.element = kRootElement, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 18, .parent = 17, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = kRowElement, .parent = 17, .node = kRowNode, .kind = NodeKind::SetupRow},
-    {.element = kTitleElement,
-     .parent = kRowElement,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kSelectFileSystem},
-    {.element = kHelpElement,
-     .parent = kRowElement,
-     .node = kHelpNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kEmptyText},
-    {.element = 26, .parent = kRowElement, .node = kSeparatorNode, .kind = NodeKind::Separator},
-    {.element = 25, .parent = kRowElement, .node = kListPageNode, .kind = NodeKind::PageContainer},
-    {.element = kListElement,
-     .parent = 25,
-     .node = kListNode,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex},
-    {.element = 28, .parent = 25, .node = kButtonsNode, .kind = NodeKind::PageContainer},
-    {.element = 22,
-     .parent = 28,
-     .node = kOkNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonOk,
-     .callback = OnOk},
-    {.element = 23,
-     .parent = 28,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = OnCancel},
+    FocusRoot(kRootElement, kRootNode),
+    Picture(18, 17, kBackdropNode),
+    Row(kRowElement, 17, kRowNode),
+    Text(kTitleElement, kRowElement, kTitleNode, strings::kSelectFileSystem),
+    Text(kHelpElement, kRowElement, kHelpNode, strings::kEmptyText),
+    Separator(26, kRowElement, kSeparatorNode),
+    Frame(25, kRowElement, kListPageNode),
+    List(kListElement, 25, kListNode),
+    Frame(28, 25, kButtonsNode),
+    Pressable(22, 28, kOkNode, strings::kButtonOk, OnOk),
+    Pressable(23, 28, kCancelNode, strings::kButtonCancel, OnCancel),
 };
 
 constexpr pages::ElementRole kRoles[] = {

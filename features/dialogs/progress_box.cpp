@@ -17,12 +17,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::NodeKind;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
-
 constexpr SubKind kProgressRoot{0x10120};
 constexpr SubKind kTemplateText{0x10030};
 constexpr SubKind kProgressBar{0x10121};
@@ -42,25 +36,13 @@ enum Node : NodeId {
 };
 
 constexpr TemplateEntry kProgressDialog[] = {
-    {.element = 69, .node = kRootNode, .kind = NodeKind::PageContainer},
-    {.element = 70, .parent = 69, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 71, .parent = 69, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = kTitleElement, .parent = 69, .node = kTitleNode, .kind = NodeKind::Text, .valueType = ValueType::Text},
-    {.element = kMessageElement,
-     .parent = 69,
-     .node = kMessageNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text},
-    {.element = kPercentElement,
-     .parent = 69,
-     .node = kPercentNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text},
-    {.element = kBarElement,
-     .parent = 69,
-     .node = kBarNode,
-     .kind = NodeKind::ProgressBar,
-     .valueType = ValueType::Signed64},
+    Frame(69, 0, kRootNode),
+    Picture(70, 69, kBackdropNode),
+    Picture(71, 69, kPanelNode),
+    Text(kTitleElement, 69, kTitleNode),
+    Text(kMessageElement, 69, kMessageNode),
+    Text(kPercentElement, 69, kPercentNode),
+    Valued(kBarElement, 69, kBarNode, NodeKind::ProgressBar, ValueType::Signed64),
 };
 
 constexpr pages::ElementRole kRoles[] = {

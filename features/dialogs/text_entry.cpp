@@ -16,13 +16,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
-
 constexpr SubKind kTextEntryField{0x1001F};
 constexpr SubKind kButton{0x10015};
 constexpr uint32_t kFieldDisabledColour = kGrey;
@@ -43,41 +36,14 @@ void OnOk(ItemDescriptor& descriptor, const pages::PageEvent& event);
 void OnClose(ItemDescriptor& descriptor, const pages::PageEvent& event);
 
 constexpr TemplateEntry kTextEntry[] = {
-    {.element = 36864, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 36865, .parent = 36864, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 36866, .parent = 36864, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = 36868,
-     .parent = 36864,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kEditBoxTitle},
-    {.element = 36869,
-     .parent = 36864,
-     .node = kPromptNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kEditBoxPrompt},
-    {.element = kEntryElement,
-     .parent = 36864,
-     .node = kEntryNode,
-     .kind = NodeKind::EditBox,
-     .valueType = ValueType::Text,
-     .callback = OnClose},
-    {.element = kOkElement,
-     .parent = 36864,
-     .node = kOkNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonOk,
-     .callback = OnOk},
-    {.element = kCancelElement,
-     .parent = 36864,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = OnClose},
+    FocusRoot(36864, kRootNode),
+    Picture(36865, 36864, kBackdropNode),
+    Picture(36866, 36864, kPanelNode),
+    Text(36868, 36864, kTitleNode, strings::kEditBoxTitle),
+    Text(36869, 36864, kPromptNode, strings::kEditBoxPrompt),
+    Valued(kEntryElement, 36864, kEntryNode, NodeKind::EditBox, ValueType::Text, 0, OnClose),
+    Pressable(kOkElement, 36864, kOkNode, strings::kButtonOk, OnOk),
+    Pressable(kCancelElement, 36864, kCancelNode, strings::kButtonCancel, OnClose),
 };
 
 constexpr pages::ElementRole kRoles[] = {

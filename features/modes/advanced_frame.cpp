@@ -10,6 +10,7 @@
 #include "features/board/hii_text.h"
 #include "features/dialogs/date_time_dialog.h"
 #include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
 #include "features/exit/exit_actions.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_parts.h"
@@ -36,13 +37,6 @@ namespace vorn::features {
 namespace {
 
 using pages::ElementRole;
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 using namespace adv_node;
 
 constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;

@@ -34,13 +34,6 @@ namespace {
 
 using engine::ControlRecord;
 using engine::EngineControlType;
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 
 constexpr std::u16string_view kLogName = u"BiosEventLog";
 constexpr efi::Guid kLogGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
@@ -232,77 +225,24 @@ enum Node : NodeId {
   kCancelNode,
 };
 
-constexpr TemplateEntry kSummary[] = {
-    {.element = 40960, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 40961, .parent = 40960, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 40962, .parent = 40960, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = 40963, .parent = 40960, .node = kBodyNode, .kind = NodeKind::SetupRow},
-    {.element = 40964,
-     .parent = 40963,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kSaveAndReset},
-    {.element = 40966,
-     .parent = 40963,
-     .node = kTextNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kSaveAndResetQuestion},
-    {.element = 40965, .parent = 40963, .node = kSeparatorNode, .kind = NodeKind::Separator},
-    {.element = 40967,
-     .parent = 40963,
-     .node = kListNode,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex,
-     .callback = ChangeLogFillSummary},
-    {.element = 40968,
-     .parent = 40960,
-     .node = kOkNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonOk,
-     .callback = ChangeLogSaveAndExit},
-    {.element = 40969,
-     .parent = 40960,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = BackToMain},
-};
-constexpr TemplateEntry kViewer[] = {
-    {.element = 40960, .node = kRootNode, .kind = NodeKind::FocusCycle},
-    {.element = 40961, .parent = 40960, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 40962, .parent = 40960, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = 40963, .parent = 40960, .node = kBodyNode, .kind = NodeKind::SetupRow},
-    {.element = 40964,
-     .parent = 40963,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kLastModifiedTitle},
-    {.element = 40966,
-     .parent = 40963,
-     .node = kTextNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kLastModifiedText},
-    {.element = 40965, .parent = 40963, .node = kSeparatorNode, .kind = NodeKind::Separator},
-    {.element = 40967,
-     .parent = 40963,
-     .node = kListNode,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex,
-     .callback = ChangeLogFillViewer},
-    {.element = 40968,
-     .parent = 40960,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = BackToMain},
-};
+// What both dialogs show: a title, a line of text and the list of changes the handler fills.
+constexpr std::array<TemplateEntry, 8> LogBody(efi::StringId title, efi::StringId text, ElementHandler fill) {
+  return {{
+      FocusRoot(40960, kRootNode),
+      Picture(40961, 40960, kBackdropNode),
+      Picture(40962, 40960, kPanelNode),
+      Row(40963, 40960, kBodyNode),
+      Text(40964, 40963, kTitleNode, title),
+      Text(40966, 40963, kTextNode, text),
+      Separator(40965, 40963, kSeparatorNode),
+      List(40967, 40963, kListNode, fill),
+  }};
+}
+constexpr auto kSummary = Join(LogBody(strings::kSaveAndReset, strings::kSaveAndResetQuestion, ChangeLogFillSummary),
+                               std::array{Pressable(40968, 40960, kOkNode, strings::kButtonOk, ChangeLogSaveAndExit),
+                                          Pressable(40969, 40960, kCancelNode, strings::kButtonCancel, BackToMain)});
+constexpr auto kViewer = Join(LogBody(strings::kLastModifiedTitle, strings::kLastModifiedText, ChangeLogFillViewer),
+                              std::array{Pressable(40968, 40960, kCancelNode, strings::kButtonCancel, BackToMain)});
 constexpr pages::ElementRole kRoles[] = {
     {40964, kTextRole},   {40966, kTextRole},   {40967, kListRole, pages::CallbackWord::Choice},
     {40968, kButtonRole}, {40969, kButtonRole},

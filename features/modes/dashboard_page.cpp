@@ -2,6 +2,7 @@
 // made at run time (one a fan, one a shown boot option).
 #include "features/dialogs/date_time_dialog.h"
 #include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/boot_priority.h"
 #include "features/modes/dashboard_parts.h"
@@ -23,13 +24,6 @@ namespace vorn::features {
 namespace {
 
 using pages::ElementRole;
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 using namespace dash_node;
 namespace str = strings;
 
@@ -48,29 +42,6 @@ void OpenFanPage(ItemDescriptor&, const PageEvent& event) {
   if (pages::TooltipFollowPointer(event, strings::kFanPageTooltip, pages::TooltipEdge::ShowOnlyInside)) return;
   if (!event.Is(pages::EventCode::Activate)) return;
   if (auto* open = pages::FrontLinks().fanPageHotKey) open();
-}
-
-constexpr TemplateEntry Text(pages::ElementId element, pages::ElementId parent, NodeId node, efi::StringId token) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Text,
-          .valueType = ValueType::Text,
-          .token = token};
-}
-constexpr TemplateEntry Node(pages::ElementId element, pages::ElementId parent, NodeId node, NodeKind kind,
-                             pages::ElementHandler callback = nullptr) {
-  return {.element = element, .parent = parent, .node = node, .kind = kind, .callback = callback};
-}
-constexpr TemplateEntry Button(pages::ElementId element, pages::ElementId parent, NodeId node, efi::StringId token,
-                               pages::ElementHandler callback) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Submenu,
-          .valueType = ValueType::Text,
-          .token = token,
-          .callback = callback};
 }
 
 constexpr pages::ElementId kRootElement = 45056;
@@ -92,7 +63,7 @@ constexpr TemplateEntry kPage[] = {
     Node(45067, 45064, 47115, NodeKind::PictureBox),
     Node(45068, 45064, 47116, NodeKind::PictureBox),
     Node(45069, 45064, 47117, NodeKind::HorizontalList),
-    Button(45074, 45069, kLanguageButton, str::kLanguageButton, DashboardLanguageButtonEvent),
+    Pressable(45074, 45069, kLanguageButton, str::kLanguageButton, DashboardLanguageButtonEvent),
     // Information, temperature and voltages.
     Node(45082, 45057, 47130, NodeKind::PageContainer),
     Node(45083, 45082, 47131, NodeKind::SetupRow),
@@ -132,12 +103,8 @@ constexpr TemplateEntry kPage[] = {
     Text(45122, 45116, 47167, str::kDashSataPort5),
     Node(45111, 45099, 47161, NodeKind::SetupRow),
     Text(45112, 45111, 47160, str::kDashMemoryProfileTitle),
-    {.element = kMemoryProfileElement,
-     .parent = 45111,
-     .node = kMemoryProfileList,
-     .kind = NodeKind::OneOf,
-     .valueType = ValueType::OneOfIndex,
-     .callback = DashboardMemoryProfileChange},
+    Valued(kMemoryProfileElement, 45111, kMemoryProfileList, NodeKind::OneOf, ValueType::OneOfIndex, 0,
+           DashboardMemoryProfileChange),
     Text(45114, 45111, kMemoryProfileText, str::kDashMemoryProfileText),
     // Fans.
     Node(45133, 45057, 47177, NodeKind::PageContainer),
@@ -147,7 +114,7 @@ constexpr TemplateEntry kPage[] = {
     Text(45141, 45133, 47185, str::kDashCpuFanChart),
     Node(45142, 45133, 47186, NodeKind::PictureBox),
     Node(45143, 45133, kFanChart, NodeKind::Chart),
-    Button(45144, 45133, 47188, str::kDashFanControlButton, OpenFanPage),
+    Pressable(45144, 45133, 47188, str::kDashFanControlButton, OpenFanPage),
     // The tuning dial.
     Node(45146, 45057, 47190, NodeKind::PageContainer),
     Node(45148, 45146, kTuningPanel, NodeKind::PageContainer),
@@ -158,27 +125,27 @@ constexpr TemplateEntry kPage[] = {
     Text(45160, 45148, 47204, str::kDashTuningQuiet),
     Text(45162, 45148, 47206, str::kDashTuningPerformance),
     Text(45164, 45148, 47208, str::kDashTuningEnergySaving),
-    Button(45165, 45148, kTuningLabel, str::kDashModeLabel, DashboardTuningNext),
+    Pressable(45165, 45148, kTuningLabel, str::kDashModeLabel, DashboardTuningNext),
     Node(45166, 45148, 47210, NodeKind::Submenu, DashboardTuningPrev),
     Node(45167, 45148, 47211, NodeKind::Submenu, DashboardTuningNext),
     // Boot priority.
     Node(45168, 45146, kBootPanel, NodeKind::PageContainer),
     Text(45169, 45168, 47213, str::kDashBootPriority),
     Text(45170, 45168, 47214, str::kDashBootPriorityHelp),
-    Button(45171, 45168, 47215, str::kDashSwitchAll, DashboardSwitchAll),
+    Pressable(45171, 45168, 47215, str::kDashSwitchAll, DashboardSwitchAll),
     Node(45172, 45168, kBootList, NodeKind::Reorder, DashboardBootListEvent),
     Node(45173, 45146, 47217, NodeKind::PageContainer),
     Node(45174, 45173, 47218, NodeKind::PictureBox),
-    Button(45175, 45173, 47219, str::kDashBootMenuButton, DashboardBootMenuButton),
+    Pressable(45175, 45173, 47219, str::kDashBootMenuButton, DashboardBootMenuButton),
     // The bottom bar.
     Node(45176, 45057, 47238, NodeKind::SetupRow),
-    Button(45178, 45176, 47240, str::kDashDefaultButton, DashboardDefaultButton),
+    Pressable(45178, 45176, 47240, str::kDashDefaultButton, DashboardDefaultButton),
     Node(45177, 45176, 47239, NodeKind::PictureBox),
-    Button(45179, 45176, 47241, str::kDashSaveExitButton, DashboardSaveExitButton),
+    Pressable(45179, 45176, 47241, str::kDashSaveExitButton, DashboardSaveExitButton),
     Node(45177, 45176, 47239, NodeKind::PictureBox),
-    Button(45180, 45176, 47242, str::kDashAdvancedButton, DashboardAdvancedButton),
+    Pressable(45180, 45176, 47242, str::kDashAdvancedButton, DashboardAdvancedButton),
     Node(45177, 45176, 47239, NodeKind::PictureBox),
-    Button(45181, 45176, 47243, str::kFaqButton, DashboardFaqButtonEvent),
+    Pressable(45181, 45176, 47243, str::kFaqButton, DashboardFaqButtonEvent),
 };
 
 constexpr ElementRole kRoles[] = {

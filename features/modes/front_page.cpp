@@ -8,6 +8,7 @@
 #include "core/boot/boot_options.h"
 #include "core/trace/trace.h"
 #include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
 #include "features/exit/exit_actions.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/boot_priority.h"
@@ -26,14 +27,6 @@
 
 namespace vorn::features {
 namespace {
-
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 
 constexpr uint32_t kLayoutAttributes = efi::variable_attribute::kNonVolatile |
                                        efi::variable_attribute::kBootServiceAccess |

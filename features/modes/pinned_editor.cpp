@@ -8,6 +8,7 @@
 #include "core/trace/trace.h"
 #include "features/board/hii_text.h"
 #include "features/dialogs/dialog_look.h"
+#include "features/dialogs/dialog_tree.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/pinned_items.h"
 #include "forms/records/form_tables.h"
@@ -28,13 +29,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 using namespace pinned_node;
 namespace str = strings;
 
@@ -57,10 +51,6 @@ void ScrollUp(ItemDescriptor&, const PageEvent&);
 void ScrollDown(ItemDescriptor&, const PageEvent&);
 void ToggleExpand(ItemDescriptor&, const PageEvent&);
 
-constexpr TemplateEntry Node(pages::ElementId element, pages::ElementId parent, NodeId node, NodeKind kind,
-                             pages::ElementHandler callback = nullptr) {
-  return {.element = element, .parent = parent, .node = node, .kind = kind, .callback = callback};
-}
 constexpr TemplateEntry Text(pages::ElementId element, pages::ElementId parent, NodeId node, efi::StringId token,
                              pages::ElementHandler callback = nullptr, NodeKind kind = NodeKind::Text) {
   return {.element = element,

@@ -31,14 +31,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ElementId;
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 using namespace usb_page;
 
 // ---- Outside facts ------------------------------------------------------------------------------
@@ -105,7 +97,7 @@ void MethodInternet(ItemDescriptor&, const PageEvent& event);
 void MethodNext(ItemDescriptor&, const PageEvent& event);
 
 constexpr TemplateEntry kFlashPage[] = {
-    {.element = kRootElement, .node = 702464, .kind = NodeKind::PageContainer, .callback = RootKey},
+    Node(kRootElement, 0, 702464, NodeKind::PageContainer, RootKey),
     Picture(700417, kRootElement, 702465),
     Picture(kMarkElement, kRootElement, 702466),
     Picture(700419, kRootElement, 702467),
@@ -119,14 +111,8 @@ constexpr TemplateEntry kFlashPage[] = {
     Text(700427, kRootElement, 702475, strings::kFlashDriveHeading),
     Text(700428, kRootElement, 702476, strings::kFlashFolderHeading),
     Frame(kInternetFrame, kRootElement, 702477),
-    {.element = kInternetEntry,
-     .parent = kInternetFrame,
-     .node = 702478,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kFlashInternetEntry,
-     .callback = InternetEntry},
-    {.element = kInternetSeparator, .parent = kRootElement, .node = 702479, .kind = NodeKind::Separator},
+    Pressable(kInternetEntry, kInternetFrame, 702478, strings::kFlashInternetEntry, InternetEntry),
+    Separator(kInternetSeparator, kRootElement, 702479),
     Frame(700432, kRootElement, 702480),
     Picture(700433, 700432, 702481),
     Text(700434, 700432, 702482, strings::kFlashStorageDevices),
@@ -145,19 +131,9 @@ constexpr TemplateEntry kFlashPage[] = {
     Text(700447, kHelpFrame, 702495, strings::kFlashHelpHeading),
     Text(700448, kHelpFrame, 702496, strings::kFlashHelpKeys),
     Text(kStatusElement, kRootElement, 702497, strings::kFlashStatus),
-    {.element = kBarElement,
-     .parent = kRootElement,
-     .node = 702498,
-     .kind = NodeKind::ProgressBar,
-     .valueType = ValueType::Signed64},
+    Valued(kBarElement, kRootElement, 702498, NodeKind::ProgressBar, ValueType::Signed64),
     Frame(700451, kRootElement, 702499),
-    {.element = kExitButton,
-     .parent = 700451,
-     .node = 702500,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kFlashExit,
-     .callback = ExitButton},
+    Pressable(kExitButton, 700451, 702500, strings::kFlashExit, ExitButton),
 };
 
 constexpr pages::ElementRole kFlashRoles[] = {
@@ -169,35 +145,17 @@ constexpr pages::ElementRole kFlashRoles[] = {
 };
 
 constexpr TemplateEntry kMethodPage[] = {
-    {.element = kMethodRoot, .node = 702501, .kind = NodeKind::FocusCycle},
+    FocusRoot(kMethodRoot, 702501),
     Picture(700455, kMethodRoot, 702503),
     Frame(700456, kMethodRoot, 702504),
     Text(700457, 700456, 702505, strings::kMethodTitle),
     Text(700458, 700456, 702506, strings::kMethodQuestion),
-    {.element = 700459, .parent = 700456, .node = 702507, .kind = NodeKind::Separator},
+    Separator(700459, 700456, 702507),
     Frame(700460, 700456, 702508),
-    {.element = kMethodStorage,
-     .parent = 700460,
-     .node = 702509,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kMethodStorage,
-     .callback = MethodStorage},
+    Pressable(kMethodStorage, 700460, 702509, strings::kMethodStorage, MethodStorage),
     Picture(kMethodDivider, 700460, 702510),
-    {.element = kMethodInternet,
-     .parent = 700460,
-     .node = 702511,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kMethodInternet,
-     .callback = MethodInternet},
-    {.element = kMethodNextButton,
-     .parent = 700456,
-     .node = 702512,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kMethodNext,
-     .callback = MethodNext},
+    Pressable(kMethodInternet, 700460, 702511, strings::kMethodInternet, MethodInternet),
+    Pressable(kMethodNextButton, 700456, 702512, strings::kMethodNext, MethodNext),
 };
 
 constexpr pages::ElementRole kMethodRoles[] = {

@@ -28,14 +28,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ElementId;
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 using namespace usb_page;
 
 // ---- Outside facts ------------------------------------------------------------------------------
@@ -87,7 +79,7 @@ void FileChosen(ItemDescriptor&, const PageEvent& event);
 void ExitButton(ItemDescriptor&, const PageEvent& event);
 
 constexpr TemplateEntry kProfilePage[] = {
-    {.element = kRootElement, .node = 702464, .kind = NodeKind::PageContainer, .callback = RootKey},
+    Node(kRootElement, 0, 702464, NodeKind::PageContainer, RootKey),
     Picture(700417, kRootElement, 702465),
     Picture(kHeaderMark, kRootElement, 702467),
     Picture(700420, kRootElement, 702468),
@@ -109,13 +101,7 @@ constexpr TemplateEntry kProfilePage[] = {
     Text(700435, kHelpFrame, 702483, strings::kOcProfileHelpHeading),
     Text(700436, kHelpFrame, 702484, strings::kOcProfileHelpKeys),
     Frame(kButtonFrame, kRootElement, 702485),
-    {.element = kExitButton,
-     .parent = kButtonFrame,
-     .node = 702486,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kOcProfileExit,
-     .callback = ExitButton},
+    Pressable(kExitButton, kButtonFrame, 702486, strings::kOcProfileExit, ExitButton),
 };
 
 constexpr pages::ElementRole kProfileRoles[] = {

@@ -21,14 +21,6 @@
 namespace vorn::features {
 namespace {
 
-using pages::ItemDescriptor;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
-
 constexpr SubKind kChooserRoot{0x41008};
 constexpr SubKind kButtonRole{0x10015};
 constexpr uint64_t kFillRequest = ~uint64_t{0};
@@ -53,30 +45,14 @@ enum Node : NodeId {
 enum Element : pages::ElementId { kListElement = 40967, kCancelElement = 40969 };
 
 constexpr TemplateEntry kChooser[] = {
-    {.element = 40960, .node = kRootNode, .kind = NodeKind::FocusCycle, .callback = ChooserKey},
-    {.element = 40961, .parent = 40960, .node = kBackdropNode, .kind = NodeKind::PictureBox},
-    {.element = 40961, .parent = 40960, .node = kPanelNode, .kind = NodeKind::PictureBox},
-    {.element = 40963, .parent = 40960, .node = kBodyNode, .kind = NodeKind::SetupRow},
-    {.element = 40964,
-     .parent = 40963,
-     .node = kTitleNode,
-     .kind = NodeKind::Text,
-     .valueType = ValueType::Text,
-     .token = strings::kCaptureChooseDrive},
-    {.element = 40966, .parent = 40963, .node = kSeparatorNode, .kind = NodeKind::Separator},
-    {.element = kListElement,
-     .parent = 40963,
-     .node = kListNode,
-     .kind = NodeKind::ListBox,
-     .valueType = ValueType::OneOfIndex,
-     .callback = DriveChosen},
-    {.element = kCancelElement,
-     .parent = 40960,
-     .node = kCancelNode,
-     .kind = NodeKind::Submenu,
-     .valueType = ValueType::Text,
-     .token = strings::kButtonCancel,
-     .callback = ChooserClose},
+    FocusRoot(40960, kRootNode, ChooserKey),
+    Picture(40961, 40960, kBackdropNode),
+    Picture(40961, 40960, kPanelNode),
+    Row(40963, 40960, kBodyNode),
+    Text(40964, 40963, kTitleNode, strings::kCaptureChooseDrive),
+    Separator(40966, 40963, kSeparatorNode),
+    List(kListElement, 40963, kListNode, DriveChosen),
+    Pressable(kCancelElement, 40960, kCancelNode, strings::kButtonCancel, ChooserClose),
 };
 constexpr pages::ElementRole kRoles[] = {
     {kListElement, pages::role::kChoiceList, pages::CallbackWord::Choice},

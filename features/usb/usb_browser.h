@@ -1,6 +1,6 @@
-// What the flash utility and the overclocking profile page share: the template entries and looks
-// of their full-screen pages, their drive and file lists (the lines, the list handlers' requests),
-// and the folder they browse, with the listing the file list shows row for row.
+// What the flash utility and the overclocking profile page share: the looks of their full-screen
+// pages, their drive and file lists (the lines, the list handlers' requests), and the folder they
+// browse, with the listing the file list shows row for row.
 #pragma once
 
 #include <array>
@@ -20,32 +20,7 @@
 
 namespace vorn::features::usb_page {
 
-// ---- Template entries and looks -------------------------------------------------------------------
-
-constexpr pages::TemplateEntry Text(pages::ElementId element, pages::ElementId parent, pages::NodeId node,
-                                    efi::StringId token) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = pages::NodeKind::Text,
-          .valueType = pages::ValueType::Text,
-          .token = token};
-}
-constexpr pages::TemplateEntry Picture(pages::ElementId element, pages::ElementId parent, pages::NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = pages::NodeKind::PictureBox};
-}
-constexpr pages::TemplateEntry Frame(pages::ElementId element, pages::ElementId parent, pages::NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = pages::NodeKind::PageContainer};
-}
-constexpr pages::TemplateEntry List(pages::ElementId element, pages::ElementId parent, pages::NodeId node,
-                                    pages::ElementHandler handler) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = pages::NodeKind::ListBox,
-          .valueType = pages::ValueType::OneOfIndex,
-          .callback = handler};
-}
+// ---- Looks ---------------------------------------------------------------------------------------
 
 // A picture of the GUI picture file.
 constexpr std::array<AttributeEntry, 2> PictureOf(NodeId node, uint16_t id) {

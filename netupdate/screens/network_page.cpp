@@ -31,17 +31,24 @@ namespace {
 using features::Attr;
 using features::AttributeEntry;
 using features::Box;
+using features::ElementId;
+using features::FocusRoot;
+using features::Frame;
+using features::ItemDescriptor;
 using features::Join;
+using features::NodeKind;
+using features::PageEvent;
+using features::PageItem;
+using features::Picture;
 using features::Place;
-using pages::ElementId;
-using pages::ItemDescriptor;
+using features::Pressable;
+using features::Separator;
+using features::SubKind;
+using features::TemplateEntry;
+using features::Text;
+using features::Valued;
+using features::ValueType;
 using pages::NodeId;
-using pages::NodeKind;
-using pages::PageEvent;
-using pages::PageItem;
-using pages::SubKind;
-using pages::TemplateEntry;
-using pages::ValueType;
 
 // ---- The template -------------------------------------------------------------------------------
 
@@ -103,33 +110,7 @@ void DownloadAndFlash(ItemDescriptor&, const PageEvent& event);
 void AccountCommitted(ItemDescriptor&, const PageEvent& event);
 void PasswordCommitted(ItemDescriptor&, const PageEvent& event);
 
-constexpr TemplateEntry Text(ElementId element, ElementId parent, NodeId node, efi::StringId token) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Text,
-          .valueType = ValueType::Text,
-          .token = token};
-}
-constexpr TemplateEntry Picture(ElementId element, ElementId parent, NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::PictureBox};
-}
-constexpr TemplateEntry Group(ElementId element, NodeId node) {
-  return {.element = element, .parent = kRootElement, .node = node, .kind = NodeKind::PageContainer};
-}
-constexpr TemplateEntry Separator(ElementId element, ElementId parent, NodeId node) {
-  return {.element = element, .parent = parent, .node = node, .kind = NodeKind::Separator};
-}
-constexpr TemplateEntry Pressable(ElementId element, ElementId parent, NodeId node, efi::StringId token,
-                                  pages::ElementHandler callback) {
-  return {.element = element,
-          .parent = parent,
-          .node = node,
-          .kind = NodeKind::Submenu,
-          .valueType = ValueType::Text,
-          .token = token,
-          .callback = callback};
-}
+constexpr TemplateEntry Group(ElementId element, NodeId node) { return Frame(element, kRootElement, node); }
 
 // The address grid: per row a label, four octet fields and three dots between them.
 constexpr size_t kGridEntries = kAddresses * 8;
@@ -141,11 +122,8 @@ constexpr std::array<TemplateEntry, kGridEntries> AddressGrid() {
     const NodeId node = kFirstGridNode + NodeId(8 * row);
     grid[at++] = Text(element, kFixedIpElement, node, efi::StringId(strings::kNetUpdateIpAddress + row));
     for (uint32_t octet = 0; octet < kOctetsPerAddress; ++octet) {
-      grid[at++] = {.element = element + 1 + 2 * octet,
-                    .parent = kFixedIpElement,
-                    .node = node + 1 + NodeId(2 * octet),
-                    .kind = NodeKind::EditBox,
-                    .valueType = ValueType::Signed16};
+      grid[at++] = Valued(element + 1 + 2 * octet, kFixedIpElement, node + 1 + NodeId(2 * octet), NodeKind::EditBox,
+                          ValueType::Signed16);
       if (octet + 1 < kOctetsPerAddress)
         grid[at++] =
             Text(element + 2 + 2 * octet, kFixedIpElement, node + 2 + NodeId(2 * octet), strings::kNetUpdateOctetDot);
@@ -155,7 +133,7 @@ constexpr std::array<TemplateEntry, kGridEntries> AddressGrid() {
 }
 
 constexpr TemplateEntry kHead[] = {
-    {.element = kRootElement, .node = kRootNode, .kind = NodeKind::FocusCycle},
+    FocusRoot(kRootElement, kRootNode),
     Picture(700467, kRootElement, kBackdropNode),
     Picture(700468, kRootElement, kPanelNode),
     // The connection choice.
@@ -163,7 +141,7 @@ constexpr TemplateEntry kHead[] = {
     Text(700470, kChoiceElement, 702518, strings::kNetUpdateChoiceTitle),
     Text(700471, kChoiceElement, 702519, strings::kNetUpdateChoicePrompt),
     Separator(700472, kChoiceElement, 702520),
-    {.element = kTilesElement, .parent = kChoiceElement, .node = 702521, .kind = NodeKind::PageContainer},
+    Frame(kTilesElement, kChoiceElement, 702521),
     Pressable(700474, kTilesElement, kDhcpTile, strings::kNetUpdateDhcp, ChooseDhcp),
     Pressable(700475, kTilesElement, kPppoeTile, strings::kNetUpdatePppoe, ChoosePppoe),
     Pressable(700476, kTilesElement, kFixedIpTile, strings::kNetUpdateFixedIp, ChooseFixedIp),

@@ -43,43 +43,13 @@ constexpr uint32_t kHeight = 768;
 constexpr uint32_t kNvBs = 3;
 constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
 
-// The keys a user reaches for in setup, each F key among them, and a few to type with.
-constexpr WalkKey kWalkKeys[] = {
-    {efi::scan::kUp, 0},
-    {efi::scan::kDown, 0},
-    {efi::scan::kLeft, 0},
-    {efi::scan::kRight, 0},
-    {efi::scan::kUp, 0},
-    {efi::scan::kDown, 0},
-    {efi::scan::kPageUp, 0},
-    {efi::scan::kPageDown, 0},
-    {efi::scan::kHome, 0},
-    {efi::scan::kEnd, 0},
-    {0, u'\r'},
-    {0, u'\r'},
-    {efi::scan::kEsc, 0},
-    {0, u'\t'},
-    {0, u'+'},
-    {0, u'-'},
-    {0, u' '},
-    {0, u'5'},
-    {0, u'a'},
-    {0, u'\b'},
-    {efi::scan::kF1, 0},
-    {efi::scan::kF2, 0},
-    {efi::scan::kF3, 0},
-    {efi::scan::kF4, 0},
-    {efi::scan::kF5, 0},
-    {efi::scan::kF6, 0},
-    {efi::scan::kF7, 0},
-    {efi::scan::kF8, 0},
-    {efi::scan::kF9, 0},
-    {efi::scan::kF10, 0},
-    {efi::scan::kF11, 0},
-    {efi::scan::kF12, 0},
-    {efi::scan::kDelete, 0},
-    {efi::scan::kInsert, 0},
-};
+// The keys a user reaches for in setup, each F key among them, and a few to type with; Up, Down
+// and Enter are drawn twice as often as the others.
+constexpr auto kWalkKeys =
+    Join(testfw::kArrowKeys, std::array<WalkKey, 2>{{{efi::scan::kUp, 0}, {efi::scan::kDown, 0}}}, testfw::kPageKeys,
+         std::array<WalkKey, 3>{{{0, u'\r'}, {0, u'\r'}, {efi::scan::kEsc, 0}}}, testfw::kValueKeys,
+         std::array<WalkKey, 2>{{{0, u'a'}, {0, u'\b'}}}, testfw::kFunctionKeys,
+         std::array<WalkKey, 2>{{{efi::scan::kDelete, 0}, {efi::scan::kInsert, 0}}});
 
 // Escape closes what is open and goes back to the main page (or asks whether to quit there); F10
 // asks whether to save; Enter confirms either. They come in random order: each screen has its

@@ -37,35 +37,9 @@ constexpr size_t kFirmwareStackBytes = size_t{128} << 10;  // the least UEFI giv
 
 // The keys a user reaches for in setup; F10 (save and reset) is among them: the test's main loop
 // ends as the machine would reset, and the walk goes on.
-constexpr WalkKey kWalkKeys[] = {
-    {efi::scan::kUp, 0},
-    {efi::scan::kDown, 0},
-    {efi::scan::kLeft, 0},
-    {efi::scan::kRight, 0},
-    {efi::scan::kPageUp, 0},
-    {efi::scan::kPageDown, 0},
-    {efi::scan::kHome, 0},
-    {efi::scan::kEnd, 0},
-    {0, u'\r'},
-    {efi::scan::kEsc, 0},
-    {0, u'\t'},
-    {0, u'+'},
-    {0, u'-'},
-    {0, u' '},
-    {0, u'5'},
-    {efi::scan::kF1, 0},
-    {efi::scan::kF2, 0},
-    {efi::scan::kF3, 0},
-    {efi::scan::kF4, 0},
-    {efi::scan::kF5, 0},
-    {efi::scan::kF6, 0},
-    {efi::scan::kF7, 0},
-    {efi::scan::kF8, 0},
-    {efi::scan::kF9, 0},
-    {efi::scan::kF10, 0},
-    {efi::scan::kF11, 0},
-    {efi::scan::kF12, 0},
-};
+constexpr auto kWalkKeys =
+    Join(testfw::kArrowKeys, testfw::kPageKeys, std::array<WalkKey, 2>{{{0, u'\r'}, {efi::scan::kEsc, 0}}},
+         testfw::kValueKeys, testfw::kFunctionKeys);
 
 class SetupWalkTest : public AdvancedTest {
  protected:
