@@ -182,21 +182,20 @@ constexpr TemplateEntry kPage[] = {
      .callback = ExitPressed},
 };
 
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kFanButtonRole = pages::role::kFocusReportingButton;
 constexpr SubKind kChartRole{0x10038};
 constexpr SubKind kPointRole{0x10017};
 constexpr ElementRole kRoles[] = {
-    {40967, kButtonRole},
-    {40982, kButtonRole},
-    {40985, kButtonRole},
-    {40986, kButtonRole},
-    {40988, kButtonRole},
-    {40977, kButtonRole},
-    {40978, kButtonRole},
-    {40979, kButtonRole},
-    {40980, kButtonRole},
-    {40981, kButtonRole},
+    {40967, pages::role::kButton},
+    {40982, pages::role::kButton},
+    {40985, pages::role::kButton},
+    {40986, pages::role::kButton},
+    {40988, pages::role::kButton},
+    {40977, pages::role::kButton},
+    {40978, pages::role::kButton},
+    {40979, pages::role::kButton},
+    {40980, pages::role::kButton},
+    {40981, pages::role::kButton},
     {40972, pages::role::kSwitch, pages::CallbackWord::FollowUp},
 };
 

@@ -19,7 +19,6 @@
 namespace vorn::features {
 namespace {
 
-constexpr SubKind kTemplateText{0x10030};
 constexpr uint32_t kSeparatorColour = 0xFF777777;
 
 enum Element : pages::ElementId {
@@ -55,9 +54,9 @@ constexpr TemplateEntry kPopup[] = {
 };
 
 constexpr pages::ElementRole kRoles[] = {
-    {kTitleElement, kTemplateText},
+    {kTitleElement, pages::role::kTemplateText},
     {kListElement, pages::role::kDialogList, pages::CallbackWord::Choice},
-    {kCancelElement, kTemplateText, pages::CallbackWord::FollowUp},
+    {kCancelElement, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
 };
 
 constexpr int32_t kListHeight = 300;

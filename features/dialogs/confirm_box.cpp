@@ -5,6 +5,7 @@
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
+#include "pages/events/event_roles.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
@@ -16,7 +17,6 @@ namespace {
 
 using pages::ElementRole;
 
-constexpr SubKind kTemplateText{0x10030};
 constexpr pages::ElementId kPanelElement = 64;
 
 enum Node : NodeId {
@@ -53,10 +53,10 @@ constexpr TemplateEntry kConfirmBox[] = {
 };
 
 constexpr ElementRole kRoles[] = {
-    {kConfirmTitleElement, kTemplateText},
-    {kConfirmTextElement, kTemplateText},
-    {kConfirmOkElement, kTemplateText, pages::CallbackWord::FollowUp},
-    {kConfirmCancelElement, kTemplateText, pages::CallbackWord::FollowUp},
+    {kConfirmTitleElement, pages::role::kTemplateText},
+    {kConfirmTextElement, pages::role::kTemplateText},
+    {kConfirmOkElement, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
+    {kConfirmCancelElement, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
 };
 
 constexpr auto kConfirmBoxLook =

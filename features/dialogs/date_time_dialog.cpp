@@ -4,6 +4,7 @@
 #include "core/variables/board_item_control.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
@@ -16,7 +17,6 @@
 namespace vorn::features {
 namespace {
 
-constexpr SubKind kButton{0x10015};
 constexpr int32_t kLiveRefreshMs = 1000;
 constexpr int32_t kSlashY = 43, kColonY = 40;
 
@@ -91,8 +91,9 @@ constexpr TemplateEntry kDateTimeDialog[] = {
 };
 
 constexpr pages::ElementRole kRoles[] = {
-    {40967, kYearField},   {40970, kMonthField},  {40973, kDayField}, {40977, kHourField},
-    {40980, kMinuteField}, {40983, kSecondField}, {40985, kButton},   {40986, kButton},
+    {40967, kYearField},           {40970, kMonthField},          {40973, kDayField},
+    {40977, kHourField},           {40980, kMinuteField},         {40983, kSecondField},
+    {40985, pages::role::kButton}, {40986, pages::role::kButton},
 };
 
 constexpr std::array<AttributeEntry, 19> FieldStyle(NodeId node, int32_t x) {

@@ -14,6 +14,7 @@
 #include "features/dialogs/dialog_tree.h"
 #include "forms/logic/driver_callback.h"
 #include "forms/records/ifr_accessors.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_walks.h"
@@ -27,7 +28,6 @@ using engine::ControlRecord;
 using engine::SecretBuffer;
 
 constexpr SubKind kDialogRoot{0x10140};
-constexpr SubKind kTemplateText{0x10030};
 
 enum Element : pages::ElementId {
   kRootElement = 24,
@@ -83,15 +83,15 @@ constexpr TemplateEntry kPasswordDialog[] = {
 };
 
 constexpr pages::ElementRole kRoles[] = {
-    {27, kTemplateText},
-    {kCurrentLabel, kTemplateText},
+    {27, pages::role::kTemplateText},
+    {kCurrentLabel, pages::role::kTemplateText},
     {kCurrentField, SubKind::PasswordField},
-    {33, kTemplateText},
+    {33, pages::role::kTemplateText},
     {kNewField, SubKind::PasswordField},
-    {36, kTemplateText},
+    {36, pages::role::kTemplateText},
     {kConfirmField, SubKind::PasswordField},
-    {38, kTemplateText, pages::CallbackWord::FollowUp},
-    {39, kTemplateText, pages::CallbackWord::FollowUp},
+    {38, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
+    {39, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
 };
 
 constexpr std::array<AttributeEntry, 6> RowLook(NodeId node) {

@@ -10,6 +10,7 @@
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
 #include "pages/events/dialog_stores.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
@@ -20,7 +21,6 @@ namespace vorn::features {
 namespace {
 
 constexpr SubKind kPopupRoot{0x10160};
-constexpr SubKind kTemplateText{0x10030};
 constexpr SubKind kDialogList{0x1001E};
 // An item's token that stands for an entry without text.
 constexpr efi::StringId kNoTextToken = 1;
@@ -67,11 +67,11 @@ constexpr TemplateEntry kPopupList[] = {
 };
 
 constexpr pages::ElementRole kRoles[] = {
-    {kTitleElement, kTemplateText},
-    {kHelpElement, kTemplateText},
+    {kTitleElement, pages::role::kTemplateText},
+    {kHelpElement, pages::role::kTemplateText},
     {kListElement, kDialogList},
-    {22, kTemplateText, pages::CallbackWord::FollowUp},
-    {23, kTemplateText, pages::CallbackWord::FollowUp},
+    {22, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
+    {23, pages::role::kTemplateText, pages::CallbackWord::FollowUp},
 };
 
 constexpr auto kPopupListLook = Join(

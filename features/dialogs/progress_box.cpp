@@ -7,6 +7,7 @@
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
 #include "pages/events/dialog_stores.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/gui_pointer.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
@@ -18,7 +19,6 @@ namespace vorn::features {
 namespace {
 
 constexpr SubKind kProgressRoot{0x10120};
-constexpr SubKind kTemplateText{0x10030};
 constexpr SubKind kProgressBar{0x10121};
 constexpr uint32_t kFullBar = 100;
 constexpr uintptr_t kLastShownPercent = 99;
@@ -46,9 +46,9 @@ constexpr TemplateEntry kProgressDialog[] = {
 };
 
 constexpr pages::ElementRole kRoles[] = {
-    {kTitleElement, kTemplateText},
-    {kMessageElement, kTemplateText},
-    {kPercentElement, kTemplateText},
+    {kTitleElement, pages::role::kTemplateText},
+    {kMessageElement, pages::role::kTemplateText},
+    {kPercentElement, pages::role::kTemplateText},
     {kBarElement, kProgressBar},
 };
 

@@ -7,6 +7,7 @@
 #include "features/dialogs/dialog_tree.h"
 #include "features/dialogs/own_strings.h"
 #include "pages/events/dialog_stores.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
 #include "pages/widgets/control_base.h"
@@ -17,7 +18,6 @@ namespace vorn::features {
 namespace {
 
 constexpr SubKind kTextEntryField{0x1001F};
-constexpr SubKind kButton{0x10015};
 constexpr uint32_t kFieldDisabledColour = kGrey;
 
 enum Element : pages::ElementId { kEntryElement = 36870, kOkElement = 36871, kCancelElement = 36872 };
@@ -48,8 +48,8 @@ constexpr TemplateEntry kTextEntry[] = {
 
 constexpr pages::ElementRole kRoles[] = {
     {kEntryElement, kTextEntryField},
-    {kOkElement, kButton},
-    {kCancelElement, kButton},
+    {kOkElement, pages::role::kButton},
+    {kCancelElement, pages::role::kButton},
 };
 
 constexpr auto kTextEntryLook =

@@ -16,6 +16,7 @@
 #include "features/modes/advanced_parts.h"
 #include "features/modes/change_log.h"
 #include "features/modes/language_list.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/front/tooltip.h"
@@ -47,7 +48,6 @@ constexpr uint32_t kFaqBackdrop = 0x80FFFFFF;
 // Roles of the frame's elements.
 constexpr SubKind kPlainRole{0x10010};
 constexpr SubKind kTabBarRole{0x1000F};
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kHoverButtonRole{0x10028};
 
 // Look attributes only the frame names.
@@ -179,9 +179,9 @@ constexpr ElementRole kFrameRoles[] = {
     {28698, kPlainRole},
     {28696, kTabBarRole},
     {28704, kAdvancedInfoRole},
-    {28681, kButtonRole},
-    {28715, kButtonRole},
-    {28717, kButtonRole},
+    {28681, pages::role::kButton},
+    {28715, pages::role::kButton},
+    {28717, pages::role::kButton},
     {28685, kHoverButtonRole},
     {28687, kHoverButtonRole},
     {28690, kHoverButtonRole},
@@ -280,7 +280,7 @@ constexpr TemplateEntry kFaq[] = {
      .valueType = ValueType::Text,
      .token = strings::kFaqText},
 };
-constexpr ElementRole kFaqRoles[] = {{28722, kButtonRole}};
+constexpr ElementRole kFaqRoles[] = {{28722, pages::role::kButton}};
 constexpr auto kFaqLook =
     Join(Box(30774, 700, 609, 300, 100), Box(30775, 0, 0, 300, 100), One(30775, Attr::BackgroundColour, kFaqBackdrop),
          Box(30776, 0, 0, 300, 100), One(30776, Attr::Selectable, 1), Box(30777, 10, 10, 81, 81),

@@ -203,7 +203,6 @@ void AppendText(std::vector<uint8_t>& out, std::u16string_view text) {
 // ---- The two dialogs ----------------------------------------------------------------------------
 
 constexpr SubKind kTextRole{0x10030};
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kListRole = pages::role::kDialogList;
 constexpr int32_t kListHeight = 240;
 
@@ -244,8 +243,11 @@ constexpr auto kSummary = Join(LogBody(strings::kSaveAndReset, strings::kSaveAnd
 constexpr auto kViewer = Join(LogBody(strings::kLastModifiedTitle, strings::kLastModifiedText, ChangeLogFillViewer),
                               std::array{Pressable(40968, 40960, kCancelNode, strings::kButtonCancel, BackToMain)});
 constexpr pages::ElementRole kRoles[] = {
-    {40964, kTextRole},   {40966, kTextRole},   {40967, kListRole, pages::CallbackWord::Choice},
-    {40968, kButtonRole}, {40969, kButtonRole},
+    {40964, kTextRole},
+    {40966, kTextRole},
+    {40967, kListRole, pages::CallbackWord::Choice},
+    {40968, pages::role::kButton},
+    {40969, pages::role::kButton},
 };
 
 constexpr auto kLook = Join(Box(kRootNode, 0, 0, 1024, 786), Box(kBackdropNode, 0, 0, 1024, 768),

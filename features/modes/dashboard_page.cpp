@@ -31,7 +31,6 @@ constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;
 constexpr uint32_t kDashGrey = 0xFF9FA0A0;
 
 // Roles of the page's elements.
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kStepButtonRole{0x10026};
 constexpr SubKind kHoverButtonRole = pages::role::kHoverReportingElement;
 
@@ -149,21 +148,21 @@ constexpr TemplateEntry kPage[] = {
 };
 
 constexpr ElementRole kRoles[] = {
-    {45066, kButtonRole},
+    {45066, pages::role::kButton},
     {45074, kHoverButtonRole},
     {45091, pages::role::kAdvancedInfoPanel},
     {kMemoryProfileElement, pages::role::kOptionList, pages::CallbackWord::Choice},
     {45144, kHoverButtonRole},
-    {45151, kButtonRole},
-    {45165, kButtonRole},
+    {45151, pages::role::kButton},
+    {45165, pages::role::kButton},
     {45166, kStepButtonRole},
     {45167, kStepButtonRole},
-    {45171, kButtonRole},
+    {45171, pages::role::kButton},
     {45172, pages::role::kBootOrderList, pages::CallbackWord::FollowUp},
-    {45175, kButtonRole},
-    {45178, kButtonRole},
-    {45179, kButtonRole},
-    {45180, kButtonRole},
+    {45175, pages::role::kButton},
+    {45178, pages::role::kButton},
+    {45179, pages::role::kButton},
+    {45180, pages::role::kButton},
     {45181, kHoverButtonRole},
 };
 
@@ -317,7 +316,7 @@ constexpr TemplateEntry kFaq[] = {
     Node(45184, 45182, 47246, NodeKind::PageContainer), Node(45185, 45184, 47247, NodeKind::PictureBox),
     Text(45186, 45184, 47248, str::kFaqText),
 };
-constexpr ElementRole kFaqRoles[] = {{45185, kButtonRole}};
+constexpr ElementRole kFaqRoles[] = {{45185, pages::role::kButton}};
 constexpr auto kFaqLook =
     Join(Box(47244, 700, 609, 300, 100), Box(47245, 0, 0, 300, 100), One(47245, Attr::BackgroundColour, 0x80FFFFFF),
          Box(47246, 0, 0, 300, 100), One(47246, Attr::Selectable, 1), Box(47247, 10, 10, 81, 81),

@@ -33,7 +33,6 @@ using namespace pinned_node;
 namespace str = strings;
 
 constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kFormTabRole{0x10004};  // its label is its page's title
 constexpr uint32_t kHintColour = 0xFFB5B5B6;
 // The event details of the map's questions and the pinned items.
@@ -87,8 +86,9 @@ constexpr TemplateEntry kEditor[] = {
     Node(36899, 36864, 38944, NodeKind::PictureBox),
     Text(36888, 36864, kHelpText, str::kPinnedHints),
 };
-constexpr pages::ElementRole kRoles[] = {{36878, kButtonRole}, {36879, kButtonRole}, {36880, kButtonRole},
-                                         {36889, kButtonRole}, {36890, kButtonRole}, {36891, kButtonRole}};
+constexpr pages::ElementRole kRoles[] = {{36878, pages::role::kButton}, {36879, pages::role::kButton},
+                                         {36880, pages::role::kButton}, {36889, pages::role::kButton},
+                                         {36890, pages::role::kButton}, {36891, pages::role::kButton}};
 
 constexpr std::array<AttributeEntry, 2> Picture(NodeId node, uint16_t id) {
   return {{{node, Attr::NormalPictureFile, kPictures}, {node, Attr::NormalPicture, id}}};

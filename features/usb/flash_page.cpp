@@ -84,7 +84,6 @@ enum PageElement : ElementId {
 };
 
 constexpr SubKind kFlashRoot{0x41006};
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kBarRole{0x10121};
 
 void RootKey(ItemDescriptor&, const PageEvent& event);
@@ -141,7 +140,7 @@ constexpr pages::ElementRole kFlashRoles[] = {
     {kDriveList, pages::role::kChoiceList, pages::CallbackWord::Choice},
     {kFileList, pages::role::kChoiceList, pages::CallbackWord::Choice},
     {kBarElement, kBarRole},
-    {kExitButton, kButtonRole},
+    {kExitButton, pages::role::kButton},
 };
 
 constexpr TemplateEntry kMethodPage[] = {
@@ -159,9 +158,9 @@ constexpr TemplateEntry kMethodPage[] = {
 };
 
 constexpr pages::ElementRole kMethodRoles[] = {
-    {kMethodStorage, kButtonRole},
-    {kMethodInternet, kButtonRole},
-    {kMethodNextButton, kButtonRole},
+    {kMethodStorage, pages::role::kButton},
+    {kMethodInternet, pages::role::kButton},
+    {kMethodNextButton, pages::role::kButton},
 };
 
 constexpr efi::Guid kPictures = efi::kGuiPictureFileGuid;

@@ -71,7 +71,6 @@ enum PageElement : ElementId {
 };
 
 constexpr SubKind kProfileRoot{0x41007};
-constexpr SubKind kButtonRole{0x10015};
 
 void RootKey(ItemDescriptor&, const PageEvent& event);
 void DriveChosen(ItemDescriptor&, const PageEvent& event);
@@ -107,7 +106,7 @@ constexpr TemplateEntry kProfilePage[] = {
 constexpr pages::ElementRole kProfileRoles[] = {
     {kDriveList, pages::role::kChoiceList, pages::CallbackWord::Choice},
     {kFileList, pages::role::kChoiceList, pages::CallbackWord::Choice},
-    {kExitButton, kButtonRole},
+    {kExitButton, pages::role::kButton},
 };
 
 constexpr uint32_t kPageColour = 0xFF0B0E13;

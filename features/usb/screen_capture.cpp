@@ -22,7 +22,6 @@ namespace vorn::features {
 namespace {
 
 constexpr SubKind kChooserRoot{0x41008};
-constexpr SubKind kButtonRole{0x10015};
 constexpr uint64_t kFillRequest = ~uint64_t{0};
 constexpr uint64_t kCancelRequest = ~uint64_t{1};
 constexpr uint32_t kSeparatorColour = 0xFF777777;
@@ -56,7 +55,7 @@ constexpr TemplateEntry kChooser[] = {
 };
 constexpr pages::ElementRole kRoles[] = {
     {kListElement, pages::role::kChoiceList, pages::CallbackWord::Choice},
-    {kCancelElement, kButtonRole},
+    {kCancelElement, pages::role::kButton},
 };
 
 constexpr auto kChooserLook =

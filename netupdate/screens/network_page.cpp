@@ -14,6 +14,7 @@
 #include "netupdate/screens/download_progress.h"
 #include "netupdate/screens/update_session.h"
 #include "pages/events/dialog_stores.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_walks.h"
@@ -90,7 +91,6 @@ enum Node : NodeId {
 constexpr NodeId kUtilityInternetEntry = 702478;
 
 constexpr SubKind kNetworkRoot = SubKind::TemplateRoot;
-constexpr SubKind kButtonRole{0x10015};
 constexpr SubKind kAccountRole{0x10039};
 constexpr SubKind kPasswordRole{0x1003A};
 constexpr uint32_t kFirstOctetRole = 0x1003B;
@@ -211,20 +211,20 @@ static_assert(kNetworkPage.size() == 74);
 
 constexpr std::array<pages::ElementRole, 14> Roles() {
   std::array<pages::ElementRole, 14> roles{{
-      {700474, kButtonRole},
-      {700475, kButtonRole},
-      {700476, kButtonRole},
-      {700477, kButtonRole},
-      {700478, kButtonRole},
+      {700474, pages::role::kButton},
+      {700475, pages::role::kButton},
+      {700476, pages::role::kButton},
+      {700477, pages::role::kButton},
+      {700478, pages::role::kButton},
       {700484, kAccountRole},
       {700486, kPasswordRole},
-      {700487, kButtonRole},
-      {700488, kButtonRole},
-      {700527, kButtonRole},
-      {700528, kButtonRole},
-      {700536, kButtonRole},
-      {700537, kButtonRole},
-      {700541, kButtonRole},
+      {700487, pages::role::kButton},
+      {700488, pages::role::kButton},
+      {700527, pages::role::kButton},
+      {700528, pages::role::kButton},
+      {700536, pages::role::kButton},
+      {700537, pages::role::kButton},
+      {700541, pages::role::kButton},
   }};
   return roles;
 }

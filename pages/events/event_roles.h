@@ -23,11 +23,16 @@ inline constexpr SubKind kClosingList{0x1002A};
 inline constexpr SubKind kAdvancedInfoPanel{0x10019};
 inline constexpr SubKind kDashboardInfoPanel{0x1001A};
 
+// A button of a board screen or dialog, and a text of a dialog's template (both drawn with the
+// driver's own strings).
+inline constexpr SubKind kButton{0x10015};
+inline constexpr SubKind kTemplateText{0x10030};
+
 // Elements whose activation runs their template entry's callback: the buttons and tiles of the
 // board screens.
 inline constexpr SubKind kButtonsOnActivate[] = {
     SubKind{0x10003}, SubKind{0x10004}, SubKind{0x1000A}, SubKind{0x1000B}, SubKind{0x1000C}, SubKind{0x1000D},
-    SubKind{0x10015}, SubKind{0x10018}, SubKind{0x10026}, SubKind{0x10038}, SubKind{0x10054},
+    kButton,          SubKind{0x10018}, SubKind{0x10026}, SubKind{0x10038}, SubKind{0x10054},
 };
 // A button that reports its focus, and an element that reports the pointer.
 inline constexpr SubKind kFocusReportingButton{0x10027};
