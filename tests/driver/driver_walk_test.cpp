@@ -105,9 +105,12 @@ constexpr RoadStep kDateTimeRoad[] = {
 };
 // The tuning tab's last row opens the profile page; Enter takes the drive, F2 asks for a name.
 constexpr RoadStep kProfileRoad[] = {
-    Await("graphical setup shown"),          Press({efi::scan::kRight, 0}, "tab of form 10009 shown", 10),
-    Press({efi::scan::kEnd, 0}, nullptr),    Press({0, u'\r'}, "profile page shown"),
-    Press({0, u'\r'}, "profile page lists"), Press({efi::scan::kF2, 0}, "text entry shown"),
+    Await("graphical setup shown"),
+    Press({efi::scan::kRight, 0}, "tab of form 10009 shown", 10),  // the tuning tab
+    Press({efi::scan::kEnd, 0}, nullptr),                          // its last row, "O.C. Profile"
+    Press({0, u'\r'}, "profile page shown"),
+    Press({0, u'\r'}, "profile page lists"),  // the drive
+    Press({efi::scan::kF2, 0}, "text entry shown"),
 };
 // The update utility's internet tile, marked and then taken, opens the network update page.
 constexpr RoadStep kNetworkRoad[] = {
