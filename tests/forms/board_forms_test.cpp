@@ -42,14 +42,18 @@ void SeedPlatformLang(rig::EngineRig& engine) {
                                   rig::Text("fr-FR"));
 }
 
+// Another driver's form set beside the board's: the sample forms under the tuning form set's GUID.
+efi::HiiHandle AddForeignFormSet(rig::EngineRig& engine) {
+  return engine.machine.Hii()
+      .Add(test::FormsRig::PackageList(test::kTuningFormSet, test::SampleFormSet().Package(), test::SampleStrings()))
+      .value();
+}
+
 TEST(BoardForms, ParseBesideAForeignFormSetIntoTheKnownTabs) {
   rig::EngineRig engine;
   SeedPlatformLang(engine);
   const efi::HiiHandle board = board::BoardFormsInstall().value();
-  const efi::HiiHandle foreign = engine.machine.Hii()
-                                     .Add(test::FormsRig::PackageList(
-                                         test::kTuningFormSet, test::SampleFormSet().Package(), test::SampleStrings()))
-                                     .value();
+  const efi::HiiHandle foreign = AddForeignFormSet(engine);
   ASSERT_TRUE(HiiParseAll().ok());
   int parsed = 0;
   for (FormSetEntry* entry : FormSetEntries())
@@ -79,10 +83,7 @@ TEST(BoardForms, AForeignFormSetHangsUnderTheListOfItsOwnRunOnly) {
   rig::EngineRig engine;
   SeedPlatformLang(engine);
   const efi::HiiHandle board = board::BoardFormsInstall().value();
-  const efi::HiiHandle foreign = engine.machine.Hii()
-                                     .Add(test::FormsRig::PackageList(
-                                         test::kTuningFormSet, test::SampleFormSet().Package(), test::SampleStrings()))
-                                     .value();
+  const efi::HiiHandle foreign = AddForeignFormSet(engine);
   auto foreignParent = [&] { return Forms().Page(PageOfForm(foreign, test::kMainFormId).value())->parentIndex; };
 
   ASSERT_TRUE(HiiParseAll().ok());
