@@ -47,7 +47,7 @@ def make_machine(request, tmp_path):
     def make(**settings) -> vornvm.Machine:
         config = vornvm.MachineConfig(**settings)
         if not config.firmware.is_file():
-            pytest.skip(f"the firmware build made no board image at {config.firmware}")
+            pytest.fail(f"the firmware build made no board image at {config.firmware}")
         if config.state_dir is None:
             config.state_dir = tmp_path / f"machine{len(machines)}"
         machine = vornvm.Machine(config)
@@ -192,15 +192,18 @@ def read_usb_file(image, name):
 
 
 def needs_peers(available: bool, reason: str):
-    """The mark of tests whose outside peers (servers, tools, root for a network namespace) may be
-    missing. On a developer's machine without them the tests are skipped; under CI
-    (VORN_CI=1, set by .ci/run), which installs every peer, their absence fails the tests, so that
-    CI never passes by skipping them."""
-    if available or not os.environ.get("VORN_CI"):
-        return pytest.mark.skipif(not available, reason=reason)
-    return pytest.mark.usefixtures("peers_missing_under_ci")
+    """The mark of tests whose outside peers (servers, tools, root for a network namespace) must be
+    there. scripts/test installs every peer, so a missing one fails the tests with the reason: a
+    run never passes by leaving them out."""
+    return pytest.mark.peers(available=available, reason=reason)
 
 
-@pytest.fixture
-def peers_missing_under_ci():
-    pytest.fail("a peer these tests need is missing, though CI installs every peer")
+def pytest_configure(config):
+    config.addinivalue_line("markers", "peers(available, reason): the outside peers a test needs")
+
+
+@pytest.fixture(autouse=True)
+def peers_present(request):
+    for mark in request.node.iter_markers("peers"):
+        if not mark.kwargs["available"]:
+            pytest.fail(f"a peer these tests need is missing: {mark.kwargs['reason']}")

@@ -59,7 +59,7 @@ def power_on_and_wait_for_a_boot(machine):
     machine.power_on()
     machine.wait_for_trace(BOARD_DONE)
     if machine.trace.find(r"^vorn-board: post services absent$"):
-        pytest.skip("the setup driver of this build publishes no POST services to boot through")
+        pytest.fail("the setup driver of this build publishes no POST services to boot through")
     return machine.wait_for_trace(BOOTED)
 
 

@@ -75,7 +75,7 @@ def test_logo_mode_2_leaves_a_boot_logo_table_with_a_valid_checksum(machine):
     # The host firmware's own tables are there from the start.
     assert b"FACP" in acpi_tables(machine)
     if board.match.group(1) == "absent":
-        pytest.skip("nothing shows the POST screen yet: the board found no POST services")
+        pytest.fail("the board found no POST services, so nothing can show the POST screen")
 
     machine.wait_for_screen(logo_shown, what="the quiet-boot logo")
     bgrt = acpi_tables(machine).get(b"BGRT")

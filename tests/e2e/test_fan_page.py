@@ -60,24 +60,29 @@ def fan_page_visible(shot) -> bool:
     return shot.getpixel(PANEL_PIXEL) == PANEL_COLOUR
 
 
-def open_fan_page(machine):
+def enter_and_press(machine, key, line, what):
+    """Enters setup at the POST wait, then presses `key` until trace line `line` follows: again when
+    a key came while the toolkit drew (it drops it) or the Advanced mode's first showing covered the
+    page."""
     wait = machine.wait_for_trace(WAIT)
     machine.press("del")
     entering = machine.wait_for_trace(ENTERING_SETUP, since=wait.index)
     machine.wait_for_trace(SETUP_SHOWN, since=entering.index)
     machine.wait_for_trace(TAB_SHOWN, since=entering.index)
-    # F6 again when a key came while the toolkit drew (it drops it) or the Advanced mode's first
-    # showing covered the page.
     for _ in range(4):
         settled(machine, PAGE_AREA)
         mark = machine.trace.mark()
-        machine.press("f6")
+        machine.press(key)
         try:
-            machine.wait_for_trace(FAN_PAGE, since=mark, timeout=15)
-            return machine.wait_for_screen(fan_page_visible, timeout=10, what="the fan page")
+            return machine.wait_for_trace(line, since=mark, timeout=15)
         except WaitTimeout:
             continue
-    raise AssertionError("F6 did not open the fan page")
+    raise AssertionError(f"{key} did not open {what}")
+
+
+def open_fan_page(machine):
+    enter_and_press(machine, "f6", FAN_PAGE, "the fan page")
+    return machine.wait_for_screen(fan_page_visible, timeout=10, what="the fan page")
 
 
 def press_and_drag(machine, start, end, baseline) -> bool:
@@ -272,19 +277,7 @@ FAN_PAGE_AREA = (0, 111, 1024, 700)
 
 def test_the_dashboards_fan_chart_follows_a_profile_chosen_on_the_fan_page(machine):
     machine.power_on()
-    wait = machine.wait_for_trace(WAIT)
-    machine.press("del")
-    entering = machine.wait_for_trace(ENTERING_SETUP, since=wait.index)
-    machine.wait_for_trace(TAB_SHOWN, since=entering.index)
-    for _ in range(4):
-        settled(machine, PAGE_AREA)
-        mark = machine.trace.mark()
-        machine.press("f7")
-        try:
-            machine.wait_for_trace(DASHBOARD_SHOWN, since=mark, timeout=15)
-            break
-        except WaitTimeout:
-            continue
+    enter_and_press(machine, "f7", DASHBOARD_SHOWN, "the dashboard")
     machine.wait_for_screen(dashboard_drawn, what="the dashboard")
     dashboard = settled(machine, DASHBOARD_FAN_CHART)
     dashboard.save(machine.screenshot_path("dashboard_standard"))

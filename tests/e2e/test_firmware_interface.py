@@ -27,7 +27,7 @@ SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 @pytest.fixture
 def loader_disk(tmp_path):
     if not LOADER_MENU.is_file():
-        pytest.skip(f"the firmware build made no loader menu at {LOADER_MENU}")
+        pytest.fail(f"the firmware build made no loader menu at {LOADER_MENU}")
     esp = tmp_path / "esp"
     (esp / "EFI" / "BOOT").mkdir(parents=True)
     shutil.copy(LOADER_MENU, esp / "EFI" / "BOOT" / "BOOTX64.EFI")
@@ -59,10 +59,10 @@ def systemd_boot_disk(tmp_path):
     """A system partition as an installed system has it: systemd-boot as the removable-media loader,
     with a menu of one entry (the board's boot target) that stays up until a key is pressed."""
     if not SYSTEMD_BOOT.is_file():
-        pytest.skip(f"Debian's systemd-boot-efi is not installed ({SYSTEMD_BOOT})")
+        pytest.fail(f"Debian's systemd-boot-efi is not installed ({SYSTEMD_BOOT})")
     target = default_esp() / "EFI" / "BOOT" / "BOOTX64.EFI"
     if not target.is_file():
-        pytest.skip("the firmware build made no boot target")
+        pytest.fail("the firmware build made no boot target")
     esp = tmp_path / "esp"
     (esp / "EFI" / "BOOT").mkdir(parents=True)
     (esp / "EFI" / "vorn").mkdir()

@@ -29,7 +29,7 @@ def shows_text(shot):
 @pytest.fixture
 def send_form_disk(tmp_path):
     if not SEND_FORM_APP.is_file():
-        pytest.skip(f"the firmware build made no SendForm application at {SEND_FORM_APP}")
+        pytest.fail(f"the firmware build made no SendForm application at {SEND_FORM_APP}")
     esp = tmp_path / "esp"
     (esp / "EFI" / "BOOT").mkdir(parents=True)
     shutil.copy(SEND_FORM_APP, esp / "EFI" / "BOOT" / "BOOTX64.EFI")
