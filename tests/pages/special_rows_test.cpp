@@ -1,7 +1,8 @@
-// The board's special list questions as rows: the language list is one row whatever legacy groups
-// there are, with the languages as its choices, and the other drivers' form sets each get a row
-// titled by their form set that opens their entry page; a list shown again gets its rows back in
-// step with its entries.
+// The board's special list questions as rows: the boot priorities one row a shown option, each
+// editing its own slot of the order; the language list is one row whatever legacy groups there
+// are, with the languages as its choices, and the other drivers' form sets each get a row titled
+// by their form set that opens their entry page; a list shown again gets its rows back in step
+// with its entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,10 @@
 #include "forms/values/question_values.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/bridge/special_rows.h"
+#include "pages/events/page_event_callback.h"
+#include "pages/tree/node_data.h"
+#include "platform/base/format.h"
+#include "tests/core/boot_scene.h"
 #include "tests/core/engine_rig.h"
 #include "tests/forms/forms_fixture.h"
 
@@ -48,6 +53,81 @@ std::vector<const PageItem*> RowsOf(const PageItem& list, efi::QuestionId questi
         row->descriptor->control->questionId == question)
       rows.push_back(row.get());
   return rows;
+}
+
+// What a one-of row shows: the text of its current option.
+std::u16string ShownOption(PageItem& value) {
+  const auto index = NodeReadText(value);
+  if (!std::holds_alternative<uint64_t>(index) || value.descriptor->options == nullptr) return {};
+  const auto& entries = value.descriptor->options->entries;
+  const uint64_t at = std::get<uint64_t>(index);
+  if (at >= entries.size()) return {};
+  return HiiStringGet(value.descriptor->options->handle, entries[at].token).value_or(u"");
+}
+
+std::u16string PromptOf(const PageItem& row) {
+  const ControlRecord& shown = *row.descriptor->control;
+  return HiiStringGet(shown.hiiHandle, shown.promptToken).value_or(u"");
+}
+
+std::vector<uint16_t> CachedBootOrder() {
+  auto value = VarCacheCopyOut(Index(SetupVariable::BootOrder));
+  if (!value) return {};
+  std::vector<uint16_t> order(value->Size() / 2);
+  std::memcpy(order.data(), value->Data(), order.size() * 2);
+  return order;
+}
+
+TEST(SpecialRows, EachBootPriorityRowShowsAndEditsItsOwnSlot) {
+  testing::BootScene scene;
+  // Five options on five disks; the second is hidden, so the list shows four rows.
+  for (uint16_t n = 1; n <= 5; ++n)
+    scene.SeedBoot(n, testing::kActive | (n == 2 ? testing::kHidden : 0), WideFormat(u"Disk %d", n),
+                   testfw::Path({testfw::PciNode(uint8_t(n), 0)}));
+  scene.SeedOrder(u"BootOrder", {5, 4, 3, 2, 1});
+  scene.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, rig::kNvBsRt, rig::Text("en-US"));
+  const efi::HiiHandle board = board::BoardFormsInstall().value();
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_TRUE(BootOptionsLoad());
+  ASSERT_TRUE(VarCacheLoad().ok());
+  LanguageListBuild();
+  const auto before = CachedBootOrder();
+  ASSERT_GE(before.size(), 4u);
+  ASSERT_EQ(std::vector<uint16_t>(before.begin(), before.begin() + 4), (std::vector<uint16_t>{5, 4, 3, 1}));
+
+  const auto [page, priorities] = ControlWithPrompt(board, board::text::kBootOptionNumber);
+  ASSERT_NE(priorities, nullptr);
+  auto list = EnginePageListBuild(page);
+  ASSERT_TRUE(list.ok());
+  const auto rows = RowsOf(**list, priorities->questionId);
+  ASSERT_EQ(rows.size(), 4u) << "the hidden option has no row";
+  const std::u16string names[] = {u"Disk 5", u"Disk 4", u"Disk 3", u"Disk 1"};
+  for (size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(PromptOf(*rows[k]), WideFormat(u"Boot Option #%d", int(k + 1))) << "numbered without a gap";
+    EXPECT_EQ(IfrGetVarOffset(*rows[k]->descriptor->control), 2 * k) << "row " << k + 1 << " edits its own slot";
+    EXPECT_EQ(ShownOption(*rows[k]->children[1]), names[k]) << "row " << k + 1 << " shows its own option";
+  }
+
+  // Row #3 takes the option of row #4, as the user picks it from the row's list: the two trade
+  // places and the first two priorities stay.
+  PageItem& third = *rows[2]->children[1];
+  const auto& choices = third.descriptor->options->entries;
+  const auto disk1 = std::find_if(choices.begin(), choices.end(), [&](const OptionEntry& e) {
+    return HiiStringGet(third.descriptor->options->handle, e.token) == u"Disk 1";
+  });
+  ASSERT_NE(disk1, choices.end());
+  PageEvent commit = PageEvent::Of(EventCode::Activate);
+  commit.value = uint64_t(disk1 - choices.begin());
+  PageEventCallback(third.descriptor, commit);
+  const auto after = CachedBootOrder();
+  ASSERT_GE(after.size(), 4u);
+  EXPECT_EQ(std::vector<uint16_t>(after.begin(), after.begin() + 4), (std::vector<uint16_t>{5, 4, 1, 3}));
+  EXPECT_EQ(ShownOption(third), u"Disk 1");
+  EXPECT_EQ(ShownOption(*rows[0]->children[1]), u"Disk 5") << "the first row keeps its option";
+
+  SpecialRowCopiesRelease();
+  IfrCodeCopiesRelease();
+  HiiParseRelease();
 }
 
 TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
