@@ -5,6 +5,7 @@ board's own options for the partitions no option leads to. Each "Boot Option #n"
 option; a row changed and saved with F10 changes BootOrder at that row's place, and the next
 power-on boots the new first option."""
 
+import shutil
 import struct
 
 from conftest import (BOOTED, PAGE_AREA, dialog_shown, enter_setup, press_until_changed, region_differs, settled,
@@ -141,13 +142,29 @@ BOARD_FORM_SET = "7B59104A-C00D-4158-87FF-F04D6396A915"
 PAGE_SHOWN = r"^Vorn setup: page of form (\d+) of ([0-9A-F-]{36}) shown with (\d+) rows$"
 # The Advanced tab's rows before the other drivers' form sets: processor page, SATA mode, ErP.
 ROWS_BEFORE_FORM_SETS = 3
+HEALTH_PROBE = "health_probe.efi"
+PROBE_FILE = "\\HEALTH.EFI"
+PROBES = [(0x0001, "Disk Health Probe"), (0x0002, "Network Health Probe")]
 # The prompts of the page's first two rows, under its back row.
 HEALTH_PROMPTS = [(50, 155 + 40 * k, 540, 185 + 40 * k) for k in range(2)]
 
 
-def test_driver_health_names_each_driver(make_machine):
-    # The network card's drivers report their health too.
-    machine = make_machine(extra_args=["-nic", "user,model=virtio-net-pci"])
+def driver_option(description: str, path: bytes, name: str) -> bytes:
+    return installer_option(description, path) + (name + "\0").encode("utf-16-le")
+
+
+def test_driver_health_names_each_driver(make_machine, tmp_path):
+    # The system partition holds, beside the boot target, a driver that reports its health under
+    # the name its Driver#### option gives it; two options load it twice.
+    esp = tmp_path / "esp"
+    shutil.copytree(default_esp(), esp)
+    shutil.copy(default_esp().parent / HEALTH_PROBE, esp / PROBE_FILE.lstrip("\\"))
+    machine = make_machine(esp_dir=esp)
+    path = system_partition_node(machine.paths.disk) + file_node(PROBE_FILE) + END
+    for number, name in PROBES:
+        machine.nvram.set(f"Driver{number:04X}", GLOBAL_VARIABLE, driver_option(name, path, name))
+    machine.nvram.set("DriverOrder", GLOBAL_VARIABLE, u16s(*(number for number, _ in PROBES)))
+
     machine.power_on()
     shown = enter_setup(machine)
     show_tab(machine, ADVANCED_TAB, since=shown.index)
@@ -162,6 +179,6 @@ def test_driver_health_names_each_driver(make_machine):
     health = settled(machine)
     health.save(machine.screenshot_path("driver-health"))
     machine.power_off()
-    assert int(page.match.group(3)) >= 3, "a back row and a row a driver"
+    assert int(page.match.group(3)) >= 1 + len(PROBES), "a back row and a row a driver"
     first, second = (health.crop(box).tobytes() for box in HEALTH_PROMPTS)
     assert first != second, "two drivers, two names"

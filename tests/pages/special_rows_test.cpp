@@ -25,6 +25,9 @@
 #include "pages/events/page_event_callback.h"
 #include "pages/tree/node_data.h"
 #include "platform/base/format.h"
+#include "platform/services/firmware.h"
+#include "platform/uefi/protocols/driver_health.h"
+#include "platform/uefi/protocols/misc.h"
 #include "tests/core/boot_scene.h"
 #include "tests/core/engine_rig.h"
 #include "tests/forms/forms_fixture.h"
@@ -41,6 +44,19 @@ std::pair<uint32_t, ControlRecord*> ControlWithPrompt(efi::HiiHandle board, efi:
     if (page == nullptr || page->hiiHandle != board) continue;
     for (uint32_t c = 0; c < Forms().ControlCount(p); ++c)
       if (ControlRecord* control = Forms().Control(p, c); control->promptToken == prompt && control->questionId != 0)
+        return {p, control};
+  }
+  return {0, nullptr};
+}
+
+// The list template with that prompt, and its page.
+std::pair<uint32_t, ControlRecord*> ListWithPrompt(efi::HiiHandle board, efi::StringId prompt) {
+  for (uint32_t p = 0; p < Forms().PageCount(); ++p) {
+    const PageRecord* page = Forms().Page(p);
+    if (page == nullptr || page->hiiHandle != board) continue;
+    for (uint32_t c = 0; c < Forms().ControlCount(p); ++c)
+      if (ControlRecord* control = Forms().Control(p, c);
+          control->promptToken == prompt && ControlGetSpecialKind(*control) == board::kListTemplate)
         return {p, control};
   }
   return {0, nullptr};
@@ -124,6 +140,69 @@ TEST(SpecialRows, EachBootPriorityRowShowsAndEditsItsOwnSlot) {
   EXPECT_EQ(std::vector<uint16_t>(after.begin(), after.begin() + 4), (std::vector<uint16_t>{5, 4, 1, 3}));
   EXPECT_EQ(ShownOption(third), u"Disk 1");
   EXPECT_EQ(ShownOption(*rows[0]->children[1]), u"Disk 5") << "the first row keeps its option";
+
+  SpecialRowCopiesRelease();
+  IfrCodeCopiesRelease();
+  HiiParseRelease();
+}
+
+// A driver with Driver Health, healthy, under a name of its own.
+template <const char16_t* kName>
+struct NamedHealthDriver {
+  static efi::Status EFIAPI Health(efi::DriverHealthProtocol*, efi::Handle, efi::Handle,
+                                   efi::DriverHealthStatus* status, efi::DriverHealthHiiMessage** messages,
+                                   void** form) {
+    *status = efi::DriverHealthStatus(0);
+    *messages = nullptr;
+    *form = nullptr;
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Repair(efi::DriverHealthProtocol*, efi::Handle, efi::Handle,
+                                   efi::DriverHealthRepairNotify) {
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Name(efi::ComponentName2Protocol*, const char*, efi::Char16** out) {
+    *out = const_cast<efi::Char16*>(kName);
+    return efi::status::kSuccess;
+  }
+  efi::DriverHealthProtocol health{Health, Repair};
+  efi::ComponentName2Protocol names{Name, nullptr, const_cast<char*>("en-US")};
+  efi::Handle handle = nullptr;
+
+  NamedHealthDriver() {
+    EXPECT_EQ(fw::Boot().InstallMultipleProtocolInterfaces(&handle, &efi::kDriverHealthProtocolGuid, &health,
+                                                           &efi::kComponentName2ProtocolGuid, &names, nullptr),
+              efi::status::kSuccess);
+  }
+  ~NamedHealthDriver() {
+    fw::Boot().UninstallMultipleProtocolInterfaces(handle, &efi::kDriverHealthProtocolGuid, &health,
+                                                   &efi::kComponentName2ProtocolGuid, &names, nullptr);
+  }
+};
+constexpr char16_t kNetworkDriver[] = u"Network";
+constexpr char16_t kStorageDriver[] = u"Storage";
+
+TEST(SpecialRows, EachDriverWithDriverHealthIsARowUnderItsOwnName) {
+  rig::EngineRig engine;
+  NamedHealthDriver<kNetworkDriver> network;
+  NamedHealthDriver<kStorageDriver> storage;
+  const uint16_t drivers = 2;  // as the board counts them at power-on
+  engine.machine.Variables().Seed(u"HealthDriverCount", board::special_store::kHealthDrivers.guid,
+                                  efi::variable_attribute::kBootServiceAccess, {uint8_t(drivers), 0});
+  engine.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, rig::kNvBsRt, rig::Text("en-US"));
+  const efi::HiiHandle board = board::BoardFormsInstall().value();
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_TRUE(VarCacheLoad().ok());
+
+  const auto [page, health] = ListWithPrompt(board, board::text::kDriverHealth);
+  ASSERT_NE(health, nullptr);
+  auto list = EnginePageListBuild(page);
+  ASSERT_TRUE(list.ok());
+  const auto rows = RowsOf(**list, health->questionId);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(PromptOf(*rows[0]).substr(0, 7), u"Network");
+  EXPECT_EQ(PromptOf(*rows[1]).substr(0, 7), u"Storage");
+  EXPECT_NE(PromptOf(*rows[0]), PromptOf(*rows[1]));
 
   SpecialRowCopiesRelease();
   IfrCodeCopiesRelease();
