@@ -96,11 +96,13 @@ std::vector<uint16_t> CachedBootOrder() {
 
 TEST(SpecialRows, EachBootPriorityRowShowsAndEditsItsOwnSlot) {
   testing::BootScene scene;
-  // Five options on five disks; the second is hidden, so the list shows four rows.
-  for (uint16_t n = 1; n <= 5; ++n)
-    scene.SeedBoot(n, testing::kActive | (n == 2 ? testing::kHidden : 0), WideFormat(u"Disk %d", n),
-                   testfw::Path({testfw::PciNode(uint8_t(n), 0)}));
-  scene.SeedOrder(u"BootOrder", {5, 4, 3, 2, 1});
+  // Six options on six disks; the second is hidden and has no row, the sixth the user disabled:
+  // its priority row says so, and it has no boot-override row.
+  for (uint16_t n = 1; n <= 6; ++n) {
+    const uint32_t attributes = n == 2 ? testing::kActive | testing::kHidden : n == 6 ? 0 : testing::kActive;
+    scene.SeedBoot(n, attributes, WideFormat(u"Disk %d", n), testfw::Path({testfw::PciNode(uint8_t(n), 0)}));
+  }
+  scene.SeedOrder(u"BootOrder", {5, 4, 3, 2, 1, 6});
   scene.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid, rig::kNvBsRt, rig::Text("en-US"));
   const efi::HiiHandle board = board::BoardFormsInstall().value();
   ASSERT_TRUE(HiiParseAll().ok());
@@ -116,13 +118,22 @@ TEST(SpecialRows, EachBootPriorityRowShowsAndEditsItsOwnSlot) {
   auto list = EnginePageListBuild(page);
   ASSERT_TRUE(list.ok());
   const auto rows = RowsOf(**list, priorities->questionId);
-  ASSERT_EQ(rows.size(), 4u) << "the hidden option has no row";
-  const std::u16string names[] = {u"Disk 5", u"Disk 4", u"Disk 3", u"Disk 1"};
+  ASSERT_EQ(rows.size(), 5u) << "the hidden option has no row";
+  const std::u16string names[] = {u"Disk 5", u"Disk 4", u"Disk 3", u"Disk 1", u"Disabled"};
   for (size_t k = 0; k < rows.size(); ++k) {
     EXPECT_EQ(PromptOf(*rows[k]), WideFormat(u"Boot Option #%d", int(k + 1))) << "numbered without a gap";
     EXPECT_EQ(IfrGetVarOffset(*rows[k]->descriptor->control), 2 * k) << "row " << k + 1 << " edits its own slot";
     EXPECT_EQ(ShownOption(*rows[k]->children[1]), names[k]) << "row " << k + 1 << " shows its own option";
   }
+
+  // The boot-override links, in the table's order: neither the hidden option nor the disabled one.
+  const auto [overridePage, overrides] = ListWithPrompt(board, board::text::kBootOverride);
+  ASSERT_NE(overrides, nullptr);
+  ASSERT_EQ(overridePage, page);
+  const auto links = RowsOf(**list, overrides->questionId);
+  ASSERT_EQ(links.size(), 4u);
+  const std::u16string linked[] = {u"Disk 1", u"Disk 3", u"Disk 4", u"Disk 5"};
+  for (size_t k = 0; k < links.size(); ++k) EXPECT_EQ(PromptOf(*links[k]).substr(0, 6), linked[k]);
 
   // Row #3 takes the option of row #4, as the user picks it from the row's list: the two trade
   // places and the first two priorities stay.
