@@ -15,13 +15,13 @@ import re
 import shutil
 import struct
 import subprocess
-import uuid
 from pathlib import Path
 
 import pytest
 
 from conftest import needs_peers
 from vornvm import GLOBAL_VARIABLE, TraceLog, wait_until
+from vornvm.variables import ENGINE_VARIABLE
 
 SYSTEMD_BOOT = Path("/usr/lib/systemd/boot/efi/systemd-bootx64.efi")
 KERNELS = sorted(Path("/boot").glob("vmlinuz-*"))
@@ -31,7 +31,6 @@ pytestmark = needs_peers(
     "the operating system needs systemd-boot-efi, linux-image-amd64 and busybox-static")
 
 # The driver's own variable, which holds the setup passwords: the operating system must not see it.
-ENGINE_VARIABLE = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
 PASSWORD_VARIABLE = "ZOLWVKSetup"
 BOOT_SERVICE_ACCESS, RUNTIME_ACCESS = 0x2, 0x4
 
