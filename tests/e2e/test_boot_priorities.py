@@ -11,7 +11,7 @@ import struct
 from conftest import (BOOTED, PAGE_AREA, dialog_shown, enter_setup, press_until_changed, region_differs, settled,
                       show_tab, text_lines)
 from test_boot import END, file_node, system_partition_node, u16s
-from vornvm import GLOBAL_VARIABLE
+from vornvm import GLOBAL_VARIABLE, variables
 from vornvm.disks import make_gpt_disk
 from vornvm.machine import default_esp
 
@@ -138,7 +138,7 @@ def test_each_boot_priority_row_shows_and_changes_its_own_option(make_machine, t
 
 ADVANCED_TAB = 10010
 DRIVER_HEALTH_FORM = 10090
-BOARD_FORM_SET = "7B59104A-C00D-4158-87FF-F04D6396A915"
+BOARD_FORM_SET = str(variables.BOARD_FORM_SET).upper()
 PAGE_SHOWN = r"^Vorn setup: page of form (\d+) of ([0-9A-F-]{36}) shown with (\d+) rows$"
 # The Advanced tab's rows before the other drivers' form sets: processor page, SATA mode, ErP.
 ROWS_BEFORE_FORM_SETS = 3

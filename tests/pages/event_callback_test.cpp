@@ -7,6 +7,7 @@
 #include "core/boot/boot_neighbours.h"
 #include "core/boot/boot_now.h"
 #include "core/boot/boot_options.h"
+#include "core/save/legacy_order_save.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
@@ -127,8 +128,6 @@ TEST_F(EventCallbackTest, EachKindOfValueReachesTheCacheAndItsDriver) {
 // An entry of the boot-device menu boots its boot-now entry as the menu's choice, moving a legacy
 // device to the front of its group, and the page comes back afterwards.
 TEST_F(EventCallbackTest, ABootDeviceEntryBootsItsEntryWithTheDeviceFirst) {
-  constexpr efi::Guid kLegacyDevOrderGuid = {
-      0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
   const uint8_t bbsHardDisk[] = {2, 0, 0, 0, 0};
   BootOptionRecord group{.number = 2,
                          .attributes = fw::load_option_attribute::kActive,
