@@ -110,9 +110,9 @@ def test_each_boot_priority_row_shows_and_changes_its_own_option(make_machine, t
     mark = machine.trace.mark()
     machine.press("f10")
     summary = machine.wait_for_trace(SUMMARY, since=mark)
-    # The summary lists the settings' questions; the priority rows, which stand for the boot
-    # manager's own order, are not among them.
-    machine.wait_for_screen(lambda shot: dialog_shown(shot) and text_lines(shot, DIALOG_LIST) >= 1,
+    # A line for each of the two priorities that traded options.
+    assert int(summary.match.group(1)) == 2
+    machine.wait_for_screen(lambda shot: dialog_shown(shot) and text_lines(shot, DIALOG_LIST) == 2,
                             what="the save summary")
     machine.screenshot("save-summary")
     machine.press("enter")
