@@ -2,8 +2,9 @@
 disk, each with a system partition holding the boot target; four options written on the first disk
 as operating systems' installers write them (a hard-drive media path to a loader file), and the
 board's own options for the partitions no option leads to. Each "Boot Option #n" row shows its own
-option; a row changed and saved with F10 changes BootOrder at that row's place, and the next
-power-on boots the new first option."""
+option; a row changed and saved with F10, whose summary lists the priorities that changed, changes
+BootOrder at that row's place, and the next power-on boots the new first option. The Driver Health
+page names each driver that reports its health on a row of its own."""
 
 import shutil
 import struct
