@@ -217,7 +217,10 @@ std::u16string OptionName(bool boot, uint16_t number) {
   if (number == (boot ? tables.bootPlaceholder : tables.driverPlaceholder))
     return engine::HiiStringGet(engine::EnginePackage(), strings::kDisabled).value_or(u"");
   const engine::BootOptionRecord* option = boot ? engine::BootOptionFind(number) : engine::DriverOptionFind(number);
-  return option != nullptr ? option->description : WideFormat(u"%04X", unsigned(number));
+  if (option == nullptr) return WideFormat(u"%04X", unsigned(number));
+  // A disk's size label ends in a blank, which the brackets would show.
+  const size_t last = option->description.find_last_not_of(u' ');
+  return last == std::u16string::npos ? std::u16string() : option->description.substr(0, last + 1);
 }
 
 void OrderChanges(const ControlRecord& control, std::vector<std::u16string>& lines) {
