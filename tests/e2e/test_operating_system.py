@@ -9,18 +9,16 @@ kernel fault in memory it has taken back."""
 
 from __future__ import annotations
 
-import gzip
 import os
 import re
 import shutil
 import struct
-import subprocess
 from pathlib import Path
 
 import pytest
 
 from conftest import needs_peers
-from vornvm import GLOBAL_VARIABLE, TraceLog, wait_until
+from vornvm import GLOBAL_VARIABLE, TraceLog, disks, wait_until
 from vornvm.variables import ENGINE_VARIABLE
 
 SYSTEMD_BOOT = Path("/usr/lib/systemd/boot/efi/systemd-bootx64.efi")
@@ -70,12 +68,7 @@ def make_initramfs(folder: Path, kernel: Path) -> Path:
     shutil.copy(module, root / "modules" / "efivarfs.ko")
     (root / "init").write_text(INIT.format(glob=str(GLOBAL_VARIABLE)))
     os.chmod(root / "init", 0o755)
-    listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
-    archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
-                             check=True).stdout
-    image = folder / "initramfs.img"
-    image.write_bytes(gzip.compress(archive, compresslevel=1))
-    return image
+    return disks.make_initramfs(root, folder / "initramfs.img")
 
 
 @pytest.fixture
@@ -139,4 +132,5 @@ def test_debians_kernel_boots_through_systemd_boot_reads_the_variables_and_power
     assert not stored.attributes & RUNTIME_ACCESS
     listed = [m.group(1) for m in (re.search(r"^vorn-os: variable (\S+)$", line) for line in serial.lines()) if m]
     assert f"BootOrder-{GLOBAL_VARIABLE}" in listed
-    assert not [name for name in listed if name.startswith(PASSWORD_VARIABLE)], listed
+    # Nothing under the engine's GUID, where the user defaults keep their copy of the passwords too.
+    assert not [name for name in listed if name.endswith(str(ENGINE_VARIABLE))], listed
