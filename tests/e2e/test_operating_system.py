@@ -36,7 +36,8 @@ BOOTING = r"^Vorn setup: booting Boot([0-9a-f]{4})$"
 USER_SPACE = r"^vorn-os: user space$"
 POWERING_OFF = r"^vorn-os: powering off$"
 # What the kernel says when it faults: in firmware code it no longer maps, or anywhere else.
-KERNEL_FAULTS = re.compile(r"Kernel panic|BUG: |Oops|efi: EFI Runtime Services are disabled|general protection")
+KERNEL_FAULTS = re.compile(r"Kernel panic|BUG: |Oops|general protection|EFI Runtime Services are disabled|"
+                           r"disabled EFI Runtime Services")
 OS_TIMEOUT = 300.0
 
 INIT = """#!/bin/busybox sh
@@ -49,7 +50,7 @@ mount -t efivarfs efivarfs /sys/firmware/efi/efivars
 echo "vorn-os: user space"
 variables=/sys/firmware/efi/efivars
 for name in BootCurrent BootOrder; do
-  echo "vorn-os: $name $(od -An -v -tx1 $variables/$name-{glob} | tr -d ' \\n')"
+  echo "vorn-os: $name $(od -An -v -tx1 $variables/$name-{global_variable} | tr -d ' \\n')"
 done
 for file in $variables/*; do echo "vorn-os: variable ${{file##*/}}"; done
 echo "vorn-os: powering off"
@@ -64,9 +65,9 @@ def make_initramfs(folder: Path, kernel: Path) -> Path:
         (root / sub).mkdir(parents=True, exist_ok=True)
     shutil.copy(BUSYBOX, root / "bin" / "busybox")
     release = kernel.name.removeprefix("vmlinuz-")
-    module = next(Path(f"/lib/modules/{release}/kernel/fs").rglob("efivarfs.ko*"))
+    module = next(Path(f"/lib/modules/{release}/kernel/fs").rglob("efivarfs.ko"))
     shutil.copy(module, root / "modules" / "efivarfs.ko")
-    (root / "init").write_text(INIT.format(glob=str(GLOBAL_VARIABLE)))
+    (root / "init").write_text(INIT.format(global_variable=GLOBAL_VARIABLE))
     os.chmod(root / "init", 0o755)
     return disks.make_initramfs(root, folder / "initramfs.img")
 
