@@ -27,6 +27,7 @@
 #include "forms/browser/form_browser.h"
 #include "forms/browser/setup_enter.h"
 #include "forms/health/driver_health.h"
+#include "forms/logic/driver_callback.h"
 #include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
@@ -149,14 +150,28 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   ReportStart();
   InstallEngineProtocols();
   if (auto watched = ConsoleNotificationsRegister(); !watched) {
+    const efi::Handle engineHandle = EnginePostServices().handle;
     PostServicesUninstall();
+    // An engine that cannot start leaves SendForm to the browser it replaced.
+    FormBrowser2Withdraw(engineHandle);
     return watched.status();
   }
   return status::kSuccess;
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  RefreshEventsClose();
+  // The drivers hear that their forms close while their values are still cached.
+  if (FormsParsed()) CallbacksInvokeAll(efi::browser_action::kFormClose);
+  VarCacheFreeWorking();
   HiiParseRelease();
+  ReleaseCachedPlatformLanguage();
+  ClearConsole();
+  return status;
+}
+
+void EngineRelease() {
+  EngineTeardown(status::kSuccess);
   FormLogicRelease();
   DriverHealthRelease();
   BootStateRelease();
@@ -164,11 +179,7 @@ efi::Status EngineTeardown(efi::Status status) {
   PostPopupsRelease();
   PlatformHookStateRelease();
   LegacyBiosForget();
-  VarCacheFreeWorking();
-  ReleaseCachedPlatformLanguage();
-  ClearConsole();
   hw::StopForwardingToBoardRegisters();
-  return status;
 }
 
 }  // namespace vorn::engine

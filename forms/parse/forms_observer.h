@@ -40,7 +40,8 @@ class FormsObserver {
   virtual void ShowPage(uint32_t pageIndex) { (void)pageIndex; }
   // The page the front end shows now, if this observer is the front end.
   virtual std::optional<uint32_t> CurrentPage() { return std::nullopt; }
-  // The event group of a control's REFRESH_ID was signalled: re-read it from storage.
+  // The event group of a control's REFRESH_ID was signalled and the control read again (and its
+  // driver asked): show what it holds now.
   virtual void RefreshRequested(ControlRecord& control) { (void)control; }
   // A parse limit was reached; true when the message was shown, else the engine writes it to the
   // console.

@@ -695,6 +695,8 @@ Result<void> HiiParseAll(const SendFormRun* sendForm) {
   return committed;
 }
 
+void RefreshEventsClose() { State().refreshEvents.CloseAll(); }
+
 void HiiParseRelease() {
   ManagerState& state = State();
   const uint32_t parsedVariables = Forms().VariableCount();

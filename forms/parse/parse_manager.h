@@ -27,6 +27,8 @@ inline constexpr char16_t kDynamicPageCountName[] = u"DynamicPageCount";
 Result<void> HiiParseAll(const SendFormRun* sendForm = nullptr);
 // Frees the parsed tables and returns to the setup data's own; unregisters the notifications.
 void HiiParseRelease();
+// Closes the events of the questions that refresh on another driver's signal; the forms stay.
+void RefreshEventsClose();
 bool FormsParsed();
 
 // ---- Changes while setup runs ---------------------------------------------------------------

@@ -1,13 +1,23 @@
 #include "forms/parse/refresh_events.h"
 
+#include "forms/logic/driver_callback.h"
 #include "forms/parse/forms_observer.h"
+#include "forms/values/question_values.h"
 #include "platform/services/firmware.h"
 
 namespace vorn::engine {
 namespace {
 
+// Another driver signalled the question's group: its value is read again from storage, its own
+// driver (when it answers for the question) is asked what it holds now, and whoever shows it
+// draws it afresh.
 void EFIAPI RefreshEventNotify(efi::Event, void* context) {
   auto* control = static_cast<ControlRecord*>(context);
+  if (!ControlRefreshFromStorage(*control)) return;
+  if ((control->flags & control_flag::kInteractive) != 0) {
+    CallbackSaveOldValue(control);
+    if (!ControlInvokeCallback(*control, control->questionId, efi::browser_action::kChanging)) return;
+  }
   NotifyFormsObservers([&](FormsObserver& o) { o.RefreshRequested(*control); });
 }
 
