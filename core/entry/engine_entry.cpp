@@ -13,6 +13,7 @@
 #include "core/passwords/security_links.h"
 #include "core/passwords/setup_passwords.h"
 #include "core/platform/platform_state.h"
+#include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_neighbours.h"
 #include "core/post/post_popups.h"
@@ -177,6 +178,7 @@ void EngineRelease() {
   BootStateRelease();
   DriveSecurityRelease();
   PostPopupsRelease();
+  BootFlowMessageRelease();
   PlatformHookStateRelease();
   LegacyBiosForget();
   hw::StopForwardingToBoardRegisters();

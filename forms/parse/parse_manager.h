@@ -48,6 +48,13 @@ Result<void> FormSetParseOne(FormSetEntry& entry);
 
 // Whether a package list is one the manager knows (it has an entry).
 bool FormSetHandleKnown(efi::HiiHandle handle);
+// The title and help tokens of a known package list's (first) form set; EFI_INVALID_PARAMETER
+// for a package list the manager does not know.
+struct FormSetTokens {
+  efi::StringId title;
+  efi::StringId help;
+};
+Result<FormSetTokens> FormSetTokensByHandle(efi::HiiHandle handle);
 // The number of form sets parsed while setup runs.
 uint64_t DynamicPageCount();
 // The front end's page that holds other drivers' form sets.

@@ -12,6 +12,7 @@
 #include "core/hii/languages.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/variable_records.h"
+#include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
@@ -114,17 +115,21 @@ const engine::PageRecord* OtherFormSetPage(uint16_t n) {
   return nullptr;
 }
 
-void SetPrompt(ControlRecord& copy, std::u16string_view text) {
+// A new string of the copy's package with the text; the rows read prompt and help from the
+// opcode, which is the copy's own.
+enum class RowText : uint8_t { Prompt, Help };
+void SetText(ControlRecord& copy, RowText which, std::u16string_view text) {
   const auto languages = engine::HiiPackageLanguageList(copy.hiiHandle);
   const efi::StringId token = engine::HiiAddStringAllLanguages(copy.hiiHandle, text, languages);
   if (token == engine::kNoStringToken) return;
-  copy.promptToken = token;
-  // The rows read the prompt from the opcode, which is the copy's own.
+  (which == RowText::Prompt ? copy.promptToken : copy.helpToken) = token;
   if (engine::IfrGetPromptToken(engine::ControlOpcode(copy)) != 0) {
     auto* opcode = reinterpret_cast<uint8_t*>(uintptr_t(copy.opcode));
-    std::memcpy(opcode + efi::ifr::kPromptOffset, &token, sizeof token);
+    const size_t at = which == RowText::Prompt ? efi::ifr::kPromptOffset : efi::ifr::kHelpOffset;
+    std::memcpy(opcode + at, &token, sizeof token);
   }
 }
+void SetPrompt(ControlRecord& copy, std::u16string_view text) { SetText(copy, RowText::Prompt, text); }
 
 // The generated prompt of a special submenu link: the boot device's name, or the other driver's
 // form set whose entry page the link opens. False when the entry has nothing to show: the count
@@ -145,7 +150,12 @@ bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, uint16_t entry) {
     case SpecialKind::FormSets: {
       const engine::PageRecord* page = OtherFormSetPage(entry);
       if (page == nullptr) return false;
-      if (auto title = engine::HiiStringGet(page->hiiHandle, page->titleToken)) SetPrompt(copy, *title);
+      // The form set's own title and help, as its driver wrote them.
+      const auto tokens = engine::FormSetTokensByHandle(page->hiiHandle);
+      const efi::StringId titleToken = tokens ? tokens->title : page->titleToken;
+      if (auto title = engine::HiiStringGet(page->hiiHandle, titleToken)) SetPrompt(copy, *title);
+      if (tokens)
+        if (auto help = engine::HiiStringGet(page->hiiHandle, tokens->help)) SetText(copy, RowText::Help, *help);
       copy.refPageIndex = page->pageIndex;
       return true;
     }
