@@ -181,6 +181,7 @@ void EngineRelease() {
   BootFlowMessageRelease();
   PlatformHookStateRelease();
   LegacyBiosForget();
+  EngineFormBrowser().replaced.clear();
   hw::StopForwardingToBoardRegisters();
 }
 

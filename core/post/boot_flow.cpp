@@ -111,6 +111,7 @@ void MessageShow(const BootFlowEntry& row) {
   record.textToken = row.messageToken;
   if (!(*box)->Initialize(record) || !(*box)->SetType(uint8_t(ui::ButtonSet::None))) return;
   (void)(*box)->Draw();
+  ScreenFlush();
   Notice().box = std::move(*box);
   if (row.messageSeconds == 0) return;
   auto timer =

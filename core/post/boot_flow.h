@@ -8,6 +8,7 @@
 
 #include "platform/base/result.h"
 #include "platform/uefi/base.h"
+#include "platform/uefi/protocols/hii.h"
 
 namespace vorn::engine {
 

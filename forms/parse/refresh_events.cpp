@@ -1,5 +1,6 @@
 #include "forms/parse/refresh_events.h"
 
+#include "core/trace/trace.h"
 #include "forms/logic/driver_callback.h"
 #include "forms/parse/forms_observer.h"
 #include "forms/values/question_values.h"
@@ -18,6 +19,8 @@ void EFIAPI RefreshEventNotify(efi::Event, void* context) {
     CallbackSaveOldValue(control);
     if (!ControlInvokeCallback(*control, control->questionId, efi::browser_action::kChanging)) return;
   }
+  TraceDebugMessage(trace_level::kInfo, "Vorn setup: question 0x%x read again on its group's signal\n",
+                    unsigned(control->questionId));
   NotifyFormsObservers([&](FormsObserver& o) { o.RefreshRequested(*control); });
 }
 

@@ -14,6 +14,8 @@
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/hii.h"
@@ -157,6 +159,41 @@ TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
     EXPECT_FALSE(EngineSetupData().Located()) << c.what;
     EXPECT_EQ(rig.Trace(), std::vector<std::string>{c.trace}) << c.what;
     EXPECT_EQ(EngineTeardown(status::kAborted), status::kAborted) << "a second teardown is harmless";
+  }
+}
+
+efi::Status EFIAPI RefuseNotify(const efi::Guid*, efi::Event, void**) { return status::kOutOfResources; }
+
+// The engine's browser replaces the ones other drivers installed, each taken from its own handle;
+// when the consoles cannot be watched the engine does not start, and the browsers it replaced
+// come back where they were.
+TEST(EngineEntry, AFailedConsoleWatchGivesSendFormBackToTheBrowsersItReplaced) {
+  for (bool consolesWatched : {true, false}) {
+    Rig rig({Section(kSetupDataSectionGuid, ReadGenerated("setup/board.setup"))});
+    efi::FormBrowser2Protocol first{}, second{};
+    efi::Handle firstHandle = nullptr, secondHandle = nullptr;
+    ASSERT_EQ(rig.machine.Install(&firstHandle, efi::kFormBrowser2ProtocolGuid, &first), status::kSuccess);
+    ASSERT_EQ(rig.machine.Install(&secondHandle, efi::kFormBrowser2ProtocolGuid, &second), status::kSuccess);
+    efi::BootServices& boot = *rig.machine.System()->bootServices;
+    const auto registerNotify = boot.RegisterProtocolNotify;
+    if (!consolesWatched) boot.RegisterProtocolNotify = RefuseNotify;
+    const efi::Status entered = rig.Enter();
+    boot.RegisterProtocolNotify = registerNotify;
+
+    void* found = nullptr;
+    EXPECT_EQ(efi::IsError(boot.HandleProtocol(firstHandle, &efi::kFormBrowser2ProtocolGuid, &found)), consolesWatched);
+    EXPECT_EQ(efi::IsError(boot.HandleProtocol(secondHandle, &efi::kFormBrowser2ProtocolGuid, &found)), consolesWatched);
+    void* located = nullptr;
+    ASSERT_EQ(boot.LocateProtocol(&efi::kFormBrowser2ProtocolGuid, nullptr, &located), status::kSuccess);
+    if (consolesWatched) {
+      EXPECT_EQ(entered, status::kSuccess);
+      EXPECT_EQ(located, &EngineFormBrowser2());
+    } else {
+      EXPECT_EQ(entered, status::kOutOfResources);
+      EXPECT_NE(located, &EngineFormBrowser2());
+      EXPECT_FALSE(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+    }
+    EngineRelease();
   }
 }
 
