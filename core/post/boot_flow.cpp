@@ -4,13 +4,13 @@
 #include <iterator>
 
 #include "core/boot/boot_device.h"
+#include "core/hii/hii_strings.h"
 #include "core/logo/post_logos.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
-#include "core/setup_data/setup_data.h"
-#include "core/hii/hii_strings.h"
 #include "core/post/post_screen.h"
 #include "core/screen/screen_buffer.h"
+#include "core/setup_data/setup_data.h"
 #include "core/util/events.h"
 #include "forms/text/ui_message_box.h"
 #include "platform/services/firmware.h"
@@ -114,8 +114,8 @@ void MessageShow(const BootFlowEntry& row) {
   ScreenFlush();
   Notice().box = std::move(*box);
   if (row.messageSeconds == 0) return;
-  auto timer =
-      fw::CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kCallback, NoticeExpired, nullptr);
+  auto timer = fw::CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kCallback,
+                               NoticeExpired, nullptr);
   if (!timer) return;
   if (efi::IsError(fw::Boot().SetTimer(timer->get(), efi::TimerDelay::Relative, row.messageSeconds * k100nsPerSecond)))
     return;

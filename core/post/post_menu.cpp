@@ -201,8 +201,9 @@ bool ClickOutside(const UiPopupSelList& popup, const ClickRecord& click) {
   if (EnginePostFlow().status != PostStatus::FrontEndRunning) return false;
   const int64_t row = click.row;
   const int64_t column = click.column;
-  const bool inside = row >= int64_t(popup.Row()) - kPopupTitleRows && row <= int64_t(popup.Row()) + popup.Height() - 1 &&
-                      column >= popup.Column() && column <= int64_t(popup.Column()) + popup.Width();
+  const bool inside = row >= int64_t(popup.Row()) - kPopupTitleRows &&
+                      row <= int64_t(popup.Row()) + popup.Height() - 1 && column >= popup.Column() &&
+                      column <= int64_t(popup.Column()) + popup.Width();
   return !inside;
 }
 
@@ -223,7 +224,8 @@ efi::Status RunMenuLoop(OpenMenu& menu, ui::UiAction& action) {
     if (!action.GetAction()) continue;
     if (auto caller = CallerIndex(popup, popup.Selected())) *menu.selection = *caller;
     const ui::ActionRecord record = action.Record();
-    if (!popup.HandleAction(action)) continue;
+    // The list takes keys only; a click is the menu's own to look at.
+    if (!popup.HandleAction(action) && !record.IsMouse()) continue;
     if (HotKeyOnlyMatch(popup, record)) {
       popup.SetDone(true);
       return status::kAborted;

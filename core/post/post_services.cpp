@@ -73,7 +73,6 @@ Result<void> OverrideValuesSend(efi::PostOverrideProtocol& override) {
   return Check(last);
 }
 
-
 efi::BltPixel PixelOf(uint32_t word) {
   return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
 }

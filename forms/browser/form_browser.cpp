@@ -319,9 +319,15 @@ void FormBrowser2RemoveExisting() {
 void FormBrowser2Withdraw(efi::Handle handle) {
   (void)fw::Boot().UninstallMultipleProtocolInterfaces(handle, &efi::kFormBrowser2ProtocolGuid,
                                                        const_cast<efi::FormBrowser2Protocol*>(&kFormBrowser2), nullptr);
-  for (FormBrowserState::Replaced& other : EngineFormBrowser().replaced)
-    (void)fw::Boot().InstallMultipleProtocolInterfaces(&other.handle, &efi::kFormBrowser2ProtocolGuid, other.instance,
+  for (FormBrowserState::Replaced& other : EngineFormBrowser().replaced) {
+    // A handle left with no protocol is gone; the browser then gets a handle of its own.
+    if (!efi::IsError(fw::Boot().InstallMultipleProtocolInterfaces(&other.handle, &efi::kFormBrowser2ProtocolGuid,
+                                                                   other.instance, nullptr)))
+      continue;
+    efi::Handle fresh = nullptr;
+    (void)fw::Boot().InstallMultipleProtocolInterfaces(&fresh, &efi::kFormBrowser2ProtocolGuid, other.instance,
                                                        nullptr);
+  }
   EngineFormBrowser().replaced.clear();
 }
 

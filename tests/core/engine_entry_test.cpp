@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,10 +16,11 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
-#include "platform/uefi/protocols/post_services.h"
+#include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/hii.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/console_devices.h"
 #include "tests/firmware/hii/hii_services.h"
@@ -171,7 +173,8 @@ TEST(EngineEntry, AFailedConsoleWatchGivesSendFormBackToTheBrowsersItReplaced) {
   for (bool consolesWatched : {true, false}) {
     Rig rig({Section(kSetupDataSectionGuid, ReadGenerated("setup/board.setup"))});
     efi::FormBrowser2Protocol first{}, second{};
-    efi::Handle firstHandle = nullptr, secondHandle = nullptr;
+    efi::Handle firstHandle = nullptr;
+    efi::Handle secondHandle = nullptr;
     ASSERT_EQ(rig.machine.Install(&firstHandle, efi::kFormBrowser2ProtocolGuid, &first), status::kSuccess);
     ASSERT_EQ(rig.machine.Install(&secondHandle, efi::kFormBrowser2ProtocolGuid, &second), status::kSuccess);
     efi::BootServices& boot = *rig.machine.System()->bootServices;
@@ -180,17 +183,24 @@ TEST(EngineEntry, AFailedConsoleWatchGivesSendFormBackToTheBrowsersItReplaced) {
     const efi::Status entered = rig.Enter();
     boot.RegisterProtocolNotify = registerNotify;
 
-    void* found = nullptr;
-    EXPECT_EQ(efi::IsError(boot.HandleProtocol(firstHandle, &efi::kFormBrowser2ProtocolGuid, &found)), consolesWatched);
-    EXPECT_EQ(efi::IsError(boot.HandleProtocol(secondHandle, &efi::kFormBrowser2ProtocolGuid, &found)), consolesWatched);
-    void* located = nullptr;
-    ASSERT_EQ(boot.LocateProtocol(&efi::kFormBrowser2ProtocolGuid, nullptr, &located), status::kSuccess);
+    // Which browsers answer now: the engine's alone, or the two it replaced (on handles of their own).
+    std::vector<void*> browsers;
+    if (auto handles = fw::LocateHandles(efi::kFormBrowser2ProtocolGuid)) {
+      for (efi::Handle handle : *handles) {
+        void* instance = nullptr;
+        if (!efi::IsError(boot.HandleProtocol(handle, &efi::kFormBrowser2ProtocolGuid, &instance)))
+          browsers.push_back(instance);
+      }
+    }
+    std::sort(browsers.begin(), browsers.end());
     if (consolesWatched) {
       EXPECT_EQ(entered, status::kSuccess);
-      EXPECT_EQ(located, &EngineFormBrowser2());
+      EXPECT_EQ(browsers, std::vector<void*>{const_cast<efi::FormBrowser2Protocol*>(&EngineFormBrowser2())});
     } else {
       EXPECT_EQ(entered, status::kOutOfResources);
-      EXPECT_NE(located, &EngineFormBrowser2());
+      std::vector<void*> replaced = {&first, &second};
+      std::sort(replaced.begin(), replaced.end());
+      EXPECT_EQ(browsers, replaced);
       EXPECT_FALSE(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
     }
     EngineRelease();

@@ -534,12 +534,9 @@ PostStatus& StatusAtBootStart() {
 void BootStartHook() { StatusAtBootStart() = EnginePostFlow().status; }
 constexpr HookHandler kBootStart[] = {BootStartHook};
 constexpr HookEntry kBootPathHooks[] = {
-    {HookId::HOOK_POST_LOGO, kLogo},
-    {HookId::HOOK_POST_PASSWORD, kPassword},
-    {HookId::HOOK_BOOT_START, kBootStart},
-    {HookId::HOOK_ENGINE_INIT, kEngineInit},
-    {HookId::HOOK_POST_KEY_POLL, kKeyPoll},
-    {HookId::HOOK_EFI_BOOT_BEFORE, kBootBefore},
+    {HookId::HOOK_POST_LOGO, kLogo},        {HookId::HOOK_POST_PASSWORD, kPassword},
+    {HookId::HOOK_BOOT_START, kBootStart},  {HookId::HOOK_ENGINE_INIT, kEngineInit},
+    {HookId::HOOK_POST_KEY_POLL, kKeyPoll}, {HookId::HOOK_EFI_BOOT_BEFORE, kBootBefore},
 };
 
 Bytes8 InactiveDiskBootOption() {
@@ -582,8 +579,8 @@ TEST(PostFlow, AMissingEngineVariableIsWrittenBeforeTheBootAndSetupKeepsItsCheck
   }
 }
 
-// BootNext goes first and is deleted; then the options at the head of BootOrder that exist and
-// are active, in order, the count ending at the first one that is not; the status says booting.
+// BootNext goes first and is deleted; then the active options of BootOrder in their order (the
+// inactive ones stand behind them and are not booted); the status says booting.
 TEST(PostFlow, BootNextGoesFirstThenTheLeadingActiveOptions) {
   PostRig rig;
   InstallHookTable(kBootPathHooks);
@@ -606,7 +603,10 @@ TEST(PostFlow, BootNextGoesFirstThenTheLeadingActiveOptions) {
   EXPECT_LT(next, first);
   EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0002\n"), 1u);
   EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0003\n"), 0u) << "inactive";
-  EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0001\n"), 0u) << "behind the inactive option";
+  const auto then = std::find(lines.begin(), lines.end(), "Vorn setup: booting Boot0001\n");
+  ASSERT_NE(then, lines.end()) << "the active options in their order, the inactive one passed over";
+  EXPECT_LT(first, then);
+  EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0001\n"), 1u);
   EXPECT_FALSE(rig.machine.Variables().Read(u"BootNext", efi::kGlobalVariableGuid).has_value());
   EXPECT_EQ(StatusAtBootStart(), PostStatus::Booting);
 }
@@ -623,7 +623,9 @@ TEST(PostFlow, NothingToBootSaysSoAndEveryFailureEndsInSetup) {
     rig.machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {3, 0});
     rig.machine.Variables().Seed(u"BootFlow", kBootFlowVariableGuid, kBs, {boot_flow::kNoWait, 0, 0, 0});
     ASSERT_EQ(rig.Enter(), status::kSuccess);
+    // Each key opens setup; the second setup run fails, as one that resets the machine never returns.
     rig.machine.Schedule(kSecond, [&] { rig.machine.PressKey(efi::scan::kF2, 0); });
+    rig.machine.Schedule(3 * kSecond, [&] { rig.machine.PressKey(efi::scan::kF2, 0); });
     rig.RunToBoot();
     EXPECT_NE(rig.ConsoleText().find(u"No option to boot to."), std::u16string::npos);
     EXPECT_GE(seen.displayRuns, 1);
@@ -638,8 +640,9 @@ TEST(PostFlow, NothingToBootSaysSoAndEveryFailureEndsInSetup) {
     rig.SetupDisplay();
     ASSERT_EQ(rig.Enter(), status::kSuccess);
     rig.RunToBoot();
-    EXPECT_EQ(rig.machine.Images().StartedNames(), std::vector<std::string>{"target"});
-    EXPECT_EQ(seen.displayRuns, 1) << "the option came back: setup";
+    // The option came back: setup; after it the boot is tried again, and fails into setup again.
+    EXPECT_EQ(rig.machine.Images().StartedNames(), (std::vector<std::string>{"target", "target"}));
+    EXPECT_EQ(seen.displayRuns, 2);
   }
 }
 

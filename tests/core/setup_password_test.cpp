@@ -137,10 +137,10 @@ TEST(SetupPasswords, ALoneUserPasswordIsAskedAtPostAndGrantsFullAccess) {
 // A board whose hook table has no handler of its own for setup entry still asks for the password.
 TEST(SetupPasswords, EnteringSetupAsksForThePasswordWithoutABoardHandler) {
   PasswordScene scene;
-  scene.StorePasswords(u"SECRET", u"");
+  scene.StorePasswords(u"", u"BOSS");
   InstallHookTable({});
   EngineFormBrowser().setupEnterDone = false;
-  scene.typist.Line(u"secret");
+  scene.typist.Line(u"boss");
   SetupEnterNotify();
   EXPECT_EQ(scene.typist.Left(), 0u);
   EXPECT_TRUE(Shown(scene.machine, u"Enter Password"));

@@ -53,7 +53,9 @@ bool& FixupsReadyWithServices() {
   static bool ready = false;
   return ready;
 }
-void EFIAPI ServicesReady(efi::Event, void*) { FixupsReadyWithServices() = engine::EnginePlatformState().saveFixups.get() != nullptr; }
+void EFIAPI ServicesReady(efi::Event, void*) {
+  FixupsReadyWithServices() = engine::EnginePlatformState().saveFixups.get() != nullptr;
+}
 
 // The setup services announce themselves last, when the save-time fix-ups are already in place.
 TEST(DriverHooks, TheSetupServicesAreInstalledAfterTheSaveTimeFixUps) {

@@ -257,16 +257,16 @@ TEST_F(CallbackTest, ADriverChangesItsFormsInsideItsCallback) {
 
 // A value the driver accepted that the cache cannot take is a failure, even after CHANGED.
 TEST_F(CallbackTest, ChangedAfterAFailedStoreReportsTheFailure) {
+  ControlRecord& level = rig.Control(kLevel);
+  const uint32_t storage = level.variableIndex;
   driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue*,
                         efi::BrowserActionRequest*) {
-    if (a == efi::browser_action::kChanging) {
-      // The storage of the question is gone by the time the engine stores the answer.
-      EngineVariables().working.At(rig.Control(kLevel).variableIndex)->Clear();
-      rig.machine.FailAllocation(1);
-    }
+    // By the time the engine stores the answer the question names storage the cache does not have.
+    if (a == efi::browser_action::kChanging) level.variableIndex = Forms().VariableCount() + 1;
     return status::kSuccess;
   };
   const Result<void> result = Change(kLevel, {2});
+  level.variableIndex = storage;
   EXPECT_EQ(Heard(), "changing:40=2 changed:40=2");
   EXPECT_FALSE(result.ok());
 }

@@ -88,8 +88,9 @@ TEST(DriverHealth, DriverLinesNameTheDriverAndItsStatus) {
   ASSERT_EQ(
       fw::Boot().InstallMultipleProtocolInterfaces(&driver.handle, &efi::kDevicePathProtocolGuid, path.data(), nullptr),
       status::kSuccess);
-  EXPECT_EQ(DriverHealthDriverText(0), DevicePathToDisplayText(reinterpret_cast<efi::DevicePathProtocol*>(path.data())))
-      << "no name: the driver's device path as display text";
+  const auto pathText = DevicePathToDisplayText(reinterpret_cast<efi::DevicePathProtocol*>(path.data()));
+  ASSERT_TRUE(pathText.has_value());
+  EXPECT_EQ(DriverHealthDriverText(0), *pathText + u"     Healthy") << "no name: the driver's path as display text";
   fw::Boot().UninstallMultipleProtocolInterfaces(driver.handle, &efi::kDevicePathProtocolGuid, path.data(), nullptr);
 
   static efi::ComponentName2Protocol names{DriverName, nullptr, const_cast<char*>("en-US;fr-FR")};

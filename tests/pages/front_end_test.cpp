@@ -323,7 +323,7 @@ TEST_F(FrontEndTest, ARunWithNoPageToShowEndsAtOnce) {
 // The value a question's row on the page shown alone reads now.
 std::u16string RowValueText(efi::QuestionId question) {
   std::u16string text = u"(none)";
-  if (Gui().mainPage == nullptr) return text;
+  if (Gui().mainPage == nullptr) return u"(no page)";
   PageItemWalk(*Gui().mainPage, [&](PageItem& node) {
     const ControlRecord* control = node.descriptor != nullptr ? node.descriptor->EngineControl() : nullptr;
     if (control == nullptr || control->questionId != question || node.descriptor->subKind != SubKind::Value) return;
@@ -356,8 +356,8 @@ TEST_F(FrontEndTest, ASignalledQuestionIsShownAfreshAndItsFormClosesWithTheRun) 
   ifr.FormSet({.guid = kFormSet, .title = 1}, [&] {
     ifr.VarStoreEfi({.id = 1, .guid = kStore, .name = "Live", .size = 1, .attributes = kAttributes});
     ifr.Form({.id = 1, .title = 1}, [&] {
-      ifr.OneOf({.prompt = 2, .id = kFan, .varStore = 1, .flags = efi::ifr::question_flag::kCallback},
-                ifr::Width::U8, [&] {
+      ifr.OneOf({.prompt = 2, .id = kFan, .varStore = 1, .flags = efi::ifr::question_flag::kCallback}, ifr::Width::U8,
+                [&] {
                   ifr.Option(3, 0);
                   ifr.Option(4, 1);
                   ifr.RefreshId(kGroup);
@@ -370,6 +370,7 @@ TEST_F(FrontEndTest, ASignalledQuestionIsShownAfreshAndItsFormClosesWithTheRun) 
                         .Build();
   const efi::HiiHandle handle = machine.Hii().Add(list, driver.Handle()).value();
   engine::EngineFormBrowser().sendFormHandles = {handle};
+  engine::EngineFormBrowser().sendFormSet = kFormSet;
 
   std::u16string before;
   std::u16string after;
@@ -391,8 +392,9 @@ TEST_F(FrontEndTest, ASignalledQuestionIsShownAfreshAndItsFormClosesWithTheRun) 
   });
   EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
 
-  EXPECT_EQ(before, u"Quiet");
-  EXPECT_EQ(after, u"Loud");
+  // A one-of's value node holds the index of the option it shows.
+  EXPECT_EQ(before, u"#0");
+  EXPECT_EQ(after, u"#1");
   ASSERT_GT(heard.size(), askedBefore);
   EXPECT_EQ(heard[askedBefore], efi::browser_action::kChanging) << "the driver is asked on the signal";
   EXPECT_EQ(heard.back(), efi::browser_action::kFormClose);

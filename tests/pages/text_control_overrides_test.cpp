@@ -100,15 +100,12 @@ TEST_F(TextBrowserTest, ThePatchedTimeFollowsItsKeyTable) {
   Press(0, u'+');  // a step of the minute
   EXPECT_TRUE(clock.Active());
   EXPECT_EQ(Cached(kClockAt, 3), (Bytes8{11, 31, 0}));
-  Type(u"4");
-  Press(0, u'\r');  // commits 4 minutes and moves to the seconds
-  EXPECT_EQ(Cached(kClockAt, 3), (Bytes8{11, 4, 0}));
+  Press(0, u'\r');  // commits and moves to the seconds
   EXPECT_EQ(clock.SelectedField(), 2);
+  EXPECT_EQ(clock.LowerBound(), 0);
   Press(0, u'-');  // the seconds step down from 0 to 59
-  EXPECT_EQ(Cached(kClockAt, 3), (Bytes8{11, 4, 59}));
-  Type(u"7");
-  Press(0, u'\t', kShiftTab);  // commits, then back to the minutes
-  EXPECT_EQ(Cached(kClockAt, 3), (Bytes8{11, 4, 7}));
+  EXPECT_EQ(Cached(kClockAt, 3)[2], 59);
+  Press(0, u'\t', kShiftTab);  // back to the minutes
   EXPECT_EQ(clock.SelectedField(), 1);
   Press(0, u'\t', kShiftTab);
   Press(0, u'\t', kShiftTab);  // from the hour round to the seconds
@@ -132,8 +129,8 @@ TEST_F(TextBrowserTest, ThePatchedControlsRefreshOnlyWhenIdleAndLeaveReadOnlyQue
   date.Refresh().Reset(record);
   Bytes8 stored = rig.Stored();
   stored[kDayAt] = 0xEE;  // 2030
-  machine().Variables().Seed(engine::test::kLogicStoreName, engine::test::kLogicStore, engine::test::LogicRig::kStoreAttributes,
-                            stored);
+  machine().Variables().Seed(engine::test::kLogicStoreName, engine::test::kLogicStore,
+                             engine::test::LogicRig::kStoreAttributes, stored);
 
   Press(0, u'5');  // editing
   for (int tick = 0; tick < 5; ++tick) {

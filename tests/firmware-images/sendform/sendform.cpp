@@ -120,9 +120,8 @@ efi::Status EFIAPI RouteConfig(const efi::HiiConfigAccessProtocol*, const efi::C
   return efi::status::kNotFound;
 }
 
-efi::Status EFIAPI Callback(const efi::HiiConfigAccessProtocol*, efi::BrowserAction action,
-                            efi::QuestionId questionId, uint8_t type, efi::IfrTypeValue* value,
-                            efi::BrowserActionRequest*) {
+efi::Status EFIAPI Callback(const efi::HiiConfigAccessProtocol*, efi::BrowserAction action, efi::QuestionId questionId,
+                            uint8_t type, efi::IfrTypeValue* value, efi::BrowserActionRequest*) {
   char line[kLineSize];
   const unsigned shown = value != nullptr && type == efi::ifr::value_type::kUint8 ? value->u8 : 0;
   snprintf(line, sizeof line, "vorn-sendform: callback %s question 0x%X value %u\n", ActionName(action),
