@@ -166,12 +166,17 @@ constexpr efi::Guid kOtherFormSet = {0x6C0A7E52, 0x0009, 0x4F00, {0x90, 1, 2, 3,
 enum : efi::QuestionId { kIntoOther = 0x5A, kToNoDevice = 0x5B, kTarget = 0x70 };
 constexpr efi::StringId kNoSuchDevice = 8;
 
-TEST(PageWalks, RefsAcrossFormSetsLeadToTheirPagesOrStayHome) {
-  LogicRig rig;
+// Another driver's form set: form 7 with a text, no question.
+void PublishOtherFormSet(LogicRig& rig) {
   IfrBuilder other;
   other.FormSet({.guid = kOtherFormSet, .title = 1},
                 [&] { other.Form({.id = 7, .title = 1}, [&] { other.Text(2); }); });
   rig.Publish(ListGuid(8), other, {{1, u"Other"}, {2, u"Text"}});
+}
+
+TEST(PageWalks, RefsAcrossFormSetsLeadToTheirPagesOrStayHome) {
+  LogicRig rig;
+  PublishOtherFormSet(rig);
   rig.PublishForms(
       [](IfrBuilder& ifr) {
         ifr.Form({.id = 1, .title = 1}, [&] {
@@ -195,10 +200,7 @@ TEST(PageWalks, RefsAcrossFormSetsLeadToTheirPagesOrStayHome) {
 TEST(PageWalks, ARefByValueToQuestionZeroOpensItsForm) {
   constexpr efi::QuestionId kByValue = 0x5C;
   LogicRig rig;
-  IfrBuilder other;
-  other.FormSet({.guid = kOtherFormSet, .title = 1},
-                [&] { other.Form({.id = 7, .title = 1}, [&] { other.Text(2); }); });
-  rig.Publish(ListGuid(8), other, {{1, u"Other"}, {2, u"Text"}});
+  PublishOtherFormSet(rig);
   rig.PublishForms(
       [](IfrBuilder& ifr) {
         ifr.Form({.id = 1, .title = 1}, [&] {
