@@ -3,6 +3,8 @@
 #include "core/trace/trace.h"
 #include "forms/logic/driver_callback.h"
 #include "forms/parse/forms_observer.h"
+#include "forms/text/text_application.h"
+#include "forms/text/ui_action.h"
 #include "forms/values/question_values.h"
 #include "platform/services/firmware.h"
 
@@ -21,6 +23,9 @@ void EFIAPI RefreshEventNotify(efi::Event, void* context) {
   }
   TraceDebugMessage(trace_level::kInfo, "Vorn setup: question 0x%x read again on its group's signal\n",
                     unsigned(control->questionId));
+  // The text browser draws its page again when the question is on it; the graphical pages listen.
+  if (const PageRecord* shown = ui::CurrentTextPageRecord(); shown != nullptr && shown->pageIndex == control->pageIndex)
+    ui::EngineTextLoop().redrawRequested = true;
   NotifyFormsObservers([&](FormsObserver& o) { o.RefreshRequested(*control); });
 }
 
