@@ -203,13 +203,15 @@ constexpr std::array<AttributeEntry, 7> BackButton(NodeId node) {
                                                                         {node, Attr::HoverImageFile, kBackHover},
                                                                         {node, Attr::FocusedImageFile, kBackFocused}}});
 }
+// Wide enough for "BBS Menu" at this size on one line (120 wraps it in two).
 constexpr auto Title(NodeId node) {
-  return Join(Place(node, 100, 80, 120), WhiteText(node, 40), One(node, Attr::TextColour, kTitleColour));
+  return Join(Place(node, 100, 80, 400), WhiteText(node, 40), One(node, Attr::TextColour, kTitleColour));
 }
 // The side list's one item: the page's name, as wide as the list.
-constexpr std::array<AttributeEntry, 6> SideItem(NodeId node) {
+constexpr std::array<AttributeEntry, 7> SideItem(NodeId node) {
   return {{{node, Attr::Width, 320},
            {node, Attr::Height, 40},
+           {node, Attr::MarginX, 40},  // the text in line with the back button, off the screen's edge
            {node, Attr::Font, pages::kGuiFontA},
            {node, Attr::FontSize, 20},
            {node, Attr::TextColour, kWhite},
@@ -423,6 +425,7 @@ void FpBuildBootOrderPopup() {
 void FpBuildBbsMenu() {
   auto root = pages::PageTemplateBuild({.entries = kBbs, .attributes = kBbsLook, .roles = kBbsRoles});
   if (!root) return;
+  (*root)->wantsCallback = true;  // Escape asks to go back, as on the boot-order page
   if (PageItem* list = pages::PageItemFindById(**root, kBbsListNode)) {
     const uint16_t count = engine::BootNowEntryCount();
     for (uint16_t entry = 0; entry < count; ++entry) {
@@ -460,12 +463,17 @@ void FpShowBootOrderPopup() {
   pages::PageItemRefreshTexts(*root);
   pages::PageItemShow(root, nullptr);
   if (PageItem* list = pages::PageItemFindById(*root, kBootListNode)) ReorderTagsApply(*list);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot order page shown with %u options\n",
+                            unsigned(pages::GuiDialogStores().pendingBootOrder.size()));
 }
 void FpShowBbsMenu() {
   PageItem* root = FrontPage().bbsMenu.get();
   if (root == nullptr) return;
   pages::PageItemRefreshTexts(*root);
   pages::PageItemShow(root, nullptr);
+  const PageItem* list = pages::PageItemFindById(*root, kBbsListNode);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot device menu shown with %u entries\n",
+                            unsigned(list != nullptr ? list->children.size() : 0));
 }
 
 void GuiLeaveCleanup() {
