@@ -283,41 +283,27 @@ bool LengthsFit(const ControlRecord& question, size_t newLength, size_t confirmL
   return fits(newLength) && fits(confirmLength);
 }
 
-// The new text into the drive or the working cache, and the question's driver told. A text the
-// driver refuses does not stay in the cache, where a save would write it.
+// The new text into the drive or the working cache, and the question's driver told.
 PasswordCheck Store(ControlRecord& question, std::u16string_view text, uint16_t width) {
   engine::CallbackSaveNewText(&question, text);
   engine::CallbackSaveOldValue(&question);
   const efi::Status drive = engine::HddSecChangePassword(question, text);
-  const uint32_t offset = engine::IfrGetVarOffset(question);
-  std::optional<SecretBuffer> before;
-  std::optional<SecretBuffer> value;
   if (drive == efi::status::kUnsupported) {
-    Result<SecretBuffer> old = SecretBuffer::Zeroed(width);
-    Result<SecretBuffer> fresh = StoredForm(question, text, width);
-    if (!old || !fresh) return PasswordCheck::OutOfResources;
-    if (!engine::VarCacheGetValue(question.variableIndex, offset, old->Span())) return PasswordCheck::Refused;
-    if (!engine::VarCacheSetValue(question.variableIndex, offset, Bytes(fresh->Data(), width)))
+    Result<SecretBuffer> value = StoredForm(question, text, width);
+    if (!value) return PasswordCheck::OutOfResources;
+    if (!engine::VarCacheSetValue(question.variableIndex, engine::IfrGetVarOffset(question),
+                                  Bytes(value->Data(), width)))
       return PasswordCheck::Refused;
-    before = std::move(*old);
-    value = std::move(*fresh);
   } else if (efi::IsError(drive)) {
     return PasswordCheck::Refused;
   }
   engine::HddSecRefreshStatus();
-  if ((question.flags & engine::control_flag::kInteractive) == 0) return PasswordCheck::Stored;
-  const Result<void> told =
-      engine::ControlInvokeCallback(question, question.questionId, efi::browser_action::kChanging);
-  if (told) return PasswordCheck::Stored;
-  const bool nobodyAsked = told.status() == efi::status::kUnsupported;
-  if (!value) return nobodyAsked ? PasswordCheck::Stored : PasswordCheck::Refused;
-  if (nobodyAsked) {
-    // The cache was handed the old value back for the call that could not be made.
-    (void)engine::VarCacheSetValueQuiet(question.variableIndex, offset, Bytes(value->Data(), width));
-    return PasswordCheck::Stored;
+  if ((question.flags & engine::control_flag::kInteractive) != 0) {
+    const Result<void> told =
+        engine::ControlInvokeCallback(question, question.questionId, efi::browser_action::kChanging);
+    if (!told && told.status() != efi::status::kUnsupported) return PasswordCheck::Refused;
   }
-  (void)engine::VarCacheSetValueQuiet(question.variableIndex, offset, Bytes(before->Data(), width));
-  return told.status() == efi::status::kOutOfResources ? PasswordCheck::OutOfResources : PasswordCheck::Refused;
+  return PasswordCheck::Stored;
 }
 
 Result<PasswordCheck> Check(ControlRecord& question) {

@@ -191,8 +191,14 @@ TEST_F(InteractivePasswordTest, APasswordTheDriverRefusesLeavesTheOldValueInTheC
   EXPECT_EQ(Stored(), Wide(u"xyz"));
 }
 
-TEST_F(PasswordDialogTest, RunningOutOfPoolAnywhereInTheCheckStoresAllOrNothing) {
+// Pool running out anywhere on the way, the driver's call included, stores the text whole or not
+// at all: a text the driver was never asked about does not stay in the cache.
+TEST_F(InteractivePasswordTest, RunningOutOfPoolAnywhereStoresAllOrNothing) {
+  driver.callback = [](efi::BrowserAction, efi::QuestionId, uint8_t, efi::IfrTypeValue*, efi::BrowserActionRequest*) {
+    return efi::status::kSuccess;
+  };
   Submit(u"", u"abc", u"abc");
+  ASSERT_EQ(Stored(), Wide(u"abc"));
   bool stored = false;
   for (uint64_t nth = 1; !stored && nth < 64; ++nth) {
     PasswordDialogOpen(row);
