@@ -31,8 +31,10 @@ ROW_PITCH = 40
 
 
 def shown(machine, pattern, since, name=None):
-    """Waits for a page's trace line after `since` and for the screen to settle; keeps a shot."""
+    """Waits for a page's trace line after `since`, for the box that led there to go and for the
+    screen to settle; keeps a shot."""
     line = machine.wait_for_trace(pattern, since=since)
+    machine.wait_for_screen(lambda shot: not dialog_shown(shot), what="the page without the box")
     shot = settled(machine, box=WHOLE)
     if name:
         shot.save(machine.screenshot_path(name))
