@@ -51,7 +51,6 @@ void FpPanelBootOrder(ItemDescriptor&, const PageEvent&);
 void FpPanelBbsMenu(ItemDescriptor&, const PageEvent&);
 void FpBootOrderBack(ItemDescriptor&, const PageEvent&);
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent&);
-void FpBbsEntry(ItemDescriptor&, const PageEvent&);
 void FpPanelsReordered(ItemDescriptor&, const PageEvent&);
 void FpBootOrderDragged(ItemDescriptor&, const PageEvent&);
 
@@ -350,13 +349,6 @@ void FpBootOrderDragged(ItemDescriptor&, const PageEvent& event) {
     text += AsciiFormat(text.empty() ? "%04X" : " %04X", unsigned(number));
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot order dragged to %a\n", text.c_str());
 }
-void FpBbsEntry(ItemDescriptor& descriptor, const PageEvent& event) {
-  if (!IsActivation(event) || !descriptor.payload) return;
-  const auto* entry = descriptor.payload->As<pages::OrderItemPayload>();
-  if (entry == nullptr) return;
-  const pages::BootScope screenKept;
-  (void)engine::BootNowEntryBoot(entry->tag);
-}
 
 }  // namespace
 
@@ -432,8 +424,8 @@ void FpBuildBbsMenu() {
     for (uint16_t entry = 0; entry < count; ++entry) {
       std::optional<std::u16string> name = engine::BootNowEntryName(entry, false);
       if (!name) continue;
+      // The page event callback boots an entry of this role when it is activated.
       auto item = OrderedItem(NodeKind::Submenu, kBbsEntryNode, pages::role::kBootDeviceEntry, entry, std::move(*name));
-      item->descriptor->payload->followUp = FpBbsEntry;
       pages::PageItemAppendChild(*list, std::move(item));
     }
   }
