@@ -7,10 +7,12 @@
 #include "board/forms/board_forms.h"
 #include "board/forms/board_strings.h"
 #include "core/boot/boot_options.h"
+#include "core/post/post_services.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/confirm_box.h"
 #include "features/usb/flash_page.h"
+#include "forms/logic/form_logic.h"
 #include "platform/services/load_option.h"
 #include "tests/features/advanced_fixture.h"
 #include "tests/firmware/collation.h"
@@ -74,6 +76,23 @@ class ExitRowsTest : public AdvancedTest {
     if (!stored || stored->size() <= kRatio) return std::nullopt;
     return (*stored)[kRatio];
   }
+  std::optional<uint16_t> StoredU16(uint16_t at) {
+    auto stored = machine().Variables().Read(u"Setup", board::kSetupVariableGuid);
+    if (!stored || stored->size() <= size_t(at) + 1) return std::nullopt;
+    return uint16_t((*stored)[at] | (*stored)[at + 1] << 8);
+  }
+  // The text the confirm box shows.
+  static std::u16string ConfirmText(PageItem& box) {
+    std::u16string text;
+    pages::PageItemWalk(box, [&](PageItem& node) {
+      if (node.elementId != kConfirmTextElement || node.descriptor == nullptr) return;
+      if (const auto* read = std::get_if<std::u16string>(&node.descriptor->text); read != nullptr && !read->empty())
+        text = *read;
+      else if (node.descriptor->payload != nullptr)  // not drawn yet: the string it shows
+        text = engine::HiiStringGet(engine::EnginePackage(), node.descriptor->payload->token).value_or(u"");
+    });
+    return text;
+  }
   void Raise() { ASSERT_TRUE(engine::VarCacheSetValue(kSetup, kRatio, Bytes8{kRaised}).ok()); }
   bool Quit() const { return pages::Gui().quitRequested; }
 };
@@ -113,6 +132,43 @@ TEST_F(ExitRowsTest, EachExitRowConfirmsItsOwnKindAndOkDoesIt) {
     EXPECT_EQ(Working(), c.working) << name;
     EXPECT_EQ(Stored(), c.stored) << name;
   }
+}
+
+// The forms' own checks, as the driver installs them, and their messages through the driver's
+// POST services, whose box the front end's run draws: a DRAM voltage above the tuning form's
+// no-submit limit, typed into its row, is kept in the working settings, but Save Changes stores
+// nothing and says why.
+TEST_F(ExitRowsTest, ASaveTheFormsRefuseWritesNothingAndSaysWhy) {
+  engine::FormLogicInstall();
+  ASSERT_TRUE(engine::PostServicesInstall().ok());
+  engine::EnginePostServices().table.PostShowMessageBox = pages::FrontLinks().postMessageBox;
+  const uint16_t at = board::setup_offset::kDramVoltage;
+  const auto millivolts = [&](Bytes bytes) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+  const std::optional<uint16_t> storedBefore = StoredU16(at);
+  Open(form::kTuning);
+  Enter(text::kDramVoltage);  // the value's box takes the keys
+  for (char16_t digit : std::u16string_view(u"1700")) Press(0, digit);
+  Press(0, u'\r');
+  ASSERT_EQ(millivolts(engine::EngineVariables().working.At(kSetup)->View()), 1700) << "the row took the value";
+
+  Open(form::kExit);
+  Enter(text::kSaveChanges);
+  ASSERT_EQ(ConfirmBoxKind(), ConfirmKind::SaveValues);
+  // The box that comes after the question is read and answered while the pass that Ok started runs.
+  std::vector<std::u16string> said;
+  machine().Schedule(fw::Milliseconds(30), [&] {
+    PageItem* box = ConfirmBoxTree();
+    if (box == nullptr || pages::GuiShownPage() != box || !pages::Gui().dialogActive) return;
+    said.push_back(ConfirmText(*box));
+    machine().PressKey(0, u'\r');
+  });
+  Press(0, u'\r');  // Ok
+  EXPECT_EQ(said, std::vector<std::u16string>{engine::HiiStringGet(boardForms, text::kVoltageTooHigh).value_or(u"?")});
+  EXPECT_EQ(StoredU16(at), storedBefore) << "nothing was stored";
+  EXPECT_FALSE(engine::EngineVariables().changesSavedFlag);
+  EXPECT_FALSE(Quit());
+  engine::PostServicesReset();
+  engine::FormLogicRelease();
 }
 
 TEST_F(ExitRowsTest, RestoreUserDefaultsTakesBackWhatSaveUserDefaultsKept) {
