@@ -2,13 +2,11 @@
 (the stored field exactly as the engine encodes it), asked for at the next entry into setup, and
 cleared again with the current one; the user's set the same way and asked for at POST."""
 
-import uuid
-
 from conftest import (POST_WAIT, SETUP_SHOWN, dialog_shown, latest_tab, region_differs,
                       settled)
 from test_passwords import encoded_field
+from vornvm.variables import ENGINE_VARIABLE
 
-ENGINE_VARIABLE = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
 FIELD_BYTES = 40  # twenty characters; the user password first, then the administrator's
 ASKED = r"^Vorn setup: setup password asked for$"
 ACCEPTED = r"^Vorn setup: setup password accepted, access level (\d)$"
