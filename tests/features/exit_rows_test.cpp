@@ -188,7 +188,7 @@ TEST_F(ExitRowsTest, RestoreUserDefaultsTakesBackWhatSaveUserDefaultsKept) {
 }
 
 TEST_F(ExitRowsTest, TheFlashUtilityRowOpensTheUtility) {
-  pages::FrontLinks().jxFlashRun = JxFlashRun;  // the special action's link, as the driver fills it
+  pages::FrontLinks().jxFlashRun = [] { (void)JxFlashRun(); };  // the special action's link, as the driver fills it
   Open(form::kTools);
   ASSERT_EQ(Adv().currentFormId, form::kTools);
   Enter(text::kFlashUtility);
