@@ -27,6 +27,44 @@ bool SameValue(const NodeValue& a, const NodeValue& b) {
   return true;
 }
 
+// The engine kinds whose evaluation during a row refresh may raise a message box: its Ok must
+// not evaluate the same rows again from inside that evaluation.
+constexpr uint16_t kInconsistentIfKind = 9;
+constexpr uint16_t kWarningIfKind = 25;
+bool& EvaluatingCheckedRow() {
+  static bool evaluating = false;
+  return evaluating;
+}
+
+bool RaisesDialogs(const PageItem& row) {
+  const engine::ControlRecord* control = row.descriptor != nullptr ? row.descriptor->EngineControl() : nullptr;
+  if (control == nullptr) return false;
+  const uint16_t kind = uint16_t(control->Type());
+  return kind == kInconsistentIfKind || kind == kWarningIfKind;
+}
+
+void RefreshRow(PageItem& row, bool withPrompts) {
+  if (!RaisesDialogs(row)) {
+    RowRefresh(row, withPrompts);
+    return;
+  }
+  bool& evaluating = EvaluatingCheckedRow();
+  const bool outer = evaluating;
+  evaluating = true;
+  RowRefresh(row, withPrompts);
+  evaluating = outer;
+}
+
+// The list whose rows the user sees: on the Advanced frame its current page list.
+PageItem* MainRowList() {
+  PageItem* main = Gui().mainPage;
+  if (main == nullptr) return nullptr;
+  const FrontEndLinks& links = FrontLinks();
+  if (links.advRoot != nullptr && links.advRoot() == main && links.advCurrentList != nullptr)
+    return links.advCurrentList();
+  return main;
+}
+
 }  // namespace
 
 void RowRefresh(PageItem& row, bool withPrompts) {
@@ -90,28 +128,29 @@ void PageItemRefreshRows(PageItem& node, bool withPrompts) {
     list = PageItemFindVisibleList(node);
   if (list == nullptr) return;
   if (list->descriptor != nullptr && list->descriptor->subKind == SubKind::EngineRow) {
-    RowRefresh(*list, withPrompts);
+    RefreshRow(*list, withPrompts);
     return;
   }
   if (list->descriptor == nullptr || list->descriptor->itemClass != ItemClass::EngineControl) return;
-  for (const PageItemPtr& child : list->children) RowRefresh(*child, withPrompts);
+  for (const PageItemPtr& child : list->children) RefreshRow(*child, withPrompts);
+}
+
+bool PageItemRefreshMainRows() {
+  if (EvaluatingCheckedRow()) return false;
+  if (PageItem* list = MainRowList()) PageItemRefreshRows(*list, true);
+  return true;
 }
 
 void RefreshOpenPages() {
   if (PageItem* main = Gui().mainPage) PageItemRefreshTexts(*main);
   if (PageItem* shown = GuiShownPage(); shown != nullptr && shown != Gui().mainPage) PageItemRefreshTexts(*shown);
+  if (auto* roots = FrontLinks().rootTextsRefresh) roots();
 }
 
 void RefreshAfterChange() {
   PageItem* main = Gui().mainPage;
   if (main == nullptr) return;
-  const FrontEndLinks& links = FrontLinks();
-  PageItem* list = nullptr;
-  if (links.advRoot != nullptr && links.advRoot() == main && links.advCurrentList != nullptr)
-    list = links.advCurrentList();
-  else
-    list = main;
-  if (list != nullptr) PageItemRefreshRows(*list, true);
+  if (PageItem* list = MainRowList()) PageItemRefreshRows(*list, true);
   PageItemApplyUpdates(*main);
 }
 

@@ -8,6 +8,7 @@
 #include "board/forms/board_strings.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/confirm_box.h"
+#include "pages/widgets/control_base.h"
 #include "tests/features/advanced_fixture.h"
 #include "toolkit/compositor/window_manager.h"
 
@@ -189,9 +190,12 @@ TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {
   EXPECT_EQ(lines[0].size(), std::u16string_view(u"[2026/01/01 00:00:00]").size());
   EXPECT_EQ(lines[1], Prompt(board::text::kCpuRatio) + u" [0]->[9]");
 
-  // The viewer reads it back.
+  // The viewer reads it back; it opens with none of its items focused.
   ChangeLogOpenViewer();
   EXPECT_EQ(Shown(ChangeLogViewerTree()), lines);
+  RunPasses();
+  for (const toolkit::CView* view = pages::CControlBase::BroadcastFocusedView(); view != nullptr; view = view->Parent())
+    EXPECT_NE(view, ChangeLogViewerTree()->View()) << "a focused item of the viewer";
 }
 
 TEST(ChangeLogSplit, AStoredLogIsReadWithinItsBounds) {

@@ -18,6 +18,13 @@ struct Seen {
   static inline ConfirmRecord record{};
 };
 void ShowPage(uint16_t page) { Seen::shownPage = page; }
+// The Advanced mode's page list that is shown, for the engine page it stands for.
+PageItem& ShownList() {
+  static PageItem list;
+  if (list.descriptor == nullptr) list.Own(std::make_unique<ItemDescriptor>());
+  return list;
+}
+PageItem* CurrentList() { return &ShownList(); }
 void Ask(const ConfirmRecord& record, ConfirmKind kind) {
   Seen::asked = kind;
   Seen::record = record;
@@ -35,12 +42,20 @@ TEST(GuiNavigateBack, GoesToTheParentOrAsksAtTheTop) {
   EXPECT_EQ(GuiNavigateBack(), status::kUnsupported) << "no page lists to go back in";
 
   FrontLinks().advShowPage = ShowPage;
+  FrontLinks().advCurrentList = CurrentList;
   FrontLinks().confirmBoxOpen = Ask;
+  ShownList().descriptor->pageIndex = 2;
+  EXPECT_EQ(GuiNavigateBack(), status::kUnsupported) << "the current page has no list open";
+  EXPECT_EQ(Seen::shownPage, -1);
+  EXPECT_FALSE(Seen::asked);
+
+  ShownList().descriptor->pageIndex = 3;
   EXPECT_EQ(GuiNavigateBack(), status::kUnsupported) << "the engine does not navigate itself";
   EXPECT_EQ(Seen::shownPage, 2);
   EXPECT_FALSE(Seen::asked);
 
   EngineCurrentPageIndex() = 2;
+  ShownList().descriptor->pageIndex = 2;
   EXPECT_EQ(GuiNavigateBack(), status::kSuccess);
   ASSERT_TRUE(Seen::asked);
   EXPECT_EQ(*Seen::asked, ConfirmKind::BackExitWithoutSaving);
