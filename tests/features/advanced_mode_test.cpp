@@ -9,6 +9,7 @@
 #include "board/forms/board_strings.h"
 #include "core/hii/language_list.h"
 #include "features/board/board_info.h"
+#include "features/dialogs/popup_list.h"
 #include "features/exit/exit_actions.h"
 #include "features/modes/language_list.h"
 #include "features/modes/setup_rows.h"
@@ -195,6 +196,32 @@ TEST_F(AdvancedTest, LoadedValuesAndALanguageChoiceFocusTheRememberedTab) {
     EXPECT_TRUE(focusedOnTab());
   }
   engine::EngineLanguageList().clear();
+}
+
+// The popup list's Cancel over the Advanced page gives the focus back to the remembered tab.
+TEST_F(AdvancedTest, ThePopupListsCancelFocusesTheRememberedTab) {
+  Open();
+  Press(efi::scan::kRight);
+  PageItem* tab = pages::PageItemFindByDescriptor(Adv().focusItem, *Adv().root);
+  ASSERT_TRUE(tab != nullptr && tab->View() != nullptr);
+  Press(efi::scan::kDown);
+  Press(efi::scan::kDown);
+  constexpr pages::NodeId kCancelButton{16390};
+  machine().Schedule(fw::Milliseconds(100), [] {
+    PageItem* cancel = pages::PageItemFindById(*pages::GuiShownPage(), kCancelButton);
+    ASSERT_NE(cancel, nullptr);
+    pages::PageEventCallback(cancel->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  });
+  efi::PostMenuItem items[2] = {};
+  items[0].textToken = strings::kButtonYes;
+  items[1].textToken = strings::kButtonNo;
+  uint16_t selection = 99;
+  EXPECT_EQ(ShowPopupList(nullptr, strings::kSaveSetupValues, 0, items, 2, &selection), efi::status::kUnsupported);
+  RunPasses();
+  bool onTab = false;
+  for (const toolkit::CView* view = pages::CControlBase::BroadcastFocusedView(); view != nullptr; view = view->Parent())
+    onTab = onTab || view == tab->View();
+  EXPECT_TRUE(onTab);
 }
 
 TEST_F(AdvancedTest, TheHelpLineFollowsTheFocusedRowAndAListIsKept) {
