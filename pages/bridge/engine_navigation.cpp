@@ -40,11 +40,15 @@ void ShowEnginePage(PageItem& list, uint32_t pageIndex) {
 
 efi::Status GuiNavigateBack() {
   const FrontEndLinks& links = FrontLinks();
-  if (links.advShowPage == nullptr || links.advCurrentList == nullptr) return status::kUnsupported;
-  // The page list shown must be that of the engine's current page; none open, nothing to leave.
-  const PageItem* list = links.advCurrentList();
+  if (links.advShowPage == nullptr) return status::kUnsupported;
+  // A page list of the engine's current page must be open (the Advanced mode's current list, or
+  // the page a driver's own form run shows); without one there is nothing to leave.
   const uint32_t current = engine::EngineCurrentPageIndex();
-  if (list == nullptr || list->descriptor == nullptr || list->descriptor->pageIndex != current)
+  const auto listsCurrent = [current](const PageItem* list) {
+    return list != nullptr && list->descriptor != nullptr && list->descriptor->pageIndex == current;
+  };
+  if (!listsCurrent(links.advCurrentList != nullptr ? links.advCurrentList() : nullptr) &&
+      !listsCurrent(Gui().mainPage))
     return status::kUnsupported;
   const engine::PageRecord* page = engine::Forms().Page(current);
   if (page == nullptr) return status::kUnsupported;

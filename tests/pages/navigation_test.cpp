@@ -3,6 +3,7 @@
 
 #include "pages/bridge/engine_rows.h"
 #include "pages/front/front_links.h"
+#include "pages/front/gui_state.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
 
@@ -61,6 +62,15 @@ TEST(GuiNavigateBack, GoesToTheParentOrAsksAtTheTop) {
   EXPECT_EQ(*Seen::asked, ConfirmKind::BackExitWithoutSaving);
   EXPECT_EQ(Seen::record.title, strings::kExitWithoutSaving);
   EXPECT_EQ(Seen::record.text, strings::kExitWithoutSavingQuestion);
+
+  // A driver's own form run shows its page as the main page, with no Advanced list.
+  FrontLinks().advCurrentList = nullptr;
+  Seen::asked.reset();
+  EXPECT_EQ(GuiNavigateBack(), status::kUnsupported);
+  Gui().mainPage = &ShownList();
+  EXPECT_EQ(GuiNavigateBack(), status::kSuccess);
+  EXPECT_TRUE(Seen::asked);
+  Gui().mainPage = nullptr;
   FrontLinks() = FrontEndLinks{};
 }
 
