@@ -140,13 +140,13 @@ AdvState::Tab* TabOf(const ItemDescriptor& descriptor) {
   return nullptr;
 }
 
-// The tab a page belongs to remembers it; the climb through the parents is bounded by the number
-// of pages, so a loop in the forms cannot hold it.
 // The page paths of the back rows follow the favourites road.
 void SyncPathCut() {
   pages::AdvancedPathCut() = {.favouritesTab = Adv().favouritesTabActive, .backDepth = Adv().backDepth};
 }
 
+// The tab a page belongs to remembers it; the climb through the parents is bounded by the number
+// of pages, so a loop in the forms cannot hold it.
 void TabRememberPage(uint16_t pageIndex) {
   AdvState& adv = Adv();
   if (adv.favouritesTabActive) {

@@ -1,5 +1,6 @@
 // The refreshes after a change: rows re-evaluated (states, values, prompts) so that dependent rows
 // hide and grey at once, texts re-read after a language change, edited values raised.
+#include "core/variables/setup_variable.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
@@ -27,10 +28,9 @@ bool SameValue(const NodeValue& a, const NodeValue& b) {
   return true;
 }
 
-// The engine kinds whose evaluation during a row refresh may raise a message box: its Ok must
-// not evaluate the same rows again from inside that evaluation.
-constexpr uint16_t kInconsistentIfKind = 9;
-constexpr uint16_t kWarningIfKind = 25;
+// The rows of the boot-option and driver-option deletion lists (variables 9 and 25), whose
+// evaluation during a row refresh may raise a message box: its Ok must not evaluate the same rows
+// again from inside that evaluation.
 bool& EvaluatingCheckedRow() {
   static bool evaluating = false;
   return evaluating;
@@ -39,8 +39,9 @@ bool& EvaluatingCheckedRow() {
 bool RaisesDialogs(const PageItem& row) {
   const engine::ControlRecord* control = row.descriptor != nullptr ? row.descriptor->EngineControl() : nullptr;
   if (control == nullptr) return false;
-  const uint16_t kind = uint16_t(control->Type());
-  return kind == kInconsistentIfKind || kind == kWarningIfKind;
+  using engine::SetupVariable;
+  return control->variableIndex == engine::Index(SetupVariable::BootOptionDelete) ||
+         control->variableIndex == engine::Index(SetupVariable::DriverOptionDelete);
 }
 
 void RefreshRow(PageItem& row, bool withPrompts) {

@@ -182,3 +182,28 @@ def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(mac
     setup = machine.nvram.get("Setup", SETUP_VARIABLE)
     assert setup[NUM_LOCK] == 0
     assert setup[BOOT_LOGO] == 0
+
+
+def test_hyphens_dots_and_blanks_typed_into_a_string_are_kept(machine):
+    """"-" and "+" step numbers; in a string they are characters like the others."""
+    machine.power_on()
+    shown = enter_setup(machine)
+    show_tab(machine, MAIN_FORM, since=shown.index, key="left")
+    main = settled(machine)
+    machine.click(VALUE_X, OWNER_ROW_Y)
+    machine.type_text("ab-cd.e f+1")
+    machine.press("ret")
+    wait_changed(machine, main, value_box(OWNER_ROW_Y), "the typed name")
+    settled(machine).save(machine.screenshot_path("owner_with_hyphen"))
+
+    mark = machine.trace.mark()
+    machine.press("f10")
+    summary = machine.wait_for_trace(SUMMARY, since=mark)
+    machine.wait_for_screen(dialog_shown, what="the save summary")
+    machine.press("ret")
+    machine.wait_for_trace(SAVED, since=summary.index)
+    machine.wait_for_trace(POST_WAIT, since=summary.index)
+    machine.power_off()
+    setup = machine.nvram.get("Setup", SETUP_VARIABLE)
+    typed = "ab-cd.e f+1\0".encode("utf-16-le")
+    assert setup[OWNER_NAME:OWNER_NAME + len(typed)] == typed

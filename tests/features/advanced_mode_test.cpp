@@ -168,18 +168,35 @@ TEST_F(AdvancedTest, LoadedValuesAndALanguageChoiceFocusTheRememberedTab) {
     }
     return false;
   };
+  // A row of the page takes the focus, as a click on it gives it.
   const auto away = [&] {
-    Press(efi::scan::kDown);
-    Press(efi::scan::kDown);
+    PageItem* scroll = pages::PageItemFindVisibleList(*Adv().currentList);
+    ASSERT_TRUE(scroll != nullptr && !scroll->children.empty());
+    const engine::ControlRecord* control = scroll->children.back()->descriptor->EngineControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(AdvFocusQuestion(*control));
+    RunPasses();
     ASSERT_FALSE(focusedOnTab());
   };
   struct Case {
     const char* what;
     void (*act)();
   } cases[] = {
-      {"previous values", [] { ConfirmBoxOnOk(ConfirmKind::LoadPrevious); }},
-      {"optimized defaults", [] { ConfirmBoxOnOk(ConfirmKind::LoadDefaults); }},
-      {"user defaults", [] { ConfirmBoxOnOk(ConfirmKind::RestoreUserDefaults); }},
+      {"previous values",
+       [] {
+         ConfirmLoadPrevious();
+         ConfirmBoxOnOk(ConfirmKind::LoadPrevious);
+       }},
+      {"optimized defaults",
+       [] {
+         ConfirmLoadDefaults();
+         ConfirmBoxOnOk(ConfirmKind::LoadDefaults);
+       }},
+      {"user defaults",
+       [] {
+         ConfirmRestoreUserDefaults();
+         ConfirmBoxOnOk(ConfirmKind::RestoreUserDefaults);
+       }},
       {"a language",
        [] {
          LanguageListOpen();

@@ -190,12 +190,16 @@ TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {
   EXPECT_EQ(lines[0].size(), std::u16string_view(u"[2026/01/01 00:00:00]").size());
   EXPECT_EQ(lines[1], Prompt(board::text::kCpuRatio) + u" [0]->[9]");
 
-  // The viewer reads it back; it opens with none of its items focused.
+  // The viewer reads it back. It is shown with no item to focus, so its list takes the focus
+  // (the arrows scroll the log) rather than its button.
   ChangeLogOpenViewer();
   EXPECT_EQ(Shown(ChangeLogViewerTree()), lines);
   RunPasses();
-  for (const toolkit::CView* view = pages::CControlBase::BroadcastFocusedView(); view != nullptr; view = view->Parent())
-    EXPECT_NE(view, ChangeLogViewerTree()->View()) << "a focused item of the viewer";
+  const pages::PageItem* focused = pages::PageItemFind(*ChangeLogViewerTree(), [](const pages::PageItem& node) {
+    return node.View() != nullptr && node.View() == pages::CControlBase::BroadcastFocusedView();
+  });
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->nodeKind, pages::NodeKind::ListBox);
 }
 
 TEST(ChangeLogSplit, AStoredLogIsReadWithinItsBounds) {
