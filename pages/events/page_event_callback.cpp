@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <span>
 
+#include "core/boot/boot_now.h"
 #include "core/setup_data/records.h"
+#include "core/trace/trace.h"
+#include "forms/browser/form_browser.h"
 #include "forms/logic/driver_callback.h"
 #include "forms/records/form_tables.h"
 #include "forms/values/question_values.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/events/boot_scope.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/engine_commit.h"
 #include "pages/events/event_roles.h"
@@ -200,19 +204,25 @@ void StoreSecret(engine::SecretBuffer& store, const PageEvent& event) {
   store = std::move(*fresh);
 }
 
-// An order list commits the whole new order; the store keeps the size its owner gave it.
-// A reorder container reports its children's tags; older senders put them in a text.
+// An order list commits the whole new order. A reorder container reports its children's tags;
+// older senders put them in a text. The store only ever takes a rearrangement of what it holds:
+// a report that is short, too long or names an entry twice or one it does not hold is refused,
+// so that a boot order saved from it keeps every option exactly once.
 void StoreOrder(std::vector<uint16_t>& store, const PageEvent& event) {
+  std::vector<uint16_t> reported;
   if (!event.order.empty()) {
-    const size_t count = std::min(store.size(), event.order.size());
-    std::copy_n(event.order.begin(), count, store.begin());
+    reported.assign(event.order.begin(), event.order.end());
+  } else if (const auto* text = std::get_if<std::u16string_view>(&event.value)) {
+    reported.assign(text->begin(), text->end());
+  } else {
     return;
   }
-  const auto* text = std::get_if<std::u16string_view>(&event.value);
-  if (text == nullptr) return;
-  const size_t count = std::min(store.size(), text->size());
-  std::transform(text->begin(), text->begin() + ptrdiff_t(count), store.begin(),
-                 [](char16_t c) { return uint16_t(c); });
+  if (reported.size() != store.size() || !std::is_permutation(reported.begin(), reported.end(), store.begin())) {
+    engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: an order of %u entries over %u refused\n",
+                              unsigned(reported.size()), unsigned(store.size()));
+    return;
+  }
+  store = std::move(reported);
 }
 
 void RefreshShown() {
@@ -220,6 +230,16 @@ void RefreshShown() {
     PageItemRefreshTexts(*shown);
     PageItemApplyUpdates(*shown);
   }
+}
+
+// An entry of the boot-device menu boots its boot-now entry, a legacy device moved to the front of
+// its group; the screen and the main page come back when the boot returns.
+void BootDeviceEntryBoot(ItemDescriptor& descriptor) {
+  const auto* entry = descriptor.payload->As<OrderItemPayload>();
+  if (entry == nullptr) return;
+  engine::EngineBootMenuSelection().entry = entry->tag;
+  const BootScope screenKept;
+  static_cast<void>(engine::BootNowEntryBoot(entry->tag, true));
 }
 
 void ActivateElement(ItemDescriptor& descriptor, const PageEvent& event) {
@@ -262,6 +282,9 @@ void ActivateElement(ItemDescriptor& descriptor, const PageEvent& event) {
   } else if (kind == role::kBootOrderList) {
     StoreOrder(stores.pendingBootOrder, event);
     FollowUpWord(descriptor, event);
+  } else if (kind == role::kBootDeviceEntry) {
+    BootDeviceEntryBoot(descriptor);
+    FollowUpWord(descriptor, event);
   } else {
     FollowUpWord(descriptor, event);
   }
@@ -274,6 +297,13 @@ void Confirm(const ConfirmRecord& record, ConfirmKind kind) {
 }
 constexpr ConfirmRecord kSaveAndExit{strings::kSaveAndExit, strings::kSaveAndExitQuestion};
 constexpr ConfirmRecord kExitWithoutSaving{strings::kExitWithoutSaving, strings::kExitWithoutSavingQuestion};
+
+// Leaving the top page: setup's own run goes back to the front page; a form another driver sent
+// ends, since its caller waits for it.
+ConfirmKind TopPageLeaveKind() {
+  return engine::EngineFormBrowser().sendFormHandles.empty() ? ConfirmKind::BackExitWithoutSaving
+                                                             : ConfirmKind::ExitWithoutSaving;
+}
 
 // Escape on the Advanced frame: back to the parent page, or asked whether to quit at the top.
 void BackFromAdvancedPage() {
@@ -290,7 +320,7 @@ void BackFromAdvancedPage() {
   if (parent > 1)
     AdvShowPage(parent);
   else
-    Confirm(kExitWithoutSaving, ConfirmKind::ExitWithoutSaving);
+    Confirm(kExitWithoutSaving, TopPageLeaveKind());
 }
 
 void Cancel(ItemDescriptor& descriptor) {

@@ -23,11 +23,17 @@
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_item_walk.h"
 #include "pages/tree/page_walks.h"
+#include "platform/base/format.h"
 #include "platform/hw/hardware.h"
+#include "platform/ifr/ifr_builder.h"
+#include "platform/services/firmware.h"
 #include "platform/uefi/protocols/pointer_device.h"
+#include "platform/uefi/protocols/setup_services.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/frame_buffer.h"
+#include "tests/firmware/hii/config_access_driver.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
 #include "tests/firmware/pool_allocator.h"
@@ -314,6 +320,159 @@ TEST_F(FrontEndTest, ARunWithNoPageToShowEndsAtOnce) {
   engine::EngineFormBrowser().sendFormHandles = {reinterpret_cast<efi::HiiHandle>(uintptr_t{0xBAD})};
   EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
   ExpectEverythingGivenBack();
+}
+
+// The value a question's row on the page shown alone reads now.
+std::u16string RowValueText(efi::QuestionId question) {
+  std::u16string text = u"(none)";
+  if (Gui().mainPage == nullptr) return u"(no page)";
+  PageItemWalk(*Gui().mainPage, [&](PageItem& node) {
+    const ControlRecord* control = node.descriptor != nullptr ? node.descriptor->EngineControl() : nullptr;
+    if (control == nullptr || control->questionId != question || node.descriptor->subKind != SubKind::Value) return;
+    if (const auto* value = std::get_if<std::u16string>(&node.descriptor->text)) text = *value;
+    if (const auto* number = std::get_if<uint64_t>(&node.descriptor->text)) text = WideFormat(u"#%d", int(*number));
+  });
+  return text;
+}
+
+void EFIAPI IgnoreSignal(efi::Event, void*) {}
+
+// A driver's question that refreshes on its event group, in a SendForm run: once another driver
+// signals the group the row shows the stored value, its driver having been asked; when the run
+// ends the driver hears that its form closes.
+TEST_F(FrontEndTest, ASignalledQuestionIsShownAfreshAndItsFormClosesWithTheRun) {
+  constexpr efi::Guid kGroup = {0x5EF5E5E7, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  constexpr efi::Guid kStore = {0x5EF5E5E8, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  constexpr efi::Guid kFormSet = {0x5EF5E5E9, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  constexpr efi::QuestionId kFan = 0x61;
+  constexpr uint32_t kAttributes = 7;
+  testfw::ConfigAccessDriver driver{machine, testfw::Path({testfw::PciNode(5, 0)})};
+  std::vector<efi::BrowserAction> heard;
+  driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue*,
+                        efi::BrowserActionRequest*) {
+    heard.push_back(a);
+    return efi::status::kSuccess;
+  };
+  machine.Variables().Seed(u"Live", kStore, kAttributes, {0});
+  ifr::IfrBuilder ifr;
+  ifr.FormSet({.guid = kFormSet, .title = 1}, [&] {
+    ifr.VarStoreEfi({.id = 1, .guid = kStore, .name = "Live", .size = 1, .attributes = kAttributes});
+    ifr.Form({.id = 1, .title = 1}, [&] {
+      ifr.OneOf({.prompt = 2, .id = kFan, .varStore = 1, .flags = efi::ifr::question_flag::kCallback}, ifr::Width::U8,
+                [&] {
+                  ifr.Option(3, 0);
+                  ifr.Option(4, 1);
+                  ifr.RefreshId(kGroup);
+                });
+    });
+  });
+  const auto list = testfw::PackageListBuilder(kFormSet)
+                        .Package(ifr.Package())
+                        .Strings("en-US", {{1, u"Live"}, {2, u"Fan"}, {3, u"Quiet"}, {4, u"Loud"}})
+                        .Build();
+  const efi::HiiHandle handle = machine.Hii().Add(list, driver.Handle()).value();
+  engine::EngineFormBrowser().sendFormHandles = {handle};
+  engine::EngineFormBrowser().sendFormSet = kFormSet;
+
+  std::u16string before;
+  std::u16string after;
+  size_t askedBefore = 0;
+  machine.Schedule(fw::Milliseconds(300), [&] {
+    before = RowValueText(kFan);
+    askedBefore = heard.size();
+    machine.Variables().Seed(u"Live", kStore, kAttributes, {1});
+    efi::Event signal = nullptr;
+    ASSERT_EQ(fw::Boot().CreateEventEx(efi::event_type::kNotifySignal, efi::tpl::kCallback, IgnoreSignal, nullptr,
+                                       &kGroup, &signal),
+              efi::status::kSuccess);
+    fw::Boot().SignalEvent(signal);
+    fw::Boot().CloseEvent(signal);
+  });
+  machine.Schedule(fw::Milliseconds(600), [&] {
+    after = RowValueText(kFan);
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+
+  // A one-of's value node holds the index of the option it shows.
+  EXPECT_EQ(before, u"#0");
+  EXPECT_EQ(after, u"#1");
+  ASSERT_GT(heard.size(), askedBefore);
+  EXPECT_EQ(heard[askedBefore], efi::browser_action::kChanging) << "the driver is asked on the signal";
+  EXPECT_EQ(heard.back(), efi::browser_action::kFormClose);
+  ExpectEverythingGivenBack();
+}
+
+// At a flash-update or recovery boot the flash utility runs in place of the setup pages: the
+// forms are not parsed (a form set that fails to parse cannot stop the flash that mends it) and
+// the services other drivers call while setup runs are not offered.
+struct FlashBoot {
+  static inline int runs = 0;
+  static inline bool formsParsed = true;
+  static inline bool servicesThere = true;
+  static efi::Status Run() {
+    ++runs;
+    formsParsed = engine::Forms().Parsed() != nullptr;
+    servicesThere = fw::LocateProtocol<efi::SetupServicesProtocol>(efi::kSetupServicesProtocolGuid).ok();
+    return efi::status::kSuccess;
+  }
+};
+
+TEST_F(FrontEndTest, AFlashBootRunsTheFlashUpdateInsteadOfPreparingSetup) {
+  (void)board::BoardFormsInstall().value();
+  FrontLinks().flashBootMode = [] { return true; };
+  FrontLinks().flashUpdateRun = FlashBoot::Run;
+  machine.Schedule(fw::Milliseconds(300), [] { toolkit::CApplication::Instance().RequestQuit(); });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  FrontLinks() = FrontEndLinks{};
+  EXPECT_EQ(FlashBoot::runs, 1);
+  EXPECT_FALSE(FlashBoot::formsParsed);
+  EXPECT_FALSE(FlashBoot::servicesThere);
+}
+
+// A display with the modes a test gives it: the front end takes the first 1024-wide one, whatever
+// its height, and leaves a display without one as it is.
+struct ModeList {
+  static inline std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  static inline std::vector<uint32_t> set;
+  static efi::Status EFIAPI Query(efi::GraphicsOutputProtocol*, uint32_t mode, uintptr_t* size,
+                                  efi::GraphicsOutputModeInformation** info) {
+    if (mode >= sizes.size()) return efi::status::kInvalidParameter;
+    auto block = fw::PoolNew<efi::GraphicsOutputModeInformation>(sizeof(efi::GraphicsOutputModeInformation));
+    if (!block) return block.status();
+    (*block)->horizontalResolution = sizes[mode].first;
+    (*block)->verticalResolution = sizes[mode].second;
+    *size = sizeof(efi::GraphicsOutputModeInformation);
+    *info = block->release();
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Set(efi::GraphicsOutputProtocol* self, uint32_t mode) {
+    set.push_back(mode);
+    self->mode->mode = mode;
+    return efi::status::kSuccess;
+  }
+};
+
+TEST(FrontEnd, TheVideoModeIsTheFirstOneOf1024Columns) {
+  engine::rig::EngineRig rig;
+  struct Case {
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    uint32_t current;
+    std::vector<uint32_t> set;
+  };
+  const Case cases[] = {
+      {{{800, 600}, {1024, 600}, {1024, 768}}, 0, {1}},  // the default VGA's list
+      {{{640, 480}, {1024, 768}}, 1, {}},                // already there: nothing set
+      {{{640, 480}, {1280, 1024}}, 0, {}},               // none of 1024 columns
+  };
+  for (const Case& c : cases) {
+    ModeList::sizes = c.sizes;
+    ModeList::set.clear();
+    efi::GraphicsOutputMode mode{.maxMode = uint32_t(c.sizes.size()), .mode = c.current};
+    efi::GraphicsOutputProtocol gop{.QueryMode = ModeList::Query, .SetMode = ModeList::Set, .mode = &mode};
+    SetGuiVideoMode(gop);
+    EXPECT_EQ(ModeList::set, c.set) << c.sizes.size() << " modes";
+  }
 }
 
 // What the boot-device popup offered, and what the user picks in it.
