@@ -412,6 +412,7 @@ efi::Status OcProfileRun(efi::OcProfileCallback codec) {
   if (!toolkit::CApplication::Exists()) return efi::status::kLoadError;
   ProfilePageState& state = State();
   if (!UsbVolumesScan().ok() || UsbVolumes().UsbCount() == 0) {
+    UsbVolumesFree();  // the lists of a listing that found no USB drive
     (void)GuiMessageBoxTokens(strings::kOcProfileUnavailableTitle, strings::kOcProfileUnavailableText,
                               uint8_t(MessageBoxType::OkOnly), nullptr);
     return efi::status::kLoadError;
