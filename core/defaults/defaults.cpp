@@ -14,13 +14,15 @@
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
 
 constexpr uint32_t kEngineSetup = Index(SetupVariable::EngineSetup);
 // The engine variable at its full size: the passwords and the quiet-boot mode byte behind them.
-constexpr size_t kEngineSetupSize = kPasswordFieldsSize + 1;
+constexpr size_t kEngineSetupSize = efi::kEngineSetupVariableSize;
+static_assert(kEngineSetupSize == kPasswordFieldsSize + 1);
 
 // The controls' own defaults never set these: their cached forms are built elsewhere.
 bool TakesControlDefaults(uint32_t index) {

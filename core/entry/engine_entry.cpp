@@ -32,6 +32,7 @@
 #include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
+#include "forms/text/text_application.h"
 #include "platform/hw/board_registers.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -152,6 +153,9 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   InstallEngineProtocols();
   if (auto watched = ConsoleNotificationsRegister(); !watched) {
     const efi::Handle engineHandle = EnginePostServices().handle;
+    // The driver is unloaded after a failing entry: no watch event and no interface may point into it.
+    ConsoleNotificationsRelease();
+    BootLogoInvalidateUninstall(engineHandle);
     PostServicesUninstall();
     // An engine that cannot start leaves SendForm to the browser it replaced.
     FormBrowser2Withdraw(engineHandle);
@@ -161,6 +165,12 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  // A text browser goes with the engine, unless a POST flow deeper in still runs it: that one is
+  // only told not to stop.
+  if (EnginePostFlow().runDepth <= 2)
+    ui::UiApplicationRelease();
+  else if (ui::UiApplication* app = ui::UiApplicationInstance())
+    app->SetExit(false);
   RefreshEventsClose();
   // The drivers hear that their forms close while their values are still cached.
   if (FormsParsed()) CallbacksInvokeAll(efi::browser_action::kFormClose);

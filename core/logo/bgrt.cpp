@@ -183,4 +183,9 @@ Result<void> BootLogoInvalidateInstall(efi::Handle* handle) {
                                                    efi::InterfaceType::Native, &invalidateInterface));
 }
 
+void BootLogoInvalidateUninstall(efi::Handle handle) {
+  if (handle == nullptr) return;
+  (void)fw::Boot().UninstallProtocolInterface(handle, &efi::kBootLogoInvalidateProtocolGuid, &invalidateInterface);
+}
+
 }  // namespace vorn::engine

@@ -64,5 +64,7 @@ BgrtInstallation& EngineBgrt();
 // Installs the protocol by which other drivers clear the table's status, on `*handle` (a new
 // handle when it is null).
 Result<void> BootLogoInvalidateInstall(efi::Handle* handle);
+// Takes it off `handle` again (an engine that does not start leaves no interface into its image).
+void BootLogoInvalidateUninstall(efi::Handle handle);
 
 }  // namespace vorn::engine

@@ -14,6 +14,8 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/variable_records.h"
 #include "forms/records/ifr_accessors.h"
+#include "forms/text/text_application.h"
+#include "forms/text/ui_action.h"
 #include "platform/base/format.h"
 #include "platform/services/device_path.h"
 #include "platform/services/variables.h"
@@ -346,6 +348,8 @@ void HddSecRefreshStatus(size_t index) {
   HddSecGetStatus(record, index);
   std::memcpy(copy->Data(), &record, std::min(copy->Size(), sizeof record));
   static_cast<void>(VarCacheSetValue(kStatusRecordIndex, 0, copy->View()));
+  // A running text browser shows the refreshed state.
+  if (ui::UiApplicationInstance() != nullptr) ui::EngineTextLoop().redrawRequested = true;
 }
 
 efi::Status HddSecCheckPassword(const ControlRecord& control, std::u16string_view text, bool verify) {

@@ -98,7 +98,7 @@ constexpr uint64_t k100nsPerTenth = 1'000'000;
 constexpr uint64_t kWaitPassMicroseconds = 10'000;
 
 // The engine variable must be this long to hold the quiet-boot mode.
-constexpr size_t kEngineVariableSize = 81;
+constexpr size_t kEngineVariableSize = efi::kEngineSetupVariableSize;
 
 constexpr uint32_t kBootNextAttributes = kCmosFailAttributes;
 

@@ -9,6 +9,10 @@
 #include "pages/events/special_action.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_setup_main.h"
+#include "pages/hotkeys/hot_keys.h"
+
+#include <array>
+#include <utility>
 
 namespace vorn::driver {
 namespace {
@@ -26,6 +30,31 @@ void KeyedActionRun(uint8_t id) {
   }
 }
 
+// The text browser's hot keys are the graphical front end's: one entry per row of its table, whose
+// handler runs that row's front-end link.
+constexpr size_t kMostHotKeys = 16;
+
+template <size_t Row>
+void HotKeyRowRun() {
+  const auto rows = pages::GuiHotKeyTable();
+  if (Row >= rows.size() || rows[Row].handler == nullptr) return;
+  Call(pages::FrontLinks().*rows[Row].handler);
+}
+
+template <size_t... Rows>
+constexpr std::array<void (*)(), sizeof...(Rows)> HotKeyRunners(std::index_sequence<Rows...>) {
+  return {&HotKeyRowRun<Rows>...};
+}
+
+std::span<const engine::ui::BrowserHotKey> TextBrowserHotKeys() {
+  static constexpr auto kRunners = HotKeyRunners(std::make_index_sequence<kMostHotKeys>());
+  static std::array<engine::ui::BrowserHotKey, kMostHotKeys> keys{};
+  const auto rows = pages::GuiHotKeyTable();
+  const size_t count = rows.size() < kMostHotKeys ? rows.size() : kMostHotKeys;
+  for (size_t i = 0; i < count; ++i) keys[i] = {{rows[i].scanCode, rows[i].character}, rows[i].shiftState, kRunners[i]};
+  return {keys.data(), count};
+}
+
 }  // namespace
 
 void FrontEndLinksInstall() {
@@ -41,6 +70,7 @@ void FrontEndLinksInstall() {
   // The language list, the language choices and the POST language key read it.
   engine::EnginePostLinks().languageListBuild = engine::LanguageListBuild;
   engine::ui::EngineTextBrowserLinks().keyedAction = KeyedActionRun;
+  engine::ui::EngineTextBrowserLinks().hotKeys = TextBrowserHotKeys();
 }
 
 }  // namespace vorn::driver

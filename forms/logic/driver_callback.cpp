@@ -280,14 +280,18 @@ Result<void> ControlInvokeCallback(ControlRecord& control, efi::QuestionId quest
   const bool stores = accepted && a != action::kFormOpen && a != action::kFormClose && value.width != 0 &&
                       control.Type() != EngineControlType::Submenu;
   Result<void> result = accepted ? Ok() : Fail(s);
-  if (stores && (a != action::kRetrieve || Altered(control, op, value, before.View())))
+  bool storeFailed = false;
+  if (stores && (a != action::kRetrieve || Altered(control, op, value, before.View()))) {
     result = Store(control, op, value, a == action::kRetrieve);
+    storeFailed = !result;
+  }
   if (accepted) {
     const Result<void> requested = AfterDriver(answer.request);
     if (result) result = requested;
   }
 
-  if (a == action::kChanging && (!efi::IsError(s) || onlyChanged) && SendsChanged(op)) {
+  // CHANGED follows a value the engine now holds: a driver is not told of a change the cache refused.
+  if (a == action::kChanging && (!efi::IsError(s) || onlyChanged) && !storeFailed && SendsChanged(op)) {
     DriverAnswer changed{};
     {
       ConfigContextScope context(control.hiiHandle, control.variableIndex);
@@ -296,7 +300,7 @@ Result<void> ControlInvokeCallback(ControlRecord& control, efi::QuestionId quest
     }
     static_cast<void>(AfterDriver(changed.request));
   }
-  // A value the driver accepted but the cache could not take is a failure, CHANGED or not.
+  // A value the driver accepted but the cache could not take is a failure.
   return result;
 }
 

@@ -21,6 +21,10 @@ struct FormSetEntry {
   uint16_t subclass = 0;
   uint64_t listSize = 0;  // the package list's size when it was exported
   bool parsed = false;
+  // Set by the parse once a form set of the package has added pages that the root page shows (not
+  // a driver-health one): such a package counts among the parsed ones even when a later form set
+  // of it is refused.
+  bool shownFormSet = false;
   // Each form set's entry on the root page, with the spacer entries placed before it.
   struct RootEntry {
     ControlRecord* control;

@@ -142,6 +142,7 @@ Result<bool> FormSetWalker::OpenFormSet(IfrOp op) {
   const uint16_t firstPage = env_.NextPageIndex();
   TRY(formIds_.Build(op, firstPage));
   TRY(AddRootEntry(firstPage));
+  if (!IsDriverHealth(guid_, classGuid_)) entry_.shownFormSet = true;
   return true;
 }
 
@@ -314,6 +315,7 @@ Result<void> FormSetParse(ParseEnvironment& env, FormSetEntry& entry) {
   ByteReader in(entry.Package());
   const efi::HiiPackageHeader header{TRY(in.U32())};
   if (header.Type() != efi::package_type::kForms) return Fail(status::kUnsupported);
+  entry.shownFormSet = false;
   FormSetWalker walker(env, entry);
   auto result = walker.Walk();
   entry.parsed = true;

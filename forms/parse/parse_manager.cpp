@@ -202,6 +202,12 @@ struct ProvidedSlot {
   efi::HiiHandle handle;
 };
 
+// A package counts among the parsed ones when its forms were read, and also when a later form set
+// of it was refused after an earlier one had added its pages.
+bool CountsAsParsed(const Result<void>& parsed, const FormSetEntry& entry) {
+  return parsed.ok() || (parsed.status() == status::kAborted && entry.shownFormSet);
+}
+
 class FullBuild {
  public:
   FullBuild(ManagerState& state, ParsedTables& tables, const SendFormRun* sendForm)
@@ -392,7 +398,7 @@ Result<void> FullBuild::CopySetupPage(uint32_t index) {
       if (!entry->parsed) {
         auto parsed = FormSetParse(env_, *entry);
         if (parsed.status() == status::kOutOfResources) return parsed;
-        if (parsed) ++parsedCount_;
+        if (CountsAsParsed(parsed, *entry)) ++parsedCount_;
       }
       return Ok();
     }
@@ -435,7 +441,7 @@ Result<void> FullBuild::ParseTheRest() {
     if (entry->parsed || !entry->HasPackage()) continue;
     auto parsed = FormSetParse(env_, *entry);
     if (parsed.status() == status::kOutOfResources) return parsed;
-    if (parsed) ++parsedCount_;
+    if (CountsAsParsed(parsed, *entry)) ++parsedCount_;
   }
   return Ok();
 }
@@ -752,7 +758,7 @@ Result<void> DynamicFormSetAdd(efi::HiiHandle handle) {
   }
   auto parsed = ParseOne(*entry, false);
   DynamicPagesAttach(handle, previousVariables);
-  if (parsed) {
+  if (CountsAsParsed(parsed, *entry)) {
     ++state.dynamicPageCount;
     WriteDynamicPageCount();
   }
@@ -822,7 +828,7 @@ Result<void> DynamicFormSetUpdate(efi::HiiHandle handle) {
   if (auto taken = TakePackage(*entry, handle); taken) {
     auto parsed = ParseOne(*entry, state.reparse && state.pending == handle);
     DynamicPagesAttach(handle, previousVariables);
-    if (parsed) {
+    if (CountsAsParsed(parsed, *entry)) {
       ++state.dynamicPageCount;
       WriteDynamicPageCount();
     }

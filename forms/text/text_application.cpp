@@ -121,6 +121,23 @@ UiApplication*& UiApplicationInstance() {
   return instance;
 }
 
+namespace {
+UiPtr<UiApplication>& AdoptedApplication() {
+  static UiPtr<UiApplication> adopted;
+  return adopted;
+}
+}  // namespace
+
+void UiApplicationAdopt(UiPtr<UiApplication> app) {
+  AdoptedApplication() = std::move(app);
+  UiApplicationInstance() = AdoptedApplication().get();
+}
+
+void UiApplicationRelease() {
+  UiApplicationInstance() = nullptr;
+  AdoptedApplication().reset();
+}
+
 const PageRecord* CurrentTextPageRecord() {
   UiApplication* app = UiApplicationInstance();
   if (app == nullptr) return nullptr;

@@ -88,6 +88,11 @@ class UiApplication : public UiObject {
 
 // The text browser, when one runs; null otherwise.
 UiApplication*& UiApplicationInstance();
+// Makes `app` the instance and keeps it until the engine's teardown destroys it.
+void UiApplicationAdopt(UiPtr<UiApplication> app);
+// The teardown's part: the kept instance is destroyed and the instance cleared; an instance
+// somebody else owns is only forgotten.
+void UiApplicationRelease();
 
 // The record of the text browser's current page; null without a text browser.
 const PageRecord* CurrentTextPageRecord();

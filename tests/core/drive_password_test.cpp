@@ -6,6 +6,8 @@
 #include "core/hii/hii_strings.h"
 #include "core/passwords/drive_security.h"
 #include "core/variables/var_cache.h"
+#include "forms/text/text_application.h"
+#include "forms/text/ui_action.h"
 #include "tests/core/security_scene.h"
 #include "tests/firmware/storage_devices.h"
 #include "tests/firmware/text_screen.h"
@@ -198,6 +200,17 @@ TEST_F(DrivePasswords, TheCheckBeforeAChangeKnowsTheDrivesState) {
   EXPECT_EQ(record.userPasswordSet, 1);
   EXPECT_EQ(record.masterPasswordSet, 0);
   EXPECT_EQ(record.userPasswordUnavailable, 0);
+
+  // A refresh while the text browser runs has it redraw; without one nothing is asked.
+  ui::EngineTextLoop().redrawRequested = false;
+  HddSecRefreshStatus();
+  EXPECT_FALSE(ui::EngineTextLoop().redrawRequested);
+  ui::UiPtr<ui::UiApplication> app = ui::UiCreate<ui::UiApplication>().value();
+  ui::UiApplicationInstance() = app.get();
+  HddSecRefreshStatus();
+  EXPECT_TRUE(ui::EngineTextLoop().redrawRequested);
+  ui::UiApplicationInstance() = nullptr;
+  ui::EngineTextLoop().redrawRequested = false;
   VarCacheRelease();
 }
 

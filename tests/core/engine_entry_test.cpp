@@ -16,13 +16,16 @@
 #include "core/trace/trace.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/browser/form_browser.h"
+#include "forms/text/text_application.h"
 #include "platform/services/firmware.h"
+#include "platform/uefi/protocols/boot_logo.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/hii.h"
 #include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/console_devices.h"
+#include "tests/firmware/event_queue.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
 #include "tests/firmware/machine.h"
@@ -164,7 +167,51 @@ TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
   }
 }
 
-efi::Status EFIAPI RefuseNotify(const efi::Guid*, efi::Event, void**) { return status::kOutOfResources; }
+// The teardown takes the text browser with it, unless a POST flow nested deeper still runs it.
+TEST(EngineEntry, TheTeardownDestroysTheTextBrowserUnlessADeeperFlowRunsIt) {
+  Rig rig({Section(kSetupDataSectionGuid, ReadGenerated("setup/board.setup"))});
+  ASSERT_EQ(rig.Enter(), status::kSuccess);
+  struct Case {
+    uint64_t depth;
+    bool stays;
+  };
+  for (const Case c : {Case{0, false}, Case{2, false}, Case{3, true}}) {
+    ui::UiApplicationAdopt(ui::UiCreate<ui::UiApplication>().value());
+    ui::UiApplication* app = ui::UiApplicationInstance();
+    app->SetExit(true);
+    EnginePostFlow().runDepth = c.depth;
+    EXPECT_EQ(EngineTeardown(status::kAborted), status::kAborted);
+    EnginePostFlow().runDepth = 0;
+    if (c.stays) {
+      ASSERT_EQ(ui::UiApplicationInstance(), app) << c.depth;
+      EXPECT_FALSE(app->Exit()) << c.depth;
+      ui::UiApplicationRelease();
+    } else {
+      EXPECT_EQ(ui::UiApplicationInstance(), nullptr) << c.depth;
+    }
+  }
+  // One that its owner keeps is only forgotten.
+  ui::UiPtr<ui::UiApplication> owned = ui::UiCreate<ui::UiApplication>().value();
+  ui::UiApplicationInstance() = owned.get();
+  EngineTeardown(status::kAborted);
+  EXPECT_EQ(ui::UiApplicationInstance(), nullptr);
+  EngineRelease();
+}
+
+// Refuses the Graphics Output watch, lets the others through and keeps every event it was handed.
+struct NotifyRecord {
+  decltype(efi::BootServices::RegisterProtocolNotify) passOn = nullptr;
+  std::vector<efi::Event> events;
+};
+NotifyRecord& Notifies() {
+  static NotifyRecord record;
+  return record;
+}
+efi::Status EFIAPI RefuseGraphicsNotify(const efi::Guid* protocol, efi::Event event, void** registration) {
+  Notifies().events.push_back(event);
+  if (std::memcmp(protocol, &efi::kGraphicsOutputProtocolGuid, sizeof *protocol) == 0) return status::kOutOfResources;
+  return Notifies().passOn(protocol, event, registration);
+}
 
 // The engine's browser replaces the ones other drivers installed, each taken from its own handle;
 // when the consoles cannot be watched the engine does not start, and the browsers it replaced
@@ -179,7 +226,8 @@ TEST(EngineEntry, AFailedConsoleWatchGivesSendFormBackToTheBrowsersItReplaced) {
     ASSERT_EQ(rig.machine.Install(&secondHandle, efi::kFormBrowser2ProtocolGuid, &second), status::kSuccess);
     efi::BootServices& boot = *rig.machine.System()->bootServices;
     const auto registerNotify = boot.RegisterProtocolNotify;
-    if (!consolesWatched) boot.RegisterProtocolNotify = RefuseNotify;
+    Notifies() = {.passOn = registerNotify};
+    if (!consolesWatched) boot.RegisterProtocolNotify = RefuseGraphicsNotify;
     const efi::Status entered = rig.Enter();
     boot.RegisterProtocolNotify = registerNotify;
 
@@ -202,6 +250,11 @@ TEST(EngineEntry, AFailedConsoleWatchGivesSendFormBackToTheBrowsersItReplaced) {
       std::sort(replaced.begin(), replaced.end());
       EXPECT_EQ(browsers, replaced);
       EXPECT_FALSE(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+      // The driver goes away: none of its console watches stays to be signalled, and no other
+      // driver finds its boot-logo invalidation.
+      ASSERT_FALSE(Notifies().events.empty());
+      for (efi::Event event : Notifies().events) EXPECT_FALSE(rig.machine.Events().IsEvent(event));
+      EXPECT_FALSE(fw::LocateProtocol<efi::BootLogoInvalidateProtocol>(efi::kBootLogoInvalidateProtocolGuid));
     }
     EngineRelease();
   }

@@ -59,7 +59,7 @@ constexpr uint32_t kNvBsRt = efi::variable_attribute::kNonVolatile | efi::variab
 constexpr uint32_t kBs = efi::variable_attribute::kBootServiceAccess;
 constexpr const efi::Guid& kEngineVariableGuid = efi::kEngineSetupVariableGuid;
 constexpr const efi::Guid& kTimeoutGuid = efi::kBootTimeoutVariableGuid;
-constexpr size_t kEngineVariableSize = 81;
+constexpr size_t kEngineVariableSize = efi::kEngineSetupVariableSize;
 constexpr uint64_t kSecond = 10'000'000;
 constexpr char16_t kPrompt[] = u"Please press DEL or F2 to enter UEFI BIOS setting";
 

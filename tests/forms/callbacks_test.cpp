@@ -255,8 +255,9 @@ TEST_F(CallbackTest, ADriverChangesItsFormsInsideItsCallback) {
   EXPECT_EQ(Heard(), "changing:40=2");
 }
 
-// A value the driver accepted that the cache cannot take is a failure, even after CHANGED.
-TEST_F(CallbackTest, ChangedAfterAFailedStoreReportsTheFailure) {
+// A value the driver accepted that the cache cannot take is a failure, and the driver hears of no
+// change.
+TEST_F(CallbackTest, AFailedStoreIsReportedAndSendsNoChanged) {
   ControlRecord& level = rig.Control(kLevel);
   const uint32_t storage = level.variableIndex;
   driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue*,
@@ -267,7 +268,7 @@ TEST_F(CallbackTest, ChangedAfterAFailedStoreReportsTheFailure) {
   };
   const Result<void> result = Change(kLevel, {2});
   level.variableIndex = storage;
-  EXPECT_EQ(Heard(), "changing:40=2 changed:40=2");
+  EXPECT_EQ(Heard(), "changing:40=2");
   EXPECT_FALSE(result.ok());
 }
 

@@ -89,6 +89,25 @@ TEST(FormParse, EveryFormSetOfAPackageIsParsed) {
   EXPECT_EQ(std::count(root.begin(), root.end(), "Ref to=2"), 1);
 }
 
+// A later form set that is refused leaves the earlier ones' pages, and the package counts among
+// the parsed ones.
+TEST(FormParse, APackageWhoseLaterFormSetIsRefusedKeepsAndCountsItsPages) {
+  IfrBuilder refused;
+  const efi::Guid someClass = {9, 9, 9, {9, 9, 9, 9, 9, 9, 9, 9}};
+  refused.FormSet({.guid = kTuningFormSet, .title = 1, .classGuids = {someClass}},
+                  [&] { refused.Form({.id = 7, .title = 3}, [&] { refused.Text(3); }); });
+  Bytes8 both = TinyFormSetBytes();
+  const Bytes8 more = refused.Bytes();
+  both.insert(both.end(), more.begin(), more.end());
+
+  FormsRig rig;
+  rig.Publish(ListGuid(1), testfw::FormsPackage(both));
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_EQ(Forms().PageCount(), 2u);
+  EXPECT_EQ(Forms().Page(1)->formId, 1);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
 TEST(FormParse, AFormSetsTitleAndHelpAreFoundByItsPackageList) {
   FormsRig rig;
   const efi::HiiHandle handle = rig.Publish(ListGuid(1), testfw::FormsPackage(TinyFormSetBytes()));
