@@ -68,6 +68,7 @@ class PppoeSession final : private PacketSink {
   std::string serviceName_{kServiceName};
   std::optional<Frame> acName_;
   std::optional<Frame> acCookie_;
+  std::optional<Frame> relaySessionId_;  // of the accepted PADO
   uint32_t hostUniq_ = 0;  // PPPOEHostUniq
   unsigned retries_ = 0;
   uint16_t sessionId_ = 0;
