@@ -105,9 +105,11 @@ class SavedScreen {
  public:
   static SavedScreen Take() {
     SavedScreen saved;
-    saved.gop_ = engine::EngineGop() != nullptr ? engine::EngineGop() : engine::GopLocate();
-    saved.size_ = engine::GopGetResolution();
-    if (saved.gop_ == nullptr || saved.size_.width == 0 || saved.size_.height == 0) return saved;
+    // The device the setup screen is drawn on.
+    saved.gop_ = toolkit::CScreenSurface::Instance().Output();
+    if (saved.gop_ == nullptr || saved.gop_->mode == nullptr || saved.gop_->mode->info == nullptr) return saved;
+    saved.size_ = {saved.gop_->mode->info->horizontalResolution, saved.gop_->mode->info->verticalResolution};
+    if (saved.size_.width == 0 || saved.size_.height == 0) return saved;
     const size_t pixels = size_t(saved.size_.width) * saved.size_.height;
     auto buffer = fw::PoolNew<efi::BltPixel>(pixels * sizeof(efi::BltPixel), false);
     if (!buffer) {
@@ -124,7 +126,7 @@ class SavedScreen {
   // False when nothing was kept.
   bool Restore() {
     if (!pixels_) return false;
-    engine::GopSetNearestMode(size_.width, size_.height);
+    engine::GopSetNearestMode(*gop_, size_.width, size_.height);
     gop_->Blt(gop_, pixels_.get(), efi::BltOperation::BufferToVideo, 0, 0, 0, 0, size_.width, size_.height, 0);
     pixels_.reset();
     return true;

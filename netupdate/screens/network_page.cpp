@@ -466,7 +466,10 @@ void Present(const NetView& view, bool wasUp) {
   NetUpdateSession& session = Session();
   if (wasUp && !session.Link().Up()) SetInternetEntry(strings::kFlashInternetOffline);
   switch (view.group) {
-    case NetGroup::Choice: ShowGroup(kChoiceGroup, kDhcpTile); break;
+    case NetGroup::Choice:
+      // A tile pressed on the choice group keeps its focus; coming back, the focus is on DHCP.
+      if (State().shownGroup != kChoiceGroup) ShowGroup(kChoiceGroup, kDhcpTile);
+      break;
     case NetGroup::Pppoe: ShowGroup(kPppoeGroup, kAccountField); break;
     case NetGroup::FixedIp: ShowGroup(kFixedIpGroup, kFirstOctetField); break;
     case NetGroup::Offer:
@@ -697,6 +700,8 @@ void NetUpdateOpenPage() {
   pages::GuiDialogStores().netLoginName.clear();
   pages::GuiDialogStores().netLoginPassword = engine::SecretBuffer();
   if (!BuildPage()) return;
+  // Nothing of an earlier visit is highlighted: the focus the page opens with is a first press.
+  (void)Session().Leave();
   ShowPageFresh();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: network update page shown\n");
   Run([](NetUpdateSession& s) { return s.Open(); });

@@ -299,9 +299,15 @@ def open_network_page(make_machine, peers, tmp_path, server_b=False):
     (usb / "EFI/BOOT/BOOTX64.EFI").write_bytes(OLD_LOADER)
     (usb / "startup.nsh").write_bytes(b"echo the user's own script")
     machine = make_machine(usb_dir=usb, extra_args=nic_arguments(), command_prefix=peers.prefix())
-    machine.nvram.set("EnterJxUpdate", UPDATE_GUID, b"\x01")
     if server_b:
         machine.nvram.set("FTMActiveFlag", FTM_GUID, b"\x00")
+    return machine, enter_network_page(machine)
+
+
+def enter_network_page(machine):
+    """Powers the machine on into the update utility, takes the internet method and opens the
+    network page; returns the line that says it is shown."""
+    machine.nvram.set("EnterJxUpdate", UPDATE_GUID, b"\x01")
     machine.power_on()
     shown = machine.wait_for_trace(UTILITY_SHOWN, timeout=scaled(120))
     machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((8, 760)) != (0, 0, 0), what="the utility")
@@ -311,7 +317,7 @@ def open_network_page(make_machine, peers, tmp_path, server_b=False):
     machine.click(*INTERNET_TILE)
     page = machine.wait_for_trace(PAGE_SHOWN, since=marked.index)
     machine.wait_for_trace(GROUP, since=page.index)
-    return machine, page
+    return page
 
 
 def choose_dhcp(machine, since):

@@ -21,7 +21,8 @@ from pathlib import Path
 
 import pytest
 
-from conftest import needs_peers
+from conftest import needs_peers, region_differs
+from test_net_update import LEFT_CHOICE, enter_network_page
 from vornvm.machine import ROOT
 from vornvm.waiting import scaled, wait_until
 
@@ -213,3 +214,60 @@ def test_a_wrong_password_gives_connection_failed_in_bounded_time(make_machine, 
     assert machine.trace.find(r"PAP_FAIL")
     assert f"PAP peer authentication failed for {LOGIN}" in log, log
     assert "guess" not in "\n".join(machine.trace.lines())
+
+
+# ---- The same through the network update page, as the user types the account ---------------------
+
+ACCOUNT_FIELD = (256 + 100 + 100, 229 + 124 + 15)
+PASSWORD_FIELD = (256 + 100 + 100, 229 + 174 + 15)
+GROUP_OK = (256 + 380 + 65, 229 + 300 + 17)
+
+
+def type_into(machine, field, text):
+    before = machine.screenshot()
+    machine.click(*field)
+    machine.type_text(text)
+    x, y = field
+    machine.wait_for_screen(lambda shot: region_differs(before, shot, (x - 100, y - 15, x + 100, y + 15)),
+                            what="the typed field")
+
+
+def run_page_session(make_machine, tmp_path, password: str, relay: bool = False):
+    """The shipped board: the PPPoE tile (Right focuses it, which is its first press; Enter the
+    second), the account and password typed into their fields, "OK"; returns the group the page
+    went on to, the machine and pppd's log."""
+    concentrator = Concentrator(tmp_path / "ac", "require-pap", PASSWORD, relay)
+    try:
+        machine = make_machine(extra_args=concentrator.nic_arguments())
+        page = enter_network_page(machine)
+        machine.wait_for_trace(r"^Vorn setup: network tile 1 highlighted$")
+        machine.press("right")
+        tile = machine.wait_for_trace(r"^Vorn setup: network tile 2 highlighted$", since=page.index)
+        machine.press("ret")
+        group = machine.wait_for_trace(r"^Vorn setup: network page shows its PPPoE group$", since=tile.index)
+        type_into(machine, ACCOUNT_FIELD, LOGIN)
+        type_into(machine, PASSWORD_FIELD, password)
+        machine.screenshot("pppoe-account")
+        machine.click(*GROUP_OK)
+        ended = machine.wait_for_trace(LEFT_CHOICE, since=group.index + 1, timeout=scaled(SESSION_TIMEOUT))
+        machine.screenshot("pppoe-ended")
+        wait_until(lambda: any(mark in concentrator.log() for mark in VERDICTS), timeout=scaled(30),
+                   what="pppd's verdict on the login")
+        return ended.match.group(1), machine, concentrator.log()
+    finally:
+        concentrator.stop()
+
+
+def test_an_account_typed_into_the_page_brings_the_offer_through_a_relay(make_machine, tmp_path):
+    group, machine, log = run_page_session(make_machine, tmp_path, PASSWORD, relay=True)
+    assert group == "offer", log
+    assert ACCEPTED["require-pap"] in log, log
+    assert f"query[A] {UPDATE_HOST} from {CLIENT_ADDRESS}" in log, log
+    assert PASSWORD not in "\n".join(machine.trace.lines())
+
+
+def test_a_wrong_password_typed_into_the_page_shows_connection_failed(make_machine, tmp_path):
+    group, machine, log = run_page_session(make_machine, tmp_path, "guess")
+    assert group == "result", log
+    assert machine.trace.find(r"^Vorn setup: network result: Connection Failed\.$")
+    assert f"PAP peer authentication failed for {LOGIN}" in log, log

@@ -442,9 +442,9 @@ TEST(ClientFlow, TheUsersOwnFilesOutliveHostileAndDamagedArchives) {
     const auto mine = rig.usb.ReadFile(u"\\startup.nsh");
     ASSERT_TRUE(mine.has_value());
     EXPECT_EQ(std::string(mine->begin(), mine->end()), "echo mine");
-    const std::vector<std::u16string> expected =
-        archive == &archives.script ? std::vector<std::u16string>{u"new.CAP", u"startup.nsh"}
-                                    : std::vector<std::u16string>{u"startup.nsh"};
+    const std::vector<std::u16string> expected = archive == &archives.script
+                                                     ? std::vector<std::u16string>{u"new.CAP", u"startup.nsh"}
+                                                     : std::vector<std::u16string>{u"startup.nsh"};
     auto files = rig.usb.List(u"\\");
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, expected);

@@ -351,6 +351,11 @@ TEST(NetUpdateSession, ALatin1PasswordTypedIntoThePageReachesThePeerAsItsLowByte
     EXPECT_NE(view.result->title, strings::kConnectionFailed) << "the link came up; only the index is missing";
     session.Link().Stop();
   }
+  // The client keeps its stopped service until the next init, which drops it here.
+  net::VornPppoeProtocol& pppoe = ClientProtocolRecords().pppoe;
+  ppp::PppoeConfig none{};
+  void* context = nullptr;
+  EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &none), status::kInvalidParameter);
   if (auto data = fw::LocateProtocol<VornPppoeData>(kVornPppoeDataGuid)) {
     rig.machine.Uninstall(rig.machine.Image(), kVornPppoeDataGuid, *data);
     fw::PoolFree(*data);

@@ -21,7 +21,8 @@ constexpr uint32_t kNvBs = 3;
 constexpr size_t kSetupSize = 439;
 constexpr size_t kNetworkPolicyByte = 428;
 constexpr pages::NodeId kChoiceGroup = 702517, kPppoeGroup = 702527, kResultGroup = 702586;
-constexpr pages::NodeId kDhcpTile = 702522, kPppoeTile = 702523, kFixedIpTile = 702524, kNextButton = 702525, kCancelButton = 702526;
+constexpr pages::NodeId kDhcpTile = 702522, kPppoeTile = 702523, kFixedIpTile = 702524, kNextButton = 702525,
+                        kCancelButton = 702526;
 constexpr pages::NodeId kResultTitle = 702587, kResultText = 702588, kResultOk = 702589;
 
 class NetworkPageTest : public features::test::DialogsTest {

@@ -58,7 +58,7 @@ TEST(ControlProtocol, FollowsTheStateTableForEachCodeInEachState) {
     Code code;
     Frame data;
     S to;
-    uint8_t reply;          // 0: nothing sent
+    uint8_t reply;             // 0: nothing sent
     bool ofNoRequest = false;  // an answer whose identifier is of no request of ours
   };
   constexpr uint8_t kNone = 0;
@@ -97,8 +97,7 @@ TEST(ControlProtocol, FollowsTheStateTableForEachCodeInEachState) {
     SCOPED_TRACE(::testing::Message() << "state " << int(c.from) << " code " << int(c.code));
     Fixture f;
     f.Reach(c.from);
-    const bool answer =
-        c.code == Code::ConfigureAck || c.code == Code::ConfigureNak || c.code == Code::ConfigureReject;
+    const bool answer = c.code == Code::ConfigureAck || c.code == Code::ConfigureNak || c.code == Code::ConfigureReject;
     const uint8_t id = !answer ? 0x40 : c.ofNoRequest ? uint8_t(f.RequestId() + 0x10) : f.RequestId();
     f.Feed(c.code, id, c.data);
     EXPECT_EQ(f.lcp.State(), c.to);
