@@ -180,7 +180,10 @@ void PppoeSession::ReceivePado(const PppoeFrame& frame, const std::vector<Tag>& 
   if (!acName_) acName_ = Frame(offer.acName->begin(), offer.acName->end());
   if (!acCookie_ && offer.acCookie) acCookie_ = Frame(offer.acCookie->begin(), offer.acCookie->end());
   relaySessionId_.reset();
-  if (offer.relaySessionId) relaySessionId_ = Frame(offer.relaySessionId->begin(), offer.relaySessionId->end());
+  if (offer.relaySessionId) {
+    net::Trace("PPPoE offer through a relay\n");
+    relaySessionId_ = Frame(offer.relaySessionId->begin(), offer.relaySessionId->end());
+  }
   serverMac_ = frame.source;
   state_ = PppoeState::PadrSent;
   retries_ = 0;

@@ -19,7 +19,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import needs_peers
+from conftest import needs_peers, settled
 from vornvm.machine import ROOT, default_firmware
 from vornvm.waiting import scaled, wait_until
 
@@ -323,6 +323,7 @@ def enter_network_page(machine):
 def choose_dhcp(machine, since):
     """The page opens focused on the DHCP tile, which is its first press; Enter is the second."""
     machine.wait_for_trace(DHCP_HIGHLIGHTED)
+    settled(machine)
     machine.screenshot("choice")
     machine.press("ret")
     return machine.wait_for_trace(LEFT_CHOICE, since=since.index, timeout=scaled(FETCH_TIMEOUT))
@@ -375,6 +376,7 @@ def test_the_offer_taken_on_the_page_downloads_checks_and_keeps_only_the_image(m
     machine, page = open_network_page(make_machine, peers, tmp_path)
     offered = choose_dhcp(machine, page)
     assert offered.match.group(1) == "offer", f"{offered.text}\n{peers.logs()}"
+    settled(machine)
     machine.screenshot("offer")
     taken = take_offer(machine, offered, pause)
     assert re.search(end, taken.text), f"{taken.text}\n{peers.logs()}"
@@ -383,6 +385,7 @@ def test_the_offer_taken_on_the_page_downloads_checks_and_keeps_only_the_image(m
         machine.wait_for_trace(r"Downloaded image refused: unsigned flash driver", since=taken.index)
     if pause:
         assert machine.trace.find(r"HTTP: connecting again")
+    settled(machine)
     machine.screenshot("after-offer")
     machine.power_off()
     files = usb_files(machine, tmp_path)

@@ -21,7 +21,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import needs_peers, region_differs
+from conftest import needs_peers, region_differs, settled
 from test_net_update import LEFT_CHOICE, enter_network_page
 from vornvm.machine import ROOT
 from vornvm.waiting import scaled, wait_until
@@ -40,6 +40,7 @@ INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
 INDEX = (b"<version>\t4000\r\n<release-date>\t01/02/2026\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4000.zip\r\n"
          b"<version>\t4100\r\n<release-date>\t21/06/2026\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4100.zip\r\n")
 MODULES = ["slhc", "ppp_generic", "ppp_async", "ppp_synctty", "pppox", "pppoe", "e1000", "veth"]
+IPROUTE = "/bin/ip"
 PROGRAMS = ["/usr/sbin/pppoe-server", "/usr/sbin/pppd", "/usr/sbin/pppoe", "/usr/sbin/dnsmasq", "/usr/sbin/pppoe-relay"]
 SESSION_TIMEOUT = 240.0
 # What pppd logs once it has judged the login: the session's addresses, or a refusal.
@@ -69,8 +70,9 @@ while true; do sleep 60; done
 
 SERVER = "pppoe-server -F -I {interface} -S BIOS -C vorn-ac -L {server} -R {client} -N 1 -O /etc/ppp/pppoe-server-options &"
 DIRECT = 'echo "concentrator: ready"\n' + SERVER
-# The concentrator on one end of a veth pair, the relay between the wire and the pair's other end.
-RELAYED = """ip link add v0 type veth peer name v1; ip link set v0 up; ip link set v1 up
+# The concentrator on one end of a veth pair, the relay between the wire and the pair's other end
+# (the pair made by iproute2's ip, as busybox's cannot).
+RELAYED = """/sbin/ip-full link add v0 type veth peer name v1; ip link set v0 up; ip link set v1 up
 pppoe-relay -F -C eth0 -S v0 &
 echo "concentrator: ready"
 """ + SERVER
@@ -98,6 +100,19 @@ def library_paths(programs: list[str]) -> set[str]:
     return found
 
 
+def pppd_visible(text: str) -> str:
+    """A password as pppd compares it: it prints the received bytes in its "visible" form (a byte
+    of 0x80 or more as "M-" and the byte less 0x80, a control character as "^" and a letter), so
+    a secret with Latin-1 letters is written that way."""
+    out = []
+    for byte in text.encode("latin-1"):
+        if byte >= 0x80:
+            out.append("M-")
+            byte -= 0x80
+        out.append(f"^{chr(byte ^ 0x40)}" if byte < 0x20 or byte == 0x7F else chr(byte))
+    return "".join(out)
+
+
 def make_initramfs(folder: Path, auth: str, password: str, relay: bool) -> Path:
     root = folder / "root"
     for sub in ["bin", "sbin", "etc/ppp", "proc", "sys", "dev", "tmp", "modules", "usr/sbin", "var/run", "var/log"]:
@@ -105,7 +120,8 @@ def make_initramfs(folder: Path, auth: str, password: str, relay: bool) -> Path:
     shutil.copy("/bin/busybox", root / "bin/busybox")
     for program in PROGRAMS:
         shutil.copy(program, root / program.lstrip("/"))
-    for library in library_paths(PROGRAMS):
+    shutil.copy(IPROUTE, root / "sbin/ip-full")
+    for library in library_paths(PROGRAMS + [IPROUTE]):
         target = root / library.lstrip("/")
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(library, target)
@@ -118,7 +134,7 @@ def make_initramfs(folder: Path, auth: str, password: str, relay: bool) -> Path:
         shutil.copy(found, root / "modules" / f"{module}.ko")
     (root / "etc/passwd").write_text("root:x:0:0::/:/bin/sh\n")
     (root / "etc/group").write_text("root:x:0:\n")
-    secret = f'"{LOGIN}" * "{password}" *\n'.encode("latin-1")
+    secret = f'"{LOGIN}" * "{pppd_visible(password)}" *\n'.encode()
     for name in ("pap-secrets", "chap-secrets"):
         (root / "etc/ppp" / name).write_bytes(secret)
         os.chmod(root / "etc/ppp" / name, 0o600)
@@ -198,6 +214,7 @@ def run_session(make_machine, tmp_path, auth: str, password: str, secret: str = 
 def test_the_update_index_is_fetched_over_the_session(make_machine, tmp_path, auth, password, relay):
     machine, outcome, log = run_session(make_machine, tmp_path, auth, password, password, relay)
     assert outcome.startswith("vorn-pppcheck: link Success"), f"{outcome}\n{log}"
+    assert bool(machine.trace.find(r"PPPoE offer through a relay")) == relay
     assert machine.trace.find(r"vorn-pppcheck: index fetched Success"), log
     assert machine.trace.find(r"vorn-pppcheck: newest: version 4100 of 2 entries")
     assert f"query[A] {UPDATE_HOST} from {CLIENT_ADDRESS}" in log, log
@@ -247,9 +264,11 @@ def run_page_session(make_machine, tmp_path, password: str, relay: bool = False)
         group = machine.wait_for_trace(r"^Vorn setup: network page shows its PPPoE group$", since=tile.index)
         type_into(machine, ACCOUNT_FIELD, LOGIN)
         type_into(machine, PASSWORD_FIELD, password)
+        settled(machine)
         machine.screenshot("pppoe-account")
         machine.click(*GROUP_OK)
         ended = machine.wait_for_trace(LEFT_CHOICE, since=group.index + 1, timeout=scaled(SESSION_TIMEOUT))
+        settled(machine)
         machine.screenshot("pppoe-ended")
         wait_until(lambda: any(mark in concentrator.log() for mark in VERDICTS), timeout=scaled(30),
                    what="pppd's verdict on the login")
@@ -261,6 +280,7 @@ def run_page_session(make_machine, tmp_path, password: str, relay: bool = False)
 def test_an_account_typed_into_the_page_brings_the_offer_through_a_relay(make_machine, tmp_path):
     group, machine, log = run_page_session(make_machine, tmp_path, PASSWORD, relay=True)
     assert group == "offer", log
+    assert machine.trace.find(r"PPPoE offer through a relay")
     assert ACCEPTED["require-pap"] in log, log
     assert f"query[A] {UPDATE_HOST} from {CLIENT_ADDRESS}" in log, log
     assert PASSWORD not in "\n".join(machine.trace.lines())
