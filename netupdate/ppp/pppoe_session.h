@@ -69,7 +69,7 @@ class PppoeSession final : private PacketSink {
   std::optional<Frame> acName_;
   std::optional<Frame> acCookie_;
   std::optional<Frame> relaySessionId_;  // of the accepted PADO
-  uint32_t hostUniq_ = 0;  // PPPOEHostUniq
+  uint32_t hostUniq_ = 0;                // PPPOEHostUniq
   unsigned retries_ = 0;
   uint16_t sessionId_ = 0;
   PppoeState state_ = PppoeState::Idle;

@@ -267,7 +267,8 @@ constexpr auto Tile(NodeId node, int32_t x, uint16_t picture) {
   const uint16_t normal = picture, hover = uint16_t(picture + 1), focused = uint16_t(picture + 2);
   return Join(Box(node, x, 10, 85, 84), features::WhiteText(node, 13), One(node, Attr::TextColour, kTileText),
               One(node, Attr::FocusedTextColour, features::kCyan), One(node, Attr::HoverTextColour, features::kWhite),
-              One(node, Attr::HoverFocusedTextColour, features::kCyan), One(node, Attr::LabelAlign, 1),
+              One(node, Attr::HoverFocusedTextColour, features::kCyan),
+              One(node, Attr::LabelAlign, uint32_t(toolkit::Align::kCenter)),  // the name under the picture
               std::array<AttributeEntry, 12>{{{node, pages::kIconMode, uint32_t(pages::IconMode::Above)},
                                               {node, pages::kIconSize, kTileIconSize},
                                               {node, pages::kTextWidth, kTileTextWidth},
