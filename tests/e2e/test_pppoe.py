@@ -11,7 +11,6 @@ back over the guest's serial console."""
 
 from __future__ import annotations
 
-import gzip
 import os
 import shutil
 import socket
@@ -24,17 +23,18 @@ import pytest
 from conftest import needs_peers, settled
 from test_admin_password import type_into
 from test_net_update import LEFT_CHOICE, enter_network_page
+from vornvm import disks
 from vornvm.machine import ROOT
 from vornvm.waiting import scaled, wait_until
 
 CHECK_GUID = uuid.UUID("3F6A2D81-5B7C-4E19-9C2E-61D40B8A37F5")
-#The board whose setup driver also runs the client's check; the shipped driver has no such road.
+# The board whose setup driver also runs the client's check; the shipped driver has no such road.
 NETCHECK_BOARD = ROOT / "build/firmware/board_netcheck.efi"
 LATIN1_PASSWORD = "S\u00e9same\u00fc\u00df"
 LOGIN, PASSWORD = "vorn", "opensesame"
 SERVER_ADDRESS, CLIENT_ADDRESS, DNS_ADDRESS, UPDATE_ADDRESS = "10.0.0.1", "10.1.2.3", "10.1.2.1", "10.1.2.80"
-#The client 's fallback DNS server, asked again when the session' s own stays silent(as when the
-#first query arrives while pppd is still bringing its interface up).
+# The client's fallback DNS server, asked again when the session's own stays silent (as when the
+# first query arrives while pppd is still bringing its interface up).
 FALLBACK_DNS = "192.0.2.53"
 UPDATE_HOST = "update-a.vorn.test"
 INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
@@ -44,9 +44,9 @@ MODULES = ["slhc", "ppp_generic", "ppp_async", "ppp_synctty", "pppox", "pppoe", 
 IPROUTE = "/bin/ip"
 PROGRAMS = ["/usr/sbin/pppoe-server", "/usr/sbin/pppd", "/usr/sbin/pppoe", "/usr/sbin/dnsmasq", "/usr/sbin/pppoe-relay"]
 SESSION_TIMEOUT = 240.0
-#What pppd logs once it has judged the login : the session's addresses, or a refusal.
+# What pppd logs once it has judged the login: the session's addresses, or a refusal.
 VERDICTS = ("remote IP address", "authentication failed", "CHAP Failure")
-#pppd's own record of the login it accepted.
+# pppd's own record of the login it accepted.
 ACCEPTED = {"require-pap": f'PAP peer authentication succeeded for {LOGIN}',
             "require-chap": f'name = "{LOGIN}"]\nsent [CHAP Success'}
 
@@ -62,20 +62,17 @@ mount -t devpts devpts /dev/pts
 for m in {modules}; do insmod /modules/$m.ko; done
 ip link set lo up; ip link set eth0 up
 ip addr add {dns}/32 dev lo; ip addr add {fallback}/32 dev lo; ip addr add {update}/32 dev lo
-dnsmasq --user=root --no-resolv --no-hosts --listen-address={dns},{
-  fallback} --bind-interfaces --address=/{host}/{
-  update} \
+dnsmasq --user=root --no-resolv --no-hosts --listen-address={dns},{fallback} --bind-interfaces --address=/{host}/{update} \
   --log-queries --log-facility=/dev/ttyS0
 httpd -p {update}:80 -h /www -vv 2>/dev/ttyS0 &
-{
-  serve}
+{serve}
 while true; do sleep 60; done
 """
 
 SERVER = "pppoe-server -F -I {interface} -S BIOS -C vorn-ac -L {server} -R {client} -N 1 -O /etc/ppp/pppoe-server-options &"
 DIRECT = 'echo "concentrator: ready"\n' + SERVER
-#The concentrator on one end of a veth pair, the relay between the wire and the pair's other end
-#(the pair made by iproute2 's ip, as busybox' s cannot).
+# The concentrator on one end of a veth pair, the relay between the wire and the pair's other end
+# (the pair made by iproute2's ip, as busybox's cannot).
 RELAYED = """/sbin/ip-full link add v0 type veth peer name v1; ip link set v0 up; ip link set v1 up
 pppoe-relay -F -C eth0 -S v0 &
 echo "concentrator: ready"
@@ -151,12 +148,7 @@ def make_initramfs(folder: Path, auth: str, password: str, relay: bool) -> Path:
     (root / "init").write_text(INIT.format(modules=" ".join(MODULES), dns=DNS_ADDRESS, fallback=FALLBACK_DNS,
                                            update=UPDATE_ADDRESS, host=UPDATE_HOST, serve=serve))
     os.chmod(root / "init", 0o755)
-    listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
-    archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
-                             check=True).stdout
-    image = folder / "initramfs.cpio.gz"
-    image.write_bytes(gzip.compress(archive, compresslevel=1))
-    return image
+    return disks.make_initramfs(root, folder / "initramfs.cpio.gz")
 
 
 def free_port() -> int:
@@ -197,7 +189,7 @@ def run_session(make_machine, tmp_path, auth: str, password: str, secret: str = 
         machine = make_machine(firmware=NETCHECK_BOARD, extra_args=concentrator.nic_arguments())
         machine.nvram.set("VornPppoeCheck", CHECK_GUID, f"{LOGIN}\0{password}".encode("latin-1"))
         machine.power_on()
-#The link's outcome, or a login that could not be read.
+        # The link's outcome, or a login that could not be read.
         outcome = machine.wait_for_trace(r"vorn-pppcheck: (?:link \S.*|login read (?!Success)\S.*)",
                                          timeout=scaled(SESSION_TIMEOUT))
         machine.wait_for_trace(r"vorn-pppcheck: stopped", timeout=scaled(60))
@@ -236,7 +228,8 @@ def test_a_wrong_password_gives_connection_failed_in_bounded_time(make_machine, 
     assert f"PAP peer authentication failed for {LOGIN}" in log, log
     assert "guess" not in "\n".join(machine.trace.lines())
 
-#-- -- The same through the network update page, as the user types the account -- -- -- -- -- -- -- -- -- -- -
+
+# ---- The same through the network update page, as the user types the account ---------------------
 
 ACCOUNT_FIELD = (256 + 100 + 100, 229 + 124 + 15)
 PASSWORD_FIELD = (256 + 100 + 100, 229 + 174 + 15)
@@ -245,9 +238,11 @@ GROUP_OK = (256 + 380 + 65, 229 + 300 + 17)
 
 def run_page_session(make_machine, tmp_path, password: str, relay: bool = False):
     """The shipped board: the PPPoE tile (Right focuses it, which is its first press; Enter the
-    second), the account and password typed into their fields, "OK";
-returns the group the page went on to, the machine and pppd's log.""" concentrator =
-                                           Concentrator(tmp_path / "ac", "require-pap", PASSWORD, relay) try : machine = make_machine(extra_args=concentrator.nic_arguments())
+    second), the account and password typed into their fields, "OK"; returns the group the page
+    went on to, the machine and pppd's log."""
+    concentrator = Concentrator(tmp_path / "ac", "require-pap", PASSWORD, relay)
+    try:
+        machine = make_machine(extra_args=concentrator.nic_arguments())
         page = enter_network_page(machine)
         machine.wait_for_trace(r"^Vorn setup: network tile 1 highlighted$")
         machine.press("right")
