@@ -107,16 +107,21 @@ endfunction()
 vorn_image(setup SUBSYSTEM driver RESOURCES EMBED ${VORN_EMBEDDED_FONT}
   LAYERS driver netupdate features pages engine toolkit graphics resources platform)
 
-# vorn_volume(NAME MANIFEST file [DEPENDS file...]) packs build/firmware/NAME.fv from a volume
-# manifest (tools/make_fv.py); DEPENDS names the built files the manifest packs.
+# vorn_volume(NAME MANIFEST file [DRIVER image] [DEPENDS file...]) packs build/firmware/NAME.fv
+# from a volume manifest (tools/make_fv.py); DRIVER names the setup driver's image ({driver} in
+# the manifest, "setup" unless given); DEPENDS names the built files the manifest packs.
 function(vorn_volume name)
-  cmake_parse_arguments(FV "" "MANIFEST" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(FV "" "MANIFEST;DRIVER" "DEPENDS" ${ARGN})
+  if(NOT FV_DRIVER)
+    set(FV_DRIVER setup)
+  endif()
   set(volume ${CMAKE_BINARY_DIR}/${name}.fv)
   set(depfile ${CMAKE_BINARY_DIR}/images/${name}.fv.d)
   add_custom_command(
     OUTPUT ${volume}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${FV_MANIFEST}
-            -o ${volume} --set build=${CMAKE_BINARY_DIR} --set source=${CMAKE_SOURCE_DIR} --depfile ${depfile}
+            -o ${volume} --set build=${CMAKE_BINARY_DIR} --set source=${CMAKE_SOURCE_DIR} --set driver=${FV_DRIVER}
+            --depfile ${depfile}
     DEPFILE ${depfile}
     DEPENDS ${FV_MANIFEST} ${CMAKE_SOURCE_DIR}/tools/make_fv.py ${FV_DEPENDS}
     COMMENT "Packing ${name}.fv"
@@ -185,6 +190,19 @@ file(GLOB toolkitcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmw
 add_library(vorn_toolkitcheck STATIC ${toolkitcheck_sources})
 target_link_libraries(vorn_toolkitcheck PRIVATE vorn_board vorn_toolkit)
 vorn_image(toolkitcheck SUBSYSTEM application LAYERS toolkitcheck toolkit graphics board platform)
+
+# The board with a setup driver that also runs the network client's checks the QEMU tests ask for
+# by variable; the shipped driver has none of them.
+file(GLOB netcheck_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/netcheck/*.cpp)
+add_library(vorn_netcheck STATIC ${netcheck_sources})
+target_link_libraries(vorn_netcheck PRIVATE vorn_driver)
+vorn_image(setup_netcheck SUBSYSTEM driver RESOURCES EMBED ${VORN_EMBEDDED_FONT}
+  LAYERS netcheck driver netupdate features pages engine toolkit graphics resources platform)
+vorn_volume(setup_netcheck MANIFEST ${CMAKE_SOURCE_DIR}/driver/setup_volume.json DRIVER setup_netcheck
+  DEPENDS ${CMAKE_BINARY_DIR}/setup_netcheck.efi ${VORN_SETUP_DATA_BLOB} ${VORN_LOGOS}
+          ${VORN_PICTURES_DIR}/volume.json ${VORN_PICTURES_DIR}/picture_file.bin ${VORN_GUI_FONTS})
+add_dependencies(setup_netcheck_volume vorn_setup_data vorn_logos vorn_pictures vorn_fonts)
+vorn_image(board_netcheck SUBSYSTEM application LAYERS board platform EMBED ${CMAKE_BINARY_DIR}/setup_netcheck.fv)
 
 # A boot loader's menu for the system partition of a test disk, with the firmware-interface entry.
 file(GLOB loadermenu_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/firmware-images/loadermenu/*.cpp)

@@ -56,11 +56,14 @@ void GopClearScreen() {
 }
 
 void GopSetNearestMode(uint32_t width, uint32_t height) {
-  if (engineGop == nullptr) return;
+  if (engineGop != nullptr) GopSetNearestMode(*engineGop, width, height);
+}
+
+void GopSetNearestMode(efi::GraphicsOutputProtocol& gop, uint32_t width, uint32_t height) {
   std::optional<uint32_t> best;
   uint64_t bestDistance = 0;
-  for (uint32_t mode = 0; mode < engineGop->mode->maxMode; ++mode) {
-    const auto size = ModeResolution(*engineGop, mode);
+  for (uint32_t mode = 0; mode < gop.mode->maxMode; ++mode) {
+    const auto size = ModeResolution(gop, mode);
     if (!size) continue;
     const uint64_t distance = Distance(*size, width, height);
     if (!best || distance <= bestDistance) {
@@ -68,7 +71,7 @@ void GopSetNearestMode(uint32_t width, uint32_t height) {
       bestDistance = distance;
     }
   }
-  if (best) engineGop->SetMode(engineGop, *best);
+  if (best) gop.SetMode(&gop, *best);
 }
 
 }  // namespace vorn::engine

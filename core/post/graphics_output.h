@@ -29,5 +29,7 @@ void GopClearScreen();
 // Switches to the mode whose size is nearest (width and height differences added); of equally
 // near modes the last one wins.
 void GopSetNearestMode(uint32_t width, uint32_t height);
+// The same on a given device.
+void GopSetNearestMode(efi::GraphicsOutputProtocol& gop, uint32_t width, uint32_t height);
 
 }  // namespace vorn::engine

@@ -13,6 +13,7 @@
 #include "pages/front/gui_pointer.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
+#include "platform/services/firmware.h"
 #include "resources/string_tokens.h"
 #include "toolkit/compositor/screen_surface.h"
 
@@ -98,11 +99,48 @@ pages::OptionListPayload ListOfEntries() {
   return list;
 }
 
-// Boots the entry with the pointer hidden, then gives the screen back as the compositor holds it.
+// The whole screen as it stood before a boot, put back when the boot returns. Without the memory
+// for it the boot goes ahead, and afterwards the mode is left as the boot left it.
+class SavedScreen {
+ public:
+  static SavedScreen Take() {
+    SavedScreen saved;
+    // The device the setup screen is drawn on.
+    saved.gop_ = toolkit::CScreenSurface::Instance().Output();
+    if (saved.gop_ == nullptr || saved.gop_->mode == nullptr || saved.gop_->mode->info == nullptr) return saved;
+    saved.size_ = {saved.gop_->mode->info->horizontalResolution, saved.gop_->mode->info->verticalResolution};
+    if (saved.size_.width == 0 || saved.size_.height == 0) return saved;
+    const size_t pixels = size_t(saved.size_.width) * saved.size_.height;
+    auto buffer = fw::PoolNew<efi::BltPixel>(pixels * sizeof(efi::BltPixel), false);
+    if (!buffer) {
+      engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: no room to keep the screen over a boot\n");
+      return saved;
+    }
+    if (efi::IsError(saved.gop_->Blt(saved.gop_, buffer->get(), efi::BltOperation::VideoToBltBuffer, 0, 0, 0, 0,
+                                     saved.size_.width, saved.size_.height, 0)))
+      return saved;
+    saved.pixels_ = std::move(*buffer);
+    return saved;
+  }
+
+  // False when nothing was kept.
+  bool Restore() {
+    if (!pixels_) return false;
+    engine::GopSetNearestMode(*gop_, size_.width, size_.height);
+    gop_->Blt(gop_, pixels_.get(), efi::BltOperation::BufferToVideo, 0, 0, 0, 0, size_.width, size_.height, 0);
+    pixels_.reset();
+    return true;
+  }
+
+ private:
+  efi::GraphicsOutputProtocol* gop_ = nullptr;
+  engine::Resolution size_;
+  fw::PoolPtr<efi::BltPixel> pixels_;
+};
+
+// Boots the entry with the pointer hidden, then gives the screen back as it was.
 void BootEntry(uint16_t entry) {
-  toolkit::CScreenSurface& surface = toolkit::CScreenSurface::Instance();
-  const uint32_t width = surface.ScreenWidth();
-  const uint32_t height = surface.ScreenHeight();
+  SavedScreen saved = SavedScreen::Take();
   pages::GuiPointerHide();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup boots entry %u\n",
                             unsigned(entry));
@@ -110,8 +148,7 @@ void BootEntry(uint16_t entry) {
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup back from entry %u (%r)\n",
                             unsigned(entry), booted);
   pages::GuiPointerShow();
-  if (width != 0 && height != 0) engine::GopSetNearestMode(width, height);
-  surface.FlushAll();
+  if (!saved.Restore()) toolkit::CScreenSurface::Instance().FlushAll();
 }
 
 void OnListEvent(ItemDescriptor&, const PageEvent& event) {

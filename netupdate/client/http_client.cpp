@@ -12,8 +12,6 @@ namespace {
 
 // The request is at most this long, its terminator included.
 constexpr size_t kRequestLimit = 1024;
-// What the USB copy is called when the archive is kept unpacked.
-constexpr std::u16string_view kArchiveFileName = u"Download.zip";
 
 DownloadProgress gProgress;
 DownloadObserver gObserver = nullptr;
@@ -193,10 +191,13 @@ efi::Status HttpClient::DownloadFile(std::string_view host, std::string_view pat
       return unzipped.status();
     }
   }
-  if (copyToUsb) {
-    const efi::Status copied =
-        unzip ? CopyFileToUsb(outFileName_, Image()) : CopyFileToUsb(kArchiveFileName, Archive());
-    Trace("Copy to USB: %r\n", copied);
+  // Only an image that passed the archive's checks is kept, and only under the index's name.
+  if (copyToUsb && unzip) {
+    if (const auto name = UsbCopyName(path)) {
+      Trace("Copy to USB: %r\n", CopyFileToUsb(*name, Image()));
+    } else {
+      Trace("Copy to USB: the index names no file an image can be kept as\n");
+    }
   }
   return status::kSuccess;
 }

@@ -44,7 +44,9 @@ class HttpClient {
   // GET_Idx: fetches and reads the index; its records stay until the next fetch.
   efi::Status GetIndex(std::string_view host, std::string_view path);
   // Download_File; `rom` and `romSize` receive the unpacked image (owned by the client) when
-  // `unzip` is set, even when unpacking failed (then they keep the earlier image).
+  // `unzip` is set, even when unpacking failed (then they keep the earlier image). With `copyToUsb`
+  // the unpacked image, once its checks passed, goes to the USB drives as UsbCopyName(path); an
+  // archive that is not unpacked is never copied.
   efi::Status DownloadFile(std::string_view host, std::string_view path, bool unzip, bool copyToUsb, void** rom,
                            uint64_t* romSize);
   // HttpDisconnect.

@@ -12,6 +12,10 @@ namespace vorn::net {
 namespace {
 
 constexpr uint8_t kAcpiDevice = 0x01;
+constexpr std::u16string_view kImageExtension = u".CAP";
+// The longest name kept, extension included (a FAT long name holds 255).
+constexpr size_t kCopyNameLimit = 64;
+constexpr std::string_view kUnfitCharacters = "\\/:*?\"<>|";
 constexpr uint64_t kCreateReadWrite = efi::file_mode::kCreate | efi::file_mode::kRead | efi::file_mode::kWrite;
 constexpr uint64_t kReadWrite = efi::file_mode::kRead | efi::file_mode::kWrite;
 
@@ -74,6 +78,20 @@ bool IsRootBridgeUsbPath(Bytes devicePath) {
     if (++i == std::size(kWanted)) return true;
   }
   return false;
+}
+
+std::optional<std::u16string> UsbCopyName(std::string_view indexPath) {
+  const size_t slash = indexPath.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? indexPath : indexPath.substr(slash + 1);
+  const std::string_view stem = name.substr(0, name.rfind('.'));
+  if (stem.empty() || stem == "." || stem == ".." || stem.size() + kImageExtension.size() > kCopyNameLimit)
+    return std::nullopt;
+  std::u16string out;
+  for (char c : stem) {
+    if (c < ' ' || c > '~' || kUnfitCharacters.find(c) != std::string_view::npos) return std::nullopt;
+    out.push_back(char16_t(c));
+  }
+  return out + std::u16string(kImageExtension);
 }
 
 efi::Status CopyFileToUsb(std::u16string_view fileName, Bytes contents) {

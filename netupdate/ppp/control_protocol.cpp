@@ -122,7 +122,20 @@ void ControlProtocol::ReceiveRequest(const ControlPacket& packet, Ticks now) {
   }
 }
 
+// An open link that gets an answer to no request of ours (RFC 1661: Opened, RCA, RCN) starts the
+// negotiation again. A repeat of the answer that opened it changes nothing.
+void ControlProtocol::RestartFromOpened(const ControlPacket& packet, Ticks now) {
+  if (packet.identifier == requestId_) {
+    CountDiscard();
+    return;
+  }
+  net::Trace("%a renegotiates on code %d\n", name_, int(packet.code));
+  SendConfigureRequest(now);
+  Enter(CpState::ReqSent);
+}
+
 void ControlProtocol::ReceiveAck(const ControlPacket& packet, Ticks now) {
+  if (state_ == CpState::Opened) return RestartFromOpened(packet, now);
   // An Ack must answer the request outstanding; a late or repeated one is discarded.
   if (packet.identifier != requestId_ || !Negotiating()) {
     CountDiscard();
@@ -143,6 +156,7 @@ void ControlProtocol::ReceiveAck(const ControlPacket& packet, Ticks now) {
 }
 
 void ControlProtocol::ReceiveNakOrReject(const ControlPacket& packet, Ticks now) {
+  if (state_ == CpState::Opened) return RestartFromOpened(packet, now);
   if (!Negotiating() || packet.identifier != requestId_) {
     CountDiscard();
     return;

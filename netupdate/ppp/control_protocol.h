@@ -127,6 +127,7 @@ class ControlProtocol {
   void EnterOpened();
   void Enter(CpState state);
   bool Negotiating() const;
+  void RestartFromOpened(const ControlPacket& packet, Ticks now);
 
   uint16_t protocol_;
   std::string_view name_;

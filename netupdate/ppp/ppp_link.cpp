@@ -1,5 +1,7 @@
 #include "netupdate/ppp/ppp_link.h"
 
+#include <algorithm>
+
 #include "netupdate/client/client_trace.h"
 
 namespace vorn::ppp {
@@ -37,7 +39,15 @@ void PppLink::Receive(Bytes pppFrame, Ticks now) {
     case protocol::kIpcp:
     case protocol::kPap:
     case protocol::kChap: ReceiveControl(frame->protocol, frame->information, now); break;
-    default: SendProtocolReject(frame->protocol, frame->information); break;
+    default:
+      // Only an open link answers for protocols it does not run (IPv6 among them); before that
+      // the peer has no business sending them.
+      if (lcp_.IsOpen()) {
+        SendProtocolReject(frame->protocol, frame->information);
+      } else {
+        net::Trace("PPP protocol 0x%x before the link opened dropped\n", frame->protocol);
+      }
+      break;
   }
   Advance(now);
 }
@@ -62,18 +72,19 @@ void PppLink::ReceiveControl(uint16_t protocol, Bytes information, Ticks now) {
   }
 }
 
-// The rejected packet is read as a control packet: its identifier becomes the reject's, and its
-// own Length says how much of it goes back. One whose Length lies is dropped unanswered.
+// A rejected control packet goes back as far as its own Length says, with its identifier; any
+// other data (an IPv6 datagram, say) goes back as it came. Either is cut to the peer's MRU.
 void PppLink::SendProtocolReject(uint16_t protocol, Bytes information) {
-  const auto rejected = ParseControlPacket(information);
-  if (!rejected.ok()) {
-    net::Trace("PPP protocol 0x%x with a bad length dropped\n", protocol);
-    return;
-  }
+  const auto asControl = ParseControlPacket(information);
+  Bytes rejected = asControl.ok() ? asControl->whole : information;
+  constexpr size_t kRejectHeader = kControlHeaderSize + kProtocolFieldSize;
+  const size_t room = std::clamp<size_t>(lcp_.PeerMru(), kRejectHeader, kMaxControlPacket) - kRejectHeader;
+  if (rejected.size() > room) rejected = rejected.first(room);
+  const uint8_t identifier = information.size() > 1 ? information[1] : ids_.Next();
   Frame data;
   PutNet16(data, protocol);
-  PutBytes(data, rejected->whole);
-  sink_.SendPpp(protocol::kLcp, BuildControlPacket(Code::ProtocolReject, rejected->identifier, data));
+  PutBytes(data, rejected);
+  sink_.SendPpp(protocol::kLcp, BuildControlPacket(Code::ProtocolReject, identifier, data));
 }
 
 void PppLink::Tick(Ticks now) {

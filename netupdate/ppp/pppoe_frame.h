@@ -26,6 +26,8 @@ inline constexpr uint16_t kServiceName = 0x0101;
 inline constexpr uint16_t kAcName = 0x0102;
 inline constexpr uint16_t kHostUniq = 0x0103;
 inline constexpr uint16_t kAcCookie = 0x0104;
+// Added by a relay between us and the concentrator; every answer carries it back unchanged.
+inline constexpr uint16_t kRelaySessionId = 0x0110;
 inline constexpr uint16_t kServiceNameError = 0x0201;
 inline constexpr uint16_t kAcSystemError = 0x0202;
 inline constexpr uint16_t kGenericError = 0x0203;

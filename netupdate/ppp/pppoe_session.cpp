@@ -37,6 +37,7 @@ struct Offer {
   std::optional<Bytes> acName;
   std::optional<Bytes> hostUniq;
   std::optional<Bytes> acCookie;
+  std::optional<Bytes> relaySessionId;
   uint16_t errorTag = 0;
   bool serviceMatched = false;
   bool badHostUniq = false;
@@ -60,6 +61,7 @@ Offer ReadOffer(const std::vector<Tag>& tags, Bytes wantedService) {
         offer.hostUniq = t.value;
         break;
       case tag::kAcCookie: offer.acCookie = t.value; break;
+      case tag::kRelaySessionId: offer.relaySessionId = t.value; break;
       default:
         if (IsErrorTag(t.type)) offer.errorTag = t.type;
         break;
@@ -104,6 +106,7 @@ void PppoeSession::SendPadr() {
   if (!serviceName_.empty()) tags.Add(tag::kServiceName, AsBytes(serviceName_));
   tags.Add(tag::kHostUniq, HostUniqBytes());
   if (acCookie_) tags.Add(tag::kAcCookie, *acCookie_);
+  if (relaySessionId_) tags.Add(tag::kRelaySessionId, *relaySessionId_);
   out_.SendFrame(BuildPppoeFrame(ether::kDiscovery, PppoeCode::Padr, serverMac_, ownMac_, 0, tags.bytes));
 }
 
@@ -176,6 +179,11 @@ void PppoeSession::ReceivePado(const PppoeFrame& frame, const std::vector<Tag>& 
   if (DiffersFromRecord(acCookie_, offer.acCookie)) return net::Trace("AC Cookie different with earlier record\n");
   if (!acName_) acName_ = Frame(offer.acName->begin(), offer.acName->end());
   if (!acCookie_ && offer.acCookie) acCookie_ = Frame(offer.acCookie->begin(), offer.acCookie->end());
+  relaySessionId_.reset();
+  if (offer.relaySessionId) {
+    net::Trace("PPPoE offer through a relay\n");
+    relaySessionId_ = Frame(offer.relaySessionId->begin(), offer.relaySessionId->end());
+  }
   serverMac_ = frame.source;
   state_ = PppoeState::PadrSent;
   retries_ = 0;
@@ -261,6 +269,7 @@ void PppoeSession::Terminate() {
   net::Trace("PPPOEState set to IDLE\n");
   acName_.reset();
   acCookie_.reset();
+  relaySessionId_.reset();
 }
 
 }  // namespace vorn::ppp

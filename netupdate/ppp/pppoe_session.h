@@ -68,7 +68,8 @@ class PppoeSession final : private PacketSink {
   std::string serviceName_{kServiceName};
   std::optional<Frame> acName_;
   std::optional<Frame> acCookie_;
-  uint32_t hostUniq_ = 0;  // PPPOEHostUniq
+  std::optional<Frame> relaySessionId_;  // of the accepted PADO
+  uint32_t hostUniq_ = 0;                // PPPOEHostUniq
   unsigned retries_ = 0;
   uint16_t sessionId_ = 0;
   PppoeState state_ = PppoeState::Idle;

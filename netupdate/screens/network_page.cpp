@@ -19,6 +19,7 @@
 #include "pages/tree/node_data.h"
 #include "pages/tree/page_walks.h"
 #include "pages/widgets/control_base.h"
+#include "pages/widgets/controls/submenu_control.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/picture_provider.h"
@@ -259,16 +260,27 @@ constexpr auto Line(NodeId node, int32_t y = 74, int32_t height = 34) {
 // The address grid starts at 84, right under the prompt: its rule sits in the gap above the first
 // row rather than across it.
 constexpr int32_t kGridRuleY = 64, kGridRuleHeight = 20;
+// A tile: its picture above its name, the picture changing with the look (normal, focused, hover,
+// hover-focused); focusing a tile is its first press.
+constexpr int32_t kTileIconSize = 85, kTileTextWidth = 85;
 constexpr auto Tile(NodeId node, int32_t x, uint16_t picture) {
+  const uint16_t normal = picture, hover = uint16_t(picture + 1), focused = uint16_t(picture + 2);
   return Join(Box(node, x, 10, 85, 84), features::WhiteText(node, 13), One(node, Attr::TextColour, kTileText),
               One(node, Attr::FocusedTextColour, features::kCyan), One(node, Attr::HoverTextColour, features::kWhite),
-              One(node, Attr::LabelAlign, 1),
-              std::array<AttributeEntry, 6>{{{node, Attr::NormalPictureFile, kPictures},
-                                             {node, Attr::NormalPicture, picture},
-                                             {node, Attr::HoverPictureFile, kPictures},
-                                             {node, Attr::HoverPicture, uint16_t(picture + 1)},
-                                             {node, Attr::FocusedPictureFile, kPictures},
-                                             {node, Attr::FocusedPicture, uint16_t(picture + 2)}}});
+              One(node, Attr::HoverFocusedTextColour, features::kCyan),
+              One(node, Attr::LabelAlign, uint32_t(toolkit::Align::kCenter)),  // the name under the picture
+              std::array<AttributeEntry, 12>{{{node, pages::kIconMode, uint32_t(pages::IconMode::Above)},
+                                              {node, pages::kIconSize, kTileIconSize},
+                                              {node, pages::kTextWidth, kTileTextWidth},
+                                              {node, pages::kActivateOnFocus, 1},
+                                              {node, Attr::IconFile0, kPictures},
+                                              {node, Attr::Icon0, normal},
+                                              {node, Attr::IconFile0 + 1, kPictures},
+                                              {node, Attr::Icon0 + 1, focused},
+                                              {node, Attr::IconFile0 + 2, kPictures},
+                                              {node, Attr::Icon0 + 2, hover},
+                                              {node, Attr::IconFile0 + 3, kPictures},
+                                              {node, Attr::Icon0 + 3, focused}}});
 }
 constexpr auto EntryLook(NodeId node, int32_t x, int32_t y, int32_t width, int32_t height, int32_t margin) {
   return Join(Box(node, x, y, width, height),
@@ -345,6 +357,7 @@ struct NetworkPageState {
   std::vector<pages::ElementRole> roles;
   std::optional<NetUpdateSession> session;
   NodeId shownGroup = kChoiceGroup;  // NetCurrentGroup
+  bool presenting = false;           // an operation's result is being shown
 };
 
 NetworkPageState& State() {
@@ -454,7 +467,10 @@ void Present(const NetView& view, bool wasUp) {
   NetUpdateSession& session = Session();
   if (wasUp && !session.Link().Up()) SetInternetEntry(strings::kFlashInternetOffline);
   switch (view.group) {
-    case NetGroup::Choice: ShowGroup(kChoiceGroup, kDhcpTile); break;
+    case NetGroup::Choice:
+      // A tile pressed on the choice group keeps its focus; coming back, the focus is on DHCP.
+      if (State().shownGroup != kChoiceGroup) ShowGroup(kChoiceGroup, kDhcpTile);
+      break;
     case NetGroup::Pppoe: ShowGroup(kPppoeGroup, kAccountField); break;
     case NetGroup::FixedIp: ShowGroup(kFixedIpGroup, kFirstOctetField); break;
     case NetGroup::Offer:
@@ -473,6 +489,8 @@ constexpr const char* kGroupNames[] = {"choice", "PPPoE", "fixed IP", "offer", "
 
 template <typename Operation>
 void Run(Operation&& operation) {
+  // A tile that takes the focus while a result is shown is moved there by the page, not pressed.
+  if (State().presenting) return;
   NetUpdateSession& session = Session();
   const bool wasUp = session.Link().Up();
   const ConnectionKind highlighted = session.Highlighted();
@@ -482,7 +500,9 @@ void Run(Operation&& operation) {
                               unsigned(session.Highlighted()));
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: network page shows its %a group\n",
                             kGroupNames[size_t(view.group)]);
+  State().presenting = true;
   Present(view, wasUp);
+  State().presenting = false;
 }
 
 void Activated(const PageEvent& event, NetView (*operation)(NetUpdateSession&)) {
@@ -681,6 +701,8 @@ void NetUpdateOpenPage() {
   pages::GuiDialogStores().netLoginName.clear();
   pages::GuiDialogStores().netLoginPassword = engine::SecretBuffer();
   if (!BuildPage()) return;
+  // Nothing of an earlier visit is highlighted: the focus the page opens with is a first press.
+  (void)Session().Leave();
   ShowPageFresh();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: network update page shown\n");
   Run([](NetUpdateSession& s) { return s.Open(); });

@@ -14,12 +14,19 @@ constexpr size_t kSubnetMaskAddress = 1;
 constexpr uint8_t kFirstOctetLimit = 223;
 constexpr uint8_t kOctetLimit = 255;
 
+// A C0 or C1 control character, or DEL, read as Latin-1.
+bool IsControl(uint8_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// The link carries each character's low byte, so Latin-1 letters pass as themselves. Refused: a
+// value the login field cannot hold, and control characters, also where a wider character's low
+// byte would become one (U+0100 would end the text early).
 std::optional<std::string> AccountText(std::u16string_view text) {
   if (text.size() > kAccountLimit) return std::nullopt;
   std::string out;
   for (char16_t c : text) {
-    if (c < u' ' || c >= 0x7F) return std::nullopt;
-    out.push_back(char(c));
+    const auto low = uint8_t(c & 0xFF);
+    if (IsControl(low)) return std::nullopt;
+    out.push_back(char(low));
   }
   return out;
 }
@@ -41,6 +48,8 @@ NetView NetUpdateSession::Open() {
   group_ = NetGroup::Choice;
   offer_.reset();
   if (link_.Up()) return CheckIndexNow();
+  // The page opens focused on the DHCP tile, and focusing a tile is its first press.
+  highlighted_ = ConnectionKind::Dhcp;
   return {.group = group_};
 }
 
@@ -57,6 +66,7 @@ NetView NetUpdateSession::Next() {
 
 NetView NetUpdateSession::Back() {
   group_ = NetGroup::Choice;
+  highlighted_ = ConnectionKind::Dhcp;  // as when the page opens
   return {.group = group_};
 }
 

@@ -31,7 +31,8 @@ class NetUpdateSession {
   // The page opens: on the choice group with an empty account, or, while a link from an earlier
   // visit is up, straight into the index check.
   NetView Open();
-  // A tile: the first press highlights it, a second press on the same tile confirms it.
+  // A tile: the first press (or the focus) highlights it, a second press on the same tile confirms
+  // it. The choice group shows with the focus, and so the highlight, on the DHCP tile.
   NetView PressTile(ConnectionKind tile);
   // "Next" confirms the highlighted tile; nothing highlighted does nothing.
   NetView Next();
@@ -41,8 +42,8 @@ class NetUpdateSession {
   // The result group's "OK", "Cancel" and the end of the download leave for the utility page.
   NetView Leave();
 
-  // The account's fields commit their text; false for one the link cannot take (more than 40
-  // characters, or any character that is not printable ASCII), which is then not kept.
+  // The account's fields commit their text, each character as its low byte; false for one the
+  // link cannot take (more than 40 characters, or a control character), which is then not kept.
   bool CommitAccountName(std::u16string_view text);
   bool CommitAccountPassword(std::u16string_view text);
   // An octet field commits; a value above its limit is stored as the limit.

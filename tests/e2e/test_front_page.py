@@ -5,10 +5,11 @@ page reads its texts in the language setup was entered with: one chosen and not 
 setup is left for it."""
 
 import shutil
-import uuid
 
 import vornvm
 from vornvm import disks
+from vornvm.nvram import GLOBAL_VARIABLE
+from vornvm.variables import FRONT_PAGE_LAYOUT
 
 from conftest import (BOOTED, POST_WAIT, SETUP_SHOWN, TAB_SHOWN, dialog_shown, enter_setup, readme_image,
                       region_differs, settled)
@@ -20,8 +21,6 @@ BOOT_ORDER_DRAGGED = r"^Vorn setup: boot order dragged to (.+)$"
 PANELS_DRAGGED = r"^Vorn setup: front page panels in order ([\d ]+)$"
 STARTED_BY_PATH = r"^vorn-target: booted as no boot option with \d+ bytes of load options$"
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
-GLOBAL_VARIABLE = uuid.UUID("8BE4DF61-93CA-11D2-AA0D-00E098032B8C")
-LAYOUT_GUID = uuid.UUID("4DB88A62-6721-47A0-9082-280B00323594")
 WHOLE = (0, 0, 1024, 768)
 TITLE = (60, 50, 400, 110)
 PANEL_CENTRES = [(197, 176), (392, 176), (587, 176), (782, 176), (910, 176)]
@@ -147,7 +146,7 @@ def test_the_front_page_and_each_of_its_panels(make_machine, tmp_path):
     order = machine.nvram.get("BootOrder", GLOBAL_VARIABLE)
     numbers = [f"{int.from_bytes(order[i:i + 2], 'little'):04X}" for i in range(0, len(order), 2)]
     assert numbers == dragged
-    layout = machine.nvram.get("FPLayoutOrder", LAYOUT_GUID)
+    layout = machine.nvram.get("FPLayoutOrder", FRONT_PAGE_LAYOUT)
     assert list(layout) == [6, 0, 5, 0, 7, 0, 8, 0, 9, 0]
 
 

@@ -55,10 +55,10 @@ PANEL = (0x2B, 0x2C, 0x2D)
 PANEL_ROW = 300
 
 # The network page's controls, on the 1024 x 768 screen (its groups sit at 256, 229).
-DHCP_TILE = (256 + 64 + 42, 229 + 118 + 10 + 42)
 FIXED_IP_TILE = (256 + 362 + 42, 229 + 118 + 10 + 42)
 GROUP_OK = (256 + 380 + 65, 229 + 300 + 17)  # of the PPPoE and fixed-IP groups
 OFFER_OK = (256 + 240 + 65, 229 + 300 + 17)
+NEXT = OFFER_OK  # of the choice group, at the same place
 GROUP_AREA = (256, 229, 768, 569)
 DIALOG_AREA = (0, 229, 1024, 579)  # the message boxes' band
 
@@ -119,11 +119,12 @@ def open_network_page(make_machine, peers, tmp_path, secure_boot, server_b=False
     return machine, running, choice
 
 
+# A tile takes its first press from the focus (a click on it focuses it) and its second from "Next";
+# the page opens focused on the DHCP tile.
 def connect_by_dhcp(machine, since):
-    machine.click(*DHCP_TILE)
-    highlighted = machine.wait_for_trace(r"^Vorn setup: network tile 1 highlighted$", since=since.index)
-    machine.click(*DHCP_TILE)
-    return machine.wait_for_trace(LEFT_CHOICE, since=highlighted.index, timeout=scaled(FETCH_TIMEOUT))
+    machine.wait_for_trace(r"^Vorn setup: network tile 1 highlighted$")
+    machine.click(*NEXT)
+    return machine.wait_for_trace(LEFT_CHOICE, since=since.index, timeout=scaled(FETCH_TIMEOUT))
 
 
 FIXED_ADDRESSES = ((192, 0, 2, 160), (255, 255, 255, 0), (192, 0, 2, 1), (192, 0, 2, 53))
@@ -132,7 +133,7 @@ FIXED_ADDRESSES = ((192, 0, 2, 160), (255, 255, 255, 0), (192, 0, 2, 1), (192, 0
 def connect_by_fixed_addresses(machine, since):
     machine.click(*FIXED_IP_TILE)
     highlighted = machine.wait_for_trace(r"^Vorn setup: network tile 3 highlighted$", since=since.index)
-    machine.click(*FIXED_IP_TILE)
+    machine.click(*NEXT)
     fixed = machine.wait_for_trace(r"^Vorn setup: network page shows its fixed IP group$", since=highlighted.index)
     settled(machine, box=GROUP_AREA)
     for row, address in enumerate(FIXED_ADDRESSES):

@@ -1,7 +1,9 @@
 """The internet update's client against real peers: Debian's dnsmasq (DHCP and DNS) and nginx (the
 update server) in a network namespace of their own, with the machine's NIC on a tap device there.
-Nothing leaves the namespace: it has no route out. The driver runs the whole fetch when the test
-variable asks for it, and the unpacked image must land on the USB drive."""
+Nothing leaves the namespace: it has no route out. The user's road is the network update page of
+the firmware update utility; the client's own check, which the network test image runs when the
+test variable asks for it, fetches without the page. The unpacked image must land on the USB drive
+as a firmware image named after the index, and nothing the archive names may."""
 
 from __future__ import annotations
 
@@ -11,14 +13,15 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import uuid
 import zipfile
 from pathlib import Path
 
 import pytest
 
-from conftest import needs_peers
-from vornvm.machine import default_firmware
+from conftest import needs_peers, settled
+from vornvm.machine import ROOT, default_firmware
 from vornvm.waiting import scaled, wait_until
 from vornvm.variables import SETUP_RECORDS as FTM_GUID
 from vornvm.variables import UPDATE_REQUEST as UPDATE_GUID
@@ -35,6 +38,9 @@ UPDATE_HOST = "update-a.vorn.test"
 UPDATE_HOST_B = "update-b.vorn.test"  # chosen when "FTMActiveFlag" is not 1
 INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
 IMAGE_NAME = "VORN4100.ROM"
+COPY_NAME = "TARNE4100.CAP"  # the index's archive name as a firmware image
+# The board whose setup driver also runs the client's check; the shipped driver has no such road.
+NETCHECK_BOARD = ROOT / "build/firmware/board_netcheck.efi"
 FETCH_TIMEOUT = 240.0  # software emulation: the lease, the queries and the transfer
 
 pytestmark = needs_peers(
@@ -84,6 +90,8 @@ def write_site(www: Path, work: Path) -> bytes:
     subprocess.run(["zip", "-q", "-9", str(work / "hostile.zip"), "xx/xx/EFI/BOOT/BOOTX64.EFI"], cwd=work, check=True)
     # The same length, so every header stays valid: "../../EFI/BOOT/BOOTX64.EFI".
     (rom / "HOSTILE.zip").write_bytes((work / "hostile.zip").read_bytes().replace(b"xx/xx/", b"../../"))
+    (work / "startup.nsh").write_bytes(image)
+    subprocess.run(["zip", "-q", "-9", str(rom / "SCRIPT.zip"), "startup.nsh"], cwd=work, check=True)
 
     folder = www / "pub/VORN/mb/idx"
     (folder / "AM4/private").mkdir(parents=True)
@@ -95,6 +103,12 @@ def write_site(www: Path, work: Path) -> bytes:
     (folder / "damaged.idx").write_bytes(index_text((4100, "/pub/VORN/mb/rom/DAMAGED.zip")))
     (folder / "hostile.idx").write_bytes(index_text((4100, "/pub/VORN/mb/rom/HOSTILE.zip")))
     return image
+
+
+def serve_newest(www: Path, archive: str) -> None:
+    """The board's index on server A names `archive` as its newest version."""
+    (www / "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx").write_bytes(
+        index_text((4000, "\\pub\\VORN\\mb\\rom\\TARNE4000.zip"), (4100, f"\\pub\\VORN\\mb\\rom\\{archive}")))
 
 
 NGINX_CONF = """
@@ -187,6 +201,7 @@ def peers(tmp_path):
     work.mkdir()
     peers = Peers(tmp_path)
     peers.image = write_site(www, work)
+    peers.www = www
     try:
         peers.start(www)
         yield peers
@@ -209,7 +224,8 @@ def run_check(make_machine, peers, tmp_path, flags: int = 0, index_path: str = "
     usb = tmp_path / "usb"
     (usb / "EFI/BOOT").mkdir(parents=True)
     (usb / "EFI/BOOT/BOOTX64.EFI").write_bytes(OLD_LOADER)
-    machine = make_machine(usb_dir=usb, extra_args=nic_arguments(), command_prefix=peers.prefix())
+    machine = make_machine(firmware=NETCHECK_BOARD, usb_dir=usb, extra_args=nic_arguments(),
+                           command_prefix=peers.prefix())
     machine.nvram.set("VornNetFetchCheck", CHECK_GUID, bytes([flags]) + index_path.encode())
     machine.power_on()
     # Every step reports its status; the first that fails ends the wait at once.
@@ -238,7 +254,7 @@ def test_the_client_fetches_the_newest_image_by_dhcp_and_copies_it_to_usb(make_m
     assert machine.trace.find(r"Downloaded image refused: unsigned flash driver")
     assert machine.trace.find(r"vorn-netcheck: flash driver: Selected file is not a UEFI BIOS!")
     files = usb_files(machine, tmp_path)
-    assert files[IMAGE_NAME] == peers.image
+    assert files == {"EFI/BOOT/BOOTX64.EFI": OLD_LOADER, COPY_NAME: peers.image}
     served = (tmp_path / "run" / "nginx-access.log").read_text()
     assert f"GET /{INDEX_PATH} HTTP/1.1\" 200" in served
     assert "GET /pub/VORN/mb/rom/TARNE4100.zip HTTP/1.1\" 200" in served
@@ -248,7 +264,7 @@ def test_a_connection_the_server_closed_while_the_user_decided_is_opened_again(m
     machine, outcome = run_check(make_machine, peers, tmp_path, flags=0x01)
     assert outcome.endswith("archive downloaded Success"), f"{outcome}\n{peers.logs()}"
     assert machine.trace.find(r"HTTP: connecting again")
-    assert usb_files(machine, tmp_path)[IMAGE_NAME] == peers.image
+    assert usb_files(machine, tmp_path)[COPY_NAME] == peers.image
 
 
 @pytest.mark.parametrize("index_path, failed_step", [
@@ -262,12 +278,11 @@ def test_a_missing_index_or_a_damaged_archive_ends_the_fetch_and_writes_nothing(
     assert set(usb_files(machine, tmp_path)) == {"EFI/BOOT/BOOTX64.EFI"}
 
 
-def test_an_entry_that_climbs_out_of_the_drive_lands_in_its_root_under_its_last_name(make_machine, peers, tmp_path):
+def test_an_entry_that_climbs_out_of_the_drive_is_kept_only_under_the_index_name(make_machine, peers, tmp_path):
     machine, outcome = run_check(make_machine, peers, tmp_path, index_path="/pub/VORN/mb/idx/hostile.idx")
     assert outcome.endswith("archive downloaded Success"), outcome
     files = usb_files(machine, tmp_path)
-    assert files["EFI/BOOT/BOOTX64.EFI"] == OLD_LOADER
-    assert files["BOOTX64.EFI"] == peers.image
+    assert files == {"EFI/BOOT/BOOTX64.EFI": OLD_LOADER, "HOSTILE.CAP": peers.image}
 
 
 # ---- The update page, as the user reaches it from the firmware update utility --------------------
@@ -283,10 +298,20 @@ LEFT_CHOICE = r"^Vorn setup: network page shows its (?!choice)(.+) group$"
 
 def open_network_page(make_machine, peers, tmp_path, server_b=False):
     """Powers on into the update utility, takes the internet method and opens the network page."""
-    machine = make_machine(extra_args=nic_arguments(), command_prefix=peers.prefix())
-    machine.nvram.set("EnterJxUpdate", UPDATE_GUID, b"\x01")
+    usb = tmp_path / "usb"
+    (usb / "EFI/BOOT").mkdir(parents=True)
+    (usb / "EFI/BOOT/BOOTX64.EFI").write_bytes(OLD_LOADER)
+    (usb / "startup.nsh").write_bytes(b"echo the user's own script")
+    machine = make_machine(usb_dir=usb, extra_args=nic_arguments(), command_prefix=peers.prefix())
     if server_b:
         machine.nvram.set("FTMActiveFlag", FTM_GUID, b"\x00")
+    return machine, enter_network_page(machine)
+
+
+def enter_network_page(machine):
+    """Powers the machine on into the update utility, takes the internet method and opens the
+    network page; returns the line that says it is shown."""
+    machine.nvram.set("EnterJxUpdate", UPDATE_GUID, b"\x01")
     machine.power_on()
     shown = machine.wait_for_trace(UTILITY_SHOWN, timeout=scaled(120))
     machine.wait_for_screen(lambda shot: shot.convert("RGB").getpixel((8, 760)) != (0, 0, 0), what="the utility")
@@ -296,15 +321,27 @@ def open_network_page(make_machine, peers, tmp_path, server_b=False):
     machine.click(*INTERNET_TILE)
     page = machine.wait_for_trace(PAGE_SHOWN, since=marked.index)
     machine.wait_for_trace(GROUP, since=page.index)
-    return machine, page
+    return page
 
 
 def choose_dhcp(machine, since):
+    """The page opens focused on the DHCP tile, which is its first press; Enter is the second."""
+    machine.wait_for_trace(DHCP_HIGHLIGHTED)
+    settled(machine)
     machine.screenshot("choice")
     machine.press("ret")
-    highlighted = machine.wait_for_trace(DHCP_HIGHLIGHTED, since=since.index)
+    return machine.wait_for_trace(LEFT_CHOICE, since=since.index, timeout=scaled(FETCH_TIMEOUT))
+
+
+OFFER_TAKEN = r"^Vorn setup: (?:downloaded \d+ bytes|network result: .+)$"
+
+
+def take_offer(machine, since, pause: float = 0.0):
+    """Enter on the offer's OK (focused), after the user read it for `pause` seconds: the idle time
+    itself is what the road tests (the server's keep-alive of 1 s runs out meanwhile)."""
+    time.sleep(pause)
     machine.press("ret")
-    return machine.wait_for_trace(LEFT_CHOICE, since=highlighted.index, timeout=scaled(FETCH_TIMEOUT))
+    return machine.wait_for_trace(OFFER_TAKEN, since=since.index, timeout=scaled(FETCH_TIMEOUT))
 
 
 def test_the_page_offers_the_newer_version_found_by_dhcp(make_machine, peers, tmp_path):
@@ -323,3 +360,41 @@ def test_the_running_version_is_up_to_date(make_machine, peers, tmp_path):
     assert ended.match.group(1) == "result", f"{ended.text}\n{peers.logs()}"
     served = (tmp_path / "run" / "nginx-access.log").read_text()
     assert "GET /pub/VORN/mb/idx/Z2/TARNE-B100Q-L.idx HTTP/1.1\" 200" in served
+
+
+PAGE_ROADS = [
+    # archive, pause on the offer, the end, what the drive then holds besides the user's files
+    ("TARNE4100.zip", 0.0, r"downloaded \d+ bytes", {COPY_NAME}),
+    ("TARNE4100.zip", 4.0, r"downloaded \d+ bytes", {COPY_NAME}),  # the server closed the idle link
+    ("DAMAGED.zip", 0.0, r"network result: File not found!", set()),
+    ("HOSTILE.zip", 0.0, r"downloaded \d+ bytes", {"HOSTILE.CAP"}),
+    ("SCRIPT.zip", 0.0, r"downloaded \d+ bytes", {"SCRIPT.CAP"}),
+]
+
+
+@pytest.mark.parametrize("archive, pause, end, kept", PAGE_ROADS,
+                         ids=["whole", "after-a-pause", "damaged", "climbing-entry", "script-entry"])
+def test_the_offer_taken_on_the_page_downloads_checks_and_keeps_only_the_image(make_machine, peers, tmp_path,
+                                                                             archive, pause, end, kept):
+    serve_newest(peers.www, archive)
+    machine, page = open_network_page(make_machine, peers, tmp_path)
+    offered = choose_dhcp(machine, page)
+    assert offered.match.group(1) == "offer", f"{offered.text}\n{peers.logs()}"
+    settled(machine)
+    machine.screenshot("offer")
+    taken = take_offer(machine, offered, pause)
+    assert re.search(end, taken.text), f"{taken.text}\n{peers.logs()}"
+    if end.startswith("downloaded"):
+        # Fetched over plain HTTP and unsigned: its flash driver never runs.
+        machine.wait_for_trace(r"Downloaded image refused: unsigned flash driver", since=taken.index)
+    if pause:
+        assert machine.trace.find(r"HTTP: connecting again")
+    settled(machine)
+    machine.screenshot("after-offer")
+    machine.power_off()
+    files = usb_files(machine, tmp_path)
+    assert files.pop("EFI/BOOT/BOOTX64.EFI") == OLD_LOADER
+    assert files.pop("startup.nsh") == b"echo the user's own script"
+    assert set(files) == kept
+    for name in kept:
+        assert files[name] == peers.image

@@ -3,9 +3,11 @@
 made here from the host's busybox, pppoe-server, pppd, dnsmasq and their libraries). Behind the
 concentrator the guest answers the update server's name (dnsmasq) and serves the board's update
 index (busybox httpd). The two machines share an Ethernet segment over a loopback socket; nothing
-else is on it. The driver brings the link up and fetches the index when the test variable holds a
-login; the board carries the driver's IPv4 inside the session. pppd's log comes back over the
-guest's serial console."""
+else is on it. The network test image's driver brings the link up and fetches the index when the
+test variable holds a login (bytes as the link carries them, so a Latin-1 password too); the board
+carries the driver's IPv4 inside the session. Once the concentrator sits behind Debian's
+pppoe-relay, which adds a Relay-Session-Id tag that the client must send back. pppd's log comes
+back over the guest's serial console."""
 
 from __future__ import annotations
 
@@ -18,11 +20,17 @@ from pathlib import Path
 
 import pytest
 
-from conftest import needs_peers
+from conftest import needs_peers, settled
+from test_admin_password import type_into
+from test_net_update import LEFT_CHOICE, enter_network_page
 from vornvm import disks
+from vornvm.machine import ROOT
 from vornvm.waiting import scaled, wait_until
 
 CHECK_GUID = uuid.UUID("3F6A2D81-5B7C-4E19-9C2E-61D40B8A37F5")
+# The board whose setup driver also runs the client's check; the shipped driver has no such road.
+NETCHECK_BOARD = ROOT / "build/firmware/board_netcheck.efi"
+LATIN1_PASSWORD = "S\u00e9same\u00fc\u00df"
 LOGIN, PASSWORD = "vorn", "opensesame"
 SERVER_ADDRESS, CLIENT_ADDRESS, DNS_ADDRESS, UPDATE_ADDRESS = "10.0.0.1", "10.1.2.3", "10.1.2.1", "10.1.2.80"
 # The client's fallback DNS server, asked again when the session's own stays silent (as when the
@@ -32,8 +40,9 @@ UPDATE_HOST = "update-a.vorn.test"
 INDEX_PATH = "pub/VORN/mb/idx/AM4/private/TARNE-B100Q-L.idx"
 INDEX = (b"<version>\t4000\r\n<release-date>\t01/02/2026\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4000.zip\r\n"
          b"<version>\t4100\r\n<release-date>\t21/06/2026\r\n<path>\t\\pub\\VORN\\mb\\rom\\TARNE4100.zip\r\n")
-MODULES = ["slhc", "ppp_generic", "ppp_async", "ppp_synctty", "pppox", "pppoe", "e1000"]
-PROGRAMS = ["/usr/sbin/pppoe-server", "/usr/sbin/pppd", "/usr/sbin/pppoe", "/usr/sbin/dnsmasq"]
+MODULES = ["slhc", "ppp_generic", "ppp_async", "ppp_synctty", "pppox", "pppoe", "e1000", "veth"]
+IPROUTE = "/bin/ip"
+PROGRAMS = ["/usr/sbin/pppoe-server", "/usr/sbin/pppd", "/usr/sbin/pppoe", "/usr/sbin/dnsmasq", "/usr/sbin/pppoe-relay"]
 SESSION_TIMEOUT = 240.0
 # What pppd logs once it has judged the login: the session's addresses, or a refusal.
 VERDICTS = ("remote IP address", "authentication failed", "CHAP Failure")
@@ -56,10 +65,18 @@ ip addr add {dns}/32 dev lo; ip addr add {fallback}/32 dev lo; ip addr add {upda
 dnsmasq --user=root --no-resolv --no-hosts --listen-address={dns},{fallback} --bind-interfaces --address=/{host}/{update} \
   --log-queries --log-facility=/dev/ttyS0
 httpd -p {update}:80 -h /www -vv 2>/dev/ttyS0 &
-echo "concentrator: ready"
-pppoe-server -F -I eth0 -S BIOS -C vorn-ac -L {server} -R {client} -N 1 -O /etc/ppp/pppoe-server-options &
+{serve}
 while true; do sleep 60; done
 """
+
+SERVER = "pppoe-server -F -I {interface} -S BIOS -C vorn-ac -L {server} -R {client} -N 1 -O /etc/ppp/pppoe-server-options &"
+DIRECT = 'echo "concentrator: ready"\n' + SERVER
+# The concentrator on one end of a veth pair, the relay between the wire and the pair's other end
+# (the pair made by iproute2's ip, as busybox's cannot).
+RELAYED = """/sbin/ip-full link add v0 type veth peer name v1; ip link set v0 up; ip link set v1 up
+pppoe-relay -F -C eth0 -S v0 &
+echo "concentrator: ready"
+""" + SERVER
 
 OPTIONS = """{auth}
 lcp-echo-interval 0
@@ -84,14 +101,28 @@ def library_paths(programs: list[str]) -> set[str]:
     return found
 
 
-def make_initramfs(folder: Path, auth: str) -> Path:
+def pppd_visible(text: str) -> str:
+    """A password as pppd compares it: it prints the received bytes in its "visible" form (a byte
+    of 0x80 or more as "M-" and the byte less 0x80, a control character as "^" and a letter), so
+    a secret with Latin-1 letters is written that way."""
+    out = []
+    for byte in text.encode("latin-1"):
+        if byte >= 0x80:
+            out.append("M-")
+            byte -= 0x80
+        out.append(f"^{chr(byte ^ 0x40)}" if byte < 0x20 or byte == 0x7F else chr(byte))
+    return "".join(out)
+
+
+def make_initramfs(folder: Path, auth: str, password: str, relay: bool) -> Path:
     root = folder / "root"
     for sub in ["bin", "sbin", "etc/ppp", "proc", "sys", "dev", "tmp", "modules", "usr/sbin", "var/run", "var/log"]:
         (root / sub).mkdir(parents=True, exist_ok=True)
     shutil.copy("/bin/busybox", root / "bin/busybox")
     for program in PROGRAMS:
         shutil.copy(program, root / program.lstrip("/"))
-    for library in library_paths(PROGRAMS):
+    shutil.copy(IPROUTE, root / "sbin/ip-full")
+    for library in library_paths(PROGRAMS + [IPROUTE]):
         target = root / library.lstrip("/")
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(library, target)
@@ -104,17 +135,18 @@ def make_initramfs(folder: Path, auth: str) -> Path:
         shutil.copy(found, root / "modules" / f"{module}.ko")
     (root / "etc/passwd").write_text("root:x:0:0::/:/bin/sh\n")
     (root / "etc/group").write_text("root:x:0:\n")
-    secret = f'"{LOGIN}" * "{PASSWORD}" *\n'
+    secret = f'"{LOGIN}" * "{pppd_visible(password)}" *\n'.encode()
     for name in ("pap-secrets", "chap-secrets"):
-        (root / "etc/ppp" / name).write_text(secret)
+        (root / "etc/ppp" / name).write_bytes(secret)
         os.chmod(root / "etc/ppp" / name, 0o600)
     (root / "etc/ppp/pppoe-server-options").write_text(OPTIONS.format(auth=auth, dns=DNS_ADDRESS))
     index = root / "www" / INDEX_PATH
     index.parent.mkdir(parents=True)
     index.write_bytes(INDEX)
-    (root / "init").write_text(INIT.format(modules=" ".join(MODULES), server=SERVER_ADDRESS, client=CLIENT_ADDRESS,
-                                           dns=DNS_ADDRESS, fallback=FALLBACK_DNS, update=UPDATE_ADDRESS,
-                                           host=UPDATE_HOST))
+    serve = (RELAYED if relay else DIRECT).format(interface="v1" if relay else "eth0", server=SERVER_ADDRESS,
+                                                 client=CLIENT_ADDRESS)
+    (root / "init").write_text(INIT.format(modules=" ".join(MODULES), dns=DNS_ADDRESS, fallback=FALLBACK_DNS,
+                                           update=UPDATE_ADDRESS, host=UPDATE_HOST, serve=serve))
     os.chmod(root / "init", 0o755)
     return disks.make_initramfs(root, folder / "initramfs.cpio.gz")
 
@@ -126,11 +158,11 @@ def free_port() -> int:
 
 
 class Concentrator:
-    def __init__(self, folder: Path, auth: str):
+    def __init__(self, folder: Path, auth: str, password: str = PASSWORD, relay: bool = False):
         folder.mkdir(parents=True, exist_ok=True)
         self.port = free_port()
         self.console = folder / "concentrator.log"
-        initramfs = make_initramfs(folder, auth)
+        initramfs = make_initramfs(folder, auth, password, relay)
         self.process = subprocess.Popen(
             ["qemu-system-x86_64", "-machine", "q35", "-m", "256", "-display", "none", "-no-reboot",
              "-kernel", str(KERNELS[-1]), "-initrd", str(initramfs), "-append", "console=ttyS0 quiet panic=-1",
@@ -151,11 +183,11 @@ class Concentrator:
         self.process.wait()
 
 
-def run_session(make_machine, tmp_path, auth: str, password: str):
-    concentrator = Concentrator(tmp_path / "ac", auth)
+def run_session(make_machine, tmp_path, auth: str, password: str, secret: str = PASSWORD, relay: bool = False):
+    concentrator = Concentrator(tmp_path / "ac", auth, secret, relay)
     try:
-        machine = make_machine(extra_args=concentrator.nic_arguments())
-        machine.nvram.set("VornPppoeCheck", CHECK_GUID, f"{LOGIN}\0{password}".encode())
+        machine = make_machine(firmware=NETCHECK_BOARD, extra_args=concentrator.nic_arguments())
+        machine.nvram.set("VornPppoeCheck", CHECK_GUID, f"{LOGIN}\0{password}".encode("latin-1"))
         machine.power_on()
         # The link's outcome, or a login that could not be read.
         outcome = machine.wait_for_trace(r"vorn-pppcheck: (?:link \S.*|login read (?!Success)\S.*)",
@@ -169,17 +201,23 @@ def run_session(make_machine, tmp_path, auth: str, password: str):
         concentrator.stop()
 
 
-@pytest.mark.parametrize("auth", ["require-pap", "require-chap"])
-def test_the_update_index_is_fetched_over_the_session(make_machine, tmp_path, auth):
-    machine, outcome, log = run_session(make_machine, tmp_path, auth, PASSWORD)
+@pytest.mark.parametrize("auth, password, relay", [
+    ("require-pap", PASSWORD, False),
+    ("require-chap", PASSWORD, False),
+    ("require-pap", PASSWORD, True),
+    ("require-pap", LATIN1_PASSWORD, False),
+], ids=["pap", "chap", "pap-through-a-relay", "pap-latin-1-password"])
+def test_the_update_index_is_fetched_over_the_session(make_machine, tmp_path, auth, password, relay):
+    machine, outcome, log = run_session(make_machine, tmp_path, auth, password, password, relay)
     assert outcome.startswith("vorn-pppcheck: link Success"), f"{outcome}\n{log}"
+    assert bool(machine.trace.find(r"PPPoE offer through a relay")) == relay
     assert machine.trace.find(r"vorn-pppcheck: index fetched Success"), log
     assert machine.trace.find(r"vorn-pppcheck: newest: version 4100 of 2 entries")
     assert f"query[A] {UPDATE_HOST} from {CLIENT_ADDRESS}" in log, log
     assert ACCEPTED[auth] in log, log
     assert f"remote IP address {CLIENT_ADDRESS}" in log, log
     trace = "\n".join(machine.trace.lines())
-    assert PASSWORD not in trace
+    assert password not in trace
 
 
 def test_a_wrong_password_gives_connection_failed_in_bounded_time(make_machine, tmp_path):
@@ -189,3 +227,54 @@ def test_a_wrong_password_gives_connection_failed_in_bounded_time(make_machine, 
     assert machine.trace.find(r"PAP_FAIL")
     assert f"PAP peer authentication failed for {LOGIN}" in log, log
     assert "guess" not in "\n".join(machine.trace.lines())
+
+
+# ---- The same through the network update page, as the user types the account ---------------------
+
+ACCOUNT_FIELD = (256 + 100 + 100, 229 + 124 + 15)
+PASSWORD_FIELD = (256 + 100 + 100, 229 + 174 + 15)
+GROUP_OK = (256 + 380 + 65, 229 + 300 + 17)
+
+
+def run_page_session(make_machine, tmp_path, password: str, relay: bool = False):
+    """The shipped board: the PPPoE tile (Right focuses it, which is its first press; Enter the
+    second), the account and password typed into their fields, "OK"; returns the group the page
+    went on to, the machine and pppd's log."""
+    concentrator = Concentrator(tmp_path / "ac", "require-pap", PASSWORD, relay)
+    try:
+        machine = make_machine(extra_args=concentrator.nic_arguments())
+        page = enter_network_page(machine)
+        machine.wait_for_trace(r"^Vorn setup: network tile 1 highlighted$")
+        machine.press("right")
+        tile = machine.wait_for_trace(r"^Vorn setup: network tile 2 highlighted$", since=page.index)
+        machine.press("ret")
+        group = machine.wait_for_trace(r"^Vorn setup: network page shows its PPPoE group$", since=tile.index)
+        type_into(machine, ACCOUNT_FIELD, LOGIN)
+        type_into(machine, PASSWORD_FIELD, password)
+        settled(machine)
+        machine.screenshot("pppoe-account")
+        machine.click(*GROUP_OK)
+        ended = machine.wait_for_trace(LEFT_CHOICE, since=group.index + 1, timeout=scaled(SESSION_TIMEOUT))
+        settled(machine)
+        machine.screenshot("pppoe-ended")
+        wait_until(lambda: any(mark in concentrator.log() for mark in VERDICTS), timeout=scaled(30),
+                   what="pppd's verdict on the login")
+        return ended.match.group(1), machine, concentrator.log()
+    finally:
+        concentrator.stop()
+
+
+def test_an_account_typed_into_the_page_brings_the_offer_through_a_relay(make_machine, tmp_path):
+    group, machine, log = run_page_session(make_machine, tmp_path, PASSWORD, relay=True)
+    assert group == "offer", log
+    assert machine.trace.find(r"PPPoE offer through a relay")
+    assert ACCEPTED["require-pap"] in log, log
+    assert f"query[A] {UPDATE_HOST} from {CLIENT_ADDRESS}" in log, log
+    assert PASSWORD not in "\n".join(machine.trace.lines())
+
+
+def test_a_wrong_password_typed_into_the_page_shows_connection_failed(make_machine, tmp_path):
+    group, machine, log = run_page_session(make_machine, tmp_path, "guess")
+    assert group == "result", log
+    assert machine.trace.find(r"^Vorn setup: network result: Connection Failed\.$")
+    assert f"PAP peer authentication failed for {LOGIN}" in log, log

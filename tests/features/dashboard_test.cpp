@@ -46,6 +46,7 @@
 #include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
 #include "tests/features/sata_disk.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/images.h"
 #include "tests/firmware/simulated_hardware.h"
@@ -396,6 +397,45 @@ TEST_F(DashboardTest, HiddenOptionsTakeNoRowOfTheBootMenuPopup) {
   Press(efi::scan::kF7);
   BootMenuOpen();
   EXPECT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{1}));
+}
+
+// A boot from the popup gets the screen back as it was, whatever mode and picture the booted image
+// left; without the memory to keep the screen, the boot still runs and the mode stays as it left it.
+TEST_F(DashboardTest, ABootFromThePopupGetsTheScreenBackAsItWas) {
+  efi::GraphicsOutputProtocol* gop = machine().Screen().Protocol();
+  const auto painter = machine().Images().Register("painter", [gop](efi::Handle, efi::SystemTable*) {
+    constexpr uint32_t k800x600 = 1;
+    gop->SetMode(gop, k800x600);
+    efi::BltPixel red{.blue = 0, .green = 0, .red = 0xFF, .reserved = 0};
+    gop->Blt(gop, &red, efi::BltOperation::VideoFill, 0, 0, 0, 0, 800, 600, 0);
+    return efi::status::kSuccess;
+  });
+  const auto disk = testfw::Path({testfw::PciNode(0x1F, 2), testfw::SataNode(0)});
+  machine().Volumes().AddFileSystem(u"ESP", disk).WriteFile(u"\\paint.efi", painter);
+  BootOptionRecord option{.number = 0, .attributes = 1, .description = u"Painter"};
+  const auto path = testfw::Path({testfw::PciNode(0x1F, 2), testfw::SataNode(0), testfw::FilePathNode(u"\\paint.efi")});
+  option.devicePath.assign(path.begin(), path.end());
+  engine::EngineBootOptions().boot.push_back(std::move(option));
+  Open();
+  Press(efi::scan::kF7);
+  for (const bool room : {true, false}) {
+    SCOPED_TRACE(room ? "room to keep the screen" : "no room");
+    BootMenuOpen();
+    ASSERT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{0}));
+    Press(efi::scan::kDown);
+    const std::vector<uint32_t> before = machine().Screen().Pixels();
+    const size_t started = machine().Images().Starts().size();
+    if (!room) machine().FailAllocation(1);
+    Press(efi::scan::kNull, u'\r');
+    ASSERT_EQ(machine().Images().Starts().size(), started + 1);
+    if (room) {
+      EXPECT_EQ(machine().Screen().Width(), 1024u);
+      EXPECT_EQ(machine().Screen().Pixels(), before);
+    } else {
+      EXPECT_EQ(machine().Screen().Width(), 800u) << "the mode is left as the boot left it";
+      gop->SetMode(gop, 2);
+    }
+  }
 }
 
 // ---- The memory profiles --------------------------------------------------------------------------

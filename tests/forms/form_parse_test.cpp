@@ -89,12 +89,14 @@ TEST(FormParse, EveryFormSetOfAPackageIsParsed) {
   EXPECT_EQ(std::count(root.begin(), root.end(), "Ref to=2"), 1);
 }
 
+// A form-set class the parser does not take.
+constexpr efi::Guid kForeignClass = {9, 9, 9, {9, 9, 9, 9, 9, 9, 9, 9}};
+
 // A later form set that is refused leaves the earlier ones' pages, and the package counts among
 // the parsed ones.
 TEST(FormParse, APackageWhoseLaterFormSetIsRefusedKeepsAndCountsItsPages) {
   IfrBuilder refused;
-  const efi::Guid someClass = {9, 9, 9, {9, 9, 9, 9, 9, 9, 9, 9}};
-  refused.FormSet({.guid = kTuningFormSet, .title = 1, .classGuids = {someClass}},
+  refused.FormSet({.guid = kTuningFormSet, .title = 1, .classGuids = {kForeignClass}},
                   [&] { refused.Form({.id = 7, .title = 3}, [&] { refused.Text(3); }); });
   Bytes8 both = TinyFormSetBytes();
   const Bytes8 more = refused.Bytes();
@@ -179,8 +181,7 @@ TEST(FormParse, SampleFormSetBecomesPagesControlsAndVariables) {
 TEST(FormParse, FormSetsOfOtherClassesAreRefused) {
   FormsRig rig;
   IfrBuilder other;
-  const efi::Guid someClass = {9, 9, 9, {9, 9, 9, 9, 9, 9, 9, 9}};
-  other.FormSet({.guid = kTinyFormSet, .title = 1, .classGuids = {someClass}},
+  other.FormSet({.guid = kTinyFormSet, .title = 1, .classGuids = {kForeignClass}},
                 [&] { other.Form({.id = 1, .title = 2}, [&] { other.Text(3); }); });
   rig.Publish(ListGuid(1), other);
   rig.Publish(ListGuid(2), SampleFormSet());

@@ -9,14 +9,14 @@
 
 #include "core/platform/platform_hooks.h"
 #include "core/platform/signature_lists.h"
+#include "platform/uefi/protocols/misc.h"
 #include "tests/core/engine_rig.h"
 #include "tests/fuzz/fuzz_firmware.h"
 #include "tests/fuzz/fuzz_records.h"
 
 namespace {
 
-constexpr efi::Guid kImageSecurityDatabaseGuid = {
-    0xD719B2CB, 0x3D3A, 0x4596, {0xA3, 0xBC, 0xDA, 0xD0, 0x0E, 0x67, 0x65, 0x6F}};
+using efi::kImageSecurityDatabaseGuid;
 
 struct KeyName {
   const char16_t* name;

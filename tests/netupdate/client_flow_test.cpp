@@ -3,6 +3,7 @@
 // drive's root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "netupdate/client/client_protocols.h"
 #include "netupdate/client/client_settings.h"
+#include "netupdate/client/usb_copy.h"
 #include "netupdate/screens/update_flow.h"
 #include "netupdate/screens/update_session.h"
 #include "resources/string_tokens.h"
@@ -46,11 +48,12 @@ std::string ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The update archives, made by Debian's zip from one image: whole, damaged, and one whose entry
-// climbs out of the drive ("../../EFI/BOOT/BOOTX64.EFI", patched in over a name of its length).
+// The update archives, made by Debian's zip from one image: whole, damaged, one whose entry
+// climbs out of the drive ("../../EFI/BOOT/BOOTX64.EFI", patched in over a name of its length),
+// one whose entry is a start-up script's name and one named "../x".
 struct Archives {
   std::string image = ImageText();
-  std::string good, damaged, hostile;
+  std::string good, damaged, hostile, script, parent;
 
   Archives() {
     const fs::path folder = fs::temp_directory_path() / ("vorn-flow-" + std::to_string(::getpid()));
@@ -60,6 +63,12 @@ struct Archives {
     const std::string cd = "cd '" + folder.string() + "' && ";
     EXPECT_EQ(std::system((cd + "zip -q -9 good.zip IMAGE.ROM").c_str()), 0);
     EXPECT_EQ(std::system((cd + "zip -q -9 hostile.zip xx/xx/EFI/BOOT/BOOTX64.EFI").c_str()), 0);
+    std::ofstream(folder / "startup.nsh", std::ios::binary) << image;
+    std::ofstream(folder / "xxxx", std::ios::binary) << image;
+    EXPECT_EQ(std::system((cd + "zip -q -9 script.zip startup.nsh && zip -q -9 parent.zip xxxx").c_str()), 0);
+    script = ReadAll(folder / "script.zip");
+    parent = ReadAll(folder / "parent.zip");
+    for (size_t at; (at = parent.find("xxxx")) != std::string::npos;) parent.replace(at, 4, "../x");
     good = ReadAll(folder / "good.zip");
     damaged = good;
     damaged[30 + 9 + 100] ^= 0x5A;
@@ -219,12 +228,12 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
        {{kIndexPath, {{{Ok(Index("new.zip"))}}}}, {rom + "new.zip", {{{Ok(archives.good)}}}}},
        status::kSuccess,
        status::kSuccess,
-       u"IMAGE.ROM"},
+       u"new.CAP"},
       {"a server that closes after the index",
        {{kIndexPath, {{{Ok(Index("new.zip"), true)}, true}}}, {rom + "new.zip", {{{Ok(archives.good)}}}}},
        status::kSuccess,
        status::kSuccess,
-       u"IMAGE.ROM",
+       u"new.CAP",
        2},
       // A keep-alive that ran out between the index and the archive: the connection is opened again,
       // whether the stack already shows it closed or only refuses the request.
@@ -233,14 +242,14 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
         {rom + "new.zip", {{{Ok(archives.good)}}}}},
        status::kSuccess,
        status::kSuccess,
-       u"IMAGE.ROM",
+       u"new.CAP",
        2},
       {"a server that dropped the connection just after the client looked",
        {{kIndexPath, {{.segments = {Ok(Index("new.zip"))}, .dropWhenIdle = true}}},
         {rom + "new.zip", {{{Ok(archives.good)}}}}},
        status::kSuccess,
        status::kSuccess,
-       u"IMAGE.ROM",
+       u"new.CAP",
        2,
        false},
       {"no index", {{kIndexPath, {{{kNotFound}}}}}, kHttpPlainError, {}, {}},
@@ -255,11 +264,27 @@ TEST(ClientFlow, EveryFetchEndsInBoundedTimeWithItsStatusAndWritesOnlyToTheRootO
        status::kSuccess,
        status::kCrcError,
        {}},
+      // Whatever the archive calls its entry, the drive keeps the image under the index's name.
       {"an entry that climbs out of the drive",
        {{kIndexPath, {{{Ok(Index("new.zip"))}}}}, {rom + "new.zip", {{{Ok(archives.hostile)}}}}},
        status::kSuccess,
        status::kSuccess,
-       u"BOOTX64.EFI"},
+       u"new.CAP"},
+      {"an entry named as a start-up script",
+       {{kIndexPath, {{{Ok(Index("new.zip"))}}}}, {rom + "new.zip", {{{Ok(archives.script)}}}}},
+       status::kSuccess,
+       status::kSuccess,
+       u"new.CAP"},
+      {"an entry named ../x",
+       {{kIndexPath, {{{Ok(Index("new.zip"))}}}}, {rom + "new.zip", {{{Ok(archives.parent)}}}}},
+       status::kSuccess,
+       status::kSuccess,
+       u"new.CAP"},
+      {"an index that names a start-up script",
+       {{kIndexPath, {{{Ok(Index("startup.nsh"))}}}}, {rom + "startup.nsh", {{{Ok(archives.good)}}}}},
+       status::kSuccess,
+       status::kSuccess,
+       u"startup.CAP"},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -327,7 +352,8 @@ TEST(ClientFlow, EachWayAnUpdateEndsShowsItsMessageInBoundedTimeAndRunsNothing) 
       {"a cut connection", true, withArchive({{cut}, true}), notFound, {}, 1},
       {"a damaged archive", true, withArchive({{Ok(archives.damaged)}}), notFound, {}, 1},
       // Fetched and kept, but the file holds no flash driver, so the page refuses it.
-      {"a hostile entry name", true, withArchive({{Ok(archives.hostile)}}), std::nullopt, u"BOOTX64.EFI", 1},
+      {"a hostile entry name", true, withArchive({{Ok(archives.hostile)}}), std::nullopt, u"new.CAP", 1},
+      {"a start-up script's entry name", true, withArchive({{Ok(archives.script)}}), std::nullopt, u"new.CAP", 1},
   };
   for (const Case& c : cases) {
     testfw::Machine machine;
@@ -389,15 +415,63 @@ TEST(ClientFlow, EachWayAnUpdateEndsShowsItsMessageInBoundedTimeAndRunsNothing) 
 TEST(ClientFlow, AnExistingFileOfTheNameIsReplacedWhole) {
   const Archives& archives = TheArchives();
   Rig rig;
-  rig.usb.WriteFile(u"\\IMAGE.ROM", std::string(archives.image.size() * 2, 'x'));
+  rig.usb.WriteFile(u"\\new.CAP", std::string(archives.image.size() * 2, 'x'));
   rig.network.http = [&](const std::string& request) {
     return HttpReply{{PathOf(request) == kIndexPath ? Ok(Index("new.zip")) : Ok(archives.good)}};
   };
   ASSERT_EQ(rig.Connect(), status::kSuccess);
   ASSERT_EQ(rig.client.http->GET_Idx(rig.client.http, rig.http, kHost, kIndexPath), status::kSuccess);
   ASSERT_EQ(rig.Download(rig.http->Index().newest), status::kSuccess);
-  const auto written = rig.usb.ReadFile(u"\\IMAGE.ROM");
+  const auto written = rig.usb.ReadFile(u"\\new.CAP");
   EXPECT_EQ(std::string(written->begin(), written->end()), archives.image);
+}
+
+// A start-up script the user keeps on the drive survives a hostile archive of that name, and a
+// download that fails its checks leaves the drive as it was.
+TEST(ClientFlow, TheUsersOwnFilesOutliveHostileAndDamagedArchives) {
+  const Archives& archives = TheArchives();
+  for (const std::string* archive : {&archives.script, &archives.damaged}) {
+    Rig rig;
+    rig.usb.WriteFile(u"\\startup.nsh", std::string("echo mine"));
+    rig.network.http = [&](const std::string& request) {
+      return HttpReply{{PathOf(request) == kIndexPath ? Ok(Index("new.zip")) : Ok(*archive)}};
+    };
+    ASSERT_EQ(rig.Connect(), status::kSuccess);
+    ASSERT_EQ(rig.client.http->GET_Idx(rig.client.http, rig.http, kHost, kIndexPath), status::kSuccess);
+    rig.Download(rig.http->Index().newest);
+    const auto mine = rig.usb.ReadFile(u"\\startup.nsh");
+    ASSERT_TRUE(mine.has_value());
+    EXPECT_EQ(std::string(mine->begin(), mine->end()), "echo mine");
+    const std::vector<std::u16string> expected = archive == &archives.script
+                                                     ? std::vector<std::u16string>{u"new.CAP", u"startup.nsh"}
+                                                     : std::vector<std::u16string>{u"startup.nsh"};
+    auto files = rig.usb.List(u"\\");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected);
+  }
+}
+
+TEST(ClientFlow, TheCopysNameIsTheIndexNamesStemAsAFirmwareImage) {
+  const struct {
+    const char* path;
+    std::optional<std::u16string> name;
+  } cases[] = {
+      {"/pub/VORN/mb/rom/TARNE4100.zip", u"TARNE4100.CAP"},
+      {"/pub/rom/TARNE4100.CAP", u"TARNE4100.CAP"},
+      {"/pub/rom/BIOS", u"BIOS.CAP"},
+      {"/pub/rom/a.b.zip", u"a.b.CAP"},
+      {"/pub/rom/startup.nsh", u"startup.CAP"},
+      {"/pub/rom/", std::nullopt},
+      {"/pub/rom/.zip", std::nullopt},
+      {"/pub/rom/...", std::nullopt},
+      {"/pub/rom/..", std::nullopt},
+      {"/pub/rom/a:b.zip", std::nullopt},
+      {"/pub/rom/a*b.zip", std::nullopt},
+      {"/pub/rom/a\x01b.zip", std::nullopt},
+      {"/pub/rom/\xE9t\xE9.zip", std::nullopt},
+      {"/pub/rom/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.zip", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UsbCopyName(c.path), c.name) << c.path;
 }
 
 TEST(ClientFlow, ReleasingTheClientClosesEveryChild) {

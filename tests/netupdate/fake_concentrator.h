@@ -3,6 +3,7 @@
 // DNS 10.1.2.1 by Nak, and can lose, repeat, refuse or fall silent where a test says.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct PeerScript {
   bool silentInAuthentication = false;
   bool hangUpInIpcp = false;  // a PADT instead of the IPCP answer
   uint16_t sessionId = 0x1234;
+  // A relay between the two adds this Relay-Session-Id to the PADO and passes on only a PADR
+  // that carries it back unchanged (empty: no relay).
+  std::string relaySessionId;
 };
 
 inline constexpr Mac kServerMac = {0x52, 0x54, 0x00, 0xAC, 0x00, 0x01};
@@ -56,12 +60,21 @@ class FakeConcentrator {
   }
 
   bool sawLogin = false;
+  bool passwordAccepted = false;
   bool gotPadt = false;
+  unsigned padrsWithoutRelayTag = 0;
   std::vector<std::pair<uint16_t, Frame>> clientPackets;  // protocol, packet
 
  private:
   void Discovery(PppoeCode code, uint16_t session, const TagList& tags) {
     replies_.push_back(BuildPppoeFrame(ether::kDiscovery, code, kClientMac, kServerMac, session, tags.bytes));
+  }
+
+  static bool CarriesTag(const std::vector<Tag>& tags, Bytes relay) {
+    for (const Tag& t : tags)
+      if (t.type == tag::kRelaySessionId && std::equal(t.value.begin(), t.value.end(), relay.begin(), relay.end()))
+        return true;
+    return false;
   }
 
   void AnswerDiscovery(const PppoeFrame& frame) {
@@ -70,12 +83,16 @@ class FakeConcentrator {
     TagList answer;
     for (const Tag& t : *tags)
       if (t.type == tag::kServiceName || t.type == tag::kHostUniq) answer.Add(t.type, t.value);
+    const Bytes relay(reinterpret_cast<const uint8_t*>(script_.relaySessionId.data()), script_.relaySessionId.size());
     if (PppoeCode(frame.code) == PppoeCode::Padi) {
       const uint8_t name[] = {'a', 'c'};
       answer.Add(tag::kAcName, name);
       const uint8_t cookie[] = {0xC0, 0x0C};
       answer.Add(tag::kAcCookie, cookie);
+      if (!relay.empty()) answer.Add(tag::kRelaySessionId, relay);
       Discovery(PppoeCode::Pado, 0, answer);
+    } else if (PppoeCode(frame.code) == PppoeCode::Padr && !relay.empty() && !CarriesTag(*tags, relay)) {
+      padrsWithoutRelayTag++;
     } else if (PppoeCode(frame.code) == PppoeCode::Padr && !script_.silentAfterOffer) {
       Discovery(PppoeCode::Pads, script_.sessionId, answer);
     } else if (PppoeCode(frame.code) == PppoeCode::Padt) {
@@ -157,6 +174,7 @@ class FakeConcentrator {
     const auto password = in.Take(*in.U8());
     sawLogin = name.ok() && std::string(name->begin(), name->end()) == script_.name;
     const bool good = sawLogin && password.ok() && std::string(password->begin(), password->end()) == script_.password;
+    passwordAccepted = good;
     Send(protocol::kPap, good ? 2 : 3, packet.identifier, {});
     if (good) AuthenticationDone();
   }

@@ -247,11 +247,12 @@ TEST(NetUpdateSession, ATileIsChosenByASecondPressOrNextAndTypedValuesAreBounded
   testfw::Machine machine;
   NetUpdateSession session(machine.Image());
   EXPECT_EQ(session.Open().group, NetGroup::Choice);
-  EXPECT_EQ(session.Next().group, NetGroup::Choice) << "nothing highlighted";
+  EXPECT_EQ(session.Highlighted(), ConnectionKind::Dhcp) << "the page opens focused on the DHCP tile";
   EXPECT_EQ(session.PressTile(ConnectionKind::Pppoe).group, NetGroup::Choice);
   EXPECT_EQ(session.PressTile(ConnectionKind::FixedIp).group, NetGroup::Choice) << "the highlight moves";
   EXPECT_EQ(session.PressTile(ConnectionKind::FixedIp).group, NetGroup::FixedIp);
   EXPECT_EQ(session.Back().group, NetGroup::Choice);
+  EXPECT_EQ(session.Highlighted(), ConnectionKind::Dhcp);
   session.PressTile(ConnectionKind::Pppoe);
   EXPECT_EQ(session.Next().group, NetGroup::Pppoe);
 
@@ -263,7 +264,6 @@ TEST(NetUpdateSession, ATileIsChosenByASecondPressOrNextAndTypedValuesAreBounded
   EXPECT_TRUE(session.CommitAccountName(std::u16string(40, u'a')));
   EXPECT_FALSE(session.CommitAccountName(std::u16string(41, u'a')));
   EXPECT_FALSE(session.CommitAccountPassword(u"pass\r\nword"));
-  EXPECT_FALSE(session.CommitAccountPassword(u"p\u00e4ss"));
   EXPECT_TRUE(session.CommitAccountName(u"vorn"));
   const NetView refused = session.ConnectTyped();
   EXPECT_EQ(refused.group, NetGroup::Result) << "a password the link cannot take is never sent";
@@ -298,6 +298,68 @@ TEST(NetUpdateSession, AnUpToDateIndexKeepsTheLinkForTheNextOpeningAndAMissingOn
   EXPECT_FALSE(session.Link().Up());
   EXPECT_EQ(session.Open().group, NetGroup::Choice);
   EXPECT_EQ(rig.devices[0]->connects, 1);
+}
+
+}  // namespace
+}  // namespace vorn::net
+
+namespace vorn::net {
+namespace {
+
+// What the link can carry is each character's low byte: Latin-1 letters pass, control characters
+// (also those a wide character's low byte would become) and over-long values do not.
+TEST(NetUpdateSession, AccountTextsTakeLatin1AndRefuseControlsAndOverlongValues) {
+  testfw::Machine machine;
+  NetUpdateSession session(machine.Image());
+  session.Open();
+  const struct {
+    std::u16string text;
+    bool taken;
+  } cases[] = {
+      {u"opensesame", true},
+      {u"S\u00e9same \u00fc\u00df\u00ff", true},
+      {std::u16string(40, u'\u00e9'), true},
+      {std::u16string(41, u'\u00e9'), false},
+      {u"pass\r\nword", false},
+      {u"tab\tbed", false},
+      {u"del\u007f", false},
+      {u"c1\u0085", false},
+      {u"nul\u0100", false},
+      {u"nl\u010a", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(session.CommitAccountPassword(c.text), c.taken);
+    EXPECT_EQ(session.CommitAccountName(c.text), c.taken);
+  }
+}
+
+TEST(NetUpdateSession, ALatin1PasswordTypedIntoThePageReachesThePeerAsItsLowBytes) {
+  Rig rig{kAnswers};
+  ppp::testing::FakeConcentrator peer({.auth = ppp::testing::PeerAuth::Pap, .password = "S\xE9same\xFC"});
+  ppp::testing::FakeMnpDevice mnp(rig.machine, peer, rig.devices[0]->Device());
+  ppp::EnablePppoeClient();
+  {
+    NetUpdateSession session(rig.machine.Image());
+    session.Open();
+    session.PressTile(ConnectionKind::Pppoe);
+    ASSERT_EQ(session.PressTile(ConnectionKind::Pppoe).group, NetGroup::Pppoe);
+    ASSERT_TRUE(session.CommitAccountName(u"vorn"));
+    ASSERT_TRUE(session.CommitAccountPassword(u"S\u00e9same\u00fc"));
+    const NetView view = session.ConnectTyped();
+    EXPECT_TRUE(peer.passwordAccepted);
+    ASSERT_TRUE(view.result.has_value());
+    EXPECT_NE(view.result->title, strings::kConnectionFailed) << "the link came up; only the index is missing";
+    session.Link().Stop();
+  }
+  // The client keeps its stopped service until the next init, which drops it here.
+  net::VornPppoeProtocol& pppoe = ClientProtocolRecords().pppoe;
+  ppp::PppoeConfig none{};
+  void* context = nullptr;
+  EXPECT_EQ(pppoe.PPPOEInit(&pppoe, nullptr, &context, &none), status::kInvalidParameter);
+  if (auto data = fw::LocateProtocol<VornPppoeData>(kVornPppoeDataGuid)) {
+    rig.machine.Uninstall(rig.machine.Image(), kVornPppoeDataGuid, *data);
+    fw::PoolFree(*data);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "features/dialogs/own_strings.h"
 #include "netupdate/client/client_protocols.h"
 #include "netupdate/screens/network_page.h"
+#include "pages/widgets/controls/submenu_control.h"
 #include "platform/uefi/setup_variables.h"
 #include "tests/features/dialogs_fixture.h"
 
@@ -21,7 +22,8 @@ constexpr uint32_t kNvBs = 3;
 constexpr size_t kSetupSize = 439;
 constexpr size_t kNetworkPolicyByte = 428;
 constexpr pages::NodeId kChoiceGroup = 702517, kPppoeGroup = 702527, kResultGroup = 702586;
-constexpr pages::NodeId kDhcpTile = 702522, kPppoeTile = 702523, kNextButton = 702525, kCancelButton = 702526;
+constexpr pages::NodeId kDhcpTile = 702522, kPppoeTile = 702523, kFixedIpTile = 702524, kNextButton = 702525,
+                        kCancelButton = 702526;
 constexpr pages::NodeId kResultTitle = 702587, kResultText = 702588, kResultOk = 702589;
 
 class NetworkPageTest : public features::test::DialogsTest {
@@ -78,10 +80,7 @@ TEST_F(NetworkPageTest, OpensOnTheChoiceAndATileIsChosenByASecondPressOrNext) {
   EXPECT_FALSE(Visible(kPppoeGroup));
   EXPECT_FALSE(Visible(kResultGroup));
 
-  Activate(kNextButton);  // nothing highlighted: nothing happens
-  EXPECT_EQ(NetUpdateShownGroup(), kChoiceGroup);
-  Activate(kDhcpTile);
-  Activate(kPppoeTile);  // the highlight moves
+  Activate(kPppoeTile);  // the highlight moves from the DHCP tile, where the focus opened it
   EXPECT_EQ(NetUpdateShownGroup(), kChoiceGroup);
   Activate(kNextButton);
   EXPECT_EQ(NetUpdateShownGroup(), kPppoeGroup);
@@ -92,8 +91,7 @@ TEST_F(NetworkPageTest, OpensOnTheChoiceAndATileIsChosenByASecondPressOrNext) {
 TEST_F(NetworkPageTest, ALinkThatCannotComeUpEndsInTheResultAndOkGoesBack) {
   NetUpdateOpenPage();
   RunPasses();
-  Activate(kDhcpTile);
-  Activate(kDhcpTile);  // no network device: the link never comes up
+  Activate(kDhcpTile);  // its second press, the focus being the first; no device: no link
   EXPECT_EQ(NetUpdateShownGroup(), kResultGroup);
   EXPECT_TRUE(Visible(kResultGroup));
   EXPECT_FALSE(Visible(kChoiceGroup));
@@ -107,6 +105,30 @@ TEST_F(NetworkPageTest, ALinkThatCannotComeUpEndsInTheResultAndOkGoesBack) {
   EXPECT_EQ(NetUpdateShownGroup(), kChoiceGroup);
   Activate(kCancelButton);
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+}
+
+// The tiles stand their picture above their name, and the focus moving onto one is its first
+// press: Right and Enter take the PPPoE tile.
+TEST_F(NetworkPageTest, TilesShowTheirPictureAboveTheNameAndTheFocusIsTheFirstPress) {
+  NetUpdateOpenPage();
+  RunPasses();
+  for (pages::NodeId id : {kDhcpTile, kPppoeTile, kFixedIpTile}) {
+    SCOPED_TRACE(id);
+    auto* tile = static_cast<pages::CSubmenuControl*>(Node(id).widget.get());
+    ASSERT_NE(tile, nullptr);
+    const toolkit::CView& icon = tile->IconView();
+    const toolkit::CView& label = tile->LabelView();
+    EXPECT_GT(icon.Width(), 60);
+    EXPECT_EQ(icon.Width(), icon.Height());
+    EXPECT_EQ(icon.AbsoluteY(), tile->View()->AbsoluteY());
+    EXPECT_GE(label.AbsoluteY(), icon.AbsoluteY() + icon.Height());
+    EXPECT_NEAR(icon.AbsoluteX() + icon.Width() / 2, label.AbsoluteX() + label.Width() / 2, 1);
+  }
+  Press(efi::scan::kRight);
+  EXPECT_EQ(NetUpdateShownGroup(), kChoiceGroup);
+  Press(efi::scan::kNull, u'\r');
+  EXPECT_EQ(NetUpdateShownGroup(), kPppoeGroup);
+  Press(efi::scan::kEsc);
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(ControlProtocol, FollowsTheStateTableForEachCodeInEachState) {
     Code code;
     Frame data;
     S to;
-    uint8_t reply;  // 0: nothing sent
+    uint8_t reply;             // 0: nothing sent
+    bool ofNoRequest = false;  // an answer whose identifier is of no request of ours
   };
   constexpr uint8_t kNone = 0;
   const Case cases[] = {
@@ -78,7 +79,12 @@ TEST(ControlProtocol, FollowsTheStateTableForEachCodeInEachState) {
       {S::AckSent, Code::ConfigureReject, {1, 4, 0x05, 0xD4}, S::AckSent, 1},
       {S::Opened, Code::ConfigureRequest, {1, 4, 0x05, 0xDC}, S::AckSent, 2},
       {S::Opened, Code::ConfigureRequest, goodRequest, S::Opened, 2},  // a repeat of the one acked
-      {S::Opened, Code::ConfigureAck, {}, S::Opened, kNone},           // late, discarded
+      {S::Opened, Code::ConfigureAck, {}, S::Opened, kNone},           // a repeat, discarded
+      {S::Opened, Code::ConfigureNak, {1, 4, 0x05, 0x00}, S::Opened, kNone},
+      // An answer to nothing we sent means the peer renegotiates: a new request, Req-Sent.
+      {S::Opened, Code::ConfigureAck, {}, S::ReqSent, 1, true},
+      {S::Opened, Code::ConfigureNak, {1, 4, 0x05, 0x00}, S::ReqSent, 1, true},
+      {S::Opened, Code::ConfigureReject, {1, 4, 0x05, 0xD4}, S::ReqSent, 1, true},
       {S::Opened, Code::TerminateRequest, {}, S::Stopping, 6},
       {S::Opened, Code::TerminateAck, {}, S::ReqSent, 1},
       {S::Opened, Code::CodeReject, {0x20, 1, 0, 4}, S::Stopping, 5},
@@ -91,9 +97,8 @@ TEST(ControlProtocol, FollowsTheStateTableForEachCodeInEachState) {
     SCOPED_TRACE(::testing::Message() << "state " << int(c.from) << " code " << int(c.code));
     Fixture f;
     f.Reach(c.from);
-    const uint8_t id = c.code == Code::ConfigureAck || c.code == Code::ConfigureNak || c.code == Code::ConfigureReject
-                           ? f.RequestId()
-                           : 0x40;
+    const bool answer = c.code == Code::ConfigureAck || c.code == Code::ConfigureNak || c.code == Code::ConfigureReject;
+    const uint8_t id = !answer ? 0x40 : c.ofNoRequest ? uint8_t(f.RequestId() + 0x10) : f.RequestId();
     f.Feed(c.code, id, c.data);
     EXPECT_EQ(f.lcp.State(), c.to);
     EXPECT_EQ(f.sink.LastCode(), c.reply);

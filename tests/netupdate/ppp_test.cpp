@@ -121,6 +121,12 @@ TEST(PppoeLink, EachPeerEndsUpOrFailedWithItsCodeInBoundedTime) {
        "",
        Seconds(31)},
       {"hang-up in IPCP", {.hangUpInIpcp = true}, "opensesame", LinkFailure::Discovery, "", Seconds(1)},
+      {"through a relay",
+       {.relaySessionId = std::string("\x00\x07relay\xFF", 8)},
+       "opensesame",
+       LinkFailure::None,
+       "10.1.2.1",
+       Seconds(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +134,7 @@ TEST(PppoeLink, EachPeerEndsUpOrFailedWithItsCodeInBoundedTime) {
     run.UntilDone();
     EXPECT_LE(run.now, c.within);
     EXPECT_EQ(run.session.Failure(), c.failure);
+    EXPECT_EQ(run.peer.padrsWithoutRelayTag, 0u);
     if (c.failure == LinkFailure::None) {
       ASSERT_NE(run.session.Link(), nullptr);
       EXPECT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
@@ -320,9 +327,9 @@ TEST(PppoeLink, RejectsCarryTheRejectedPacketsIdentifierAndNoPadding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LinkRun run({.silentInLcp = true});
-    run.session.StartDiscovery();
-    run.Exchange();
+    LinkRun run({});
+    run.UntilDone();
+    ASSERT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
     const size_t before = run.wire.all.size();
     run.session.Receive(SessionFrame(c.received), run.now);
     ASSERT_EQ(run.wire.all.size(), before + 1);
@@ -330,6 +337,35 @@ TEST(PppoeLink, RejectsCarryTheRejectedPacketsIdentifierAndNoPadding) {
     EXPECT_EQ(PppPacketOf(run.wire.all.back(), protocol), c.reply);
     EXPECT_EQ(protocol, protocol::kLcp);
   }
+}
+
+// Protocols the link does not run are rejected once LCP is open, and only then; data that is no
+// control packet (an IPv6 datagram, whose bytes 2-3 are no Length) goes back whole.
+TEST(PppoeLink, ProtocolRejectAnswersUnknownProtocolsOnlyOnceTheLinkIsOpen) {
+  Frame ipv6 = {0x00, 0x57, 0x60, 0x0A, 0xBC, 0xDE, 0x00, 0x08, 0x3A, 0x40};
+  ipv6.resize(1400, 0x11);
+  {
+    LinkRun run({.silentInLcp = true});
+    run.session.StartDiscovery();
+    run.Exchange();
+    const size_t before = run.wire.all.size();
+    run.session.Receive(SessionFrame(ipv6), run.now);
+    EXPECT_EQ(run.wire.all.size(), before) << "nothing is answered before the link is open";
+  }
+  LinkRun run({});
+  run.UntilDone();
+  ASSERT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
+  const size_t before = run.wire.all.size();
+  run.session.Receive(SessionFrame(ipv6), run.now);
+  ASSERT_EQ(run.wire.all.size(), before + 1);
+  uint16_t protocol = 0;
+  Frame reject = PppPacketOf(run.wire.all.back(), protocol);
+  EXPECT_EQ(protocol, protocol::kLcp);
+  ASSERT_EQ(reject.size(), 4u + 1400);
+  EXPECT_EQ(reject[0], uint8_t(Code::ProtocolReject));
+  EXPECT_EQ(reject[1], 0x0A) << "the identifier is the rejected packet's second byte";
+  EXPECT_TRUE(std::equal(reject.begin() + 4, reject.end(), ipv6.begin()));
+  EXPECT_EQ(run.session.Link()->Phase(), LinkPhase::Up);
 }
 
 // A PADT ends the session only when it comes from the concentrator, for our session, to us.

@@ -160,7 +160,10 @@ void CSubmenuControl::ApplyAttributes(const AttributeList& list) {
   for (const AttributeRecord& record : list) {
     const Attr id = record.id;
     if (id == Attr::LabelAlign) {
+      // The label's place in the content view, and its text's place in a label wider than it
+      // (a tile's name under its picture).
       LabelView().SetHAlign(static_cast<toolkit::Align>(record.U8()));
+      label_->hAlign = static_cast<toolkit::LabelHAlign>(record.U8());
     } else if (id == kLabelVerticalAlign) {
       LabelView().SetVAlign(static_cast<toolkit::Align>(record.U8()));
     } else if (id == kLabelFixedWidth) {

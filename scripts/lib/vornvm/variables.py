@@ -18,3 +18,5 @@ SETUP_RECORDS = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
 FLASH_PART = uuid.UUID("5C1E9A47-2B6D-4F30-8A95-1D7E63C204B9")
 # The board's test-only popup trials ("VornPopupTrial", "VornSetupPopupTrial").
 POPUP_TRIAL = uuid.UUID("6F1D3B52-8C4E-4A7B-9E21-5D3A7C10B468")
+# "FPLayoutOrder": the order of the front page's panels.
+FRONT_PAGE_LAYOUT = uuid.UUID("4DB88A62-6721-47A0-9082-280B00323594")

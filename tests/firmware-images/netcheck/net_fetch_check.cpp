@@ -1,4 +1,4 @@
-#include "driver/net_fetch_check.h"
+#include "tests/firmware-images/netcheck/net_fetch_check.h"
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 
-namespace vorn::driver {
+namespace vorn::netcheck {
 namespace {
 
 constexpr char16_t kCheckVariable[] = u"VornNetFetchCheck";
@@ -82,4 +82,4 @@ void RunNetFetchCheckIfAsked(efi::Handle image) {
   if (const auto request = Asked()) RunCheck(image, *request);
 }
 
-}  // namespace vorn::driver
+}  // namespace vorn::netcheck

@@ -1,4 +1,4 @@
-#include "driver/pppoe_check.h"
+#include "tests/firmware-images/netcheck/pppoe_check.h"
 
 #include <optional>
 #include <string_view>
@@ -11,7 +11,7 @@
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 
-namespace vorn::driver {
+namespace vorn::netcheck {
 namespace {
 
 constexpr char16_t kCheckVariable[] = u"VornPppoeCheck";
@@ -63,4 +63,4 @@ void RunPppoeCheckIfAsked(efi::Handle image) {
   if (stored) RunCheck(image, stored->bytes());
 }
 
-}  // namespace vorn::driver
+}  // namespace vorn::netcheck
