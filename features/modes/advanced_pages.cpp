@@ -125,7 +125,7 @@ PageItemPtr BuildList(const PageRecord& page, uint16_t mainIndex) {
   }
   pages::PageItemAppendChild(*list, std::move(scroll));
   pages::PageItemApplyAttributeTable(*list, pages::EngineRowAttributeTable());
-  pages::PageItemApplyAttributeTable(*list, ReadbackAttributeTable());
+  ReadbackLookAmend(*list);
   return list;
 }
 

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "core/hii/hii_strings.h"
 #include "features/board/board_info.h"
 #include "features/usb/flash_page.h"
 #include "features/usb/screen_capture.h"
+#include "pages/tree/page_walks.h"
 #include "platform/uefi/hob.h"
 #include "platform/uefi/setup_variables.h"
 #include "platform/uefi/system_table.h"
@@ -145,7 +148,8 @@ TEST_F(UsbScreensTest, TheRecoveryBootOffersNoMethodPageAndLeavingResets) {
   machine().Variables().Seed(u"SIBoardItemControl", kBoardItemControlGuid, kNvBs, items);
   machine().Volumes().AddFileSystem(u"STICK");
   BootIn(0x20);
-  JxFlashRun();
+  machine().FailVariableWrite(1, efi::status::kWriteProtected);
+  EXPECT_EQ(JxFlashRun(), efi::status::kWriteProtected) << "the status of clearing the update request";
   RunPasses();
   ASSERT_NE(JxFlashPageTree(), nullptr);
   EXPECT_EQ(UpdateMethodTree(), nullptr);
@@ -154,6 +158,35 @@ TEST_F(UsbScreensTest, TheRecoveryBootOffersNoMethodPageAndLeavingResets) {
   AnswerLater(30, asked);
   Press(efi::scan::kEsc);
   EXPECT_EQ(machine().Resets().size(), 1u);
+}
+
+// "via Internet" is a choice first: the network is brought up, and the internet page opened, only
+// when it is pressed again (or "Next" after it).
+struct NetworkCalls {
+  static inline int enables = 0, opens = 0;
+};
+
+TEST_F(UsbScreensTest, TheInternetMethodEnablesTheNetworkOnlyOnceItIsChosen) {
+  std::vector<uint8_t> items(29, 0);
+  items[24] = 1;  // the board offers the internet update
+  machine().Variables().Seed(u"SIBoardItemControl", kBoardItemControlGuid, kNvBs, items);
+  JxFlashNet() = {.enableNetworkStack = [] { return ++NetworkCalls::enables, true; },
+                  .openPage = [] { ++NetworkCalls::opens; }};
+  (void)JxFlashRun();
+  RunPasses();
+  ASSERT_NE(UpdateMethodTree(), nullptr);
+  ASSERT_EQ(pages::GuiShownPage(), UpdateMethodTree());
+  auto pressInternet = [this] {
+    app().BroadcastSetFocus(ElementOf(*UpdateMethodTree(), 700463)->View());
+    Press(0, kEnter);
+  };
+  pressInternet();
+  EXPECT_EQ(NetworkCalls::enables, 0) << "the first press only marks the choice";
+  EXPECT_EQ(NetworkCalls::opens, 0);
+  pressInternet();
+  EXPECT_EQ(NetworkCalls::enables, 1);
+  EXPECT_EQ(NetworkCalls::opens, 1);
+  JxFlashNet() = {};
 }
 
 // A file chosen in the utility is read, its own driver identifies it, and the question names what
@@ -212,20 +245,22 @@ std::string TraceOf(const testfw::Machine& machine) {
 
 class CaptureTest : public UsbScreensTest {
  protected:
-  // F12, then Enter on the first drive; the notice that follows is answered.
-  void CaptureOnFirstDrive() {
+  // F12, then Enter on the first drive; the notice that follows is answered, and its text is
+  // what the user was told.
+  std::u16string CaptureOnFirstDrive() {
     ScreenCaptureKey();
     RunPasses();
     EXPECT_EQ(pages::GuiShownPage(), CaptureChooserTree());
     std::u16string said;
     AnswerLater(30, said);
     Press(0, kEnter);
+    return said;
   }
 };
 
 TEST_F(CaptureTest, AFullDriveIsReportedAsAFailure) {
   machine().Volumes().AddFileSystem(u"STICK").FillUp();
-  CaptureOnFirstDrive();
+  EXPECT_EQ(CaptureOnFirstDrive(), u"USB flash drive is out of resources.");
   EXPECT_NE(TraceOf(machine()).find("screen capture not written"), std::string::npos);
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
 }
@@ -238,8 +273,40 @@ TEST_F(CaptureTest, ADriveThatGoesAwayIsReportedAsAFailure) {
   std::u16string said;
   AnswerLater(30, said);
   Press(0, kEnter);
+  EXPECT_EQ(said, u"USB flash drive with NTFS format is not supported.");
   EXPECT_NE(TraceOf(machine()).find("screen capture file not made"), std::string::npos);
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+}
+
+TEST_F(CaptureTest, NoDriveIsSaidAndASavedCaptureNamesItsFile) {
+  std::u16string said;
+  AnswerLater(30, said);
+  ScreenCaptureKey();
+  RunPasses();
+  EXPECT_EQ(said, u"Please ensure that USB flash drive with available \r\nspace is plugged in, and try again.")
+      << "F12 without a USB drive";
+  EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  const std::u16string saved = CaptureOnFirstDrive();
+  const auto files = stick.List(u"");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved.rfind(u"Image saved in fs0:\\", 0), 0u) << std::string(saved.begin(), saved.end());
+  EXPECT_NE(saved.find(files[0].substr(files[0].find_last_of(u'\\') + 1)), std::u16string::npos);
+}
+
+TEST_F(CaptureTest, TheDriveListHasThePopupListsBand) {
+  machine().Volumes().AddFileSystem(u"STICK");
+  ScreenCaptureKey();
+  RunPasses();
+  ASSERT_EQ(pages::GuiShownPage(), CaptureChooserTree());
+  pages::PageItem* list = pages::PageItemFindById(*CaptureChooserTree(), 40977);
+  ASSERT_NE(list, nullptr);
+  std::optional<uint32_t> band;
+  for (const pages::AttributeRecord& record : list->attributes)
+    if (record.id == pages::Attr{1019}) band = record.U32();
+  EXPECT_EQ(band, 0x991CECFEu) << "the focused drive sits on the list's band";
+  Press(efi::scan::kEsc);
 }
 
 // The capture scans the drives for its own chooser; the flash utility's list of them, which its
