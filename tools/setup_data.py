@@ -59,11 +59,13 @@ CONTROL_FLAGS = {
 PAGE_FLAGS = {"hidden": 0x01, "modal_tag": 0x10, "other_form_sets": 0x20, "standard_map": 0x40}
 VARIABLE_FLAGS = {"read_only": 0x2, "cache_only": 0x4, "efi_store": 0x1000, "name_value": 0x2000}
 VARIABLE_ATTRIBUTES = {"non_volatile": 0x1, "boot_service": 0x2, "runtime": 0x4}
-SPECIAL_FLAGS = {"action_by_kind": 0x01, "boot_volume_file": 0x02, "boot_file_path": 0x04}
+SPECIAL_FLAGS = {
+    "action_by_kind": 0x01, "boot_volume_file": 0x02, "boot_file_path": 0x04, "notify_list_build": 0x08,
+}
 SPECIAL_KINDS = {
     "boot_entry": 1, "keyed_action": 2, "driver_callback": 3, "language": 5, "legacy_group": 7,
-    "drive_password": 8, "form_sets": 14, "driver_health_controllers": 16,
-    "driver_health_action": 17, "driver_options": 18,
+    "drive_password": 8, "form_sets": 14, "health_driver": 16,
+    "health_controller": 17, "driver_options": 18,
 }
 
 

@@ -17,6 +17,7 @@
 #include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
 #include "core/save/legacy_order_save.h"
+#include "core/variables/var_cache.h"
 #include "platform/uefi/protocols/misc.h"
 #include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
@@ -72,24 +73,43 @@ std::optional<std::vector<uint16_t>> CachedGroup(const BootOptionRecord& option)
   return GroupEntries(order, *group);
 }
 
-// The chosen legacy device goes to the front of its group in the stored "LegacyDevOrder", enabled,
-// so that it stays the group's first choice; the others keep their order behind it.
-void LegacyDeviceMoveFirst(const BootOptionRecord& option, size_t device) {
-  if (device >= option.legacyDevices.size()) return;
-  auto stored = StoredLegacyDevOrder();
-  if (!stored) return;
-  const MutableBytes order(stored->data.get(), stored->size);
+// The chosen device to the front of the option's group in a "LegacyDevOrder" value, enabled, the
+// others keeping their order behind it; false when the group does not hold it or it leads already.
+bool MoveFirstIn(MutableBytes order, const BootOptionRecord& option, uint16_t chosen) {
   const auto group = LegacyGroupAt(order, option.legacyGroupOffset);
-  if (!group) return;
-  const uint16_t chosen = option.legacyDevices[device].bbsIndex;
+  if (!group) return false;
   std::vector<uint16_t> entries = GroupEntries(order, *group);
   const auto at = std::find_if(entries.begin(), entries.end(), [&](uint16_t e) { return EntryBbsIndex(e) == chosen; });
-  if (at == entries.end() || (at == entries.begin() && *at == chosen)) return;
+  if (at == entries.end() || (at == entries.begin() && *at == chosen)) return false;
   entries.erase(at);
   entries.insert(entries.begin(), chosen);
   for (size_t i = 0; i < entries.size(); ++i) StoreU16(order, group->EntriesAt() + i * kLegacyEntrySize, entries[i]);
+  return true;
+}
+
+// The chosen legacy device goes to the front of its group in the stored "LegacyDevOrder", so that
+// it stays the group's first choice, and in the working cache's copy too, so that a later save
+// keeps the move and the group shows the device's name.
+void LegacyDeviceMoveFirst(const BootOptionRecord& option, size_t device) {
+  if (device >= option.legacyDevices.size()) return;
+  const uint16_t chosen = option.legacyDevices[device].bbsIndex;
+  auto stored = StoredLegacyDevOrder();
+  if (!stored) return;
+  const MutableBytes order(stored->data.get(), stored->size);
+  if (!MoveFirstIn(order, option, chosen)) return;
   fw::Runtime().SetVariable(u"LegacyDevOrder", &kLegacyDevOrderGuid, stored->attributes, stored->size,
                             stored->data.get());
+  // The cache holds the group in its own form, a disabled device as the placeholder.
+  auto cached = CachedLegacyDevOrder();
+  const auto group = LegacyGroupAt(order, option.legacyGroupOffset);
+  if (!cached || !group) return;
+  const auto cachedGroup = LegacyGroupAt(Bytes(*cached), option.legacyGroupOffset);
+  if (!cachedGroup || cachedGroup->EntryCount() != group->EntryCount()) return;
+  std::vector<uint16_t> entries = GroupEntries(order, *group);
+  for (uint16_t& entry : entries)
+    if (IsDisabledEntry(entry)) entry = EngineBootOptions().bootPlaceholder;
+  static_cast<void>(VarCacheSetValueQuiet(Index(SetupVariable::LegacyDeviceOrder), uint32_t(cachedGroup->EntriesAt()),
+                                          AsBytes(entries.data(), entries.size() * kLegacyEntrySize)));
 }
 
 void WriteBootCurrent(uint16_t number) {

@@ -44,7 +44,7 @@ bool DevicePathIsUsb(const BbsTable& table, Bytes order, const LegacyGroupView& 
 
 // The cached form marks a disabled device by the placeholder.
 void DisabledToPlaceholders(MutableBytes order, uint16_t placeholder) {
-  for (const LegacyGroupView& group : LegacyGroupsOf(order)) {
+  for (const LegacyGroupView& group : LegacyGroupsOf(order).value_or(std::vector<LegacyGroupView>{})) {
     for (size_t i = 0; i < group.EntryCount(); ++i) {
       const size_t at = group.EntriesAt() + i * kLegacyEntrySize;
       if (IsDisabledEntry(LoadU16(order, at))) StoreU16(order, at, placeholder);
@@ -52,13 +52,18 @@ void DisabledToPlaceholders(MutableBytes order, uint16_t placeholder) {
   }
 }
 
+// What the defaults handling ends with when a default group is malformed.
+constexpr efi::Status kMalformedDefaultGroup = status::kVolumeCorrupted;
+
 }  // namespace
 
 Result<void> LegacyDevOrderFromDefaults(VarCacheEntry& order, Bytes defaults) {
   TRY(BbsTable::Get());
   const auto bootOrder = StoredBootOrder();
   if (!bootOrder) return Fail(status::kNotFound);
-  const std::vector<LegacyGroupView> groups = LegacyGroupsOf(defaults);
+  const auto parsed = LegacyGroupsOf(defaults);
+  if (!parsed) return Fail(kMalformedDefaultGroup);
+  const std::vector<LegacyGroupView>& groups = *parsed;
 
   std::vector<uint8_t> rebuilt;
   for (uint16_t number : *bootOrder) {
@@ -94,9 +99,11 @@ std::optional<VarCacheEntry> LegacyDevOrderDefaultsNormalize(Bytes value) {
   if (!table) return std::nullopt;
 
   const Bytes current = stored->bytes();
-  const std::vector<LegacyGroupView> defaults = LegacyGroupsOf(value);
+  const auto parsedDefaults = LegacyGroupsOf(value);
+  if (!parsedDefaults) return std::nullopt;
+  const std::vector<LegacyGroupView>& defaults = *parsedDefaults;
   std::vector<uint8_t> aligned;
-  for (const LegacyGroupView& group : LegacyGroupsOf(current)) {
+  for (const LegacyGroupView& group : LegacyGroupsOf(current).value_or(std::vector<LegacyGroupView>{})) {
     const auto match = std::find_if(defaults.begin(), defaults.end(), [&](const LegacyGroupView& candidate) {
       if (candidate.type != group.type) return false;
       return group.type != efi::bbs_type::kHardDisk ||

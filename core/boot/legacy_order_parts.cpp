@@ -5,11 +5,11 @@
 
 namespace vorn::engine {
 
-std::vector<LegacyGroupView> LegacyGroupsOf(Bytes order) {
+std::optional<std::vector<LegacyGroupView>> LegacyGroupsOf(Bytes order) {
   std::vector<LegacyGroupView> groups;
   for (size_t at = 0; at < order.size();) {
     const auto group = LegacyGroupAt(order, at);
-    if (!group) break;
+    if (!group) return std::nullopt;
     groups.push_back(*group);
     at = group->End();
   }

@@ -16,9 +16,9 @@ inline bool IsDisabledEntry(uint16_t entry) { return entry >= kLegacyDisabledEnt
 // The BBS table index an entry names (a disabled entry carries it in its low byte).
 inline uint16_t EntryBbsIndex(uint16_t entry) { return entry & 0x00FF; }
 
-// The groups from the start of the value, up to the first one that is malformed: the rest of the
-// value cannot be walked, so it is left out.
-std::vector<LegacyGroupView> LegacyGroupsOf(Bytes order);
+// The groups of the value in order; nothing when one of them is malformed (its length is too
+// small or runs past the end), as then the rest of the value cannot be walked.
+std::optional<std::vector<LegacyGroupView>> LegacyGroupsOf(Bytes order);
 std::vector<uint16_t> GroupEntries(Bytes order, const LegacyGroupView& group);
 // The value's group at the option's place in it; nothing when no whole group is there.
 std::optional<LegacyGroupView> OptionGroup(Bytes order, const BootOptionRecord& option);

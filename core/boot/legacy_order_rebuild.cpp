@@ -227,7 +227,11 @@ efi::Status LegacyDevOrderRebuild() {
   const auto bootOrder = StoredBootOrder();
   uint16_t groupCount = 0;
   if (stored && bootOrder) {
-    OldGroups old{stored->bytes(), LegacyGroupsOf(stored->bytes()), {}};
+    // A malformed group ends the rebuild with nothing written: the options it would drop from
+    // "BootOrder" stay there.
+    auto groups = LegacyGroupsOf(stored->bytes());
+    if (!groups) return status::kVolumeCorrupted;
+    OldGroups old{stored->bytes(), std::move(*groups), {}};
     old.taken.assign(old.groups.size(), false);
     const DisabledDevices disabled;
     std::vector<uint16_t> newBootOrder;

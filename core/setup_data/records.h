@@ -268,8 +268,8 @@ enum class SpecialKind : uint32_t {
   LegacyGroup = 7,
   DrivePassword = 8,
   FormSets = 14,
-  DriverHealthControllers = 16,
-  DriverHealthAction = 17,
+  HealthDriver = 16,      // a driver with driver health
+  HealthController = 17,  // a controller of that driver
   DriverOptions = 18,
 };
 

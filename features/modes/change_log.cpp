@@ -393,6 +393,9 @@ void ChangeLogFillSummary(ItemDescriptor& descriptor, const PageEvent& event) {
   std::vector<std::u16string> lines = ChangeLogDiff();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: save summary of %u changes\n",
                             unsigned(lines.size()));
+  for (const std::u16string& line : lines)
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: save summary line: %s\n",
+                              std::u16string_view(line));
   std::vector<uint8_t>& pending = PendingLog();
   if (lines.empty()) {
     LogHasEntries() = false;

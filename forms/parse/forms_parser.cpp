@@ -9,6 +9,7 @@
 #include "forms/parse/question_walk.h"
 #include "forms/parse/variable_stores.h"
 #include "forms/records/variable_naming.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
@@ -135,7 +136,7 @@ Result<bool> FormSetWalker::OpenFormSet(IfrOp op) {
   if (!SetupVariableFind(env_.tables, guid_)) {
     VariableRecord setup{};
     setup.guid = guid_;
-    SetVariableName(setup, u"Setup");
+    SetVariableName(setup, efi::kSetupVariableName);
     setup.attributes = kSetupVariableAttributes;
     TRY(ParseTableAppendVariable(env_, setup));
   }

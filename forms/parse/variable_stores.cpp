@@ -7,6 +7,7 @@
 #include "forms/parse/parse_errors.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/records/variable_naming.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
@@ -144,10 +145,19 @@ Result<uint32_t> ParseTableAppendVariable(ParseEnvironment& env, const VariableR
   return index;
 }
 
+namespace {
+// "Setup", or the same with a small first letter, as some drivers spell it.
+bool IsSetupName(std::u16string_view name) {
+  const std::u16string_view setup = efi::kSetupVariableName;
+  return name.size() == setup.size() && (name[0] == setup[0] || name[0] == setup[0] - u'A' + u'a') &&
+         name.substr(1) == setup.substr(1);
+}
+}  // namespace
+
 std::optional<uint32_t> SetupVariableFind(const ParsedTables& tables, const efi::Guid& guid) {
   for (uint32_t i = 0; i < tables.VariableCount(); ++i) {
     const VariableRecord& r = *tables.VariableAt(i);
-    if (r.guid == guid && (VariableName(r) == u"Setup" || VariableName(r) == u"setup")) return i;
+    if (r.guid == guid && IsSetupName(VariableName(r))) return i;
   }
   return std::nullopt;
 }

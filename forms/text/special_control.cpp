@@ -72,8 +72,8 @@ bool ActionByKind(ControlRecord& control, const SpecialControlRecord& record, ui
       return false;
     case SpecialKind::LegacyGroup: LegacyGroupShow(argument); return false;
     case SpecialKind::DrivePassword: HddSecRefreshStatus(argument); return false;
-    case SpecialKind::DriverHealthControllers: static_cast<void>(DriverHealthControllersBuild(argument)); return false;
-    case SpecialKind::DriverHealthAction: DriverHealthControllerProcess(control, argument); return false;
+    case SpecialKind::HealthDriver: static_cast<void>(DriverHealthControllersBuild(argument)); return false;
+    case SpecialKind::HealthController: DriverHealthControllerProcess(control, argument); return false;
     default: return false;
   }
 }

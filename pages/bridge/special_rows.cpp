@@ -82,11 +82,13 @@ uint16_t EntryCount(uint32_t variableIndex) {
   return in.U16().value_or(0);
 }
 
-// Where one entry of a list stands: its position among all entries, and the value its copy's
-// condition names (the position among the shown entries, for the priority rows).
+// Where one entry of a list stands: its position among all entries, the value its copy's
+// condition names (the position among the shown entries, for the priority rows), and its place
+// among the shown entries, which numbers a one-of row's prompt.
 struct Entry {
   uint16_t index;
   uint16_t special;
+  uint16_t shown;
 };
 
 // Controls of these types keep the entries of hidden options (the count's own questions).
@@ -215,6 +217,13 @@ void SetTextToken(ControlRecord& copy, RowText which, efi::StringId token) {
 }
 void SetPromptToken(ControlRecord& copy, efi::StringId token) { SetTextToken(copy, RowText::Prompt, token); }
 
+// The form a link's copy opens, in its REF opcode.
+void SetRefFormId(ControlRecord& copy, efi::FormId formId) {
+  if (!engine::ControlOpcode(copy).Holds(efi::ifr::kRefFormIdOffset, sizeof formId)) return;
+  auto* opcode = reinterpret_cast<uint8_t*>(uintptr_t(copy.opcode));
+  std::memcpy(opcode + efi::ifr::kRefFormIdOffset, &formId, sizeof formId);
+}
+
 // A new string of the copy's package with the text.
 void SetText(ControlRecord& copy, RowText which, std::u16string_view text) {
   const auto languages = engine::HiiPackageLanguageList(copy.hiiHandle);
@@ -275,7 +284,7 @@ efi::StringId LegacyGroupTitle(uint16_t n) {
 // which no row opens.
 bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, Entry entry) {
   if (copy.Type() == EngineControlType::OneOf) {
-    const uint16_t number = entry.special + 1;
+    const uint16_t number = entry.shown + 1;
     if (auto prompt = engine::HiiStringGet(copy.hiiHandle, copy.promptToken))
       SetPrompt(copy, WideFormat(*prompt, number));
     return true;
@@ -303,13 +312,14 @@ bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, Entry entry) {
       if (auto title = engine::HiiStringGet(page->hiiHandle, titleToken)) SetPrompt(copy, *title);
       if (tokens)
         if (auto help = engine::HiiStringGet(page->hiiHandle, tokens->help)) SetText(copy, RowText::Help, *help);
+      SetRefFormId(copy, page->formId);
       copy.refPageIndex = page->pageIndex;
       return true;
     }
-    case SpecialKind::DriverHealthControllers:
+    case SpecialKind::HealthDriver:
       if (auto text = engine::DriverHealthDriverText(n)) SetPrompt(copy, *text);
       return true;
-    case SpecialKind::DriverHealthAction: {
+    case SpecialKind::HealthController: {
       auto& controllers = engine::EngineDriverHealth().controllers;
       if (n < controllers.size())
         if (auto text = engine::DriverHealthControllerText(controllers[n])) SetPrompt(copy, *text);
@@ -434,7 +444,8 @@ void PageItemAddControlRows(PageItem& list, ControlRecord& control) {
       ++skipped;
       continue;
     }
-    const Entry entry{i, countsShown ? uint16_t(i - skipped) : i};
+    const auto shown = uint16_t(i - skipped);
+    const Entry entry{i, countsShown ? shown : i, shown};
     ControlRecord* copy = CopyForEntry(control, *match, entry);
     if (copy == nullptr) continue;  // the list is shown without that row
     if (PrepareSpecialRow(*copy, record.kind, entry)) PageItemAddRow(list, *copy);

@@ -105,8 +105,8 @@ bool TypedAction(engine::ControlRecord& control, ItemDescriptor& descriptor, uin
       engine::LegacyGroupShow(value);
       return false;
     case SpecialKind::DrivePassword: RefreshDriveStatus(value); return false;
-    case SpecialKind::DriverHealthControllers: (void)engine::DriverHealthControllersBuild(value); return false;
-    case SpecialKind::DriverHealthAction: engine::DriverHealthControllerProcess(control, value); return false;
+    case SpecialKind::HealthDriver: (void)engine::DriverHealthControllersBuild(value); return false;
+    case SpecialKind::HealthController: engine::DriverHealthControllerProcess(control, value); return false;
     default: return false;
   }
 }

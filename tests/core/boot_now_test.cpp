@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/boot/boot_variables.h"
+#include "core/boot/legacy_device_order.h"
 #include "core/boot/option_delete.h"
+#include "core/variables/var_cache.h"
 #include "resources/string_tokens.h"
 #include "tests/core/boot_scene.h"
 
@@ -104,9 +107,13 @@ TEST(BootNow, BootingALegacyEntryPutsItsDeviceFirst) {
   tables.boot[1] = BbsGroup(2, 0, {{7, u"c"}, {5, u"a"}, {6, u"b"}});
   EXPECT_EQ(BootNowEntryBoot(3), efi::status::kNotFound);
   EXPECT_EQ(scene.machine.Variables().Read(u"LegacyDevOrder", kLegacyDevOrderGuid), stored) << "not asked to move";
+  ASSERT_TRUE(VarCacheLoad().ok());  // booted from setup: the working cache holds the old order
   EXPECT_EQ(BootNowEntryBoot(3, true), efi::status::kNotFound);
-  EXPECT_EQ(scene.machine.Variables().Read(u"LegacyDevOrder", kLegacyDevOrderGuid),
-            (std::vector<uint8_t>{2, 0, 0, 0, 8, 0, 6, 0, 7, 0, 5, 0}));
+  const std::vector<uint8_t> moved = {2, 0, 0, 0, 8, 0, 6, 0, 7, 0, 5, 0};
+  EXPECT_EQ(scene.machine.Variables().Read(u"LegacyDevOrder", kLegacyDevOrderGuid), moved);
+  // Back in setup, a save writes the cache: it holds the move, and the group shows its new first.
+  EXPECT_EQ(CachedLegacyDevOrder(), moved);
+  EXPECT_EQ(LegacyGroupDisplayName(tables.boot[1]), u"b");
   EngineBootNeighbours().bbsPrioritiesForDevice = [](const BootOptionRecord&, size_t) {
     return efi::status::kNotFound;
   };

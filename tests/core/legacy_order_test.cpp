@@ -129,21 +129,43 @@ TEST_F(LegacyOrder, ANetworkGroupIsAlwaysEnabledAgain) {
   EXPECT_EQ(StoredOrder(), Order({{kNetwork, {0, 1}}}));
 }
 
-TEST_F(LegacyOrder, MalformedGroupsAndUnknownDevicesAreLeftOutAndTheRestStands) {
+TEST_F(LegacyOrder, UnknownDevicesAreLeftOutAndAMalformedGroupLeavesBothOrdersAlone) {
   HardDisks(2);
   scene.SeedBoot(0x0001, kActive, u"Hard disks", BbsPath(efi::bbs_type::kHardDisk));
   scene.SeedBoot(0x0002, kActive, u"CD", BbsPath(efi::bbs_type::kCdRom));
   scene.SeedBoot(0x0003, kActive, u"EFI disk", BootScene::DiskPath(0));
   scene.SeedOrder(u"BootOrder", {1, 2, 3});
-  // The hard-disk group names a device the BBS table does not have; the CD group's length runs
-  // past the end of the value.
-  auto value = Order({{kHardDisk, {1, 9, 0}}, {kCdRom, {0}}});
+  // The hard-disk group names a device the BBS table does not have: it is left out, and the CD
+  // option, with no group of its type, leaves "BootOrder".
+  SeedOrder({{kHardDisk, {1, 9, 0}}});
+  ASSERT_TRUE(BootOptionsLoad());
+  EXPECT_EQ(StoredOrder(), Order({{kHardDisk, {1, 0}}}));
+  EXPECT_EQ(scene.Order(u"BootOrder"), (std::vector<uint16_t>{1, 3}));
+  EXPECT_EQ(BootOptionFind(1)->legacyDeviceCount, 2);
+
+  // A CD group whose length runs past the end of the value: the rest cannot be read, so nothing
+  // is written and the CD option keeps its place.
+  scene.SeedOrder(u"BootOrder", {1, 2, 3});
+  auto value = Order({{kHardDisk, {1, 0}}, {kCdRom, {0}}});
   value[value.size() - 4] = 0x40;
   scene.SeedRaw(u"LegacyDevOrder", value, kLegacyDevOrderGuid);
   ASSERT_TRUE(BootOptionsLoad());
-  EXPECT_EQ(StoredOrder(), Order({{kHardDisk, {1, 0}}}));
-  EXPECT_EQ(scene.Order(u"BootOrder"), (std::vector<uint16_t>{1, 3}));  // the CD option has no group
-  EXPECT_EQ(BootOptionFind(1)->legacyDeviceCount, 2);
+  EXPECT_EQ(StoredOrder(), value);
+  EXPECT_EQ(scene.Order(u"BootOrder"), (std::vector<uint16_t>{1, 2, 3}));
+
+  // Defaults with a malformed group are no defaults: the cached order stays, and none is aligned.
+  SeedOrder({{kHardDisk, {1, 0}}});
+  ASSERT_TRUE(BootOptionsLoad());
+  const auto good = Order({{kHardDisk, {0, 1}}});
+  VarCacheEntry order = VarCacheEntry::CopyOf(Bytes(good)).value();
+  auto malformed = Order({{kHardDisk, {1, 0}}, {kCdRom, {0}}});
+  malformed[malformed.size() - 4] = 0x40;
+  EXPECT_FALSE(LegacyDevOrderFromDefaults(order, Bytes(malformed)));
+  EXPECT_EQ(rig::View(order.View()), good);
+  auto sameSize = Order({{kHardDisk, {1, 0}}});
+  sameSize[4] = 0x40;
+  ASSERT_EQ(sameSize.size(), StoredOrder().size());
+  EXPECT_FALSE(LegacyDevOrderDefaultsNormalize(Bytes(sameSize)));
 }
 
 TEST_F(LegacyOrder, DevicesAreNamedByTheirDescriptionOrTheirPathAndType) {

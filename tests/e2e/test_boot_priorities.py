@@ -19,6 +19,7 @@ from vornvm.machine import default_esp
 BOOT_FORM = 10015
 ADVANCED_FORM = 10011
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
+SUMMARY_LINE = r"^Vorn setup: save summary line: Boot Option #(\d+) \[(.*)\]->\[(.*)\]$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 LOADER = "\\EFI\\BOOT\\BOOTX64.EFI"
 ACTIVE = 0x1
@@ -113,6 +114,13 @@ def test_each_boot_priority_row_shows_and_changes_its_own_option(make_machine, t
     summary = machine.wait_for_trace(SUMMARY, since=mark)
     # A line for each of the two priorities that traded options.
     assert int(summary.match.group(1)) == 2
+    # Each line names its slot and the option it had and has: #1 took #3's and #3 took #1's.
+    first = machine.wait_for_trace(SUMMARY_LINE, since=summary.index)
+    third = machine.wait_for_trace(SUMMARY_LINE, since=first.index + 1)
+    lines = {int(found.match.group(1)): (found.match.group(2), found.match.group(3)) for found in (first, third)}
+    assert sorted(lines) == [1, 3], f"summary lines {lines}"
+    assert lines[1][0] and lines[1][1] and lines[1][0] != lines[1][1], lines
+    assert lines[3] == (lines[1][1], lines[1][0]), lines
     machine.wait_for_screen(lambda shot: dialog_shown(shot) and text_lines(shot, DIALOG_LIST) == 2,
                             what="the save summary")
     machine.screenshot("save-summary")

@@ -72,7 +72,8 @@ void Seed(rig::EngineRig& rig, const vorn::fuzz::FuzzRecord& record) {
 void WalkLegacyGroups() {
   const auto order = StoredLegacyDevOrder();
   if (!order) return;
-  for (const LegacyGroupView& group : LegacyGroupsOf(order->bytes())) (void)GroupEntries(order->bytes(), group);
+  if (const auto groups = LegacyGroupsOf(order->bytes()))
+    for (const LegacyGroupView& group : *groups) (void)GroupEntries(order->bytes(), group);
 }
 
 void ParseFrontEndLists(vorn::Bytes bytes) {

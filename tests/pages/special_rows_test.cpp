@@ -27,11 +27,14 @@
 #include "pages/tree/node_data.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
+#include "platform/uefi/protocols/bbs_table.h"
 #include "platform/uefi/protocols/driver_health.h"
 #include "platform/uefi/protocols/misc.h"
 #include "tests/core/boot_scene.h"
 #include "tests/core/engine_rig.h"
+#include "tests/firmware/hii/config_access_driver.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/forms/logic_fixture.h"
 
 namespace vorn::pages {
 namespace {
@@ -277,6 +280,8 @@ TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
     EXPECT_EQ(target->hiiHandle, foreign) << "the row opens the other driver's entry page";
     EXPECT_EQ(HiiStringGet(copy.hiiHandle, copy.promptToken), HiiStringGet(foreign, target->titleToken));
     EXPECT_EQ(IfrGetPromptToken(ControlOpcode(copy)), copy.promptToken) << "the row reads its prompt from the opcode";
+    EXPECT_EQ(ControlOpcode(copy).Read<uint16_t>(efi::ifr::kRefFormIdOffset), target->formId)
+        << "the link names the form it opens";
 
     // Shown again, an unchanged list is left alone; one that lacks an entry (built when the list
     // was shorter) gets its row back in its place, and its controls are to be made again.
@@ -303,6 +308,120 @@ TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
   HiiParseRelease();
   BootStateRelease();
   std::vector<LanguageRecord>().swap(EngineLanguageList());
+}
+
+// A driver's own list (the entries it wrote in the entry list), boot-now entries as one-of rows
+// and legacy groups, each a special list of the test setup data.
+namespace lists {
+constexpr efi::Guid Key(uint8_t last) {
+  return {0x5A4E0C11, 0x7D2B, 0x4E8C, {0x9A, 0x61, 0x3C, 0x2F, 0x1B, 0x0E, 0x9D, last}};
+}
+struct HiddenList {
+  efi::Guid key;
+  const char* name;
+  efi::VarStoreId store;
+  uint16_t size;
+  efi::QuestionId hidden;
+  efi::QuestionId shown;
+};
+constexpr HiddenList kEntries{Key(0xA4), "EntryList", 21, 26, 0x61, 0x71};
+constexpr HiddenList kBootNow{Key(0xAC), "BootNowCount", 22, 2, 0x62, 0x72};
+constexpr HiddenList kLegacy{Key(0xA7), "LegacyGroups", 23, 2, 0x63, 0x73};
+constexpr HiddenList kLists[] = {kEntries, kBootNow, kLegacy};
+constexpr efi::StringId kEntryNumber = 7, kFirstEntry = 8, kSecondEntry = 9;
+
+void ListForms(test::IfrBuilder& ifr) {
+  for (const HiddenList& l : kLists)
+    ifr.VarStoreEfi({.id = l.store, .guid = l.key, .name = l.name, .size = l.size, .attributes = 7});
+  ifr.Form({.id = 1, .title = 1}, [&] {
+    for (const HiddenList& l : kLists)
+      ifr.Numeric(test::Q(l.hidden, 0, 0, l.store), {.width = test::Width::U16, .max = 0xFFFF, .step = 1});
+    namespace build = test::build;
+    ifr.SuppressIf(build::EqIdVal(kEntries.hidden, 0xFFFF), [&] { ifr.Ref({.prompt = 2, .id = kEntries.shown}, 2); });
+    ifr.SuppressIf(build::EqIdVal(kBootNow.hidden, 0xFFFF), [&] {
+      ifr.OneOf({.prompt = kEntryNumber, .help = 3, .id = kBootNow.shown, .varStore = test::kLogicStoreId, .offset = 4},
+                test::Width::U8, [&] { ifr.Option(2, 0); });
+    });
+    ifr.SuppressIf(build::EqIdVal(kLegacy.hidden, 0xFFFF), [&] { ifr.Ref({.prompt = 2, .id = kLegacy.shown}, 2); });
+  });
+  ifr.Form({.id = 2, .title = 1}, [] {});
+}
+
+testfw::DevicePathBytes BbsPath(uint16_t type) {
+  const uint8_t payload[] = {uint8_t(type), uint8_t(type >> 8), 0, 0, 0};
+  return testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101, payload, sizeof payload)});
+}
+BootOptionRecord Option(uint16_t number, std::u16string description, testfw::DevicePathBytes path,
+                        uint32_t attributes = testing::kActive) {
+  return BootOptionRecord{
+      .number = number, .attributes = attributes, .description = std::move(description), .devicePath = path};
+}
+}  // namespace lists
+
+TEST(SpecialRows, ADriversEntriesBootNowEntriesAndLegacyGroupsAreRowsOfTheirOwn) {
+  using namespace lists;
+  test::LogicRig rig;
+  testfw::ConfigAccessDriver driver{rig.machine, testfw::Path({testfw::PciNode(4, 0)})};
+  auto engineStrings =
+      rig.machine.Hii().Add(testfw::PackageListBuilder(test::ListGuid(0xEE))
+                                .Strings({{"en-US",
+                                           {{strings::kBbsUsbPriorities, u"USB Device BBS Priorities"},
+                                            {strings::kBbsOpticalPriorities, u"CD/DVD ROM Drive BBS Priorities"},
+                                            {strings::kBbsHardDrivePriorities, u"Hard Drive BBS Priorities"}}}})
+                                .Build());
+  ASSERT_TRUE(engineStrings.ok());
+  SetEngineHiiHandle(*engineStrings);
+  rig.machine.Variables().Seed(u"EntryList", kEntries.key, 7, std::vector<uint8_t>(kEntries.size, 0));
+  rig.machine.Variables().Seed(u"BootNowCount", kBootNow.key, 7, {3, 0});
+  rig.machine.Variables().Seed(u"LegacyGroups", kLegacy.key, 7, {2, 0});
+  rig.PublishForms(ListForms, std::vector<uint8_t>(test::kLogicStoreSize, 0),
+                   {{1, u"Logic"},
+                    {2, u"Item"},
+                    {3, u"Help"},
+                    {kEntryNumber, u"Entry #%d"},
+                    {kFirstEntry, u"First entry"},
+                    {kSecondEntry, u"Second entry"}},
+                   driver.Handle());
+  rig.Parse();
+  // The second boot option is hidden: the boot-now rows number the others without a gap.
+  EngineBootOptions().boot = {
+      Option(1, u"Disk A", testing::BootScene::DiskPath(1)),
+      Option(2, u"Hidden", testing::BootScene::DiskPath(2), testing::kActive | testing::kHidden),
+      Option(3, u"Disk C", testing::BootScene::DiskPath(3)), Option(4, u"USB", BbsPath(efi::bbs_type::kHardDisk)),
+      Option(5, u"CD", BbsPath(efi::bbs_type::kCdRom))};
+  // The driver writes its entries after the cache was loaded: the rows read them fresh.
+  std::vector<uint8_t> entries(kEntries.size, 0);
+  entries[0] = 2;
+  const auto handle = uint64_t(uintptr_t(rig.handle));
+  for (size_t n = 0; n < 2; ++n) {
+    const size_t at = 2 + 12 * n;
+    std::memcpy(&entries[at], &handle, 8);
+    const efi::StringId prompt = n == 0 ? kFirstEntry : kSecondEntry;
+    std::memcpy(&entries[at + 8], &prompt, 2);
+  }
+  rig.machine.Variables().Seed(u"EntryList", kEntries.key, 7, entries);
+
+  auto list = EnginePageListBuild(rig.Control(kEntries.hidden).pageIndex);
+  ASSERT_TRUE(list.ok());
+  auto prompts = [&](efi::QuestionId question) {
+    std::vector<std::u16string> texts;
+    for (const PageItem* row : RowsOf(**list, question)) texts.push_back(PromptOf(*row));
+    return texts;
+  };
+  EXPECT_EQ(prompts(kEntries.shown), (std::vector<std::u16string>{u"First entry", u"Second entry"}));
+  EXPECT_EQ(prompts(kBootNow.shown), (std::vector<std::u16string>{u"Entry #1", u"Entry #2"}));
+  EXPECT_EQ(prompts(kLegacy.shown),
+            (std::vector<std::u16string>{u"USB Device BBS Priorities", u"CD/DVD ROM Drive BBS Priorities"}));
+  // The driver was told, once, that its list was being built.
+  size_t told = 0;
+  for (const auto& call : driver.callbacks)
+    if (call.question == 0xFFFE && call.action == efi::browser_action::kChanged) ++told;
+  EXPECT_EQ(told, 1u);
+
+  EngineBootOptions() = BootOptionTables{};
+  SpecialRowCopiesRelease();
+  IfrCodeCopiesRelease();
+  HiiParseRelease();
 }
 
 }  // namespace

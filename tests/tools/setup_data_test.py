@@ -1,6 +1,7 @@
 """The setup-data compiler: what a description may not say."""
 
 import pathlib
+import re
 import sys
 import tomllib
 import unittest
@@ -71,6 +72,17 @@ class Refusals(unittest.TestCase):
                 with self.assertRaises(setup_data.DescriptionError) as caught:
                     compile_text(text)
                 self.assertIn(reason, str(caught.exception))
+
+
+class Names(unittest.TestCase):
+    def test_every_special_flag_and_kind_of_the_driver_has_a_name(self):
+        records = (pathlib.Path(__file__).resolve().parents[2] / "core/setup_data/records.h").read_text()
+        flags_block = records.split("namespace special_flag {")[1].split("}")[0]
+        flags = {int(v, 16) for v in re.findall(r"=\s*(0x[0-9A-Fa-f]+);", flags_block)}
+        kinds_block = records.split("enum class SpecialKind")[1].split("};")[0]
+        kinds = {int(v) for v in re.findall(r"=\s*(\d+),", kinds_block)} - {0}
+        self.assertEqual(set(setup_data.SPECIAL_FLAGS.values()), flags)
+        self.assertEqual(set(setup_data.SPECIAL_KINDS.values()), kinds)
 
 
 if __name__ == "__main__":

@@ -82,3 +82,27 @@ def test_every_guid_of_the_sources_has_one_definition():
     found = duplicates(ROOT)
     assert not found, "GUIDs written more than once (include or import the one definition):\n" + "\n".join(
         f"  {value}: {', '.join(where)}" for value, where in found.items())
+
+
+# The driver's own variable names that several parts of it look for, in the folders that read and
+# write variables (the pages and the board's strings also show "Setup" as a title). Tests seed
+# the variables as an outside writer would and are not counted.
+SHARED_VARIABLE_NAMES = ["Setup", "EnterJxUpdate", "BootFlow"]
+VARIABLE_FOLDERS = ("core/", "forms/", "platform/", "driver/", "features/", "netupdate/")
+
+
+def name_places(root: Path, name: str) -> list[str]:
+    literal = re.compile(r'u"' + re.escape(name) + r'"')
+    places = []
+    for file in sources(root):
+        if Path(file).suffix not in CPP_SUFFIXES or not file.startswith(VARIABLE_FOLDERS):
+            continue
+        text = (root / file).read_text(errors="replace")
+        places += [f"{file}:{text.count(chr(10), 0, m.start()) + 1}" for m in literal.finditer(text)]
+    return places
+
+
+def test_each_shared_variable_name_is_spelled_out_once():
+    for name in SHARED_VARIABLE_NAMES:
+        places = name_places(ROOT, name)
+        assert len(places) <= 1, f'"{name}" is spelled out in {len(places)} places: ' + ", ".join(places)
