@@ -1,5 +1,7 @@
 #include "pages/tree/page_walks.h"
 
+#include <utility>
+
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "pages/widgets/control_base.h"
@@ -26,6 +28,12 @@ struct PageWalkState {
   PageEventSink sink = nullptr;
   PageShowObserver showObserver = nullptr;
   toolkit::WeakPtr<toolkit::CView> pageRoot;
+  // PageShowRequest: a page to show after the event being handled, with its focus item.
+  struct ShowRequest {
+    bool pending = false;
+    PageItem* page = nullptr;
+    const ItemDescriptor* focus = nullptr;
+  } showRequest;
 };
 
 PageWalkState& Walks() {
@@ -223,6 +231,10 @@ void PageWalksForget(const PageItem& root) {
   ++ForgottenPages();
   PageWalkState& walks = Walks();
   if (walks.shownPage == &root) walks.shownPage = nullptr;
+  // A page released before the loop came to show it is not shown; nor is a released focus item.
+  PageWalkState::ShowRequest& request = walks.showRequest;
+  if (request.page == &root) request = {};
+  if (request.focus != nullptr && request.focus == root.descriptor) request.focus = nullptr;
   if (walks.lastShownTag != 0 && walks.lastShownTag == TagOf(root)) walks.lastShownTag = 0;
 }
 
@@ -346,6 +358,20 @@ void PageItemClearWidgetLinks(PageItem& node) {
     each.widget.reset();
     each.plainView.reset();
   });
+}
+
+void PageShowRequest(PageItem* root, const ItemDescriptor* focus) {
+  if (root == nullptr) return;
+  Walks().showRequest = {.pending = true, .page = root, .focus = focus};
+}
+
+bool PageShowPending() { return Walks().showRequest.pending; }
+
+void ShowRequestedPage() {
+  PageWalkState::ShowRequest& request = Walks().showRequest;
+  if (!request.pending) return;
+  const PageWalkState::ShowRequest taken = std::exchange(request, {});
+  PageItemShow(taken.page, taken.focus);
 }
 
 void PageItemShow(PageItem* root, const ItemDescriptor* focus) {
