@@ -14,6 +14,7 @@
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
+#include "platform/services/pool_array.h"
 #include "resources/string_tokens.h"
 #include "toolkit/app/application.h"
 
@@ -108,7 +109,7 @@ PopupListState& Popup() {
 
 // The caller's items in the order the list shows them, and how many of them are offered.
 struct Listing {
-  std::vector<uint16_t> order;  // index into the caller's array
+  fw::PoolArray<uint16_t> order;  // index into the caller's array; its length is the caller's
   size_t offered = 0;
 };
 
@@ -116,19 +117,20 @@ bool NotOffered(const efi::PostMenuItem& item) {
   return item.kind == efi::post_menu_kind::kHidden || item.kind == efi::post_menu_kind::kHotKeyOnly;
 }
 
-Listing ListItems(efi::PostMenuItem* items, uint16_t count) {
+Result<Listing> ListItems(efi::PostMenuItem* items, uint16_t count) {
   Listing listing;
+  TRY(listing.order.Reserve(count));
   for (uint16_t i = 0; i < count; ++i) {
     if (NotOffered(items[i])) continue;
     if (items[i].textToken == kNoTextToken) {
       items[i].kind = efi::post_menu_kind::kHidden;
       continue;
     }
-    listing.order.push_back(i);
+    (void)listing.order.Append(i);  // reserved above
   }
   listing.offered = listing.order.size();
   for (uint16_t i = 0; i < count; ++i) {
-    if (NotOffered(items[i])) listing.order.push_back(i);
+    if (NotOffered(items[i])) (void)listing.order.Append(i);
   }
   return listing;
 }
@@ -248,7 +250,10 @@ void PopupListSetControl(ItemDescriptor& question) {
 efi::Status ShowPopupList(efi::HiiHandle handle, efi::StringId title, efi::StringId help, efi::PostMenuItem* items,
                           uint16_t count, uint16_t* selection) {
   if (items == nullptr || selection == nullptr) return efi::status::kInvalidParameter;
-  const Listing listing = ListItems(items, count);
+  // Out of pool for the list's records: the caller hears so and may fall back to its own menu.
+  auto listed = ListItems(items, count);
+  if (!listed) return listed.status();
+  const Listing& listing = *listed;
   const efi::HiiHandle strings = handle != nullptr ? handle : engine::EnginePackage();
   const uint16_t position = Run(strings, title, help, items, listing);
   if (!pages::Gui().popupChosen) return efi::status::kUnsupported;
