@@ -185,8 +185,8 @@ void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent&) {
   pages::PageItemShow(pages::Gui().mainPage, nullptr);
 }
 
-uint16_t Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, const efi::PostMenuItem* items,
-             const Listing& listing) {
+Result<uint16_t> Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, const efi::PostMenuItem* items,
+                     const Listing& listing) {
   pages::GuiState& gui = pages::Gui();
   pages::DialogStores& stores = pages::GuiDialogStores();
   std::vector<efi::StringId>().swap(stores.popupOffered);
@@ -201,7 +201,7 @@ uint16_t Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, con
   gui.dialogActive = true;
   if (!BuildPopupListTree()) {
     gui.dialogActive = false;
-    return 0;
+    return Fail(efi::status::kOutOfResources);
   }
   SetTexts(OwnCopy(handle, title, Popup().titleString), OwnCopy(handle, help, Popup().helpString));
   pages::PageItemShow(Popup().tree.Root(), nullptr);
@@ -255,7 +255,9 @@ efi::Status ShowPopupList(efi::HiiHandle handle, efi::StringId title, efi::Strin
   if (!listed) return listed.status();
   const Listing& listing = *listed;
   const efi::HiiHandle strings = handle != nullptr ? handle : engine::EnginePackage();
-  const uint16_t position = Run(strings, title, help, items, listing);
+  const auto ran = Run(strings, title, help, items, listing);
+  if (!ran) return ran.status();
+  const uint16_t position = *ran;
   if (!pages::Gui().popupChosen) return efi::status::kUnsupported;
   // The answer names the caller's item by its place in the list, not by its token (tokens repeat).
   *selection = position < listing.offered ? listing.order[position] : position;

@@ -198,6 +198,12 @@ void ForEachFocusManager(Operation operation) {
   }
 }
 
+bool NoFocus() {
+  bool none = true;
+  ForEachFocusManager([&none](toolkit::KeyHandler& handler) { none = none && handler.FocusedView() == nullptr; });
+  return none;
+}
+
 // The dialog shown until now leaves the screen when another page is shown over it: its panel and
 // buttons would otherwise show round a smaller dialog, through that dialog's backdrop.
 void HideReplacedPage(const PageItem& root) {
@@ -394,6 +400,9 @@ void PageItemShow(PageItem* root, const ItemDescriptor* focus) {
     shown->SetVisible(true);
     shown->BringToFront();
     if (TagOf(*root) != walks.lastShownTag) walks.focusListRebuild = true;
+    // The same page without a focus: an entry that found no pool when the list was made is
+    // missing, and the page would take no key. Making the lists again gives it its place.
+    if (!walks.focusListRebuild && NoFocus()) walks.focusListRebuild = true;
   }
   if (walks.focusListRebuild) {
     app.CancelPointerCaptures();

@@ -15,6 +15,7 @@ namespace vorn::fw {
 
 // EFI_OUT_OF_RESOURCES when the pool has no block of that many bytes now.
 inline Result<void> PoolRoomFor(size_t bytes) {
+  if (!IsBound()) return Ok();  // no firmware to ask: the process's own heap serves
   void* probe = TRY(PoolAllocate(bytes == 0 ? 1 : bytes));
   PoolFree(probe);
   return Ok();
