@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::board {
 
@@ -33,22 +34,19 @@ inline constexpr uint32_t kPointerRangeHeight = 768;
 
 // Seconds the POST screen waits for a setup key before it boots ("BootTimeout", the board's own).
 inline constexpr uint16_t kBootTimeoutSeconds = 3;
-inline constexpr efi::Guid kBootTimeoutGuid = {
-    0xBC31ACEF, 0x5CF3, 0x49D2, {0xAC, 0x8A, 0x7E, 0x00, 0x01, 0xAD, 0x29, 0xC6}};
+inline constexpr const efi::Guid& kBootTimeoutGuid = efi::kBootTimeoutVariableGuid;
 
 // The setup driver's own variable ("ZOLWVKSetup", 81 bytes): two password fields, then the
 // quiet-boot mode at byte 80: 0 the text POST screen, 1 the logo, 2 the logo scaled to the screen.
-inline constexpr efi::Guid kEngineVariableGuid = {
-    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
-inline constexpr size_t kEngineVariableSize = 81;
+inline constexpr const efi::Guid& kEngineVariableGuid = efi::kEngineSetupVariableGuid;
+inline constexpr size_t kEngineVariableSize = efi::kEngineSetupVariableSize;
 inline constexpr size_t kQuietBootModeByte = 80;
 inline constexpr uint8_t kQuietBootMode = 2;
 
 // The board's item switches ("SIBoardItemControl", 29 bytes); byte 7 non-zero keeps the POST
 // prompt beneath the logo.
-inline constexpr efi::Guid kBoardItemControlGuid = {
-    0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
-inline constexpr size_t kBoardItemControlSize = 29;
+using efi::kBoardItemControlGuid;
+using efi::kBoardItemControlSize;
 inline constexpr size_t kPostPromptByte = 7;
 // Byte 1 non-zero lets F8 open the boot menu from the dashboard.
 inline constexpr size_t kBootMenuKeyByte = 1;
@@ -57,9 +55,8 @@ inline constexpr size_t kNetworkUpdateItemByte = 24;
 
 // The firmware's network stack switch ("NetworkStackVar", 8 bytes): byte 0 = 1 when enabled. The
 // board's stack is always on, so the internet update finds it enabled.
-inline constexpr efi::Guid kNetworkStackGuid = {
-    0xD1405D16, 0x7AFC, 0x4695, {0xBB, 0x12, 0x41, 0x45, 0x9D, 0x36, 0x95, 0xA2}};
-inline constexpr size_t kNetworkStackSize = 8;
+inline constexpr const efi::Guid& kNetworkStackGuid = efi::kNetworkStackVariableGuid;
+inline constexpr size_t kNetworkStackSize = efi::kNetworkStackVariableSize;
 inline constexpr size_t kNetworkStackEnabledByte = 0;
 
 // "Setup" as the board first seeds it: all defaults but byte 421, whose non-zero value keeps the
@@ -120,8 +117,7 @@ inline constexpr uint8_t kTurboOffsets[5] = {5, 5, 5, 0, 0};   // earlier: the f
 inline constexpr uint8_t kSilentOffsets[5] = {5, 5, 5, 0, 0};  // later
 // The overclocking settings ("VARSTORE_OCMR_SETTINGS_NAME").
 inline constexpr size_t kFanCurvesSize = 56;
-inline constexpr efi::Guid kOcSettingsGuid = {
-    0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
+inline constexpr const efi::Guid& kOcSettingsGuid = efi::kOcSettingsVariableGuid;
 inline constexpr size_t kOcSettingsSize = 32;
 
 // The simulated machine figures the board reports beside the real processor name and memory size.

@@ -6,6 +6,7 @@
 #include "platform/hw/hardware.h"
 #include "platform/services/firmware.h"
 #include "platform/services/status_code.h"
+#include "platform/uefi/system_table.h"
 
 namespace vorn::board {
 namespace {
@@ -23,33 +24,54 @@ efi::StatusCodeRuntimeProtocol ownStatusCode = {OnStatusCode};
 
 }  // namespace
 
+// What the route holds in the firmware, and the notification that lets go of it when boot services end.
+struct TraceRoute::Listening {
+  efi::RscHandlerProtocol* router = nullptr;  // the router the board listens on
+  efi::Handle ownProtocol = nullptr;          // or the handle of the board's own protocol
+  fw::EventHandle exitBootServices;
+
+  void Stop() {
+    if (router != nullptr) std::exchange(router, nullptr)->Unregister(OnStatusCode);
+    if (ownProtocol != nullptr)
+      fw::Boot().UninstallProtocolInterface(std::exchange(ownProtocol, nullptr), &efi::kStatusCodeRuntimeProtocolGuid,
+                                            &ownStatusCode);
+  }
+
+  static void EFIAPI OnExitBootServices(efi::Event, void* context) { static_cast<Listening*>(context)->Stop(); }
+};
+
 void WriteDebugConsole(std::string_view text) {
   auto& hardware = hw::Current();
   for (char c : text) hardware.Out8(kDebugConsolePort, uint8_t(c));
 }
 
 Result<TraceRoute> RouteTraceToDebugConsole() {
+  auto listening = std::make_unique<TraceRoute::Listening>();
+  listening->exitBootServices = TRY(fw::CreateEventInGroup(efi::event_type::kNotifySignal, efi::tpl::kNotify,
+                                                           TraceRoute::Listening::OnExitBootServices,
+                                                           efi::kEventGroupExitBootServicesGuid, listening.get()));
   if (auto router = fw::LocateProtocol<efi::RscHandlerProtocol>(efi::kRscHandlerProtocolGuid)) {
     // At the highest priority the router calls back at once, while the reporter's text still lives.
     WriteDebugConsole("vorn-board: trace through the status code router\n");
     TRY_STATUS((*router)->Register(OnStatusCode, efi::tpl::kHighLevel));
-    return TraceRoute(*router, nullptr);
+    listening->router = *router;
+    return TraceRoute(std::move(listening));
   }
   if (fw::LocateProtocolRaw(efi::kStatusCodeRuntimeProtocolGuid)) return Fail(status::kAlreadyStarted);
   WriteDebugConsole("vorn-board: trace through the board's status code protocol\n");
-  efi::Handle handle = nullptr;
-  TRY_STATUS(fw::Boot().InstallProtocolInterface(&handle, &efi::kStatusCodeRuntimeProtocolGuid,
+  TRY_STATUS(fw::Boot().InstallProtocolInterface(&listening->ownProtocol, &efi::kStatusCodeRuntimeProtocolGuid,
                                                  efi::InterfaceType::Native, &ownStatusCode));
-  return TraceRoute(nullptr, handle);
+  return TraceRoute(std::move(listening));
 }
 
-TraceRoute::TraceRoute(TraceRoute&& other) noexcept
-    : router_(std::exchange(other.router_, nullptr)), ownProtocol_(std::exchange(other.ownProtocol_, nullptr)) {}
+TraceRoute::TraceRoute(std::unique_ptr<Listening> listening) : listening_(std::move(listening)) {}
+
+TraceRoute::TraceRoute(TraceRoute&& other) noexcept : listening_(std::move(other.listening_)) {}
 
 TraceRoute::~TraceRoute() {
-  if (router_ != nullptr) router_->Unregister(OnStatusCode);
-  if (ownProtocol_ != nullptr)
-    fw::Boot().UninstallProtocolInterface(ownProtocol_, &efi::kStatusCodeRuntimeProtocolGuid, &ownStatusCode);
+  if (listening_ == nullptr) return;
+  listening_->exitBootServices.Close();
+  listening_->Stop();
 }
 
 }  // namespace vorn::board

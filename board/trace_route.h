@@ -1,13 +1,16 @@
 // The trace route: the texts the driver reports as debug status codes are written, as they come,
 // to the emulator's debug console, where the tests and the developer read them. The board takes
 // the firmware's status code router when it has one; otherwise it installs a Status Code Runtime
-// protocol of its own that does the same. The route lives as long as its owner: the firmware
-// unloads the board's image when the board returns, and nothing may call into it after that.
+// protocol of its own that does the same. The route ends when its owner drops it or when boot
+// services end, whichever comes first: the board's code lives in boot-services memory, and neither
+// the operating system nor a runtime driver may be sent into it once the firmware hands over.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/base/result.h"
+#include "platform/services/firmware.h"
 #include "platform/uefi/protocols/misc.h"
 
 namespace vorn::board {
@@ -20,10 +23,11 @@ class TraceRoute {
 
  private:
   friend Result<TraceRoute> RouteTraceToDebugConsole();
-  TraceRoute(efi::RscHandlerProtocol* router, efi::Handle ownProtocol) : router_(router), ownProtocol_(ownProtocol) {}
+  struct Listening;
+  explicit TraceRoute(std::unique_ptr<Listening> listening);
 
-  efi::RscHandlerProtocol* router_ = nullptr;  // the router the board listens on
-  efi::Handle ownProtocol_ = nullptr;          // or the handle of the board's own protocol
+  // On the heap, so that the end-of-boot-services notification keeps its context when the route moves.
+  std::unique_ptr<Listening> listening_;
 };
 
 Result<TraceRoute> RouteTraceToDebugConsole();

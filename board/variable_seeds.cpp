@@ -85,13 +85,13 @@ constexpr std::array<uint8_t, kOcSettingsSize> kOcSettings{};
 // Later parts of the board add their variables here.
 constexpr VariableSeed kBoardSeeds[] = {
     {u"BootTimeout", kBootTimeoutGuid, kNvBsRt, kBootTimeout},
-    {u"ZOLWVKSetup", kEngineVariableGuid, kNvBs, kEngineVariable},
-    {u"SIBoardItemControl", kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
-    {u"NetworkStackVar", kNetworkStackGuid, kNvBsRt, kNetworkStack},
+    {efi::kEngineSetupVariableName, kEngineVariableGuid, kNvBs, kEngineVariable},
+    {efi::kBoardItemControlName, kBoardItemControlGuid, kNvBsRt, kBoardItemControl},
+    {efi::kNetworkStackVariableName, kNetworkStackGuid, kNvBsRt, kNetworkStack},
     {u"LanguageRows", special_store::kLanguageRows.guid, kBs, kLanguageRowCount},
     {u"ZFan", kSetupVariableGuid, kNvBsRt, kFanSettings},
     {u"ZFanConfig", kSetupVariableGuid, kNvBsRt, kFanCurves},
-    {u"VARSTORE_OCMR_SETTINGS_NAME", kOcSettingsGuid, kNvBsRt, kOcSettings},
+    {efi::kOcSettingsVariableName, kOcSettingsGuid, kNvBsRt, kOcSettings},
 };
 
 // The driver-health row of the board's forms stands for one entry a driver that reports its

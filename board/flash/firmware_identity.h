@@ -12,11 +12,11 @@
 #include "platform/base/bytes.h"
 #include "platform/base/result.h"
 #include "platform/uefi/base.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::board {
 
-inline constexpr efi::Guid kCapsuleGuid = {
-    0x4A3CA68B, 0x7723, 0x48FB, {0x80, 0x3D, 0x57, 0x8C, 0xC1, 0xFE, 0xC4, 0x4D}};
+inline constexpr const efi::Guid& kCapsuleGuid = efi::kFirmwareCapsuleGuid;
 
 // The texts are ASCII, zero-padded; a text that fills its field has no terminator.
 struct FirmwareIdentityRecord {

@@ -9,15 +9,14 @@
 #include "platform/base/result.h"
 #include "platform/uefi/base.h"
 #include "platform/uefi/protocols/hii.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::board {
 
-inline constexpr efi::Guid kBoardFormSetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
-inline constexpr efi::Guid kSetupVariableGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-inline constexpr char16_t kSetupVariableName[] = u"Setup";
-inline constexpr uint16_t kSetupVariableSize = 439;
+using efi::kBoardFormSetGuid;
+using efi::kSetupVariableGuid;
+using efi::kSetupVariableName;
+using efi::kSetupVariableSize;
 
 // The form ids the front end knows the tabs by.
 namespace form {
@@ -46,20 +45,15 @@ struct Store {
   uint16_t size;
 };
 // Boot options in "BootOrder", as the engine counts them.
-inline constexpr Store kBootManager = {
-    "BootManager", {0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}}, 2};
+inline constexpr Store kBootManager = {"BootManager", efi::kBootManagerStoreGuid, 2};
 // The devices the boot override offers.
-inline constexpr Store kBootNowCount = {
-    "BootNowCount", {0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}}, 2};
+inline constexpr Store kBootNowCount = {"BootNowCount", efi::kBootNowCountStoreGuid, 2};
 // Driver options in "DriverOrder".
-inline constexpr Store kDriverManager = {
-    "DriverManager", {0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}}, 2};
+inline constexpr Store kDriverManager = {"DriverManager", efi::kDriverManagerStoreGuid, 2};
 // Other drivers' form sets shown beside the board's.
-inline constexpr Store kDynamicPageCount = {
-    "DynamicPageCount", {0xB63BF800, 0xF267, 0x4F55, {0x92, 0x17, 0xE9, 0x7F, 0xB3, 0xB6, 0x98, 0x46}}, 8};
+inline constexpr Store kDynamicPageCount = {"DynamicPageCount", efi::kDynamicPageCountStoreGuid, 8};
 // Controllers of the chosen driver that report their health.
-inline constexpr Store kHealthControllers = {
-    "DrvHealthCtrlCnt", {0x58279C2D, 0xFB19, 0x466E, {0xB4, 0x2E, 0xCD, 0x43, 0x70, 0x16, 0xDC, 0x25}}, 8};
+inline constexpr Store kHealthControllers = {"DrvHealthCtrlCnt", efi::kHealthControllersStoreGuid, 8};
 // The board's own: drivers that report their health, counted when the board seeds its variables.
 inline constexpr Store kHealthDrivers = {
     "HealthDriverCount", {0x71D4E2A9, 0x0B3C, 0x4E58, {0xA6, 0xF7, 0x5D, 0x9C, 0x1B, 0x2E, 0x8A, 0x37}}, 2};
@@ -128,9 +122,8 @@ Result<std::vector<uint8_t>> BoardSetupDefaults();
 
 // The engine's password variable, "ZOLWVKSetup": the user's and the administrator's passwords,
 // twenty encoded UTF-16 characters each, then the quiet-boot mode byte.
-inline constexpr efi::Guid kSetupPasswordsGuid = {
-    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
-inline constexpr uint16_t kSetupPasswordsSize = 81;
+inline constexpr const efi::Guid& kSetupPasswordsGuid = efi::kEngineSetupVariableGuid;
+inline constexpr uint16_t kSetupPasswordsSize = efi::kEngineSetupVariableSize;
 namespace setup_passwords {
 inline constexpr uint16_t kUserOffset = 0;
 inline constexpr uint16_t kAdministratorOffset = 40;

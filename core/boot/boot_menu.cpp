@@ -12,11 +12,12 @@
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kBootNowCountGuid = {0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}};
+constexpr const efi::Guid& kBootNowCountGuid = efi::kBootNowCountStoreGuid;
 // What the list counts when "BootNowCount" cannot be read back.
 constexpr uint16_t kBootNowCountWhenAbsent = 2;
 constexpr uint32_t kListScreenColumns = 100;

@@ -12,6 +12,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/hii/languages.h"
 #include "core/hooks/hook_table.h"
+#include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
 #include "platform/uefi/protocols/misc.h"
 #include "platform/uefi/protocols/post_services.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr uint32_t kBootCurrentAttributes =
     efi::variable_attribute::kBootServiceAccess | efi::variable_attribute::kRuntimeAccess;
-constexpr efi::Guid kBootFlowGuid = {0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
+constexpr const efi::Guid& kBootFlowGuid = vorn::engine::kBootFlowVariableGuid;
 // A menu item with this text is hidden by the POST menu.
 constexpr efi::StringId kHiddenMenuItem = 1;
 
@@ -204,8 +205,8 @@ void BootMenuHookShow() {
 
   EnginePostFlow().bootFlowCode = 0;
   const uint32_t flow = 0;
-  fw::Runtime().SetVariable(u"BootFlow", &kBootFlowGuid, efi::variable_attribute::kBootServiceAccess, sizeof flow,
-                            &flow);
+  fw::Runtime().SetVariable(kBootFlowVariableName, &kBootFlowGuid, efi::variable_attribute::kBootServiceAccess,
+                            sizeof flow, &flow);
 }
 
 }  // namespace vorn::engine

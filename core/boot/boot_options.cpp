@@ -9,12 +9,14 @@
 #include "core/boot/key_options.h"
 #include "core/boot/option_lists.h"
 #include "core/boot/option_names.h"
+#include "core/post/boot_flow.h"
 #include "core/trace/trace.h"
 #include "platform/services/load_option.h"
 #include "platform/services/pool_room.h"
 #include "platform/services/unicode_collation.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
@@ -29,15 +31,15 @@ constexpr uint32_t kCountAttributes = efi::variable_attribute::kBootServiceAcces
 // Tables grow by this many records, as the firmware's own boot manager grows them.
 constexpr size_t kTableGrowth = 10;
 
-constexpr efi::Guid kBootFlowGuid = {0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
-constexpr efi::Guid kBootManagerGuid = {0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
-constexpr efi::Guid kDriverManagerGuid = {0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}};
-constexpr efi::Guid kBootNowCountGuid = {0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}};
+constexpr const efi::Guid& kBootFlowGuid = vorn::engine::kBootFlowVariableGuid;
+constexpr const efi::Guid& kBootManagerGuid = efi::kBootManagerStoreGuid;
+constexpr const efi::Guid& kDriverManagerGuid = efi::kDriverManagerStoreGuid;
+constexpr const efi::Guid& kBootNowCountGuid = efi::kBootNowCountStoreGuid;
 
 std::u16string_view Prefix(OptionKind kind) { return kind == OptionKind::Boot ? u"Boot" : u"Driver"; }
 
 bool IsFastBoot() {
-  auto flow = fw::VariableReadAlloc(u"BootFlow", kBootFlowGuid);
+  auto flow = fw::VariableReadAlloc(kBootFlowVariableName, kBootFlowGuid);
   if (!flow) return false;
   ByteReader in(flow->bytes());
   return in.U32().value_or(0) == kBootFlowFastBoot;

@@ -27,8 +27,6 @@ namespace {
 namespace drive_status = efi::hdd_security_status;
 namespace password_flag = efi::hdd_password_flag;
 
-constexpr efi::Char16 kStatusRecordName[] = u"IDESecDev";
-constexpr efi::Guid kStatusRecordGuid = {0x3DD0DE67, 0x02D7, 0x4129, {0x91, 0x4A, 0x9F, 0x37, 0x7C, 0xC3, 0x4B, 0x0D}};
 constexpr uint32_t kStatusRecordAttributes = efi::variable_attribute::kBootServiceAccess;
 constexpr uint32_t kStatusRecordIndex = Index(SetupVariable::DriveSecurity);
 // The status fields before the password questions.

@@ -133,4 +133,9 @@ void HddSecPromptLockedDrives();
 // "IDESecDev" as POST leaves it: the number of drives, the rest zero.
 void HddSecStatusRecordReset();
 
+// "IDESecDev", the drive-password page's status record.
+inline constexpr efi::Char16 kStatusRecordName[] = u"IDESecDev";
+inline constexpr efi::Guid kStatusRecordGuid = {
+    0x3DD0DE67, 0x02D7, 0x4129, {0x91, 0x4A, 0x9F, 0x37, 0x7C, 0xC3, 0x4B, 0x0D}};
+
 }  // namespace vorn::engine

@@ -9,9 +9,6 @@
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kCheckUserPasswordGuid = {
-    0xEF08280A, 0xBC68, 0x491B, {0xAB, 0x3B, 0x59, 0x25, 0x62, 0xDA, 0xE5, 0x83}};
-
 uint8_t CheckUserPasswordRead() {
   auto value = fw::VariableReadAlloc(u"CheckUserPSW", kCheckUserPasswordGuid);
   return value && value->size >= 1 ? value->data.get()[0] : 0;

@@ -19,7 +19,6 @@ namespace attribute = efi::variable_attribute;
 
 constexpr uint32_t kEngineSetupIndex = Index(SetupVariable::EngineSetup);
 
-constexpr efi::Guid kSystemAccessGuid = {0xE770BB69, 0xBCB4, 0x4D04, {0x9E, 0x97, 0x23, 0xFF, 0x94, 0x56, 0xFE, 0xAC}};
 constexpr uint8_t kSystemAccessUser = 1;
 constexpr uint8_t kSystemAccessFull = 0;
 

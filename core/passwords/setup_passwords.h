@@ -54,4 +54,8 @@ SetupAccessLevel SetupPasswordMatch(std::u16string_view typed, uint32_t installe
 // an earlier firmware left them readable by the operating system. A driver-entry step.
 void SetupPasswordsProtect();
 
+// "SystemAccess" (one byte): 1 when the user's level was granted, else 0.
+inline constexpr efi::Guid kSystemAccessGuid = {
+    0xE770BB69, 0xBCB4, 0x4D04, {0x9E, 0x97, 0x23, 0xFF, 0x94, 0x56, 0xFE, 0xAC}};
+
 }  // namespace vorn::engine

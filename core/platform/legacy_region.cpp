@@ -9,15 +9,16 @@
 #include "core/variables/platform_setup_variable.h"
 #include "platform/hw/hardware.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/protocols/misc.h"
 
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kAcpi20TableGuid = {0x8868E871, 0xE4F1, 0x11D3, {0xBC, 0x22, 0x00, 0x80, 0xC7, 0x3C, 0x88, 0x81}};
-constexpr efi::Guid kAcpi10TableGuid = {0xEB9D2D30, 0x2D88, 0x11D3, {0x9A, 0x16, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
-constexpr efi::Guid kSmbiosTableGuid = {0xEB9D2D31, 0x2D88, 0x11D3, {0x9A, 0x16, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
-// While "Exitflag" exists, the copies are not made.
-constexpr efi::Guid kExitFlagGuid = {0x01FA319E, 0xC36C, 0x4F19, {0x9D, 0x9D, 0xD0, 0x29, 0x0D, 0xBE, 0xE9, 0x28}};
+using efi::kAcpi10TableGuid;
+using efi::kAcpi20TableGuid;
+using efi::kSmbiosTableGuid;
+// While "Exitflag" exists, the copies are not made; it lives under the placement protocol's GUID.
+constexpr const efi::Guid& kExitFlagGuid = efi::kLegacyRegionPlacementGuid;
 
 constexpr size_t kRsdpSize = 36;
 constexpr size_t kSmbiosEntryPointSize = 31;

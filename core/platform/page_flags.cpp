@@ -5,13 +5,14 @@
 
 #include "core/platform/platform_hooks.h"
 #include "core/setup_data/setup_data.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kBoardFormSetGuid = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
-constexpr efi::Guid kSecurityFormSetGuid = {
-    0x941BC855, 0xBF7E, 0x4FCB, {0x88, 0x2F, 0x7A, 0xEA, 0xD1, 0x5C, 0x9D, 0x47}};
+using efi::kBoardFormSetGuid;
+using efi::kSecurityFormSetGuid;
 
 // One edit: the page of a form set's form, and of the package list `handle` when it is not null.
 struct PageEdit {

@@ -14,8 +14,8 @@ namespace {
 
 namespace attribute = efi::variable_attribute;
 
-constexpr efi::Guid kLastBootGuid = {0xB540A530, 0x6978, 0x4DA7, {0x91, 0xCB, 0x72, 0x07, 0xD7, 0x64, 0xD2, 0x62}};
-constexpr efi::Guid kUpdateCountGuid = {0x81C76078, 0xBFDE, 0x4368, {0x97, 0x90, 0x57, 0x09, 0x14, 0xC0, 0x1A, 0x65}};
+using efi::kLastBootGuid;
+using efi::kUpdateCountGuid;
 // The boot menu was used: the platform's legacy boot menu need not show again.
 constexpr uint32_t kBootMenuUsedMark = 0x55AA55AA;
 constexpr uint32_t kNvBsRt = attribute::kNonVolatile | attribute::kBootServiceAccess | attribute::kRuntimeAccess;

@@ -12,12 +12,12 @@
 #include "core/post/post_services.h"
 #include "core/variables/board_item_control.h"
 #include "platform/uefi/protocols/console.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kConsoleInReadyGroup = {
-    0x1BB13967, 0x8B24, 0x411B, {0x98, 0x28, 0x18, 0xD2, 0x85, 0xA9, 0xCC, 0x4D}};
+using efi::kConsoleInReadyGroup;
 
 constexpr uint32_t kLargeScreenWidth = 3840;
 constexpr uint32_t kLargeScreenHeight = 2160;

@@ -19,8 +19,7 @@
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kImageSecurityDatabaseGuid = {
-    0xD719B2CB, 0x3D3A, 0x4596, {0xA3, 0xBC, 0xDA, 0xD0, 0x0E, 0x67, 0x65, 0x6F}};
+using efi::kImageSecurityDatabaseGuid;
 
 namespace key_state {
 inline constexpr uint8_t kAbsent = 0;

@@ -9,11 +9,12 @@
 #include "core/variables/var_cache.h"
 #include "platform/hw/hardware.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 
 namespace vorn::engine {
 namespace {
 
-constexpr efi::Guid kPcrBitmapGuid = {0x70FFF0FF, 0xA543, 0x45B9, {0x8B, 0xE3, 0x1B, 0xDB, 0x90, 0x41, 0x20, 0x80}};
+using efi::kPcrBitmapGuid;
 constexpr uint8_t kNoTpmAnswers = 0xFF;
 
 // The hash-algorithm bits of a bank bitmap, in the order of the page's bank fields.

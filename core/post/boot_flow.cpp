@@ -19,9 +19,6 @@ constexpr uint32_t kBootFlowAttributes = efi::variable_attribute::kBootServiceAc
 // Signalled when the removable-media file was tried on every volume, before the default file.
 constexpr efi::Guid kDefaultFileTriedSignal = {
     0x06449BC5, 0x4494, 0x4F8C, {0x87, 0x73, 0x1D, 0x24, 0x64, 0xC0, 0xE7, 0xEC}};
-// The firmware-volume file booted when nothing else could be.
-constexpr efi::Guid kDefaultBootFileGuid = {
-    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
 
 constexpr uint16_t kFormClassF00C = 0xF00C;
 constexpr uint16_t kFormClass64 = 64;
@@ -69,10 +66,11 @@ Result<uint32_t> ReadU32(const efi::Char16* name, const efi::Guid& vendor) {
 
 }  // namespace
 
-Result<uint32_t> BootFlowRead() { return ReadU32(u"BootFlow", kBootFlowVariableGuid); }
+Result<uint32_t> BootFlowRead() { return ReadU32(kBootFlowVariableName, kBootFlowVariableGuid); }
 
 Result<void> BootFlowWrite(uint32_t value) {
-  return fw::VariableWrite(u"BootFlow", kBootFlowVariableGuid, kBootFlowAttributes, AsBytes(&value, sizeof value));
+  return fw::VariableWrite(kBootFlowVariableName, kBootFlowVariableGuid, kBootFlowAttributes,
+                           AsBytes(&value, sizeof value));
 }
 
 uint32_t BootFlowValue() {

@@ -51,4 +51,10 @@ void BootFlowPageSelect(const BootFlowEntry& row);
 // The boot menu asked for at POST opens setup, unless a user password alone stands in the way.
 efi::Status BootMenuRequest(const BootFlowEntry& row);
 
+// The firmware-volume file booted when nothing else could be, the volume's shell.
+inline constexpr efi::Guid kDefaultBootFileGuid = {
+    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
+
+inline constexpr efi::Char16 kBootFlowVariableName[] = u"BootFlow";
+
 }  // namespace vorn::engine

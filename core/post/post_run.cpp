@@ -31,6 +31,7 @@
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/legacy_bios.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine {
@@ -40,16 +41,15 @@ constexpr uintptr_t kTraceInfo = 0x40;
 
 // ---- Variables and protocols of the platform ---------------------------------------------------
 
-constexpr efi::Guid kEnterUpdateVariableGuid = {
-    0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
-constexpr uint8_t kEnterUpdate = 1;
+constexpr const efi::Guid& kEnterUpdateVariableGuid = efi::kUpdateRequestVariableGuid;
+constexpr uint8_t kEnterUpdate = efi::kUpdateRequested;
 constexpr efi::Guid kCmosFailVariableGuid = {
     0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
 constexpr size_t kCmosFailedByte = 1;
 constexpr uint32_t kCmosFailAttributes = efi::variable_attribute::kNonVolatile |
                                          efi::variable_attribute::kBootServiceAccess |
                                          efi::variable_attribute::kRuntimeAccess;
-constexpr efi::Guid kSetupVariableGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+constexpr const efi::Guid& kSetupVariableGuid = efi::kSetupVariableGuid;
 
 // Notices the platform shows at POST; only these members and bytes are the engine's business.
 constexpr efi::Guid kPostNoticeProtocolGuid = {
@@ -131,7 +131,7 @@ uint8_t ByteAt(const fw::VariableData& variable, size_t at) { return at < variab
 
 // An update request of the platform comes as a variable of its own.
 void EnterUpdateRead() {
-  const auto request = VariableRead(u"EnterJxUpdate", kEnterUpdateVariableGuid);
+  const auto request = VariableRead(efi::kUpdateRequestVariableName, kEnterUpdateVariableGuid);
   if (request && ByteAt(*request, 0) == kEnterUpdate) EnginePostFlow().bootFlowCode = boot_flow::kUpdate;
 }
 
@@ -165,7 +165,7 @@ void PlatformNoticeCheck() {
   if (!notice) return;
   std::optional<fw::VariableData> setup;
   if (BootFlowRead().value_or(0) == boot_flow::kFastBoot) {
-    setup = VariableRead(u"Setup", kSetupVariableGuid);
+    setup = VariableRead(efi::kSetupVariableName, kSetupVariableGuid);
     if (setup && ByteAt(*setup, kSetupNoticeEnabled) != 0 && ByteAt(*setup, kSetupNoticeMode) != kNoticeModeSilent)
       (*notice)->ShowNotice();
     (*notice)->noticePending = 0;

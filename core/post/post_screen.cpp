@@ -21,6 +21,7 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "platform/uefi/protocols/device_path.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine {
@@ -37,14 +38,9 @@ constexpr uintptr_t kTraceInfo = 0x40;
 // Byte 80 of the engine's own variable holds the quiet-boot mode; the variable has 81 bytes.
 constexpr size_t kQuietBootModeOffset = 80;
 
-// Another driver's source of the firmware's version: its first function answers request 18 with an
-// ASCII text laid out as "M.mm.bbbb yyyy" (major, minor, build, year).
-constexpr efi::Guid kFirmwareVersionProtocolGuid = {
-    0x17843A87, 0x5EC9, 0x4AD4, {0xBE, 0x5E, 0xE9, 0xEE, 0xEA, 0x70, 0x65, 0x25}};
-constexpr uintptr_t kVersionTextRequest = 18;
-struct FirmwareVersionProtocol {
-  efi::Status EFIAPI (*Query)(uintptr_t request, const char** answer);
-};
+using efi::FirmwareVersionProtocol;
+using efi::kFirmwareVersionProtocolGuid;
+using efi::kVersionTextRequest;
 // Where the characters of the version text go in the version line: {line position, text position}.
 struct VersionCharacter {
   size_t line;

@@ -15,12 +15,12 @@
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/console_control.h"
 #include "platform/uefi/protocols/graphics_output.h"
+#include "platform/uefi/protocols/pointer_device.h"
 
 namespace vorn::engine {
 
 // The other drivers' protocols the POST screen waits for.
-inline constexpr efi::Guid kPointerProtocolGuid = {
-    0xC7A7030C, 0xC3D8, 0x45EE, {0xBE, 0xD9, 0x5D, 0x9E, 0x76, 0x76, 0x29, 0x53}};
+inline constexpr const efi::Guid& kPointerProtocolGuid = efi::kPointerDeviceProtocolGuid;
 
 namespace console_presence {
 inline constexpr uint32_t kGraphics = 0x01;

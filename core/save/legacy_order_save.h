@@ -4,13 +4,13 @@
 #pragma once
 
 #include "core/variables/var_cache_entry.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 
 inline constexpr efi::Guid kLegacyDevOrderGuid = {
     0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
-inline constexpr efi::Guid kDisabledDevsGuid = {
-    0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
+inline constexpr const efi::Guid& kDisabledDevsGuid = efi::kBootManagerStoreGuid;
 
 // Writes "LegacyDevOrder" and "DisabledDevs" from the working entry of the legacy order, which is
 // rebuilt in the order of the stored "BootOrder" (the groups' offsets in the boot options follow).

@@ -7,7 +7,7 @@
 namespace vorn::engine {
 
 std::optional<BoardItemControlVariable> BoardItemControlRead() {
-  auto value = fw::VariableReadAlloc(u"SIBoardItemControl", kBoardItemControlGuid);
+  auto value = fw::VariableReadAlloc(kBoardItemControlName, kBoardItemControlGuid);
   if (!value || value->size < sizeof(BoardItemControlVariable)) return std::nullopt;
   BoardItemControlVariable switches;
   std::memcpy(&switches, value->data.get(), sizeof switches);

@@ -7,11 +7,12 @@
 #include <optional>
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 
-inline constexpr efi::Guid kBoardItemControlGuid = {
-    0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
+using efi::kBoardItemControlGuid;
+using efi::kBoardItemControlName;
 
 struct BoardItemControlVariable {
   uint8_t reserved0;

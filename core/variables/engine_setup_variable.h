@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 
-inline constexpr efi::Char16 kEngineSetupVariableName[] = u"ZOLWVKSetup";
-inline constexpr efi::Guid kEngineSetupVariableGuid = {
-    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
+using efi::kEngineSetupVariableGuid;
+using efi::kEngineSetupVariableName;
 
 inline constexpr size_t kPasswordFieldSize = 40;  // 20 UTF-16 characters, stored encoded
 
@@ -20,7 +20,7 @@ struct EngineSetupVariable {
   uint8_t administratorPassword[kPasswordFieldSize];
   uint8_t logoMode;  // LogoMode
 };
-static_assert(sizeof(EngineSetupVariable) == 81);
+static_assert(sizeof(EngineSetupVariable) == efi::kEngineSetupVariableSize);
 static_assert(offsetof(EngineSetupVariable, logoMode) == 80);
 
 // What the POST screen shows while the machine starts.

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 
-inline constexpr efi::Char16 kPlatformSetupVariableName[] = u"Setup";
-inline constexpr efi::Guid kPlatformSetupVariableGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+inline constexpr const efi::Char16* kPlatformSetupVariableName = efi::kSetupVariableName;
+inline constexpr const efi::Guid& kPlatformSetupVariableGuid = efi::kSetupVariableGuid;
 
 // The compatibility support module's policy: on, or off so that only UEFI images boot.
 namespace csm_policy {
@@ -64,7 +64,7 @@ struct PlatformSetupVariable {
   uint8_t startInDashboard;  // 435: setup opens on the simplified dashboard
   uint8_t reserved436[3];
 };
-static_assert(sizeof(PlatformSetupVariable) == 439);
+static_assert(sizeof(PlatformSetupVariable) == efi::kSetupVariableSize);
 static_assert(offsetof(PlatformSetupVariable, startInDashboard) == 435);
 static_assert(offsetof(PlatformSetupVariable, postNoticeEnabled) == 4);
 static_assert(offsetof(PlatformSetupVariable, tpmPolicy4) == 9);
@@ -81,8 +81,7 @@ static_assert(offsetof(PlatformSetupVariable, csmPolicy) == 422);
 static_assert(offsetof(PlatformSetupVariable, optionRomPolicies) == 427);
 
 inline constexpr efi::Char16 kSecureBootSetupVariableName[] = u"SecureBootSetup";
-inline constexpr efi::Guid kSecureBootSetupVariableGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+inline constexpr const efi::Guid& kSecureBootSetupVariableGuid = efi::kBoardFormSetGuid;
 
 struct SecureBootSetupVariable {
   uint8_t secureBootEnabled;  // 1: on

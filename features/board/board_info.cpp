@@ -10,7 +10,9 @@
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/hob.h"
 #include "platform/uefi/protocols/board_sensors.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::features {
 namespace {
@@ -20,12 +22,12 @@ constexpr std::string_view kBoardModel = "TARNE B100Q-L";
 constexpr std::string_view kFirmwareMajor = "40";
 constexpr std::string_view kFirmwareMinor = "23";
 
-constexpr efi::Guid kSetupGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-constexpr efi::Guid kOcSettingsGuid = {0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
-constexpr std::u16string_view kSetupName = u"Setup";
+constexpr const efi::Guid& kSetupGuid = efi::kSetupVariableGuid;
+constexpr const efi::Guid& kOcSettingsGuid = efi::kOcSettingsVariableGuid;
+constexpr std::u16string_view kSetupName = efi::kSetupVariableName;
 constexpr std::u16string_view kFanName = u"ZFan";
 constexpr std::u16string_view kFanCurvesName = u"ZFanConfig";
-constexpr std::u16string_view kOcSettingsName = u"VARSTORE_OCMR_SETTINGS_NAME";
+constexpr std::u16string_view kOcSettingsName = efi::kOcSettingsVariableName;
 
 // Bytes of the variables read here.
 constexpr size_t kOcModeByte = 436;     // "Setup"
@@ -87,10 +89,8 @@ constexpr size_t kNameBreakColumn = 38;
 constexpr std::string_view kDimmLabels[] = {"DIMM_A1", "DIMM_B1"};
 constexpr uint64_t kDimmSlots = std::size(kDimmLabels);
 
-constexpr efi::Guid kHobListGuid = {0x7739F24C, 0x93D7, 0x11D4, {0x9A, 0x3A, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
-constexpr efi::Guid kDefaultCapsuleGuid = {
-    0x2188E6E0, 0x79F6, 0x501A, {0xB6, 0x10, 0x05, 0x09, 0xF4, 0xE3, 0x10, 0x9F}};
-constexpr efi::Guid kEfiCapsuleGuid = {0x4A3CA68B, 0x7723, 0x48FB, {0x80, 0x3D, 0x57, 0x8C, 0xC1, 0xFE, 0xC4, 0x4D}};
+using efi::kHobListGuid;
+constexpr const efi::Guid& kEfiCapsuleGuid = efi::kFirmwareCapsuleGuid;
 constexpr efi::Guid kCapsuleGuidVariableGuid = {
     0x8E99C26B, 0x2C18, 0x44CE, {0x9F, 0x89, 0x1D, 0x93, 0x48, 0x57, 0xCE, 0xA2}};
 constexpr std::u16string_view kCapsuleGuidVariable = u"FwUpdCapGuid";

@@ -10,6 +10,7 @@
 
 #include "features/board/dram_readback.h"
 #include "platform/base/bytes.h"
+#include "platform/uefi/base.h"
 
 namespace efi {
 struct MemoryProfileProtocol;
@@ -121,5 +122,9 @@ std::u16string RatioText(uint64_t thousandths);
 std::u16string ProcessorNameText(std::string_view name);
 
 void BoardInfoRelease();
+
+// The capsule GUID that a flash update made by the firmware's own tools carries.
+inline constexpr efi::Guid kDefaultCapsuleGuid = {
+    0x2188E6E0, 0x79F6, 0x501A, {0xB6, 0x10, 0x05, 0x09, 0xF4, 0xE3, 0x10, 0x9F}};
 
 }  // namespace vorn::features

@@ -6,6 +6,7 @@
 #include "core/defaults/user_defaults.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hooks/hook_table.h"
+#include "core/post/boot_flow.h"
 #include "core/save/discard.h"
 #include "core/save/load_defaults.h"
 #include "core/trace/trace.h"
@@ -45,7 +46,7 @@ using pages::Gui;
 using pages::PageItem;
 
 // The shell of the firmware volume, and the removable-media path tried on every volume after it.
-constexpr efi::Guid kShellFile = {0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
+constexpr const efi::Guid& kShellFile = vorn::engine::kDefaultBootFileGuid;
 constexpr std::u16string_view kRemovableMediaPath = u"\\EFI\\BOOT\\BOOTX64.EFI";
 constexpr uint32_t kBootOrderAttributes = efi::variable_attribute::kNonVolatile |
                                           efi::variable_attribute::kBootServiceAccess |

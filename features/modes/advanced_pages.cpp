@@ -26,6 +26,7 @@
 #include "pages/widgets/containers/page_container.h"
 #include "pages/widgets/control_base.h"
 #include "pages/widgets/widget_messages.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 #include "resources/string_tokens.h"
 #include "toolkit/animation/deferred_update.h"
 #include "toolkit/app/application.h"
@@ -47,8 +48,7 @@ using pages::ValueType;
 using namespace adv_node;
 
 // The boot manager's form set: its first form is listed only when the boot flow asked for a page.
-constexpr efi::Guid kBootManagerFormSet = {
-    0x80E1202E, 0x2697, 0x4264, {0x9C, 0xC9, 0x80, 0x76, 0x2C, 0x3E, 0x58, 0x63}};
+using efi::kBootManagerFormSet;
 constexpr uint16_t kBootManagerForm = 1;
 constexpr uint32_t kHiddenPage = 0x01;  // page flag
 // The forms whose lists are made at the start, after the main form and the start form.

@@ -26,6 +26,7 @@
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/ifr.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 #include "toolkit/app/application.h"
 
@@ -36,14 +37,14 @@ using engine::ControlRecord;
 using engine::EngineControlType;
 
 constexpr std::u16string_view kLogName = u"BiosEventLog";
-constexpr efi::Guid kLogGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
+constexpr const efi::Guid& kLogGuid = efi::kSetupRecordsVariableGuid;
 constexpr uint32_t kLogAttributes = efi::variable_attribute::kNonVolatile |
                                     efi::variable_attribute::kBootServiceAccess |
                                     efi::variable_attribute::kRuntimeAccess;
 // The operating system can write the log too: a value beyond this is not read.
 constexpr size_t kLargestLog = 64 * 1024;
 
-constexpr efi::Guid kSetupFormSet = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr const efi::Guid& kSetupFormSet = efi::kBoardFormSetGuid;
 constexpr efi::Guid kSecondFormSet = {0xB04535E3, 0x3004, 0x4946, {0x9E, 0xB7, 0x14, 0x94, 0x28, 0x98, 0x30, 0x53}};
 constexpr uint32_t kPageFlagNotCompared = 0x20;
 constexpr uint16_t kAlwaysComparedForm = 0x7000;

@@ -6,6 +6,7 @@
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
 #include "core/boot/boot_options.h"
+#include "core/post/boot_flow.h"
 #include "core/trace/trace.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kLayoutAttributes = efi::variable_attribute::kNonVolatile |
                                        efi::variable_attribute::kBootServiceAccess |
                                        efi::variable_attribute::kRuntimeAccess;
 // The shell of the firmware volume, tried before a "shell.efi" on any volume.
-constexpr efi::Guid kShellFile = {0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
+constexpr const efi::Guid& kShellFile = vorn::engine::kDefaultBootFileGuid;
 constexpr uint32_t kTitleColour = 0xFFF08040;
 constexpr uint32_t kFooterColour = 0xFF404040;
 

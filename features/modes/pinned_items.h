@@ -10,10 +10,11 @@
 #include "core/setup_data/records.h"
 #include "pages/tree/page_item.h"
 #include "platform/base/bytes.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::features {
 
-inline constexpr efi::Guid kPinnedGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
+inline constexpr const efi::Guid& kPinnedGuid = efi::kSetupRecordsVariableGuid;
 inline constexpr std::u16string_view kPinnedName = u"Pinned";
 inline constexpr std::u16string_view kPinnedClearedName = u"CheckFavDelAll";
 

@@ -12,14 +12,14 @@
 #include "platform/base/result.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/base.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::features {
 
 // The file that every firmware image carries its flash driver in.
 inline constexpr efi::Guid kFlashDriverFileGuid = {
     0x97AF1D95, 0x203C, 0x42DE, {0x8D, 0x6B, 0xD1, 0x3E, 0xB7, 0xE5, 0xA5, 0x5A}};
-inline constexpr efi::Guid kCapsuleGuid = {
-    0x4A3CA68B, 0x7723, 0x48FB, {0x80, 0x3D, 0x57, 0x8C, 0xC1, 0xFE, 0xC4, 0x4D}};
+inline constexpr const efi::Guid& kCapsuleGuid = efi::kFirmwareCapsuleGuid;
 
 namespace section_type {
 inline constexpr uint8_t kCompression = 0x01;

@@ -24,6 +24,7 @@
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "platform/uefi/protocols/setup_services.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/picture_ids.h"
 #include "resources/string_tokens.h"
 #include "toolkit/app/application.h"
@@ -35,17 +36,16 @@ using namespace usb_page;
 
 // ---- Outside facts ------------------------------------------------------------------------------
 
-constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
-constexpr efi::Char16 kEnterUpdateName[] = u"EnterJxUpdate";
+constexpr const efi::Guid& kEnterUpdateGuid = efi::kUpdateRequestVariableGuid;
+constexpr const efi::Char16* kEnterUpdateName = efi::kUpdateRequestVariableName;
 constexpr uint32_t kEnterUpdateAttributes =
     efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
-constexpr efi::Char16 kBoardItemControlName[] = u"SIBoardItemControl";
-constexpr efi::Guid kBoardItemControlGuid = {
-    0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
+using efi::kBoardItemControlName;
+constexpr const efi::Guid& kBoardItemControlGuid = efi::kBoardItemControlGuid;
 constexpr size_t kHideMarkByte = 9;
 constexpr size_t kInternetAllowedByte = 24;
-constexpr efi::Char16 kSetupName[] = u"Setup";
-constexpr efi::Guid kSetupGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+constexpr const efi::Char16* kSetupName = efi::kSetupVariableName;
+constexpr const efi::Guid& kSetupGuid = efi::kSetupVariableGuid;
 // Bitlocker in use (stored "Setup") and its notice already confirmed (cached "Setup").
 constexpr size_t kBitlockerByte = 13;
 constexpr size_t kBitlockerNoticeDoneByte = 18;

@@ -6,12 +6,13 @@
 #include "features/modes/change_log.h"
 #include "forms/records/form_tables.h"
 #include "platform/base/format.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::features {
 namespace {
 
 // Only the board's own form set is listed; other drivers' questions are not the board's settings.
-constexpr efi::Guid kSetupFormSet = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr const efi::Guid& kSetupFormSet = efi::kBoardFormSetGuid;
 constexpr uint32_t kPageFlagNotListed = 0x20;
 constexpr size_t kMaxLineChars = 99;
 constexpr char16_t kByteOrderMark = u'\uFEFF';

@@ -12,12 +12,12 @@
 #include "core/setup_data/records.h"
 #include "platform/base/result.h"
 #include "platform/uefi/protocols/driver_health.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 
 // The variable that tells the page how many controller lines the chosen driver has.
-inline constexpr efi::Guid kDriverHealthCountGuid = {
-    0x58279C2D, 0xFB19, 0x466E, {0xB4, 0x2E, 0xCD, 0x43, 0x70, 0x16, 0xDC, 0x25}};
+inline constexpr const efi::Guid& kDriverHealthCountGuid = efi::kHealthControllersStoreGuid;
 inline constexpr char16_t kDriverHealthCountName[] = u"DrvHealthCtrlCnt";
 
 // At most this many of a driver's messages are shown together.

@@ -20,6 +20,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/question_values.h"
 #include "platform/services/firmware.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
@@ -42,7 +43,7 @@ struct RootEntryRow {
   efi::Guid formSet;
   efi::FormId formId;
 };
-constexpr efi::Guid kBoardFormSetGuid = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr const efi::Guid& kBoardFormSetGuid = efi::kBoardFormSetGuid;
 constexpr RootEntryRow kRootEntryTable[] = {
     {kBoardFormSetGuid, 10003}, {kBoardFormSetGuid, 10004}, {kBoardFormSetGuid, 10009}, {kBoardFormSetGuid, 10010},
     {kBoardFormSetGuid, 10013}, {kBoardFormSetGuid, 10015}, {kBoardFormSetGuid, 10017}, {kBoardFormSetGuid, 10018},

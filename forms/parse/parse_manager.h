@@ -14,12 +14,12 @@
 #include "forms/parse/parse_environment.h"
 #include "platform/base/result.h"
 #include "platform/uefi/protocols/hii.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 
 // The variable that mirrors how many form sets were parsed while setup runs.
-inline constexpr efi::Guid kDynamicPageCountGuid = {
-    0xB63BF800, 0xF267, 0x4F55, {0x92, 0x17, 0xE9, 0x7F, 0xB3, 0xB6, 0x98, 0x46}};
+inline constexpr const efi::Guid& kDynamicPageCountGuid = efi::kDynamicPageCountStoreGuid;
 inline constexpr char16_t kDynamicPageCountName[] = u"DynamicPageCount";
 
 // The full build. During a SendForm run only the package lists it names are parsed. A failing

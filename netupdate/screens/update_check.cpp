@@ -7,12 +7,13 @@
 #include "features/dialogs/confirm_box.h"
 #include "netupdate/client/client_settings.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::net {
 namespace {
 
-constexpr efi::Guid kFtmActiveGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
+constexpr const efi::Guid& kFtmActiveGuid = efi::kSetupRecordsVariableGuid;
 constexpr efi::Char16 kFtmActiveName[] = u"FTMActiveFlag";
 constexpr uint8_t kFtmServerA = 1;
 
@@ -22,17 +23,17 @@ constexpr std::string_view kServerBFolder = "/Z2/";
 constexpr std::string_view kIndexSuffix = ".idx";
 
 // The network stack's switch, and the bytes of "Setup" that go with it.
-constexpr efi::Char16 kNetworkStackName[] = u"NetworkStackVar";
-constexpr efi::Guid kNetworkStackGuid = {0xD1405D16, 0x7AFC, 0x4695, {0xBB, 0x12, 0x41, 0x45, 0x9D, 0x36, 0x95, 0xA2}};
-constexpr size_t kNetworkStackSize = 8;
+constexpr const efi::Char16* kNetworkStackName = efi::kNetworkStackVariableName;
+constexpr const efi::Guid& kNetworkStackGuid = efi::kNetworkStackVariableGuid;
+constexpr size_t kNetworkStackSize = efi::kNetworkStackVariableSize;
 constexpr uint8_t kNetworkStackOn = 1;
-constexpr efi::Char16 kSetupName[] = u"Setup";
+constexpr const efi::Char16* kSetupName = efi::kSetupVariableName;
 constexpr size_t kNetworkPolicyRom = 1;  // the policy byte at 428
 constexpr uint8_t kNetworkPolicyOn = 6;
 
-constexpr efi::Char16 kEnterUpdateName[] = u"EnterJxUpdate";
-constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
-constexpr uint8_t kEnterUpdateRequested = 1;
+constexpr const efi::Char16* kEnterUpdateName = efi::kUpdateRequestVariableName;
+constexpr const efi::Guid& kEnterUpdateGuid = efi::kUpdateRequestVariableGuid;
+constexpr uint8_t kEnterUpdateRequested = efi::kUpdateRequested;
 
 bool PrintableAscii(char16_t c) { return c >= u' ' && c < 0x7F; }
 

@@ -10,6 +10,7 @@
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
 #include "platform/uefi/ifr.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::pages {
@@ -20,7 +21,7 @@ using engine::EngineControlType;
 using namespace engine_node;
 
 // The setup's own form set, whose forms the Advanced mode shows as its pages.
-constexpr efi::Guid kSetupFormSet = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr const efi::Guid& kSetupFormSet = efi::kBoardFormSetGuid;
 
 std::unique_ptr<ItemDescriptor> EngineDescriptor(ControlRecord& control, SubKind role) {
   auto descriptor = std::make_unique<ItemDescriptor>();

@@ -43,6 +43,7 @@
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "platform/uefi/protocols/pointer_device.h"
+#include "platform/uefi/setup_variables.h"
 #include "toolkit/app/application.h"
 #include "toolkit/app/application_hooks.h"
 #include "toolkit/app/toolkit_teardown.h"
@@ -71,9 +72,8 @@ constexpr uint16_t kResetControlPort = 0xCF9;
 constexpr uint8_t kResetControlFullReset = 0x08;
 constexpr uint8_t kResetControlColdReset = 0x0E;
 
-constexpr efi::Guid kFlashUpdateVariableGuid = {
-    0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
-constexpr uint8_t kFlashUpdateRequested = 1;
+constexpr const efi::Guid& kFlashUpdateVariableGuid = efi::kUpdateRequestVariableGuid;
+constexpr uint8_t kFlashUpdateRequested = efi::kUpdateRequested;
 
 // The page shown while data is prepared: the whole screen black (786 high, as the design has it).
 constexpr NodeId kBlankPageNode{0x1100};
@@ -384,7 +384,7 @@ bool InitSetupData() {
 }
 
 bool FlashUpdateRequested() {
-  auto value = fw::VariableReadAlloc(u"EnterJxUpdate", kFlashUpdateVariableGuid);
+  auto value = fw::VariableReadAlloc(efi::kUpdateRequestVariableName, kFlashUpdateVariableGuid);
   return value && value->size >= 1 && value->data.get()[0] == kFlashUpdateRequested;
 }
 

@@ -115,6 +115,38 @@ TEST_F(BoardTest, WithoutARouterTheBoardServesStatusCodesItselfWhileTheRouteLive
   EXPECT_EQ(ReportDebugText("vorn: gone\n").status(), efi::status::kNotFound);
 }
 
+// What the firmware does at ExitBootServices: every notification of the group runs.
+void EFIAPI Nothing(efi::Event, void*) {}
+void SignalExitBootServices() {
+  auto exit = fw::CreateEventInGroup(efi::event_type::kNotifySignal, efi::tpl::kCallback, Nothing,
+                                     efi::kEventGroupExitBootServicesGuid);
+  ASSERT_TRUE(exit);
+  ASSERT_EQ(fw::Boot().SignalEvent(exit->get()), efi::status::kSuccess);
+}
+
+// The operating system reports status codes too (SetVirtualAddressMap does): the router must not call the
+// board's code, which lived in boot-services memory, once the firmware has handed over.
+TEST_F(BoardTest, TheRouterStopsCallingTheBoardWhenBootServicesEnd) {
+  Router router;
+  efi::Handle handle = nullptr;
+  ASSERT_EQ(machine.Install(&handle, efi::kRscHandlerProtocolGuid, &router.protocol), efi::status::kSuccess);
+  const auto route = RouteTraceToDebugConsole();
+  ASSERT_TRUE(route);
+  ASSERT_NE(Router::listener, nullptr);
+  SignalExitBootServices();
+  EXPECT_EQ(Router::listener, nullptr) << "the listener is unregistered while the route still lives";
+}
+
+TEST_F(BoardTest, TheBoardsOwnStatusCodeProtocolGoesWhenBootServicesEnd) {
+  RemoveFirmwareStatusCodeProtocol();
+  const auto route = RouteTraceToDebugConsole();
+  ASSERT_TRUE(route);
+  ASSERT_TRUE(ReportDebugText("vorn: before\n"));
+  SignalExitBootServices();
+  EXPECT_EQ(ReportDebugText("vorn: after\n").status(), efi::status::kNotFound);
+  EXPECT_FALSE(fw::LocateProtocolRaw(efi::kStatusCodeRuntimeProtocolGuid));
+}
+
 TEST_F(BoardTest, AStatusCodeProtocolWithoutARouterCannotBeListenedTo) {
   EXPECT_EQ(RouteTraceToDebugConsole().status(), efi::status::kAlreadyStarted);
   ASSERT_TRUE(ReportDebugText("lost\n"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/post/boot_flow.h"
 #include "platform/uefi/protocols/legacy_bios.h"
 #include "platform/uefi/protocols/usb_io.h"
 #include "tests/core/boot_scene.h"
@@ -307,7 +308,7 @@ TEST(BootDevice, AFileOnAnyVolumeBootsFromTheFirstVolumeThatHasIt) {
 
 TEST(BootDevice, AVolumeFileBootsByItsName) {
   BootScene scene;
-  constexpr efi::Guid kFile = {0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
+  constexpr const efi::Guid& kFile = vorn::engine::kDefaultBootFileGuid;
   scene.machine.Volumes()
       .AddFirmwareVolume({0x11112222, 0, 0, {1}})
       .AddFile(kFile, efi::fv_file_type::kApplication)

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/uefi/setup_variables.h"
 #include "tests/core/boot_scene.h"
 #include "tests/firmware/pool_allocator.h"
 
 namespace vorn::engine::testing {
 namespace {
 
-constexpr efi::Guid kBootManagerGuid = {0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
-constexpr efi::Guid kDriverManagerGuid = {0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}};
-constexpr efi::Guid kBootNowCountGuid = {0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}};
+constexpr const efi::Guid& kBootManagerGuid = efi::kBootManagerStoreGuid;
+constexpr const efi::Guid& kDriverManagerGuid = efi::kDriverManagerStoreGuid;
+constexpr const efi::Guid& kBootNowCountGuid = efi::kBootNowCountStoreGuid;
 constexpr efi::Guid kOtherVendor = {0x0BADF00D, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 std::vector<uint16_t> Numbers(const std::vector<BootOptionRecord>& table) {

@@ -18,7 +18,9 @@
 #include "core/boot/key_options.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hooks/hook_table.h"
+#include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
+#include "core/save/legacy_order_save.h"
 #include "core/variables/var_cache_state.h"
 #include "platform/services/load_option.h"
 #include "platform/uefi/protocols/misc.h"
@@ -38,10 +40,7 @@ using testfw::DevicePathBytes;
 inline constexpr uint32_t kNvBsRt = 7;
 inline constexpr uint32_t kActive = fw::load_option_attribute::kActive;
 inline constexpr uint32_t kHidden = fw::load_option_attribute::kHidden;
-inline constexpr efi::Guid kBootFlowGuid = {
-    0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
-inline constexpr efi::Guid kLegacyDevOrderGuid = {
-    0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
+inline constexpr const efi::Guid& kBootFlowGuid = vorn::engine::kBootFlowVariableGuid;
 
 // POST services that record the boxes and menus and answer the menu as the test says.
 struct RecordedPost {

@@ -21,7 +21,6 @@ using Strings = std::vector<std::string>;
 constexpr uint32_t kMajorError = efi::status_code::kErrorCode | efi::status_code::kErrorMajor;
 constexpr uint32_t kInvalidDrivePasswordCode = 0x03051004;
 constexpr uint16_t kMasterQuestionOffset = offsetof(DriveSecurityVariable, masterPassword);
-constexpr efi::Guid kStatusRecordGuid = {0x3DD0DE67, 0x02D7, 0x4129, {0x91, 0x4A, 0x9F, 0x37, 0x7C, 0xC3, 0x4B, 0x0D}};
 
 void EFIAPI NothingToDo(efi::Event, void*) {}
 

@@ -42,7 +42,7 @@ Bytes8 Section(const efi::Guid& subtype, const Bytes8& data) {
   return out;
 }
 
-constexpr efi::Guid kOtherSubtype = {0x11111111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
+constexpr efi::Guid kOtherSubtype = {0x11111112, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
 
 constexpr efi::StringId kLanguageNameToken = 1;
 

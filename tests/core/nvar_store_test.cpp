@@ -1,4 +1,5 @@
 #include "core/defaults/nvar_store.h"
+#include "core/defaults/defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace {
 using Bytes8 = std::vector<uint8_t>;
 namespace attr = nvar_attribute;
 
-constexpr efi::Guid kVendor = {0x4599D26F, 0x1A11, 0x49B8, {0xB9, 0x1F, 0x85, 0x87, 0x45, 0xCF, 0xF8, 0x24}};
-constexpr efi::Guid kOther = {0x11111111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
+constexpr const efi::Guid& kVendor = vorn::engine::kDefaultStoreGuid;
+constexpr efi::Guid kOther = {0x11111113, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
 
 void Append(Bytes8& out, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);

@@ -18,6 +18,8 @@
 #include "core/util/events.h"
 #include "core/variables/platform_setup_variable.h"
 #include "core/variables/var_cache.h"
+#include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 #include "platform/uefi/protocols/post_key_service.h"
 #include "platform/uefi/protocols/setup_services.h"
 #include "tests/core/boot_scene.h"
@@ -152,8 +154,8 @@ TEST_F(PlatformHooks, PlatformCallsGoToTheirInterfacesAndAreSkippedWithout) {
 }
 
 TEST_F(PlatformHooks, TheUpdateCounterStartsAtOneAndTheBootVariablesAreMarkedOrCleared) {
-  constexpr efi::Guid kUpdateCountGuid = {0x81C76078, 0xBFDE, 0x4368, {0x97, 0x90, 0x57, 0x09, 0x14, 0xC0, 0x1A, 0x65}};
-  constexpr efi::Guid kLastBootGuid = {0xB540A530, 0x6978, 0x4DA7, {0x91, 0xCB, 0x72, 0x07, 0xD7, 0x64, 0xD2, 0x62}};
+  constexpr const efi::Guid& kUpdateCountGuid = efi::kUpdateCountGuid;
+  constexpr const efi::Guid& kLastBootGuid = efi::kLastBootGuid;
   UpdateCountIncrement();
   EXPECT_EQ(Read(u"SetUpdateCountVar", kUpdateCountGuid), (std::vector<uint8_t>{1, 0, 0, 0}));
   UpdateCountIncrement();
@@ -294,8 +296,7 @@ TEST_F(PlatformHooks, APendingPlatformResetIsDoneOnce) {
 
 TEST_F(PlatformHooks, TheConsoleInputReadySignalGoesOnce) {
   signals = 0;
-  constexpr efi::Guid kConsoleInReadyGroup = {
-      0x1BB13967, 0x8B24, 0x411B, {0x98, 0x28, 0x18, 0xD2, 0x85, 0xA9, 0xCC, 0x4D}};
+  constexpr const efi::Guid& kConsoleInReadyGroup = efi::kConsoleInReadyGroup;
   auto listener =
       fw::CreateEventInGroup(efi::event_type::kNotifySignal, efi::tpl::kCallback, CountSignal, kConsoleInReadyGroup);
   ASSERT_TRUE(listener);
@@ -314,8 +315,8 @@ TEST_F(PlatformHooks, TheLegacyRegionGetsTableCopiesThatALegacyBootRemovesAgain)
   std::memcpy(rsdp.data(), "RSD PTR ", 8);
   std::array<uint8_t, 31> smbios{};
   std::memcpy(smbios.data(), "_SM_", 4);
-  const efi::Guid kAcpi20 = {0x8868E871, 0xE4F1, 0x11D3, {0xBC, 0x22, 0x00, 0x80, 0xC7, 0x3C, 0x88, 0x81}};
-  const efi::Guid kSmbios = {0xEB9D2D31, 0x2D88, 0x11D3, {0x9A, 0x16, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
+  const efi::Guid kAcpi20 = efi::kAcpi20TableGuid;
+  const efi::Guid kSmbios = efi::kSmbiosTableGuid;
   ASSERT_EQ(fw::Boot().InstallConfigurationTable(&kAcpi20, rsdp.data()), efi::status::kSuccess);
   ASSERT_EQ(fw::Boot().InstallConfigurationTable(&kSmbios, smbios.data()), efi::status::kSuccess);
   efi::LegacyRegionPlacement placement{nullptr, Placement::Place};

@@ -20,7 +20,10 @@
 #include "core/variables/board_item_control.h"
 #include "core/variables/platform_setup_variable.h"
 #include "core/variables/var_cache.h"
+#include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 #include "platform/uefi/protocols/setup_services.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/device_paths.h"
 #include "tests/firmware/frame_buffer.h"
@@ -31,8 +34,7 @@ namespace {
 
 namespace attribute = efi::variable_attribute;
 constexpr uint32_t kNvBsRt = attribute::kNonVolatile | attribute::kBootServiceAccess | attribute::kRuntimeAccess;
-constexpr efi::Guid kImageSecurityDatabaseGuid = {
-    0xD719B2CB, 0x3D3A, 0x4596, {0xA3, 0xBC, 0xDA, 0xD0, 0x0E, 0x67, 0x65, 0x6F}};
+constexpr const efi::Guid& kImageSecurityDatabaseGuid = efi::kImageSecurityDatabaseGuid;
 
 std::vector<uint8_t> SignatureList(const efi::Guid& type, const std::string& data) {
   const uint32_t signatureSize = uint32_t(16 + data.size());
@@ -104,7 +106,7 @@ TEST_F(PlatformPages, EachKeyVariableIsTold) {
 }
 
 TEST_F(PlatformPages, AKeyVariableOfAnUnknownListTypeStopsTheRefresh) {
-  constexpr efi::Guid kUnknown = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+  constexpr efi::Guid kUnknown = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
   Seed(u"db", kImageSecurityDatabaseGuid, SignatureList(kUnknown, "x"));
   SecureVarStateRefresh();
   EXPECT_FALSE(Read(u"SecureVarPresent", kSecureBootSetupVariableGuid));
@@ -119,7 +121,7 @@ TEST_F(PlatformPages, TheTpmPageMirrorsThePolicyAndThePcrBanks) {
   std::vector<uint8_t> setup(sizeof(PlatformSetupVariable), 0);
   setup[offsetof(PlatformSetupVariable, tpmSupport)] = 1;
   rig.Seed(Index(SetupVariable::Setup), setup);
-  constexpr efi::Guid kPcrBitmapGuid = {0x70FFF0FF, 0xA543, 0x45B9, {0x8B, 0xE3, 0x1B, 0xDB, 0x90, 0x41, 0x20, 0x80}};
+  constexpr const efi::Guid& kPcrBitmapGuid = efi::kPcrBitmapGuid;
   std::vector<uint8_t> pcr(20, 0);
   pcr[0] = 0x0A;
   Seed(u"PCRBitmap", kPcrBitmapGuid, pcr);
@@ -227,8 +229,8 @@ TEST_F(PlatformPages, SavingMakesTheCsmSettingsConsistent) {
 }
 
 TEST_F(PlatformPages, TheBoardsPagesMoveInThePageTree) {
-  constexpr efi::Guid kBoard = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
-  constexpr efi::Guid kSecurity = {0x941BC855, 0xBF7E, 0x4FCB, {0x88, 0x2F, 0x7A, 0xEA, 0xD1, 0x5C, 0x9D, 0x47}};
+  constexpr const efi::Guid& kBoard = efi::kBoardFormSetGuid;
+  constexpr const efi::Guid& kSecurity = efi::kSecurityFormSetGuid;
   // Two form sets and four pages, as the forms parser lays its tables out.
   std::vector<uint8_t> formSets(12 + 2 * sizeof(FormSetRecord), 0);
   const uint32_t formSetHeader[] = {2, 12, 12 + uint32_t(sizeof(FormSetRecord))};

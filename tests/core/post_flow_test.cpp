@@ -24,6 +24,7 @@
 #include "core/post/post_run.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_services.h"
+#include "core/save/legacy_order_save.h"
 #include "core/screen/post_messages.h"
 #include "core/screen/screen_buffer.h"
 #include "core/setup_data/setup_data.h"
@@ -31,6 +32,7 @@
 #include "core/variables/var_cache_state.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/console_devices.h"
 #include "tests/firmware/device_paths.h"
@@ -53,9 +55,8 @@ using testfw::Machine;
 constexpr uint32_t kNvBsRt = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess |
                              efi::variable_attribute::kRuntimeAccess;
 constexpr uint32_t kBs = efi::variable_attribute::kBootServiceAccess;
-constexpr efi::Guid kEngineVariableGuid = {
-    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
-constexpr efi::Guid kTimeoutGuid = {0xBC31ACEF, 0x5CF3, 0x49D2, {0xAC, 0x8A, 0x7E, 0x00, 0x01, 0xAD, 0x29, 0xC6}};
+constexpr const efi::Guid& kEngineVariableGuid = efi::kEngineSetupVariableGuid;
+constexpr const efi::Guid& kTimeoutGuid = efi::kBootTimeoutVariableGuid;
 constexpr size_t kEngineVariableSize = 81;
 constexpr uint64_t kSecond = 10'000'000;
 constexpr char16_t kPrompt[] = u"Please press DEL or F2 to enter UEFI BIOS setting";
@@ -455,8 +456,6 @@ TEST(PostFlow, TheConsoleInHandleMovesOnlyToAHandleWithTextInput) {
 // A legacy option's group in "LegacyDevOrder" is checked against the bytes that remain of the
 // value: a group that claims more devices than the value holds is not booted.
 TEST(PostFlow, ALegacyGroupRunningPastItsValueIsNotBooted) {
-  constexpr efi::Guid kLegacyDevOrderGuid = {
-      0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
   struct Case {
     const char* what;
     uint16_t groupLength;  // counted from the length field

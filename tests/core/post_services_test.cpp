@@ -12,6 +12,7 @@
 #include "core/post/post_screen.h"
 #include "core/screen/post_messages.h"
 #include "core/screen/screen_buffer.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/console_devices.h"
 #include "tests/firmware/device_paths.h"
@@ -161,8 +162,7 @@ TEST(PostServices, TheVersionLineTakesOnlyTheCharactersBothTextsHave) {
     efi::Status EFIAPI (*query)(uintptr_t, const char**) = Query;
   } version;
   efi::Handle handle = nullptr;
-  rig.machine.Install(&handle, {0x17843A87, 0x5EC9, 0x4AD4, {0xBE, 0x5E, 0xE9, 0xEE, 0xEA, 0x70, 0x65, 0x25}},
-                      &version);
+  rig.machine.Install(&handle, efi::kFirmwareVersionProtocolGuid, &version);
   VersionLineRefresh();
   EXPECT_EQ(rig.machine.Hii().String(EngineHiiHandle(), strings::kVersionLine, "en-US").value(),
             u"Version 3.05.1246. Copyright (C) 2018");

@@ -122,8 +122,6 @@ class PasswordScene {
     rig.Seed(Index(SetupVariable::EngineSetup), value);
   }
   std::optional<std::vector<uint8_t>> SystemAccess() {
-    constexpr efi::Guid kSystemAccessGuid = {
-        0xE770BB69, 0xBCB4, 0x4D04, {0x9E, 0x97, 0x23, 0xFF, 0x94, 0x56, 0xFE, 0xAC}};
     return machine.Variables().Read(u"SystemAccess", kSystemAccessGuid);
   }
 

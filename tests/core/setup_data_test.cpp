@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/variables/setup_variable.h"
+#include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/setup_variables.h"
 
 namespace vorn::engine {
 namespace {
@@ -23,8 +25,8 @@ std::vector<uint8_t> ReadGenerated(const std::string& name) {
 
 std::u16string Name(const VariableRecord& record) { return std::u16string(record.name); }
 
-constexpr efi::Guid kGlobalGuid = {0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
-constexpr efi::Guid kBoardFormSetGuid = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr const efi::Guid& kGlobalGuid = efi::kGlobalVariableGuid;
+constexpr const efi::Guid& kBoardFormSetGuid = efi::kBoardFormSetGuid;
 
 TEST(SetupData, BoardBlobHoldsTheFixedVariablesPagesAndFormSets) {
   std::vector<uint8_t> blob = ReadGenerated("setup/board.setup");

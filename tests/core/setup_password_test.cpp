@@ -21,8 +21,6 @@ using testing::PasswordScene;
 
 constexpr uint32_t kInvalidPasswordCode = 0x03051001;
 constexpr uint32_t kMajorError = efi::status_code::kErrorCode | efi::status_code::kErrorMajor;
-constexpr efi::Guid kPromptFailedSignal = {
-    0xD69240C0, 0xDD40, 0x4F2D, {0x98, 0x63, 0x48, 0x48, 0xDA, 0x6E, 0x61, 0x5F}};
 
 bool Reported(testfw::Machine& machine, uint32_t type, uint32_t value) {
   for (const auto& code : machine.StatusCodes())
@@ -206,8 +204,6 @@ TEST(SetupPasswords, ThePlatformMayWaiveThePostCheckUnlessAskedToCheck) {
   EnginePlatformState().passwordPolicy = &policy;
   EXPECT_EQ(PostPasswordCheck(), 0u);
 
-  constexpr efi::Guid kCheckUserPasswordGuid = {
-      0xEF08280A, 0xBC68, 0x491B, {0xAB, 0x3B, 0x59, 0x25, 0x62, 0xDA, 0xE5, 0x83}};
   scene.machine.Variables().Seed(u"CheckUserPSW", kCheckUserPasswordGuid, efi::variable_attribute::kBootServiceAccess,
                                  {1});
   scene.typist.Line(u"secret");

@@ -238,7 +238,7 @@ TEST(VarCache, LegacyGroupsAreCheckedAgainstTheBytesThatRemain) {
 TEST(VarCache, ReadsAndWritesADriversVariableThroughConfigAccess) {
   EngineRig rig;
   testfw::ConfigAccessDriver driver(rig.machine, testfw::Path({testfw::PciNode(3, 0)}));
-  constexpr efi::Guid kStore = {0x6C1E0A2B, 0x4D3F, 0x4E50, {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8}};
+  constexpr efi::Guid kStore = {0x6C1E0A2D, 0x4D3F, 0x4E50, {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8}};
   driver.AddStore(kStore, u"Tuning", {1, 2, 3, 4});
   const auto list =
       driver.Publish(testfw::PackageListBuilder(kStore).Strings("en-US", testfw::StringTable{{1, u"Tuning"}}).Build());

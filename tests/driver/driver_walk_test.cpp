@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "platform/uefi/setup_variables.h"
 #include "tests/driver/power_on.h"
 #include "tests/firmware/file_system.h"
 #include "tests/firmware/random_walk.h"
@@ -41,7 +42,7 @@ constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 // The update request as the network stack's restart leaves it, which the utility clears at its start.
 constexpr uint32_t kNvBs = 3;
-constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
+constexpr const efi::Guid& kEnterUpdateGuid = efi::kUpdateRequestVariableGuid;
 
 // The keys a user reaches for in setup, each F key among them, and a few to type with; Up, Down
 // and Enter are drawn twice as often as the others.

@@ -29,6 +29,7 @@
 #include "platform/runtime/image_main.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/collation.h"
 #include "tests/firmware/device_paths.h"
@@ -48,8 +49,7 @@ using engine::rig::Bytes8;
 using engine::rig::ReadGenerated;
 using Variables = std::vector<testfw::VariableStore::Variable>;
 
-inline constexpr efi::Guid kSetupVariableGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+inline constexpr const efi::Guid& kSetupVariableGuid = efi::kSetupVariableGuid;
 inline constexpr uint32_t kNvBsRt = 7;
 inline constexpr uint32_t kNonVolatile = 1;
 inline constexpr uint16_t kResetControlPort = 0xCF9;

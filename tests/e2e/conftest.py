@@ -75,7 +75,7 @@ def machine(make_machine) -> vornvm.Machine:
 # ---- The graphical setup: helpers the setup tests share --------------------------------------------
 # Tests import these (`from conftest import enter_setup, ...`); each waits for a condition.
 
-SETUP_VARIABLE = __import__("uuid").UUID("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9")
+from vornvm.variables import SETUP_VARIABLE  # noqa: E402,F401  (the setup tests import it from here)
 POST_WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"

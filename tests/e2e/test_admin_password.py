@@ -1,12 +1,11 @@
 """The administrator password through setup's own dialog: set on the main form and saved, asked for
 at the next entry into setup, and cleared again with the current one."""
 
-import uuid
 
 from conftest import (POST_WAIT, SETUP_SHOWN, dialog_shown, latest_tab, region_differs,
                       settled)
+from vornvm.variables import ENGINE_VARIABLE
 
-ENGINE_VARIABLE = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
 FIELD_BYTES = 40  # twenty characters; the user password first, then the administrator's
 ASKED = r"^Vorn setup: setup password asked for$"
 ACCEPTED = r"^Vorn setup: setup password accepted, access level (\d)$"

@@ -3,17 +3,16 @@ clock and live monitor; a changed value is listed as "old -> new" by F10 on the 
 and resets; the value and the change log are in the variables afterwards and "Last Modified" shows
 them; and the disk boots."""
 
-import uuid
 
 from conftest import (BOOTED, POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab,
                       press_until_changed, readme_image, region_differs, settled, show_tab, text_lines)
+from vornvm.variables import SETUP_RECORDS as LOG_GUID
 
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 
 TAB_FORMS = [10003, 10004, 10009, 10010, 10013, 10015, 10017, 10018]
 START_FORM, TUNING_FORM, MONITOR_FORM = 10004, 10009, 10013
-LOG_GUID = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
 CPU_RATIO_OFFSET = 0x20
 
 HELP_LINE = (50, 595, 827, 615)  # the help line under the page area

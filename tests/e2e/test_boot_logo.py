@@ -2,11 +2,10 @@
 it described in a boot logo table (the ACPI BGRT) whose checksum holds and whose image is a BMP."""
 
 import struct
-import uuid
 
 import pytest
+from vornvm.variables import ENGINE_VARIABLE as ENGINE_SETUP
 
-ENGINE_SETUP = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
 ENGINE_SETUP_SIZE = 81
 LOGO_MODE_OFFSET = 80
 SCALED_LOGO = 2

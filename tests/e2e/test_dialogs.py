@@ -3,11 +3,10 @@ board answers the setup-entered signal with a Yes/No box, a progress box and a m
 them as its own dialogs (the grey panel across the screen), the keys pressed here answer them, and
 the trace shows each answer."""
 
-import uuid
 
 from conftest import region_differs, settled
+from vornvm.variables import POPUP_TRIAL as TRIAL_GUID
 
-TRIAL_GUID = uuid.UUID("6F1D3B52-8C4E-4A7B-9E21-5D3A7C10B468")  # board/board_settings.h
 ARMED = r"^vorn-board: setup popup trial armed$"
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 ASKS_YES_NO = r"^vorn-board: setup popup trial asks yes or no$"

@@ -9,6 +9,7 @@ from PIL import ImageChops
 from vornvm.waiting import WaitTimeout
 
 from test_dashboard import dashboard_drawn
+from vornvm.variables import SETUP_VARIABLE as SETUP_GUID
 
 ENTERING_SETUP = r"^Vorn setup: entering setup$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
@@ -21,7 +22,6 @@ OPTIMIZED = r"^Vorn setup: fans optimized, records reloaded$"
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 
-SETUP_GUID = uuid.UUID("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9")
 CALIBRATION_GUID = uuid.UUID("948343AC-A700-4FAB-91C1-AC27C16A0CC3")
 MANUAL = 3
 PROFILE_BYTE, D1_PERCENT_BYTE = 1, 0x0D  # "ZFan", the processor fan

@@ -1,12 +1,11 @@
 """The favourites across a reset: a question pinned in the pinned items editor is edited on the
 favourites tab, saved with F10, and is still pinned, with its new value, after the reset."""
 
-import uuid
 
 from conftest import (POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab,
                       press_until_changed, settled, show_tab, text_lines)
+from vornvm.variables import SETUP_RECORDS as PINNED_GUID
 
-PINNED_GUID = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
 
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"

@@ -5,17 +5,16 @@ nothing is written."""
 
 import subprocess
 import sys
-import uuid
 from pathlib import Path
 
 import pytest
 from conftest import lone_button_box
+from vornvm.variables import UPDATE_REQUEST as UPDATE_GUID
+from vornvm.variables import FLASH_PART as FLASH_PART_GUID
 
 ROOT = Path(__file__).resolve().parents[2]
 DRIVER = ROOT / "build/firmware/flash_driver.efi"
 MAKE_CAP = ROOT / "tools/make_cap.py"
-UPDATE_GUID = uuid.UUID("96569704-FCF8-4D11-9972-95C0E1FF65B7")
-FLASH_PART_GUID = uuid.UUID("5C1E9A47-2B6D-4F30-8A95-1D7E63C204B9")  # board/board_settings.h
 MODEL = "TARNE B100Q-L"
 
 RUNNING = r"^vorn-board: firmware (.+) version (\d+) date (\S+)$"

@@ -4,7 +4,8 @@ conditions, and reads the values of their buffer stores through their Config Acc
 reports each. A visit to setup without an edit changes no byte of "Setup"."""
 
 import re
-import uuid
+from vornvm.variables import SETUP_VARIABLE as SETUP_GUID
+from vornvm import variables
 
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
@@ -14,8 +15,7 @@ CONFIG_ACCESS = r"^Vorn setup: (\S+) of ([0-9A-F-]{36}) through Config Access: (
 MALFORMED = r"^Vorn setup: skipped the malformed forms"
 BOOTED = r"^vorn-target: booted as (\S+) with (\d+) bytes of load options$"
 
-BOARD_FORM_SET = "7B59104A-C00D-4158-87FF-F04D6396A915"
-SETUP_GUID = uuid.UUID("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9")
+BOARD_FORM_SET = str(variables.BOARD_FORM_SET).upper()
 # The board's form set and the emulator's own: platform, RAM disk, Secure Boot, TLS, and with a
 # NIC iSCSI, VLAN, IPv4, IPv6 and HTTP boot.
 AT_LEAST_FORM_SETS = 10

@@ -8,10 +8,11 @@ WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
 PAGE_SHOWN = r"^Vorn setup: page of form (\d+) of ([0-9A-F-]{36}) shown with (\d+) rows$"
-IPV4_VALUES = r"^Vorn setup: IP4_CONFIG2_IFR_NVDATA of 9B942747-154E-4D29-A436-BF7100C8B53B through Config Access: (\d+) bytes ([0-9a-f]*)$"
 ENTERING_AGAIN = r"^Vorn setup: (POST wait|graphical setup shown)"
 
 IPV4_FORM_SET = "9B942747-154E-4D29-A436-BF7100C8B53B"
+IPV4_VALUES = (rf"^Vorn setup: IP4_CONFIG2_IFR_NVDATA of {IPV4_FORM_SET} through Config Access: (\d+) bytes "
+               r"([0-9a-f]*)$")
 ADVANCED_TAB = 10010
 # The Advanced tab's rows before the form sets' rows (processor page, SATA mode, ErP), and the
 # IPv4 form set's place among the emulator's, with a NIC.

@@ -2,6 +2,7 @@
 whole screen to it at once, and the choice is the platform language at the next start."""
 
 from conftest import enter_setup, latest_tab, readme_image, region_differs, settled
+from vornvm import GLOBAL_VARIABLE
 
 LANGUAGE_BUTTON = (268, 58)
 FIRST_LANGUAGE_ROW, ROW_PITCH = (240, 76), 22
@@ -9,7 +10,6 @@ LANGUAGES = ["en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-R
 TAB_BAR = (40, 82, 800, 110)
 LIST_BOX = (208, 67, 458, 367)
 README_LANGUAGE = "ja-JP"
-GLOBAL_VARIABLE = __import__("uuid").UUID("8BE4DF61-93CA-11D2-AA0D-00E098032B8C")
 
 
 def choose_language(machine, code):

@@ -12,7 +12,6 @@ import random
 import shutil
 import subprocess
 import sys
-import uuid
 from pathlib import Path
 
 import pytest
@@ -24,6 +23,7 @@ from test_net_update import peers  # noqa: F401 (the fixture)
 from test_net_update import pytestmark as peers_needed
 from vornvm import SecureBootKeys
 from vornvm.waiting import scaled, wait_until
+from vornvm.variables import FLASH_PART as FLASH_PART_GUID
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))
@@ -33,7 +33,6 @@ pytestmark = [peers_needed, needs_peers(all(shutil.which(tool) for tool in ("ope
                                         "the signing keys need openssl and sbsign")]
 
 FLASH_DRIVER = ROOT / "build/firmware/flash_driver.efi"
-FLASH_PART_GUID = uuid.UUID("5C1E9A47-2B6D-4F30-8A95-1D7E63C204B9")  # board/board_settings.h
 MODEL = "TARNE B100Q-L"
 
 IMAGE_NAME = "TARNE4107.CAP"

@@ -10,6 +10,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import uuid
 import zipfile
 from pathlib import Path
@@ -19,6 +20,11 @@ import pytest
 from conftest import needs_peers
 from vornvm.machine import default_firmware
 from vornvm.waiting import scaled, wait_until
+from vornvm.variables import SETUP_RECORDS as FTM_GUID
+from vornvm.variables import UPDATE_REQUEST as UPDATE_GUID
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import make_cap  # noqa: E402
 
 CHECK_GUID = uuid.UUID("6E1C4B0A-93D2-4F5E-8A47-2B19C60D75E3")
 TAP = "vorntap0"
@@ -36,7 +42,7 @@ pytestmark = needs_peers(
     "the peers need root for a network namespace, and ip, dnsmasq, nginx and zip")
 
 
-FLASH_DRIVER_FILE = "97AF1D95-203C-42DE-8D6B-D13EB7E5A55A"
+FLASH_DRIVER_FILE = make_cap.FLASH_DRIVER_FILE
 
 
 def image_bytes(work: Path, size: int = 256 * 1024) -> bytes:
@@ -266,8 +272,6 @@ def test_an_entry_that_climbs_out_of_the_drive_lands_in_its_root_under_its_last_
 
 # ---- The update page, as the user reaches it from the firmware update utility --------------------
 
-UPDATE_GUID = uuid.UUID("96569704-FCF8-4D11-9972-95C0E1FF65B7")
-FTM_GUID = uuid.UUID("4034591C-48EA-4CDC-864F-E7CB61CFD0F2")
 UTILITY_SHOWN = r"^Vorn setup: flash utility shown$"
 INTERNET_MARKED = r"^Vorn setup: update from the internet marked$"
 PAGE_SHOWN = r"^Vorn setup: network update page shown$"

@@ -5,6 +5,7 @@ first page, and Escape comes back to the tab's page."""
 from PIL import ImageChops
 
 from conftest import settled
+from vornvm import variables
 
 WAIT = r"^Vorn setup: POST wait (\d+)\.(\d) s$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
@@ -12,7 +13,7 @@ TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
 PAGE_SHOWN = r"^Vorn setup: page of form (\d+) of ([0-9A-F-]{36}) shown with (\d+) rows$"
 FORM_SET = r"^Vorn setup: form set ([0-9A-F-]{36}) parsed: (\d+) pages"
 
-BOARD_FORM_SET = "7B59104A-C00D-4158-87FF-F04D6396A915"
+BOARD_FORM_SET = str(variables.BOARD_FORM_SET).upper()
 ADVANCED_TAB = 10010
 DRIVER_HEALTH_FORM = 10090  # the row after the form sets' rows
 # The Advanced tab's rows before the form sets' rows: processor page, SATA mode, ErP.

@@ -2,10 +2,9 @@
 anything boots; the right one lets the boot go on, and three wrong ones halt the machine."""
 
 import re
-import uuid
 from pathlib import Path
+from vornvm.variables import ENGINE_VARIABLE
 
-ENGINE_VARIABLE = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
 NON_VOLATILE, BOOT_SERVICE, RUNTIME = 0x1, 0x2, 0x4
 FIELD_CHARACTERS = 20
 QUIET_BOOT_SCALED = 2

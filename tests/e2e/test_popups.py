@@ -3,10 +3,9 @@ the setup driver's "POST goes on" signal with a Yes/No box, a progress box, a me
 and a timed box; the keys pressed here answer them, the trace shows each answer, and the screen
 is the POST screen again after each box."""
 
-import uuid
+from vornvm.variables import ENGINE_VARIABLE
+from vornvm.variables import POPUP_TRIAL as TRIAL_GUID
 
-TRIAL_GUID = uuid.UUID("6F1D3B52-8C4E-4A7B-9E21-5D3A7C10B468")  # board/board_settings.h
-ENGINE_VARIABLE = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
 NON_VOLATILE, BOOT_SERVICE = 0x1, 0x2
 # No passwords, and the text POST screen (quiet-boot mode 0 in the last byte).
 TEXT_POST_SCREEN = bytes(81)

@@ -16,6 +16,7 @@
 #include "forms/parse/parse_manager.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
 #include "tests/features/screen_fixture.h"
@@ -85,8 +86,7 @@ class AdvancedTest : public ScreenTest {
 
   static constexpr efi::Guid kOwnPackageMarkGuid = {
       0x1D2E3F40, 0x5162, 0x4738, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
-  static constexpr efi::Guid kOcSettingsGuid = {
-      0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
+  static constexpr const efi::Guid& kOcSettingsGuid = efi::kOcSettingsVariableGuid;
 
   efi::HiiHandle boardForms = nullptr;
 };

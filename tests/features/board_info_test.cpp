@@ -10,6 +10,7 @@
 
 #include "features/board/setup_services.h"
 #include "platform/uefi/protocols/board_sensors.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/features/advanced_fixture.h"
 
 namespace vorn::features::test {
@@ -188,8 +189,8 @@ struct HobList {
   }
 };
 
-constexpr efi::Guid kCapsule = {0x2188E6E0, 0x79F6, 0x501A, {0xB6, 0x10, 0x05, 0x09, 0xF4, 0xE3, 0x10, 0x9F}};
-constexpr efi::Guid kEfiCapsule = {0x4A3CA68B, 0x7723, 0x48FB, {0x80, 0x3D, 0x57, 0x8C, 0xC1, 0xFE, 0xC4, 0x4D}};
+constexpr const efi::Guid& kCapsule = vorn::features::kDefaultCapsuleGuid;
+constexpr const efi::Guid& kEfiCapsule = efi::kFirmwareCapsuleGuid;
 
 std::vector<uint8_t> CapsuleData(uint32_t outerHeader, uint32_t innerImageSize, size_t total) {
   std::vector<uint8_t> data(total, 0);

@@ -8,6 +8,7 @@
 #include "board/forms/board_strings.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/confirm_box.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/features/advanced_fixture.h"
 #include "toolkit/compositor/window_manager.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace offset = board::setup_offset;
 constexpr uint32_t kSetupIndex = engine::rig::kSetup;
-constexpr efi::Guid kLogGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
+constexpr const efi::Guid& kLogGuid = efi::kSetupRecordsVariableGuid;
 
 class ChangeLogTest : public AdvancedTest {
  protected:

@@ -33,6 +33,7 @@
 #include "pages/widgets/controls/one_of_control.h"
 #include "platform/uefi/protocols/board_sensors.h"
 #include "platform/uefi/protocols/graphics_output.h"
+#include "platform/uefi/protocols/platform_interfaces.h"
 #include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
 #include "tests/firmware/frame_buffer.h"
@@ -559,8 +560,7 @@ TEST_F(PinnedTest, TheFirstStartPinsTheDefaultsThatExist) {
 // listed and the boot manager's first form while no start page was asked for; the same form of
 // another form set is searched.
 TEST_F(PinnedTest, TheDefaultsPassOverTheBootManagersFirstFormUnlessAStartPageWasAsked) {
-  constexpr efi::Guid kBootManagerFormSet = {
-      0x80E1202E, 0x2697, 0x4264, {0x9C, 0xC9, 0x80, 0x76, 0x2C, 0x3E, 0x58, 0x63}};
+  constexpr const efi::Guid& kBootManagerFormSet = efi::kBootManagerFormSet;
   Open();
   const auto publish = [&](const efi::Guid& formSet) {
     return machine()

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "features/board/board_info.h"
 #include "features/usb/flash_page.h"
 #include "features/usb/screen_capture.h"
+#include "platform/uefi/hob.h"
+#include "platform/uefi/setup_variables.h"
 #include "platform/uefi/system_table.h"
 #include "tests/features/dialogs_fixture.h"
 #include "tests/features/flash_fixture.h"
@@ -18,9 +21,8 @@
 namespace vorn::features::test {
 namespace {
 
-constexpr efi::Guid kHobListGuid = {0x7739F24C, 0x93D7, 0x11D4, {0x9A, 0x3A, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
-constexpr efi::Guid kBoardItemControlGuid = {
-    0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
+constexpr const efi::Guid& kHobListGuid = efi::kHobListGuid;
+constexpr const efi::Guid& kBoardItemControlGuid = efi::kBoardItemControlGuid;
 constexpr uint32_t kNvBs = 3;
 
 // A hand-off list: the hand-off info table with the boot mode, perhaps a capsule, and the end.
@@ -45,8 +47,7 @@ struct HobList {
 // The update capsule a flash-update boot leaves in memory: the board's capsule header around an
 // EFI capsule whose image follows its own header.
 std::vector<uint8_t> UpdateCapsule(const std::vector<uint8_t>& image) {
-  constexpr efi::Guid kUpdateCapsuleGuid = {
-      0x2188E6E0, 0x79F6, 0x501A, {0xB6, 0x10, 0x05, 0x09, 0xF4, 0xE3, 0x10, 0x9F}};
+  constexpr const efi::Guid& kUpdateCapsuleGuid = vorn::features::kDefaultCapsuleGuid;
   constexpr uint32_t kHeaderSize = 32;
   std::vector<uint8_t> out(2 * kHeaderSize, 0);
   std::memcpy(&out[0], &kUpdateCapsuleGuid, sizeof kUpdateCapsuleGuid);

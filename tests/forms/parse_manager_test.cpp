@@ -1,12 +1,13 @@
 // The parse manager: the setup data's pages against the live forms, and the tables going back.
 #include "core/variables/setup_variable.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace vorn::engine::test {
 namespace {
 
-constexpr efi::Guid kBoardFormSet = {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
-constexpr efi::Guid kBoardSetupGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+constexpr const efi::Guid& kBoardFormSet = efi::kBoardFormSetGuid;
+constexpr const efi::Guid& kBoardSetupGuid = efi::kSetupVariableGuid;
 constexpr efi::Guid kChangedFormSet = {0x1A2B3C4D, 0x0003, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
 // What tests/forms/data/compiled.toml was compiled from.
 constexpr uint32_t kCompiledSampleLength = 395;

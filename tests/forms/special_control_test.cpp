@@ -51,7 +51,7 @@ constexpr Special kSpecials[] = {kBootEntry, kKeyedAction, kLegacyGroup, kDriveP
 
 constexpr efi::FormId kForm = 1;
 constexpr efi::FormId kTarget = 2;
-constexpr efi::Guid kDriveSecurityGuid = {0x3DD0DE67, 0x02D7, 0x4129, {0x91, 0x4A, 0x9F, 0x37, 0x7C, 0xC3, 0x4B, 0x0D}};
+constexpr const efi::Guid& kDriveSecurityGuid = vorn::engine::kStatusRecordGuid;
 constexpr uint32_t kDriveSecurity = Index(SetupVariable::DriveSecurity);
 constexpr uint32_t kLegacyGroupCount = Index(SetupVariable::LegacyGroupDeviceCount);
 

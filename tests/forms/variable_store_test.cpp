@@ -1,12 +1,13 @@
 // Variable stores: which record a store of a form set takes, and what a question without a known
 // store reads and writes.
 #include "core/variables/setup_variable.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace vorn::engine::test {
 namespace {
 
-constexpr efi::Guid kBoardSetupGuid = {0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+constexpr const efi::Guid& kBoardSetupGuid = efi::kSetupVariableGuid;
 constexpr efi::Guid kDriverStore = {0x5A5A0001, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 TEST(VariableStores, AQuestionWithoutAKnownStoreGetsAPrivateValueNotTheBoardsSetup) {

@@ -26,8 +26,8 @@ namespace {
 
 using namespace vorn::engine;
 
-constexpr efi::Guid kStoreGuid = {0x1A2B3C4D, 0x0002, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
-constexpr efi::Guid kListGuid = {0x1A2B3C4D, 0x00F0, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
+constexpr efi::Guid kStoreGuid = {0x1A2B3C4E, 0x0002, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
+constexpr efi::Guid kListGuid = {0x1A2B3C4E, 0x00F0, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
 constexpr uint32_t kNvBsRt = 7;
 // Widths the engine asks for: a byte, a word, a value longer than a number, a whole store.
 constexpr size_t kWidths[] = {1, 2, 16, 64};

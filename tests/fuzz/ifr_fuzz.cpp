@@ -25,7 +25,7 @@ namespace {
 
 using namespace vorn::engine;
 
-constexpr efi::Guid kListGuid = {0x1A2B3C4D, 0x00F0, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
+constexpr efi::Guid kListGuid = {0x1A2B3C4F, 0x00F0, 0x4000, {0x80, 1, 2, 3, 4, 5, 6, 7}};
 // A package's length is 24 bits.
 constexpr size_t kLargestPackage = 0xFFFFFF;
 

@@ -36,7 +36,7 @@ void Seed(BootScene& scene, const vorn::fuzz::FuzzRecord& record) {
     case Seeded::BootOrder: scene.SeedRaw(u"BootOrder", std::move(value)); break;
     case Seeded::DriverOrder: scene.SeedRaw(u"DriverOrder", std::move(value)); break;
     case Seeded::LegacyDevOrder:
-      scene.SeedRaw(u"LegacyDevOrder", std::move(value), vorn::engine::testing::kLegacyDevOrderGuid);
+      scene.SeedRaw(u"LegacyDevOrder", std::move(value), vorn::engine::kLegacyDevOrderGuid);
       break;
     case Seeded::BootNext: scene.SeedRaw(u"BootNext", std::move(value)); break;
     case Seeded::BootCurrent: scene.SeedRaw(u"BootCurrent", std::move(value)); break;

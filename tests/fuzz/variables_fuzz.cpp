@@ -26,7 +26,7 @@ namespace {
 using namespace vorn::engine;
 using Bytes8 = std::vector<uint8_t>;
 
-constexpr efi::Guid kBootFlowGuid = {0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
+constexpr const efi::Guid& kBootFlowGuid = vorn::engine::kBootFlowVariableGuid;
 constexpr uint32_t kNvBsRt = 7;
 
 // The fixed variables a record may stand for, then those outside the setup data.

@@ -10,12 +10,13 @@
 #include "features/dialogs/own_strings.h"
 #include "netupdate/client/client_protocols.h"
 #include "netupdate/screens/network_page.h"
+#include "platform/uefi/setup_variables.h"
 #include "tests/features/dialogs_fixture.h"
 
 namespace vorn::net::test {
 namespace {
 
-constexpr efi::Guid kNetworkStackGuid = {0xD1405D16, 0x7AFC, 0x4695, {0xBB, 0x12, 0x41, 0x45, 0x9D, 0x36, 0x95, 0xA2}};
+constexpr const efi::Guid& kNetworkStackGuid = efi::kNetworkStackVariableGuid;
 constexpr uint32_t kNvBs = 3;
 constexpr size_t kSetupSize = 439;
 constexpr size_t kNetworkPolicyByte = 428;

@@ -5,6 +5,7 @@
 #include "core/variables/platform_setup_variable.h"
 #include "netupdate/client/client_settings.h"
 #include "netupdate/screens/update_check.h"
+#include "platform/uefi/setup_variables.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/variable_store.h"
@@ -13,9 +14,9 @@ namespace vorn::net {
 namespace {
 
 constexpr uint32_t kNvBs = efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
-constexpr efi::Guid kNetworkStackGuid = {0xD1405D16, 0x7AFC, 0x4695, {0xBB, 0x12, 0x41, 0x45, 0x9D, 0x36, 0x95, 0xA2}};
-constexpr efi::Guid kFtmActiveGuid = {0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
-constexpr efi::Guid kEnterUpdateGuid = {0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
+constexpr const efi::Guid& kNetworkStackGuid = efi::kNetworkStackVariableGuid;
+constexpr const efi::Guid& kFtmActiveGuid = efi::kSetupRecordsVariableGuid;
+constexpr const efi::Guid& kEnterUpdateGuid = efi::kUpdateRequestVariableGuid;
 constexpr size_t kCsmPolicyByte = 422;
 constexpr size_t kNetworkPolicyByte = 428;
 

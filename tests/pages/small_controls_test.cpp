@@ -33,7 +33,7 @@ class SmallControlsTest : public control_test::ControlTest {
   }
   ~SmallControlsTest() override { engine::ResetHiiState(); }
   static constexpr efi::Guid kOwnPackageMarkGuid = {
-      0x1D2E3F40, 0x5162, 0x4738, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
+      0x1D2E3F41, 0x5162, 0x4738, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
 
   static void Draw() {
     toolkit::CWindowManager& manager = toolkit::CWindowManager::Instance();

@@ -1,4 +1,5 @@
 #include "platform/base/format.h"
+#include "platform/uefi/protocols/misc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace vorn {
 namespace {
 
-constexpr efi::Guid kGuid = {0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
+constexpr const efi::Guid& kGuid = efi::kGlobalVariableGuid;
 
 TEST(Format, ConversionsOfTheFirmwareDialect) {
   EXPECT_EQ(WideFormat(u"&OFFSET=%x&WIDTH=%x", 0x1A, 4u), u"&OFFSET=1a&WIDTH=4");

@@ -12,7 +12,7 @@
 namespace vorn::fw {
 namespace {
 
-constexpr efi::Guid kOtherAllocation = {0x11111111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
+constexpr efi::Guid kOtherAllocation = {0x11111114, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
 constexpr uint64_t kStackBase = 0x7F000000;
 constexpr uint64_t kStackLength = 0x20000;
 

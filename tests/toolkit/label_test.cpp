@@ -1,6 +1,7 @@
 // Labels, text tags and picture views: text in the nine scripts of setup, the embedded font when no
 // font is loaded, automatic sizes, repaints only when something changed, and the tag's box.
 #include "toolkit/widgets/label.h"
+#include "pages/front/gui_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace vorn::toolkit {
 namespace {
 
-constexpr efi::Guid kTestFont = {0x10131007, 0x9EDD, 0x469F, {0xA0, 0x7A, 0x6D, 0x87, 0x5C, 0x1F, 0xF8, 0x5F}};
+constexpr const efi::Guid& kTestFont = vorn::pages::kGuiFontA;
 constexpr uint32_t kInk = 0xFF000000;
 
 class LabelTest : public test::ScreenTest {

@@ -51,15 +51,16 @@ class ManifestTest(unittest.TestCase):
 
     def test_refuses_what_it_cannot_draw(self):
         head = '[picture_file]\nguid = "CC5840D2-D8EA-459E-BAF4-349AC710EBBE"\n'
+        FILE = "3DD936F6-59F7-4698-8953-8657F9AC65BB"
         cases = [
             ("missing svg", '[a]\nid = 1\nsize = [4, 4]\nsource = "gone.svg"\nrole = ""\n', "a: no drawing"),
             ("unknown family", '[a]\nid = 1\nsize = [4, 4]\nsource = "gen:nothing"\nrole = ""\n', "a: no drawing"),
             ("frames overlap", '[a]\nid = 10\nframes = 3\nsize = [4, 4]\nsource = "x.svg"\nrole = ""\n'
                                '[b]\nid = 12\nsize = [4, 4]\nsource = "x.svg"\nrole = ""\n', "b: 12 is also a"),
-            ("file twice", '[a]\nfile = "3DD936F6-59F7-4698-8953-8657F9AC65BB"\nsize = [4, 4]\nsource = "x.svg"\n'
-                           'role = ""\n[b]\nfile = "3dd936f6-59f7-4698-8953-8657f9ac65bb"\nsize = [4, 4]\n'
-                           'source = "x.svg"\nrole = ""\n', "b: 3DD936F6-59F7-4698-8953-8657F9AC65BB is also a"),
-            ("id and file", '[a]\nid = 1\nfile = "3DD936F6-59F7-4698-8953-8657F9AC65BB"\nsize = [4, 4]\n'
+            ("file twice", f'[a]\nfile = "{FILE}"\nsize = [4, 4]\nsource = "x.svg"\n'
+                           f'role = ""\n[b]\nfile = "{FILE.lower()}"\nsize = [4, 4]\n'
+                           'source = "x.svg"\nrole = ""\n', f"b: {FILE} is also a"),
+            ("id and file", f'[a]\nid = 1\nfile = "{FILE}"\nsize = [4, 4]\n'
                             'source = "x.svg"\nrole = ""\n', "a: needs exactly one of id and file"),
             ("bad size", '[a]\nid = 1\nsize = [4]\nsource = "x.svg"\nrole = ""\n', "a: size must be"),
         ]

@@ -8,7 +8,8 @@ import unittest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
 import setup_data  # noqa: E402
 
-GOOD = """\
+SETUP_GUID = "5E7A0001-0000-4000-8000-00000000A001"  # any GUID the description names once
+GOOD = f"""\
 [[form_set]]
 name = "own"
 guid = "33FD7625-2EBB-4355-A037-C0B53096D31F"
@@ -29,7 +30,7 @@ count = 3
 [[variable]]
 index = 0
 name = "Setup"
-guid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"
+guid = "{SETUP_GUID}"
 flags = ["efi_store"]
 size = 439
 """
@@ -51,8 +52,8 @@ class Refusals(unittest.TestCase):
     def test_broken_descriptions_are_refused_with_the_reason(self):
         cases = [
             ("index must be 0 to 2", GOOD.replace("index = 0", "index = 3")),
-            ("is taken by", GOOD + '[[variable]]\nindex = 0\nname = "Other"\nguid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"\n'),
-            ("under the same GUID", GOOD + '[[variable]]\nindex = 1\nname = "Setup"\nguid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"\n'),
+            ("is taken by", GOOD + f'[[variable]]\nindex = 0\nname = "Other"\nguid = "{SETUP_GUID}"\n'),
+            ("under the same GUID", GOOD + f'[[variable]]\nindex = 1\nname = "Setup"\nguid = "{SETUP_GUID}"\n'),
             ("longer than 39", GOOD.replace('name = "Setup"', 'name = "' + "N" * 40 + '"')),
             ("is no page", GOOD.replace('ref_page = "root"', 'ref_page = "nowhere"')),
             ("is no form set", GOOD.replace('form_set = "own"', 'form_set = "board"')),

@@ -10,8 +10,11 @@ import uuid
 from pathlib import Path
 
 TOOL = Path(__file__).resolve().parents[2] / "tools" / "make_cap.py"
-CAPSULE = uuid.UUID("4A3CA68B-7723-48FB-803D-578CC1FEC44D").bytes_le
-DRIVER_FILE = uuid.UUID("97AF1D95-203C-42DE-8D6B-D13EB7E5A55A").bytes_le
+sys.path.insert(0, str(TOOL.parent))
+import make_cap  # noqa: E402
+
+CAPSULE = uuid.UUID(make_cap.CAPSULE_GUID).bytes_le
+DRIVER_FILE = uuid.UUID(make_cap.FLASH_DRIVER_FILE).bytes_le
 
 
 def make(tmp_path, *args):

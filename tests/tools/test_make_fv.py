@@ -10,6 +10,8 @@ import uuid
 import pytest
 
 TOOL = pathlib.Path(__file__).resolve().parents[2] / "tools" / "make_fv.py"
+sys.path.insert(0, str(TOOL.parent))
+import make_fv  # noqa: E402
 SETUP_DATA_SUBTYPE = "FE612B72-203C-47B1-8560-A66D946EB371"
 DRIVER = "320A5CF7-0DA5-428D-B7FA-BAF4FF8EB651"
 LOGO = "1B0C7E52-6A39-4F5E-8D64-0A5E9C2B7F11"
@@ -32,7 +34,7 @@ def walk(volume):
     zero, fs_guid, length, signature, attributes, header_length, _, ext, _, revision = struct.unpack_from(
         "<16s16sQ4sIHHHBB", volume)
     assert signature == b"_FVH" and revision == 2 and ext == 0
-    assert uuid.UUID(bytes_le=fs_guid) == uuid.UUID("8C8CE578-8A3D-4F1C-9935-896185C32DD3")
+    assert uuid.UUID(bytes_le=fs_guid) == uuid.UUID(make_fv.FFS2_FILE_SYSTEM_GUID)
     assert length == len(volume)
     assert sum(struct.unpack_from(f"<{header_length // 2}H", volume)) & 0xFFFF == 0
     blocks, block_size = struct.unpack_from("<II", volume, 0x38)

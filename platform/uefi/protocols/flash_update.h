@@ -5,14 +5,14 @@
 #include <cstddef>
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/protocols/console_control.h"
 
 namespace efi {
 
 inline constexpr Guid kFlashUpdateProtocolGuid = {
     0x87D4C966, 0x0B3D, 0x486B, {0x8D, 0x53, 0xE5, 0xD1, 0xC9, 0xD8, 0x2E, 0x40}};
 // The same GUID as the console-control protocol: a platform's member 2 takes the call.
-inline constexpr Guid kFlashNotifyProtocolGuid = {
-    0xF42F7782, 0x012E, 0x4C12, {0x99, 0x56, 0x49, 0xF9, 0x43, 0x04, 0xF7, 0x21}};
+inline constexpr const Guid& kFlashNotifyProtocolGuid = kConsoleControlProtocolGuid;
 
 using FlashProgressCallback = void EFIAPI (*)();
 

@@ -134,4 +134,32 @@ struct PlatformDataPort {
   Status EFIAPI (*Read)(PlatformDataPort* self, uint32_t index, uint8_t* value);
 };
 
+// ---- Firmware version: another driver's source of the version text the POST screen shows ------------
+// Its first function answers request 18 with an ASCII text laid out as "M.mm.bbbb yyyy" (major,
+// minor, build, year).
+inline constexpr Guid kFirmwareVersionProtocolGuid = {
+    0x17843A87, 0x5EC9, 0x4AD4, {0xBE, 0x5E, 0xE9, 0xEE, 0xEA, 0x70, 0x65, 0x25}};
+inline constexpr uintptr_t kVersionTextRequest = 18;
+struct FirmwareVersionProtocol {
+  Status EFIAPI (*Query)(uintptr_t request, const char** answer);
+};
+
+// ---- Variables, event groups and form sets of the platform that the hook handlers name ---------------
+// "LastBoot" and "BbsPopupCalled".
+inline constexpr Guid kLastBootGuid = {0xB540A530, 0x6978, 0x4DA7, {0x91, 0xCB, 0x72, 0x07, 0xD7, 0x64, 0xD2, 0x62}};
+// "SetUpdateCountVar".
+inline constexpr Guid kUpdateCountGuid = {0x81C76078, 0xBFDE, 0x4368, {0x97, 0x90, 0x57, 0x09, 0x14, 0xC0, 0x1A, 0x65}};
+// Signalled once the console input devices are connected.
+inline constexpr Guid kConsoleInReadyGroup = {
+    0x1BB13967, 0x8B24, 0x411B, {0x98, 0x28, 0x18, 0xD2, 0x85, 0xA9, 0xCC, 0x4D}};
+// "PCRBitmap", the TPM's banks.
+inline constexpr Guid kPcrBitmapGuid = {0x70FFF0FF, 0xA543, 0x45B9, {0x8B, 0xE3, 0x1B, 0xDB, 0x90, 0x41, 0x20, 0x80}};
+// The platform's security form set.
+inline constexpr Guid kSecurityFormSetGuid = {
+    0x941BC855, 0xBF7E, 0x4FCB, {0x88, 0x2F, 0x7A, 0xEA, 0xD1, 0x5C, 0x9D, 0x47}};
+
+// The platform's boot manager form set.
+inline constexpr Guid kBootManagerFormSet = {
+    0x80E1202E, 0x2697, 0x4264, {0x9C, 0xC9, 0x80, 0x76, 0x2C, 0x3E, 0x58, 0x63}};
+
 }  // namespace efi
