@@ -315,7 +315,8 @@ struct ScreensRun {
   bool setupShown = false;
   int shown = 0;
   std::vector<std::string> missing;
-  bool failureSaid = false;  // a screen that could not be built said so
+  bool failureSaid = false;    // a screen that could not be built said so
+  bool traceLineLost = false;  // the allocation that failed was a trace line's
   std::vector<std::string> trace;
 };
 
@@ -328,6 +329,7 @@ ScreensRun RunScreens(uint64_t nth) {
   // The script stays for the whole run: the leaving keys go on until the driver boots.
   on.Run([&road](PowerOn& power) { return !road.Leaving(power) && road(power); });
   run.fired = nth != 0 && !on.machine.Pool().FailureArmed();
+  run.traceLineLost = run.fired && on.machine.Pool().FailedSize() == sizeof(engine::TraceRecord);
   on.machine.FailAllocation(0);
   run.booted = on.Booted();
   run.reset = !on.machine.Resets().empty();
@@ -357,7 +359,8 @@ TEST(MainRoad, ScreensWithAllocationsFailingInTurnSayTheFailureAndNeverHalt) {
     if (run.setupShown) {
       EXPECT_TRUE(run.booted || run.reset) << what << ": " << ::testing::PrintToString(run.trace);
     }
-    if (run.setupShown && !run.missing.empty()) {
+    // A screen whose own line went with the failed allocation is not a screen that failed.
+    if (run.setupShown && !run.missing.empty() && !run.traceLineLost) {
       EXPECT_TRUE(run.failureSaid) << what << ": " << run.missing.front() << " did not come and nothing said why; "
                                    << ::testing::PrintToString(run.trace);
     }
