@@ -150,6 +150,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(esp_folder ALL DEPENDS ${VORN_ESP_LOADER})
 
+# A driver the QEMU tests load through Driver#### options, so that the Driver Health page has
+# drivers to list: build/firmware/health_probe.efi.
+file(GLOB health_probe_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/health_probe/*.cpp)
+add_library(vorn_health_probe STATIC ${health_probe_sources})
+target_link_libraries(vorn_health_probe PRIVATE vorn_platform)
+vorn_image(health_probe SUBSYSTEM driver LAYERS health_probe platform)
+
 # The flash driver every firmware image carries, and a firmware image around it for the board's
 # flash utility to try: build/firmware/usb is what scripts/run puts on the default USB drive.
 file(GLOB flash_driver_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/board/flash_driver/*.cpp)

@@ -20,11 +20,11 @@ std::optional<std::vector<uint16_t>> StoredGroupEntries(Bytes stored, const Boot
   return entries;
 }
 
-// Devices of the option that its group does not list are not booted.
+// Devices of the option that its group does not list as enabled are not booted: a disabled
+// entry carries the device's index with its high byte set, so it names no device here.
 void UnlistedDevicesExclude(BbsTable& table, const BootOptionRecord& option, const std::vector<uint16_t>& entries) {
   for (const LegacyDeviceEntry& device : option.legacyDevices) {
-    const bool listed =
-        std::any_of(entries.begin(), entries.end(), [&](uint16_t e) { return EntryBbsIndex(e) == device.bbsIndex; });
+    const bool listed = std::find(entries.begin(), entries.end(), device.bbsIndex) != entries.end();
     if (!listed) table.SetPriority(device.bbsIndex, priority::kDoNotBoot);
   }
 }

@@ -237,7 +237,7 @@ void BootNowBootSelected() {
   const BootMenuSelection& selection = EngineBootMenuSelection();
   if (selection.enterSetup) return;
   const uint16_t chosen = selection.entry;
-  BootNowEntryBoot(chosen);
+  BootNowEntryBoot(chosen, true);
   const uint16_t count = BootNowEntryCount();
   for (uint16_t i = 0; i < count; ++i) {
     if (i == chosen || BootNowEntryIsDisabled(i, false, DisabledMode::ActiveBit)) continue;

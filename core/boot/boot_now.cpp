@@ -8,12 +8,15 @@
 #include "core/boot/boot_neighbours.h"
 #include "core/boot/boot_options.h"
 #include "core/boot/boot_variables.h"
+#include "core/boot/legacy_groups.h"
+#include "core/boot/legacy_order_parts.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/hii/languages.h"
 #include "core/hooks/hook_table.h"
 #include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
+#include "core/save/legacy_order_save.h"
 #include "platform/uefi/protocols/misc.h"
 #include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
@@ -26,10 +29,6 @@ constexpr uint32_t kBootCurrentAttributes =
 constexpr const efi::Guid& kBootFlowGuid = vorn::engine::kBootFlowVariableGuid;
 // A menu item with this text is hidden by the POST menu.
 constexpr efi::StringId kHiddenMenuItem = 1;
-
-// "LegacyDevOrder" groups: u32 device type, u16 length (counted from the length field), entries.
-constexpr size_t kGroupLengthOffset = 4;
-constexpr size_t kGroupEntriesOffset = 6;
 
 uint16_t EntriesOf(const BootOptionRecord& option) { return option.IsBbs() ? option.legacyDeviceCount : 1; }
 
@@ -62,21 +61,35 @@ std::optional<std::vector<BootOptionRecord*>> WalkOrder(bool inBootOrder) {
   return walk;
 }
 
-// A group of the cached "LegacyDevOrder": its entries, checked against the value's size.
+// A group of the cached "LegacyDevOrder": its entries; nothing when no whole group is at the
+// option's place.
 std::optional<std::vector<uint16_t>> CachedGroup(const BootOptionRecord& option) {
   const auto value = CachedLegacyDevOrder();
   if (!value) return std::nullopt;
-  ByteReader in(Bytes(value->data(), value->size()));
-  if (!in.Seek(option.legacyGroupOffset + kGroupLengthOffset)) return std::nullopt;
-  const auto length = in.U16();
-  if (!length || *length == 0 || *length >= value->size()) return std::nullopt;
-  std::vector<uint16_t> entries;
-  for (size_t i = 0; i < (*length - sizeof(uint16_t)) / sizeof(uint16_t); ++i) {
-    const auto entry = in.U16();
-    if (!entry) break;  // a group running past the value holds what is there
-    entries.push_back(*entry);
-  }
-  return entries;
+  const Bytes order(value->data(), value->size());
+  const auto group = LegacyGroupAt(order, option.legacyGroupOffset);
+  if (!group) return std::nullopt;
+  return GroupEntries(order, *group);
+}
+
+// The chosen legacy device goes to the front of its group in the stored "LegacyDevOrder", enabled,
+// so that it stays the group's first choice; the others keep their order behind it.
+void LegacyDeviceMoveFirst(const BootOptionRecord& option, size_t device) {
+  if (device >= option.legacyDevices.size()) return;
+  auto stored = StoredLegacyDevOrder();
+  if (!stored) return;
+  const MutableBytes order(stored->data.get(), stored->size);
+  const auto group = LegacyGroupAt(order, option.legacyGroupOffset);
+  if (!group) return;
+  const uint16_t chosen = option.legacyDevices[device].bbsIndex;
+  std::vector<uint16_t> entries = GroupEntries(order, *group);
+  const auto at = std::find_if(entries.begin(), entries.end(), [&](uint16_t e) { return EntryBbsIndex(e) == chosen; });
+  if (at == entries.end() || (at == entries.begin() && *at == chosen)) return;
+  entries.erase(at);
+  entries.insert(entries.begin(), chosen);
+  for (size_t i = 0; i < entries.size(); ++i) StoreU16(order, group->EntriesAt() + i * kLegacyEntrySize, entries[i]);
+  fw::Runtime().SetVariable(u"LegacyDevOrder", &kLegacyDevOrderGuid, stored->attributes, stored->size,
+                            stored->data.get());
 }
 
 void WriteBootCurrent(uint16_t number) {
@@ -140,12 +153,13 @@ bool BootNowEntryIsDisabled(uint64_t n, bool inBootOrder, DisabledMode mode) {
   return BootOptionIsDisabled(*entry->option, mode);
 }
 
-efi::Status BootNowEntryBoot(uint64_t n) {
+efi::Status BootNowEntryBoot(uint64_t n, bool moveFirst) {
   HookDispatch(HookId::HOOK_BOOT_NOW_BEFORE, HookStub);
   if (EngineBootOptions().boot.empty()) return status::kNotFound;
   const auto entry = BootNowEntryFind(n, false);
   if (!entry) return status::kOutOfResources;
   const BootOptionRecord& option = *entry->option;
+  if (moveFirst && option.IsBbs()) LegacyDeviceMoveFirst(option, entry->device);
   if (option.IsBbs() && efi::IsError(EngineBootNeighbours().bbsPrioritiesForDevice(option, entry->device)))
     return status::kUnsupported;
 

@@ -42,7 +42,8 @@ bool LegacyDeviceIsDisabled(const BootOptionRecord& option, uint64_t device, Dis
 
 // Boots entry n (table order): EFI_NOT_FOUND with no boot options, EFI_OUT_OF_RESOURCES past the
 // last entry, EFI_UNSUPPORTED when the legacy priorities cannot be set, else the boot's status.
-efi::Status BootNowEntryBoot(uint64_t n);
+// With `moveFirst` a legacy device chosen first becomes the first of its group in the stored order.
+efi::Status BootNowEntryBoot(uint64_t n, bool moveFirst = false);
 
 // The boot-now choice the boot menus leave behind.
 struct BootMenuSelection {

@@ -76,14 +76,14 @@ Result<void> LegacyDevOrderFromDefaults(VarCacheEntry& order, Bytes defaults) {
     const Bytes group = GroupBytes(defaults, *match);
     rebuilt.insert(rebuilt.end(), group.begin(), group.end());
   }
+  // The stored order marks disabled devices in the entries themselves, as the defaults do: the two
+  // are compared in that form, before the cache's placeholders go in.
+  const auto stored = StoredLegacyDevOrder();
+  const bool changed =
+      stored && (stored->size > rebuilt.size() || std::memcmp(stored->data.get(), rebuilt.data(), stored->size) != 0);
   DisabledToPlaceholders(MutableBytes(rebuilt), EngineBootOptions().bootPlaceholder);
   order = TRY(VarCacheEntry::CopyOf(Bytes(rebuilt)));
-
-  if (const auto stored = StoredLegacyDevOrder()) {
-    const Bytes now = order.View();
-    if (stored->size > now.size() || std::memcmp(stored->data.get(), now.data(), stored->size) != 0)
-      SignalProtocolGuid(kBootOrderChangedSignal);
-  }
+  if (changed) SignalProtocolGuid(kBootOrderChangedSignal);
   return Ok();
 }
 

@@ -254,8 +254,9 @@ static_assert(offsetof(VariableRecord, size) == 120);
 // Keyed by the GUID of the variable that a special control's hidden condition tests.
 namespace special_flag {
 inline constexpr uint8_t kActionByKind = 0x01;
-inline constexpr uint8_t kBootVolumeFile = 0x02;  // boot the volume file named by the key GUID
-inline constexpr uint8_t kBootFilePath = 0x04;    // boot one of the '|'-separated paths
+inline constexpr uint8_t kBootVolumeFile = 0x02;   // boot the volume file named by the key GUID
+inline constexpr uint8_t kBootFilePath = 0x04;     // boot one of the '|'-separated paths
+inline constexpr uint8_t kNotifyListBuild = 0x08;  // tell the driver when its list's rows are built
 }  // namespace special_flag
 
 enum class SpecialKind : uint32_t {

@@ -106,7 +106,7 @@ void BootEntry(uint16_t entry) {
   pages::GuiPointerHide();
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup boots entry %u\n",
                             unsigned(entry));
-  const efi::Status booted = engine::BootNowEntryBoot(entry);
+  const efi::Status booted = engine::BootNowEntryBoot(entry, true);
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot menu popup back from entry %u (%r)\n",
                             unsigned(entry), booted);
   pages::GuiPointerShow();

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "core/boot/boot_options.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/trace/trace.h"
 #include "core/util/text.h"
+#include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_state.h"
 #include "features/dialogs/dialog_fit.h"
@@ -195,6 +197,50 @@ std::u16string Line(const ControlRecord& control, const std::u16string& before, 
   return line;
 }
 
+// ---- The priority lists ---------------------------------------------------------------------------
+// A boot or driver priority list is one row an order slot, each on a copy of one template question
+// that the compared questions leave out; its changes are listed slot by slot, by the options' names.
+
+constexpr uint16_t kListTemplate = 0xFFFF;
+
+std::vector<uint16_t> OrderIn(uint32_t index, Values from) {
+  auto working = engine::VarCacheCopyOut(index);
+  if (!working) return {};
+  std::vector<uint16_t> order(working->Size() / sizeof(uint16_t));
+  const Location at{index, 0, uint16_t(order.size() * sizeof(uint16_t))};
+  ReadValue(at, from, MutableBytes(reinterpret_cast<uint8_t*>(order.data()), at.width));
+  return order;
+}
+
+std::u16string OptionName(bool boot, uint16_t number) {
+  const engine::BootOptionTables& tables = engine::EngineBootOptions();
+  if (number == (boot ? tables.bootPlaceholder : tables.driverPlaceholder))
+    return engine::HiiStringGet(engine::EnginePackage(), strings::kDisabled).value_or(u"");
+  const engine::BootOptionRecord* option = boot ? engine::BootOptionFind(number) : engine::DriverOptionFind(number);
+  if (option == nullptr) return WideFormat(u"%04X", unsigned(number));
+  // A disk's size label ends in a blank, which the brackets would show.
+  const size_t last = option->description.find_last_not_of(u' ');
+  return last == std::u16string::npos ? std::u16string() : option->description.substr(0, last + 1);
+}
+
+void OrderChanges(const ControlRecord& control, std::vector<std::u16string>& lines) {
+  if (control.Type() != EngineControlType::OneOf || engine::ControlGetSpecialKind(control) != kListTemplate) return;
+  const bool boot = control.variableIndex == engine::Index(engine::SetupVariable::BootOrder);
+  if (!boot && control.variableIndex != engine::Index(engine::SetupVariable::DriverOrder)) return;
+  if (!Taken().taken) return;
+  const auto prompt = engine::HiiStringGet(control.hiiHandle, control.promptToken);
+  if (!prompt) return;
+  const std::vector<uint16_t> before = OrderIn(control.variableIndex, Values::Snapshot);
+  const std::vector<uint16_t> after = OrderIn(control.variableIndex, Values::Working);
+  for (size_t slot = 0; slot < std::min(before.size(), after.size()); ++slot) {
+    if (before[slot] == after[slot]) continue;
+    std::u16string line = WideFormat(u"%s [%s]->[%s]", TrimLeft(WideFormat(*prompt, unsigned(slot + 1))),
+                                     OptionName(boot, before[slot]), OptionName(boot, after[slot]));
+    if (line.size() > kLogLineLength) line.resize(kLogLineLength);
+    lines.push_back(std::move(line));
+  }
+}
+
 void AppendText(std::vector<uint8_t>& out, std::u16string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   out.insert(out.end(), bytes, bytes + text.size() * sizeof(char16_t));
@@ -331,6 +377,7 @@ std::vector<std::u16string> ChangeLogDiff() {
     if (page == nullptr || !PageCompared(*page)) continue;
     for (uint32_t c = 0; c < forms.ControlCount(p); ++c) {
       const ControlRecord* control = forms.Control(p, c);
+      if (control != nullptr) OrderChanges(*control, lines);
       if (control == nullptr || !ControlCompared(*control)) continue;
       const auto change = Change(*control);
       if (!change) continue;

@@ -46,7 +46,6 @@ void FpPanelBootOrder(ItemDescriptor&, const PageEvent&);
 void FpPanelBbsMenu(ItemDescriptor&, const PageEvent&);
 void FpBootOrderBack(ItemDescriptor&, const PageEvent&);
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent&);
-void FpBbsEntry(ItemDescriptor&, const PageEvent&);
 void FpPanelsReordered(ItemDescriptor&, const PageEvent&);
 
 constexpr pages::ElementId kPanelArea = 42;
@@ -325,13 +324,6 @@ void FpPanelsReordered(ItemDescriptor&, const PageEvent& event) {
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: front page panels in order %a\n",
                             LayoutText().c_str());
 }
-void FpBbsEntry(ItemDescriptor& descriptor, const PageEvent& event) {
-  if (!IsActivation(event) || !descriptor.payload) return;
-  const auto* entry = descriptor.payload->As<pages::OrderItemPayload>();
-  if (entry == nullptr) return;
-  const pages::BootScope screenKept;
-  (void)engine::BootNowEntryBoot(entry->tag);
-}
 
 }  // namespace
 
@@ -406,8 +398,8 @@ void FpBuildBbsMenu() {
     for (uint16_t entry = 0; entry < count; ++entry) {
       std::optional<std::u16string> name = engine::BootNowEntryName(entry, false);
       if (!name) continue;
+      // The page event callback boots an entry of this role when it is activated.
       auto item = OrderedItem(NodeKind::Submenu, kBbsEntryNode, pages::role::kBootDeviceEntry, entry, std::move(*name));
-      item->descriptor->payload->followUp = FpBbsEntry;
       pages::PageItemAppendChild(*list, std::move(item));
     }
   }

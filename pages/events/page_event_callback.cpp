@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <span>
 
+#include "core/boot/boot_now.h"
 #include "core/setup_data/records.h"
 #include "forms/logic/driver_callback.h"
 #include "forms/records/form_tables.h"
 #include "forms/values/question_values.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/events/boot_scope.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/engine_commit.h"
 #include "pages/events/event_roles.h"
@@ -222,6 +224,16 @@ void RefreshShown() {
   }
 }
 
+// An entry of the boot-device menu boots its boot-now entry, a legacy device moved to the front of
+// its group; the screen and the main page come back when the boot returns.
+void BootDeviceEntryBoot(ItemDescriptor& descriptor) {
+  const auto* entry = descriptor.payload->As<OrderItemPayload>();
+  if (entry == nullptr) return;
+  engine::EngineBootMenuSelection().entry = entry->tag;
+  const BootScope screenKept;
+  static_cast<void>(engine::BootNowEntryBoot(entry->tag, true));
+}
+
 void ActivateElement(ItemDescriptor& descriptor, const PageEvent& event) {
   const SubKind kind = descriptor.subKind;
   DialogStores& stores = GuiDialogStores();
@@ -261,6 +273,9 @@ void ActivateElement(ItemDescriptor& descriptor, const PageEvent& event) {
     FollowUpWord(descriptor, event);
   } else if (kind == role::kBootOrderList) {
     StoreOrder(stores.pendingBootOrder, event);
+    FollowUpWord(descriptor, event);
+  } else if (kind == role::kBootDeviceEntry) {
+    BootDeviceEntryBoot(descriptor);
     FollowUpWord(descriptor, event);
   } else {
     FollowUpWord(descriptor, event);

@@ -92,7 +92,7 @@ bool TypedAction(engine::ControlRecord& control, ItemDescriptor& descriptor, uin
     case SpecialKind::BootEntry: {
       if (BootingRefused() || NoBootAllowed()) return true;
       BootScope scope;
-      (void)engine::BootNowEntryBoot(value);
+      (void)engine::BootNowEntryBoot(value, true);
       return true;
     }
     case SpecialKind::KeyedAction: RunKeyedAction(value, descriptor); return true;

@@ -69,6 +69,11 @@ class BoardTest : public ::testing::Test {
   void SetUp() override { previous_ = hw::Install(&console); }
   void TearDown() override { hw::Install(previous_); }
 
+  void InstallRouter(Router& router) {
+    efi::Handle handle = nullptr;
+    ASSERT_EQ(machine.Install(&handle, efi::kRscHandlerProtocolGuid, &router.protocol), efi::status::kSuccess);
+  }
+
   void RemoveFirmwareStatusCodeProtocol() {
     auto handles = fw::LocateHandles(efi::kStatusCodeRuntimeProtocolGuid).value();
     ASSERT_EQ(machine.Uninstall(handles[0], efi::kStatusCodeRuntimeProtocolGuid,
@@ -85,8 +90,7 @@ class BoardTest : public ::testing::Test {
 
 TEST_F(BoardTest, TraceTextsReachTheDebugConsoleThroughTheRouterWhileTheRouteLives) {
   Router router;
-  efi::Handle handle = nullptr;
-  ASSERT_EQ(machine.Install(&handle, efi::kRscHandlerProtocolGuid, &router.protocol), efi::status::kSuccess);
+  InstallRouter(router);
   {
     const auto route = RouteTraceToDebugConsole();
     ASSERT_TRUE(route);
@@ -128,8 +132,7 @@ void SignalExitBootServices() {
 // board's code, which lived in boot-services memory, once the firmware has handed over.
 TEST_F(BoardTest, TheRouterStopsCallingTheBoardWhenBootServicesEnd) {
   Router router;
-  efi::Handle handle = nullptr;
-  ASSERT_EQ(machine.Install(&handle, efi::kRscHandlerProtocolGuid, &router.protocol), efi::status::kSuccess);
+  InstallRouter(router);
   const auto route = RouteTraceToDebugConsole();
   ASSERT_TRUE(route);
   ASSERT_NE(Router::listener, nullptr);

@@ -96,6 +96,17 @@ TEST(BootNow, BootingALegacyEntryPutsItsDeviceFirst) {
   };
   EXPECT_EQ(BootNowEntryBoot(2), efi::status::kNotFound);  // no legacy BIOS to boot with
   EXPECT_EQ(firstDevice, 6u);
+
+  // Chosen from a boot menu, the device also becomes its group's first in the stored order, enabled
+  // even when the user had disabled it; the other devices keep their order behind it.
+  const std::vector<uint8_t> stored = {2, 0, 0, 0, 8, 0, 7, 0, 5, 0, 6, 0xFF};
+  scene.SeedRaw(u"LegacyDevOrder", stored, kLegacyDevOrderGuid);
+  tables.boot[1] = BbsGroup(2, 0, {{7, u"c"}, {5, u"a"}, {6, u"b"}});
+  EXPECT_EQ(BootNowEntryBoot(3), efi::status::kNotFound);
+  EXPECT_EQ(scene.machine.Variables().Read(u"LegacyDevOrder", kLegacyDevOrderGuid), stored) << "not asked to move";
+  EXPECT_EQ(BootNowEntryBoot(3, true), efi::status::kNotFound);
+  EXPECT_EQ(scene.machine.Variables().Read(u"LegacyDevOrder", kLegacyDevOrderGuid),
+            (std::vector<uint8_t>{2, 0, 0, 0, 8, 0, 6, 0, 7, 0, 5, 0}));
   EngineBootNeighbours().bbsPrioritiesForDevice = [](const BootOptionRecord&, size_t) {
     return efi::status::kNotFound;
   };

@@ -7,8 +7,10 @@
 #include "core/boot/legacy_bios.h"
 #include "core/boot/legacy_device_order.h"
 #include "core/save/legacy_order_save.h"
+#include "core/save/save_signals.h"
 #include "core/variables/var_cache_state.h"
 #include "tests/core/boot_scene.h"
+#include "tests/core/engine_rig.h"
 #include "tests/core/security_scene.h"
 #include "tests/firmware/legacy_bios.h"
 #include "tests/firmware/simulated_hardware.h"
@@ -242,7 +244,7 @@ TEST_F(LegacyOrder, PrioritiesNumberTheGroupAndKeepOtherDevicesFromBooting) {
   ASSERT_EQ(BbsPrioritiesFromList(option, nullptr, 0), efi::status::kSuccess);
   EXPECT_EQ(bios.Priority(2), 0);
   EXPECT_EQ(bios.Priority(0), 1);
-  EXPECT_EQ(bios.Priority(1), efi::bbs_priority::kUnprioritized);  // disabled
+  EXPECT_EQ(bios.Priority(1), efi::bbs_priority::kDoNotBoot);  // disabled by the user
   EXPECT_EQ(bios.Priority(3), efi::bbs_priority::kDoNotBoot);
   EXPECT_EQ(bios.Priority(4), efi::bbs_priority::kLowest);
 
@@ -280,6 +282,16 @@ TEST_F(LegacyOrder, DefaultOrdersAreAlignedWithTheCurrentGroups) {
   VarCacheEntry order = VarCacheEntry::CopyOf(Bytes(StoredOrder())).value();
   ASSERT_TRUE(LegacyDevOrderFromDefaults(order, Bytes(Order({{kHardDisk, {1 | kDisabled, 0}}}))));
   EXPECT_EQ(rig::View(order.View()), Order({{kHardDisk, {0x7777, 0}}}));
+
+  // Only a default that differs from the stored order, disabled devices and all, tells the
+  // others the order changed.
+  rig::SignalCounter orderChanged(kBootOrderChangedSignal);
+  SeedOrder({{kHardDisk, {0, 1 | kDisabled}}});
+  ASSERT_TRUE(LegacyDevOrderFromDefaults(order, Bytes(Order({{kHardDisk, {0, 1 | kDisabled}}}))));
+  EXPECT_EQ(rig::View(order.View()), Order({{kHardDisk, {0, 0x7777}}}));
+  EXPECT_EQ(orderChanged.Count(), 0) << "the default is what is stored";
+  ASSERT_TRUE(LegacyDevOrderFromDefaults(order, Bytes(Order({{kHardDisk, {1 | kDisabled, 0}}}))));
+  EXPECT_EQ(orderChanged.Count(), 1);
 }
 
 }  // namespace

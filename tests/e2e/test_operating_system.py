@@ -9,18 +9,16 @@ kernel fault in memory it has taken back."""
 
 from __future__ import annotations
 
-import gzip
 import os
 import re
 import shutil
 import struct
-import subprocess
 from pathlib import Path
 
 import pytest
 
 from conftest import needs_peers
-from vornvm import GLOBAL_VARIABLE, TraceLog, wait_until
+from vornvm import GLOBAL_VARIABLE, TraceLog, disks, wait_until
 from vornvm.variables import ENGINE_VARIABLE
 
 SYSTEMD_BOOT = Path("/usr/lib/systemd/boot/efi/systemd-bootx64.efi")
@@ -38,7 +36,8 @@ BOOTING = r"^Vorn setup: booting Boot([0-9a-f]{4})$"
 USER_SPACE = r"^vorn-os: user space$"
 POWERING_OFF = r"^vorn-os: powering off$"
 # What the kernel says when it faults: in firmware code it no longer maps, or anywhere else.
-KERNEL_FAULTS = re.compile(r"Kernel panic|BUG: |Oops|efi: EFI Runtime Services are disabled|general protection")
+KERNEL_FAULTS = re.compile(r"Kernel panic|BUG: |Oops|general protection|EFI Runtime Services are disabled|"
+                           r"disabled EFI Runtime Services")
 OS_TIMEOUT = 300.0
 
 INIT = """#!/bin/busybox sh
@@ -51,7 +50,7 @@ mount -t efivarfs efivarfs /sys/firmware/efi/efivars
 echo "vorn-os: user space"
 variables=/sys/firmware/efi/efivars
 for name in BootCurrent BootOrder; do
-  echo "vorn-os: $name $(od -An -v -tx1 $variables/$name-{glob} | tr -d ' \\n')"
+  echo "vorn-os: $name $(od -An -v -tx1 $variables/$name-{global_variable} | tr -d ' \\n')"
 done
 for file in $variables/*; do echo "vorn-os: variable ${{file##*/}}"; done
 echo "vorn-os: powering off"
@@ -66,16 +65,11 @@ def make_initramfs(folder: Path, kernel: Path) -> Path:
         (root / sub).mkdir(parents=True, exist_ok=True)
     shutil.copy(BUSYBOX, root / "bin" / "busybox")
     release = kernel.name.removeprefix("vmlinuz-")
-    module = next(Path(f"/lib/modules/{release}/kernel/fs").rglob("efivarfs.ko*"))
+    module = next(Path(f"/lib/modules/{release}/kernel/fs").rglob("efivarfs.ko"))
     shutil.copy(module, root / "modules" / "efivarfs.ko")
-    (root / "init").write_text(INIT.format(glob=str(GLOBAL_VARIABLE)))
+    (root / "init").write_text(INIT.format(global_variable=GLOBAL_VARIABLE))
     os.chmod(root / "init", 0o755)
-    listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
-    archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
-                             check=True).stdout
-    image = folder / "initramfs.img"
-    image.write_bytes(gzip.compress(archive, compresslevel=1))
-    return image
+    return disks.make_initramfs(root, folder / "initramfs.img")
 
 
 @pytest.fixture
@@ -139,4 +133,5 @@ def test_debians_kernel_boots_through_systemd_boot_reads_the_variables_and_power
     assert not stored.attributes & RUNTIME_ACCESS
     listed = [m.group(1) for m in (re.search(r"^vorn-os: variable (\S+)$", line) for line in serial.lines()) if m]
     assert f"BootOrder-{GLOBAL_VARIABLE}" in listed
-    assert not [name for name in listed if name.startswith(PASSWORD_VARIABLE)], listed
+    # Nothing under the engine's GUID, where the user defaults keep their copy of the passwords too.
+    assert not [name for name in listed if name.endswith(str(ENGINE_VARIABLE))], listed

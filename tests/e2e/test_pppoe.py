@@ -9,7 +9,6 @@ guest's serial console."""
 
 from __future__ import annotations
 
-import gzip
 import os
 import shutil
 import socket
@@ -20,6 +19,7 @@ from pathlib import Path
 import pytest
 
 from conftest import needs_peers
+from vornvm import disks
 from vornvm.waiting import scaled, wait_until
 
 CHECK_GUID = uuid.UUID("3F6A2D81-5B7C-4E19-9C2E-61D40B8A37F5")
@@ -116,12 +116,7 @@ def make_initramfs(folder: Path, auth: str) -> Path:
                                            dns=DNS_ADDRESS, fallback=FALLBACK_DNS, update=UPDATE_ADDRESS,
                                            host=UPDATE_HOST))
     os.chmod(root / "init", 0o755)
-    listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
-    archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
-                             check=True).stdout
-    image = folder / "initramfs.cpio.gz"
-    image.write_bytes(gzip.compress(archive, compresslevel=1))
-    return image
+    return disks.make_initramfs(root, folder / "initramfs.cpio.gz")
 
 
 def free_port() -> int:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "board/forms/board_strings.h"
+#include "core/boot/boot_options.h"
+#include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/confirm_box.h"
 #include "platform/uefi/setup_variables.h"
@@ -56,6 +58,25 @@ TEST_F(ChangeLogTest, ChangedQuestionsAreListedOnceWithTheirOldAndNewTexts) {
   EXPECT_EQ(lines[0], Prompt(board::text::kOwnerName) + u" [Vorn]->[Ben]");
   EXPECT_EQ(lines[1], Prompt(board::text::kCpuRatio) + u" [0]->[42]");
   EXPECT_EQ(lines[2], Prompt(board::text::kSvmMode) + u" [Enabled]->[Disabled]");
+}
+
+// The boot priorities are rows of one template question: each slot whose option changed is a line
+// of its own, by the options' names.
+TEST_F(ChangeLogTest, AChangedBootPriorityIsListedByItsSlotAndOptions) {
+  Open();
+  engine::BootOptionTables& tables = engine::EngineBootOptions();
+  tables.boot = {engine::BootOptionRecord{.number = 0, .description = u"disk A"},
+                 engine::BootOptionRecord{.number = 3, .description = u"disk C"}};
+  tables.bootPlaceholder = 0xFFFF;
+  const uint32_t bootOrder = engine::Index(engine::SetupVariable::BootOrder);
+  const uint16_t third = 3, placeholder = 0xFFFF;
+  ASSERT_TRUE(engine::VarCacheSetValue(bootOrder, 4, AsBytes(&third, sizeof third)).ok());
+  ASSERT_TRUE(engine::VarCacheSetValue(bootOrder, 2, AsBytes(&placeholder, sizeof placeholder)).ok());
+  const auto lines = ChangeLogDiff();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"Boot Option #2 [disk A]->[Disabled]");
+  EXPECT_EQ(lines[1], u"Boot Option #3 [disk A]->[disk C]");
+  tables = engine::BootOptionTables{};
 }
 
 TEST_F(ChangeLogTest, TheSummaryListsTheChangesOrSaysThereAreNone) {

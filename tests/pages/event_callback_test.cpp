@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/boot/boot_neighbours.h"
+#include "core/boot/boot_now.h"
+#include "core/boot/boot_options.h"
+#include "core/save/legacy_order_save.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
+#include "platform/services/load_option.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/forms/logic_fixture.h"
 #include "toolkit/app/toolkit_teardown.h"
@@ -116,6 +123,36 @@ TEST_F(EventCallbackTest, EachKindOfValueReachesTheCacheAndItsDriver) {
   Commit(0, uint64_t{1});
   EXPECT_EQ(rig.Value(kMode, 1), Bytes8{0});
   EXPECT_EQ(Row(1).descriptor->state, ItemState::Normal);
+}
+
+// An entry of the boot-device menu boots its boot-now entry as the menu's choice, moving a legacy
+// device to the front of its group, and the page comes back afterwards.
+TEST_F(EventCallbackTest, ABootDeviceEntryBootsItsEntryWithTheDeviceFirst) {
+  const uint8_t bbsHardDisk[] = {2, 0, 0, 0, 0};
+  BootOptionRecord group{.number = 2,
+                         .attributes = fw::load_option_attribute::kActive,
+                         .description = u"group",
+                         .devicePath = testfw::Path({testfw::Node(efi::device_path::kBbs, efi::device_path::kBbsBbs101,
+                                                                  bbsHardDisk, sizeof bbsHardDisk)})};
+  group.legacyDeviceCount = 2;
+  group.legacyDevices = {{5, u"a"}, {6, u"b"}};
+  EngineBootOptions().boot = {group};
+  const BootNeighbours neighbours = EngineBootNeighbours();
+  EngineBootNeighbours().bbsPrioritiesForDevice = [](const BootOptionRecord&, size_t) { return efi::status::kSuccess; };
+  rig.machine.Variables().Seed(u"LegacyDevOrder", kLegacyDevOrderGuid, 7, {2, 0, 0, 0, 6, 0, 5, 0, 6, 0});
+
+  ItemDescriptor entry;
+  entry.itemClass = ItemClass::TemplateElement;
+  entry.subKind = role::kBootDeviceEntry;
+  entry.payload = std::make_unique<ElementPayload>();
+  entry.payload->extra = OrderItemPayload{.tag = 1, .name = u"b"};
+  PageEventCallback(&entry, PageEvent::Of(EventCode::Activate));
+  EXPECT_EQ(EngineBootMenuSelection().entry, 1);
+  EXPECT_EQ(rig.machine.Variables().Read(u"LegacyDevOrder", kLegacyDevOrderGuid),
+            (std::vector<uint8_t>{2, 0, 0, 0, 6, 0, 6, 0, 5, 0}));
+  EXPECT_EQ(GuiShownPage(), list.get()) << "the page is shown again";
+  EngineBootOptions() = BootOptionTables{};
+  EngineBootNeighbours() = neighbours;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 """Disk images for the machine, made with Debian's tools as an ordinary user.
 
 The default disk is a GPT disk with one EFI system partition; the USB drive is a FAT file system
-without a partition table, filled from a folder.
+without a partition table, filled from a folder. An initramfs for a guest kernel is packed from a
+folder too.
 """
 
 from __future__ import annotations
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -64,3 +66,12 @@ def make_usb_drive(path: Path, source: Path) -> None:
     content = sum(f.stat().st_size for f in Path(source).rglob("*") if f.is_file())
     size = max(32 * MIB, (content * 5 // 4 + 8 * MIB + MIB - 1) // MIB * MIB)
     _make_fat(Path(path), size, "VORN USB", Path(source))
+
+
+def make_initramfs(root: Path, path: Path) -> Path:
+    """A gzipped cpio archive (the kernel's "newc" format) of the folder's contents."""
+    listing = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
+    archive = subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listing, capture_output=True,
+                             check=True).stdout
+    Path(path).write_bytes(gzip.compress(archive, compresslevel=1))
+    return Path(path)
