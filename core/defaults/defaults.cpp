@@ -180,9 +180,12 @@ Result<void> SetupDataPrepare() {
     TRY(VarCacheLoad(&state.standard));
     FormCallbackSweep(efi::browser_action::kRetrieve);
 
+    // What is stored decides: with the variable absent the cache holds its 81-byte default, and
+    // without this write every boot would come this way again.
     const VarCacheEntry* engineSetup = state.working.At(kEngineSetup);
-    if (engineSetup == nullptr || engineSetup->Size() > kPasswordFieldsSize) return Ok();
-    VarCacheEntry full = TRY(VarCacheEntry::Zeroed(kEngineSetupSize));
+    if (engineSetup == nullptr) return Ok();
+    if (auto stored = VarReadByIndex(kEngineSetup); stored && stored->Size() > kPasswordFieldsSize) return Ok();
+    VarCacheEntry full = TRY(VarCacheEntry::Zeroed(std::max(kEngineSetupSize, engineSetup->Size())));
     if (engineSetup->HasData()) std::memcpy(full.Data(), engineSetup->Data(), engineSetup->Size());
     TRY(VarWriteByIndex(kEngineSetup, full.View()));
     VarCacheEntryReload(*state.standard.At(kEngineSetup), kEngineSetup);

@@ -13,6 +13,7 @@
 #include "core/passwords/security_links.h"
 #include "core/passwords/setup_passwords.h"
 #include "core/platform/platform_state.h"
+#include "core/post/boot_flow.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_neighbours.h"
 #include "core/post/post_popups.h"
@@ -27,6 +28,7 @@
 #include "forms/browser/form_browser.h"
 #include "forms/browser/setup_enter.h"
 #include "forms/health/driver_health.h"
+#include "forms/logic/driver_callback.h"
 #include "forms/logic/form_logic.h"
 #include "forms/parse/engine_links.h"
 #include "forms/parse/parse_manager.h"
@@ -149,26 +151,38 @@ efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system) {
   ReportStart();
   InstallEngineProtocols();
   if (auto watched = ConsoleNotificationsRegister(); !watched) {
+    const efi::Handle engineHandle = EnginePostServices().handle;
     PostServicesUninstall();
+    // An engine that cannot start leaves SendForm to the browser it replaced.
+    FormBrowser2Withdraw(engineHandle);
     return watched.status();
   }
   return status::kSuccess;
 }
 
 efi::Status EngineTeardown(efi::Status status) {
+  RefreshEventsClose();
+  // The drivers hear that their forms close while their values are still cached.
+  if (FormsParsed()) CallbacksInvokeAll(efi::browser_action::kFormClose);
+  VarCacheFreeWorking();
   HiiParseRelease();
+  ReleaseCachedPlatformLanguage();
+  ClearConsole();
+  return status;
+}
+
+void EngineRelease() {
+  EngineTeardown(status::kSuccess);
   FormLogicRelease();
   DriverHealthRelease();
   BootStateRelease();
   DriveSecurityRelease();
   PostPopupsRelease();
+  BootFlowMessageRelease();
   PlatformHookStateRelease();
   LegacyBiosForget();
-  VarCacheFreeWorking();
-  ReleaseCachedPlatformLanguage();
-  ClearConsole();
+  EngineFormBrowser().replaced.clear();
   hw::StopForwardingToBoardRegisters();
-  return status;
 }
 
 }  // namespace vorn::engine

@@ -11,8 +11,13 @@ namespace vorn::engine {
 // torn down first.
 efi::Status EngineEntry(efi::Handle image, efi::SystemTable* system);
 
-// Releases what the engine holds and leaves the console cleared; returns `status` unchanged, so
-// that a failing caller can return its result. Harmless when repeated.
+// Lets the parsed forms go (their refresh events closed, their drivers told the forms close) with
+// the working cache and the cached language, and leaves the console cleared; returns `status`
+// unchanged, so that a failing caller can return its result. Harmless when repeated. What the
+// boot and a later setup need (the form logic, the boot tables, the engine's protocols) stays.
 efi::Status EngineTeardown(efi::Status status);
+
+// Everything the engine holds, for a driver that is done for good: the teardown and the rest.
+void EngineRelease();
 
 }  // namespace vorn::engine

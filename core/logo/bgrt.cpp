@@ -138,11 +138,12 @@ Result<fw::PoolPtr<uint8_t>> BgrtImageCapture() {
 Result<void> BgrtInstall(fw::PoolPtr<uint8_t> image, uint32_t x, uint32_t y, bool displayed) {
   efi::AcpiTableProtocol* acpi = TRY(AcpiTables());
   BgrtInstallation& installed = EngineBgrt();
-  if (installed.table != nullptr) BgrtRemove();
   auto table = TRY(fw::PoolNew<BgrtTable>(sizeof(BgrtTable)));
   *table = BgrtBuild(image.get(), x, y, displayed);
   uintptr_t key = 0;
+  // The table the operating system would find stays until its successor is in place.
   TRY_STATUS(acpi->InstallAcpiTable(acpi, table.get(), sizeof(BgrtTable), &key));
+  if (installed.table != nullptr) BgrtRemove();
   installed.table = table.release();
   installed.key = key;
   (void)image.release();  // the operating system reads it through the table

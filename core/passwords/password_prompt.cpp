@@ -11,6 +11,7 @@
 #include "core/passwords/setup_passwords.h"
 #include "core/post/key_poll.h"
 #include "core/post/post_screen.h"
+#include "core/post/post_services.h"
 #include "core/screen/screen_buffer.h"
 #include "core/screen/text_layout.h"
 #include "core/trace/trace.h"
@@ -50,8 +51,9 @@ constexpr char16_t kBackspace = u'\b';
 constexpr char16_t kFirstPrintable = u' ';
 constexpr char16_t kLastPrintable = u'~';
 
+// Through the same road as the other popups, so that an override has the engine's values first.
 efi::PostOverrideProtocol* Override() {
-  auto override = fw::LocateProtocol<efi::PostOverrideProtocol>(efi::kPostOverrideProtocolGuid);
+  auto override = PostOverrideLocate();
   return override ? *override : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "core/passwords/password_prompt.h"
 #include "core/passwords/setup_passwords.h"
 #include "core/platform/platform_state.h"
+#include "core/post/post_services.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/post_override.h"
 
@@ -24,7 +25,7 @@ bool PostCheckWaived() {
 // Asks for a password with three tries, through the POST override when there is one.
 SetupAccessLevel Prompt(uintptr_t overrideMode) {
   uint32_t tries = kPasswordTries;
-  auto override = fw::LocateProtocol<efi::PostOverrideProtocol>(efi::kPostOverrideProtocolGuid);
+  auto override = PostOverrideLocate();
   if (!override) return PasswordPrompt(tries);
   uintptr_t overrideTries = tries;
   const auto level = SetupAccessLevel((*override)->PasswordPrompt(overrideMode, &overrideTries, 0));

@@ -4,17 +4,27 @@
 #include <iterator>
 
 #include "core/boot/boot_device.h"
+#include "core/hii/hii_strings.h"
 #include "core/logo/post_logos.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
+#include "core/post/post_screen.h"
+#include "core/screen/screen_buffer.h"
 #include "core/setup_data/setup_data.h"
 #include "core/util/events.h"
+#include "forms/text/ui_message_box.h"
+#include "platform/services/firmware.h"
 #include "platform/services/variables.h"
+#include "platform/uefi/protocols/console.h"
 
 namespace vorn::engine {
 namespace {
 
 constexpr uint32_t kBootFlowAttributes = efi::variable_attribute::kBootServiceAccess;
+// The screen a console that cannot tell its size is taken to have.
+constexpr uintptr_t kDefaultColumns = 80;
+constexpr uintptr_t kDefaultRows = 24;
+constexpr uint64_t k100nsPerSecond = 10'000'000;
 
 // Signalled when the removable-media file was tried on every volume, before the default file.
 constexpr efi::Guid kDefaultFileTriedSignal = {
@@ -39,23 +49,75 @@ efi::Status PlatformKeyCallback(const BootFlowEntry&) {
 
 // In search order; the first row whose value matches wins.
 constexpr BootFlowEntry kBootFlowTable[] = {
-    {boot_flow::kNone, 0, 0, 0, false, true, false, false, false, nullptr},
-    {boot_flow::kUpdate, kFormClassSetup, 0, kMainForm, true, true, false, false, false, nullptr},
-    {boot_flow::kUpdateAlternate, kFormClassSetup, 0, kMainForm, true, true, false, false, false, nullptr},
-    {boot_flow::kOpenFormClassF00C, kFormClassF00C, 0, kFirstForm, true, false, false, true, false, nullptr},
-    {boot_flow::kOpenFormClass64, kFormClass64, 0, kFirstForm, true, true, false, true, false, nullptr},
-    {boot_flow::kOpenFormClass121, kFormClass121, 0, kFirstForm, true, true, false, true, false, nullptr},
-    {boot_flow::kFirmwareSetup, kFormClassSetup, 0, kMainForm, true, true, false, true, false, nullptr},
-    {boot_flow::kOemPicture, 0, 0, 0, false, true, false, false, false,
+    {boot_flow::kNone, 0, 0, 0, 0, 0, false, true, false, false, false, nullptr},
+    {boot_flow::kUpdate, kFormClassSetup, 0, kMainForm, 0, 0, true, true, false, false, false, nullptr},
+    {boot_flow::kUpdateAlternate, kFormClassSetup, 0, kMainForm, 0, 0, true, true, false, false, false, nullptr},
+    {boot_flow::kOpenFormClassF00C, kFormClassF00C, 0, kFirstForm, 0, 0, true, false, false, true, false, nullptr},
+    {boot_flow::kOpenFormClass64, kFormClass64, 0, kFirstForm, 0, 0, true, true, false, true, false, nullptr},
+    {boot_flow::kOpenFormClass121, kFormClass121, 0, kFirstForm, 0, 0, true, true, false, true, false, nullptr},
+    {boot_flow::kFirmwareSetup, kFormClassSetup, 0, kMainForm, 0, 0, true, true, false, true, false, nullptr},
+    {boot_flow::kOemPicture, 0, 0, 0, 0, 0, false, true, false, false, false,
      [](const BootFlowEntry&) { return OemLogoShow(); }},
-    {boot_flow::kKeyOptionBoot, 0, 0, 0, false, true, false, false, false,
+    {boot_flow::kKeyOptionBoot, 0, 0, 0, 0, 0, false, true, false, false, false,
      [](const BootFlowEntry&) { return KeyOptionBoot(); }},
-    {boot_flow::kBootMenu, 0, 0, 0, false, true, false, false, false, BootMenuRequest},
-    {boot_flow::kPlatformKey, 0, 0, 0, false, true, false, false, false, PlatformKeyCallback},
-    {boot_flow::kNoWait, 0, 0, 0, false, true, true, false, true, nullptr},
-    {boot_flow::kFastBoot, 0, 0, 0, false, true, false, true, true,
+    {boot_flow::kBootMenu, 0, 0, 0, 0, 0, false, true, false, false, false, BootMenuRequest},
+    {boot_flow::kPlatformKey, 0, 0, 0, 0, 0, false, true, false, false, false, PlatformKeyCallback},
+    {boot_flow::kNoWait, 0, 0, 0, 0, 0, false, true, true, false, true, nullptr},
+    {boot_flow::kFastBoot, 0, 0, 0, 0, 0, false, true, false, true, true,
      [](const BootFlowEntry&) { return FastBootFlowSet(); }},
 };
+
+// A row's message: a box on the text screen, closed by its timer when it has seconds.
+struct BootFlowNotice {
+  ui::UiPtr<ui::UiMessageBox> box;
+  fw::EventHandle timer;
+};
+
+BootFlowNotice& Notice() {
+  static BootFlowNotice notice;
+  return notice;
+}
+
+void EFIAPI NoticeExpired(efi::Event, void*) { BootFlowMessageRelease(); }
+
+// The text screen at the console's size (80 x 24 when the console cannot say), cleared.
+void TextScreenReady(efi::SimpleTextOutputProtocol& console) {
+  ConsoleScreenModeSet(efi::ConsoleControlScreenMode::Text);
+  console.Reset(&console, false);
+  uintptr_t columns = kDefaultColumns;
+  uintptr_t rows = kDefaultRows;
+  if (console.mode == nullptr ||
+      efi::IsError(console.QueryMode(&console, uintptr_t(console.mode->mode), &columns, &rows))) {
+    columns = kDefaultColumns;
+    rows = kDefaultRows;
+  }
+  EngineScreen().columns = std::min(uint32_t(columns), kScreenColumnsMax);
+  EngineScreen().rows = std::min(uint32_t(rows), kScreenRowsMax);
+  ScreenClearAll();
+}
+
+void MessageShow(const BootFlowEntry& row) {
+  efi::SimpleTextOutputProtocol* console = fw::System().conOut;
+  if (console == nullptr) return;
+  TextScreenReady(*console);
+  BootFlowMessageRelease();
+  auto box = ui::UiMessageBox::Create();
+  if (!box) return;
+  ui::MessageBoxRecord record{};
+  record.handle = EnginePackage();
+  record.textToken = row.messageToken;
+  if (!(*box)->Initialize(record) || !(*box)->SetType(uint8_t(ui::ButtonSet::None))) return;
+  (void)(*box)->Draw();
+  ScreenFlush();
+  Notice().box = std::move(*box);
+  if (row.messageSeconds == 0) return;
+  auto timer = fw::CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal, efi::tpl::kCallback,
+                               NoticeExpired, nullptr);
+  if (!timer) return;
+  if (efi::IsError(fw::Boot().SetTimer(timer->get(), efi::TimerDelay::Relative, row.messageSeconds * k100nsPerSecond)))
+    return;
+  Notice().timer = std::move(*timer);
+}
 
 Result<uint32_t> ReadU32(const efi::Char16* name, const efi::Guid& vendor) {
   auto variable = TRY(fw::VariableReadAlloc(name, vendor));
@@ -86,14 +148,25 @@ const BootFlowEntry* BootFlowRow(uint32_t value) {
 
 efi::Status BootFlowAction() {
   const BootFlowEntry* row = BootFlowRow(BootFlowValue());
-  if (row == nullptr) return status::kSuccess;
-  const efi::Status result = row->callback != nullptr ? row->callback(*row) : status::kSuccess;
-  if (row->goToPage && row->formSetClass != 0) BootFlowPageSelect(*row);
-  if (row->stopWait) {
+  return row != nullptr ? BootFlowRowAction(*row) : status::kSuccess;
+}
+
+efi::Status BootFlowRowAction(const BootFlowEntry& row) {
+  const efi::Status result = row.callback != nullptr ? row.callback(row) : status::kSuccess;
+  if (row.messageToken != 0) MessageShow(row);
+  if (row.goToPage && row.formSetClass != 0) BootFlowPageSelect(row);
+  if (row.stopWait) {
     EnginePostFlow().enterSetupRequested = false;
     return status::kNotStarted;
   }
-  return row->useCallbackStatus ? result : status::kUnsupported;
+  return row.useCallbackStatus ? result : status::kUnsupported;
+}
+
+bool BootFlowMessageShown() { return Notice().box != nullptr; }
+
+void BootFlowMessageRelease() {
+  Notice().timer.Close();
+  Notice().box.reset();
 }
 
 efi::Status BootFlowFailAction() {

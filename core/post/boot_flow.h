@@ -8,6 +8,7 @@
 
 #include "platform/base/result.h"
 #include "platform/uefi/base.h"
+#include "platform/uefi/protocols/hii.h"
 
 namespace vorn::engine {
 
@@ -24,6 +25,8 @@ struct BootFlowEntry {
   uint16_t formSetClass;  // the setup page a request opens: its form set's class, subclass and form
   uint16_t formSetSubclass;
   uint16_t formId;
+  efi::StringId messageToken;  // a box of the engine's strings shown first, when not 0
+  uint16_t messageSeconds;     // how long the box stays; 0 keeps it
   bool goToPage;
   bool useCallbackStatus;  // the wait goes on with the callback's status, else setup only
   bool notStartedOnFail;   // after every option failed: wait for a key and try again
@@ -43,6 +46,12 @@ Result<void> BootFlowWrite(uint32_t value);
 // What the wait does with this boot's request: EFI_SUCCESS to go on, EFI_UNSUPPORTED for setup
 // only, EFI_NOT_STARTED to stop waiting and boot, or the callback's status.
 efi::Status BootFlowAction();
+// The same for one row of the table.
+efi::Status BootFlowRowAction(const BootFlowEntry& row);
+// Whether a row's message box stands (it closes by itself when its seconds are over).
+bool BootFlowMessageShown();
+// Closes the row's message box and its timer.
+void BootFlowMessageRelease();
 // After every boot option failed: EFI_SUCCESS without a request, EFI_NOT_STARTED to wait for a
 // key and try again, else EFI_UNSUPPORTED.
 efi::Status BootFlowFailAction();

@@ -7,6 +7,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/input/action_map.h"
 #include "core/input/key_read.h"
+#include "core/post/post_flow.h"
 #include "core/post/post_popups.h"
 #include "core/screen/screen_buffer.h"
 #include "forms/text/ui_action.h"
@@ -22,6 +23,8 @@ namespace kind = efi::post_menu_kind;
 
 // An item whose token is this is hidden from view.
 constexpr efi::StringId kHiddenItemToken = 1;
+// The rows above a popup that its title takes.
+constexpr int64_t kPopupTitleRows = 2;
 
 struct MenuState {
   uint32_t depth = 0;
@@ -192,6 +195,26 @@ std::optional<uint16_t> FirstSelection(UiPopupSelList& popup, const PostMenuItem
   return at;
 }
 
+// A click counts only while the graphical front end runs and only outside the popup (its title
+// rows above it included); there it closes the menu as Escape does.
+bool ClickOutside(const UiPopupSelList& popup, const ClickRecord& click) {
+  if (EnginePostFlow().status != PostStatus::FrontEndRunning) return false;
+  const int64_t row = click.row;
+  const int64_t column = click.column;
+  const bool inside = row >= int64_t(popup.Row()) - kPopupTitleRows &&
+                      row <= int64_t(popup.Row()) + popup.Height() - 1 && column >= popup.Column() &&
+                      column <= int64_t(popup.Column()) + popup.Width();
+  return !inside;
+}
+
+EngineAction MappedAction(const UiPopupSelList& popup, const ui::ActionRecord& record) {
+  if (record.IsKey()) return EngineAction(HookMapKeyToAction(record.key, KeyToAction));
+  if (!record.IsMouse() || !ClickOutside(popup, record.click)) return EngineAction::None;
+  ClickRecord click = record.click;
+  const auto mapped = EngineAction(HookMapClickToAction(click, ClickToAction));
+  return mapped == EngineAction::Click ? EngineAction::Escape : mapped;
+}
+
 efi::Status RunMenuLoop(OpenMenu& menu, ui::UiAction& action) {
   UiPopupSelList& popup = *menu.popup;
   while (!popup.Done()) {
@@ -201,13 +224,13 @@ efi::Status RunMenuLoop(OpenMenu& menu, ui::UiAction& action) {
     if (!action.GetAction()) continue;
     if (auto caller = CallerIndex(popup, popup.Selected())) *menu.selection = *caller;
     const ui::ActionRecord record = action.Record();
-    if (!popup.HandleAction(action)) continue;
-    if (!record.IsKey()) continue;
+    // The list takes keys only; a click is the menu's own to look at.
+    if (!popup.HandleAction(action) && !record.IsMouse()) continue;
     if (HotKeyOnlyMatch(popup, record)) {
       popup.SetDone(true);
       return status::kAborted;
     }
-    switch (EngineAction(HookMapKeyToAction(record.key, KeyToAction))) {
+    switch (MappedAction(popup, record)) {
       case EngineAction::Enter:
         RereadTitle(menu, popup);
         if (!popup.Done()) Refresh(menu, action);

@@ -73,15 +73,6 @@ Result<void> OverrideValuesSend(efi::PostOverrideProtocol& override) {
   return Check(last);
 }
 
-// The override, found once and told the engine's values again on every call.
-Result<efi::PostOverrideProtocol*> PostOverrideLocate() {
-  PostServicesState& services = EnginePostServices();
-  if (services.override == nullptr)
-    services.override = TRY(fw::LocateProtocol<efi::PostOverrideProtocol>(efi::kPostOverrideProtocolGuid));
-  TRY(OverrideValuesSend(*services.override));
-  return services.override;
-}
-
 efi::BltPixel PixelOf(uint32_t word) {
   return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
 }
@@ -141,6 +132,15 @@ constexpr efi::PostServicesProtocol kEngineSlots = {
 PostServicesState FreshServices() { return PostServicesState{.table = kEngineSlots}; }
 
 }  // namespace
+
+// The override, found once and told the engine's values again on every call.
+Result<efi::PostOverrideProtocol*> PostOverrideLocate() {
+  PostServicesState& services = EnginePostServices();
+  if (services.override == nullptr)
+    services.override = TRY(fw::LocateProtocol<efi::PostOverrideProtocol>(efi::kPostOverrideProtocolGuid));
+  TRY(OverrideValuesSend(*services.override));
+  return services.override;
+}
 
 PostServicesState& EnginePostServices() {
   static PostServicesState services = FreshServices();

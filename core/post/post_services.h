@@ -57,6 +57,10 @@ void ProgressBarPostScreenReady();
 // nesting is left. The variable write's status.
 efi::Status BootFlowReset();
 
+// The platform's POST override, when one is installed: found once, and told the engine's values
+// again on every call, so that each use sees them fresh.
+Result<efi::PostOverrideProtocol*> PostOverrideLocate();
+
 // The slots, as the engine calls them directly.
 efi::Status EFIAPI PostPrintMessage(const efi::Char16* text);
 efi::Status EFIAPI PostPrintMessageEx(const efi::Char16* text, uintptr_t option);

@@ -60,7 +60,8 @@ constexpr HookHandler kResetBefore[] = {engine::ResetCmosFlagClear, kHookStub, k
                                         engine::DriveSettingsPreservationOff};
 constexpr HookHandler kSetupPagesInit[] = {engine::PageFlagEdits, pages::GuiPatchEngineTextControls};
 constexpr HookHandler kLogoAfter[] = {kHookStub, engine::ConsoleInReadySignal};
-constexpr HookHandler kSetupServicesInit[] = {features::SetupServicesInstall, kHookStub, engine::SaveFixupsRegister};
+constexpr HookHandler kSetupServicesInit[] = {kHookStub, kHookStub, engine::SaveFixupsRegister,
+                                              features::SetupServicesInstall};
 
 constexpr HookEntry kHooks[] = {
     {HookId::HOOK_POST_LOGO, kPostLogo},

@@ -303,11 +303,32 @@ const efi::FormBrowser2Protocol& EngineFormBrowser2() { return kFormBrowser2; }
 
 void FormBrowser2RemoveExisting() {
   auto handles = fw::LocateHandles(efi::kFormBrowser2ProtocolGuid);
-  if (!handles || handles->size() == 0) return;
-  auto existing = fw::LocateProtocolRaw(efi::kFormBrowser2ProtocolGuid);
-  if (!existing) return;
-  (void)fw::Boot().UninstallMultipleProtocolInterfaces((*handles)[0], &efi::kFormBrowser2ProtocolGuid, *existing,
+  if (!handles) return;
+  for (efi::Handle handle : *handles) {
+    void* instance = nullptr;
+    if (efi::IsError(fw::Boot().HandleProtocol(handle, &efi::kFormBrowser2ProtocolGuid, &instance))) continue;
+    // Every other browser goes, each from the handle it sits on; the engine's own stays.
+    if (instance == &kFormBrowser2) continue;
+    if (efi::IsError(
+            fw::Boot().UninstallMultipleProtocolInterfaces(handle, &efi::kFormBrowser2ProtocolGuid, instance, nullptr)))
+      continue;
+    EngineFormBrowser().replaced.push_back({handle, instance});
+  }
+}
+
+void FormBrowser2Withdraw(efi::Handle handle) {
+  (void)fw::Boot().UninstallMultipleProtocolInterfaces(handle, &efi::kFormBrowser2ProtocolGuid,
+                                                       const_cast<efi::FormBrowser2Protocol*>(&kFormBrowser2), nullptr);
+  for (FormBrowserState::Replaced& other : EngineFormBrowser().replaced) {
+    // A handle left with no protocol is gone; the browser then gets a handle of its own.
+    if (!efi::IsError(fw::Boot().InstallMultipleProtocolInterfaces(&other.handle, &efi::kFormBrowser2ProtocolGuid,
+                                                                   other.instance, nullptr)))
+      continue;
+    efi::Handle fresh = nullptr;
+    (void)fw::Boot().InstallMultipleProtocolInterfaces(&fresh, &efi::kFormBrowser2ProtocolGuid, other.instance,
                                                        nullptr);
+  }
+  EngineFormBrowser().replaced.clear();
 }
 
 Result<void> FormBrowser2Install(efi::Handle& handle) {

@@ -22,14 +22,23 @@ struct FormBrowserState {
   efi::Guid sendFormSet{};
   // The last action request carried out during a SendForm run, handed back to its caller.
   efi::BrowserActionRequest lastActionRequest = efi::browser_request::kNone;
+  // The other drivers' browsers the engine's replaced, each with the handle it sat on.
+  struct Replaced {
+    efi::Handle handle;
+    void* instance;
+  };
+  std::vector<Replaced> replaced;
 };
 
 FormBrowserState& EngineFormBrowser();
 
-// Uninstalls the Form Browser2 instance another driver installed before us, if any.
+// Uninstalls every Form Browser2 instance other drivers installed, each from its own handle.
 void FormBrowser2RemoveExisting();
 // Installs the engine's instance on `handle` (a new handle when it is null).
 Result<void> FormBrowser2Install(efi::Handle& handle);
+// Undoes the replacement when the engine cannot start after all: its instance leaves `handle` and
+// the browsers it replaced are installed again where they were.
+void FormBrowser2Withdraw(efi::Handle handle);
 const efi::FormBrowser2Protocol& EngineFormBrowser2();
 
 // Carries out a driver's action request; always succeeds.

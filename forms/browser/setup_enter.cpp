@@ -10,6 +10,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/hii/languages.h"
 #include "core/hooks/hook_table.h"
+#include "core/passwords/setup_password_checks.h"
 #include "core/post/post_flow.h"
 #include "core/post/post_links.h"
 #include "core/util/events.h"
@@ -89,7 +90,7 @@ void SetupEnterNotify() {
   if (browser.setupEnterDone) return;
   browser.setupEnterDone = true;
   SignalProtocolGuid(efi::kSetupEnterSignalGuid);
-  HookDispatch(HookId::HOOK_SETUP_ENTER, HookStub);
+  HookDispatch(HookId::HOOK_SETUP_ENTER, SetupEnterPasswordCheck);
   if (FrontEndShown(EnginePostFlow().status))
     if (auto* setMode = EngineDisplayLinks().setVideoMode) setMode();
   SignalProtocolGuid(efi::kSetupEnterSignalGuid);

@@ -2,17 +2,18 @@
 
 #include <array>
 
+#include "core/boot/device_path_text.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
 #include "core/links/form_engine.h"
 #include "core/util/text.h"
 #include "forms/browser/form_display.h"
-#include "forms/parse/device_path_text.h"
 #include "forms/records/form_tables.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/misc.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
 
 namespace vorn::engine {
@@ -63,7 +64,7 @@ std::optional<std::u16string> DriverName(efi::Handle driver) {
       return std::u16string(WideView(name));
   }
   if (auto path = fw::HandleProtocol<efi::DevicePathProtocol>(driver, efi::kDevicePathProtocolGuid))
-    if (auto text = DevicePathToTextCached(*path)) return *text;
+    if (auto text = DevicePathToDisplayText(*path)) return *text;
   return std::nullopt;
 }
 
@@ -235,6 +236,8 @@ void DriverHealthMessagesShow(const efi::DriverHealthHiiMessage* list) {
 void DriverHealthControllerProcess(ControlRecord& control, uint32_t index) {
   DriverHealthState& state = EngineDriverHealth();
   if (state.protocol == nullptr || index >= state.controllers.size()) return;
+  // The messages and questions go through the POST services; without them nothing is acted on.
+  if (!fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid)) return;
   const DriverHealthNode node = state.controllers[index];
   switch (DriverHealthStatus(node.status)) {
     case DriverHealthStatus::Healthy:

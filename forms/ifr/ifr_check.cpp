@@ -115,16 +115,11 @@ Result<void> CheckContents(IfrOp op) {
 
 }  // namespace
 
-Result<size_t> IfrFormsPackageCheck(Bytes package) {
-  ByteReader in(package);
-  const efi::HiiPackageHeader header{TRY(in.U32())};
-  TRY(Require(header.Type() == efi::package_type::kForms));
-  TRY(Require(header.Length() > kPackageHeaderSize && header.Length() <= package.size()));
-  const uint8_t* const begin = package.data();
-  const uint8_t* const end = begin + header.Length();
+namespace {
 
-  const uint8_t* at = begin + kPackageHeaderSize;
-  TRY(Require(Opcode(*at) == Opcode::FormSet));
+// One FORM_SET with everything in its scope, from `at`; where the next opcode after it starts.
+Result<const uint8_t*> FormSetCheck(const uint8_t* at, const uint8_t* end) {
+  TRY(Require(end - at >= ptrdiff_t(sizeof(ifr::OpHeader)) && Opcode(*at) == Opcode::FormSet));
   int depth = 0;
   do {
     TRY(Require(end - at >= ptrdiff_t(sizeof(ifr::OpHeader))));
@@ -138,6 +133,27 @@ Result<size_t> IfrFormsPackageCheck(Bytes package) {
     }
     at = op.Next().Address();
   } while (depth > 0);
+  return at;
+}
+
+}  // namespace
+
+Result<size_t> IfrFormsPackageCheck(Bytes package) {
+  ByteReader in(package);
+  const efi::HiiPackageHeader header{TRY(in.U32())};
+  TRY(Require(header.Type() == efi::package_type::kForms));
+  TRY(Require(header.Length() > kPackageHeaderSize && header.Length() <= package.size()));
+  const uint8_t* const begin = package.data();
+  const uint8_t* const end = begin + header.Length();
+
+  // A package may hold several form sets one after another. The first must be sound; the checked
+  // length ends after the last sound one, so that bytes behind it are never walked.
+  const uint8_t* at = TRY(FormSetCheck(begin + kPackageHeaderSize, end));
+  while (at < end) {
+    auto next = FormSetCheck(at, end);
+    if (!next) break;
+    at = *next;
+  }
   return size_t(at - begin);
 }
 

@@ -12,8 +12,8 @@
 namespace vorn::engine {
 
 // Checks a forms package, its 4-byte header included, that begins with a FORM_SET. The result is
-// the number of bytes of the package the form set takes, up to and including the END of its
-// FORM_SET; anything behind that is not part of the form set. EFI_VOLUME_CORRUPTED when malformed.
+// the number of bytes its form sets take, up to and including the END of the last sound FORM_SET;
+// anything behind that is not walked. EFI_VOLUME_CORRUPTED when the first form set is malformed.
 Result<size_t> IfrFormsPackageCheck(Bytes package);
 
 }  // namespace vorn::engine

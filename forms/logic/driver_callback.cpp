@@ -295,8 +295,8 @@ Result<void> ControlInvokeCallback(ControlRecord& control, efi::QuestionId quest
       if (called) changed = *called;
     }
     static_cast<void>(AfterDriver(changed.request));
-    return Ok();
   }
+  // A value the driver accepted but the cache could not take is a failure, CHANGED or not.
   return result;
 }
 

@@ -74,8 +74,9 @@ Result<uint32_t> PageControlIndexByQuestion(uint32_t pageIndex, efi::QuestionId 
   const FormsView& forms = Forms();
   for (uint32_t i = 0; i < forms.ControlCount(pageIndex); ++i) {
     const ControlRecord* control = forms.Control(pageIndex, i);
-    if (IsQuestionControl(*control) && ControlOpcode(*control).Read<uint16_t>(ifr::kQuestionIdOffset) == questionId)
-      return i;
+    const efi::QuestionId own =
+        IsQuestionControl(*control) ? ControlOpcode(*control).Read<uint16_t>(ifr::kQuestionIdOffset) : 0;
+    if (own == questionId) return i;
   }
   return Fail(status::kNotFound);
 }

@@ -25,7 +25,8 @@ Result<uint16_t> FormSetPageByGuid(const efi::Guid& formSet);
 // The variable of the control's package list with this varstore id; EFI_NOT_FOUND.
 Result<uint32_t> VariableFindByVarstore(efi::VarStoreId varStoreId, const ControlRecord& control);
 
-// The position on the page of the first control whose question has this id; EFI_NOT_FOUND.
+// The position on the page of the first control whose question has this id (a control that asks
+// nothing counts as id 0); EFI_NOT_FOUND.
 Result<uint32_t> PageControlIndexByQuestion(uint32_t pageIndex, efi::QuestionId questionId);
 
 // A control that stands for a question: its opcode holds a question header.

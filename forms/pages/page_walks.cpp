@@ -146,7 +146,8 @@ void ResolveByValue(const PageRecord& page, ControlRecord& control) {
   }
   control.refPageIndex = targetPage;
   control.refQuestionId = 0;
-  if (target.questionId != 0 && PageControlIndexByQuestion(targetPage, target.questionId))
+  // Question id 0 ("go to this form") is met by any control that asks nothing.
+  if (PageControlIndexByQuestion(targetPage, target.questionId))
     control.refQuestionId = target.questionId;
   else
     control.refPageIndex = page.pageIndex;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/setup_data/records.h"
 #include "platform/base/bytes.h"
@@ -20,9 +21,12 @@ struct FormSetEntry {
   uint16_t subclass = 0;
   uint64_t listSize = 0;  // the package list's size when it was exported
   bool parsed = false;
-  // The form set's entry on the root page and the spacer entries placed before it.
-  ControlRecord* rootEntry = nullptr;
-  uint8_t rootSpacers = 0;
+  // Each form set's entry on the root page, with the spacer entries placed before it.
+  struct RootEntry {
+    ControlRecord* control;
+    uint8_t spacers;
+  };
+  std::vector<RootEntry> rootEntries;
 
   bool HasPackage() const { return package != nullptr; }
   Bytes Package() const { return Bytes(package.get(), packageSize); }

@@ -40,15 +40,9 @@ class FormsObserver {
   virtual void ShowPage(uint32_t pageIndex) { (void)pageIndex; }
   // The page the front end shows now, if this observer is the front end.
   virtual std::optional<uint32_t> CurrentPage() { return std::nullopt; }
-  // The event group of a control's REFRESH_ID was signalled: re-read it from storage.
+  // The event group of a control's REFRESH_ID was signalled and the control read again (and its
+  // driver asked): show what it holds now.
   virtual void RefreshRequested(ControlRecord& control) { (void)control; }
-  // A parse limit was reached; true when the message was shown, else the engine writes it to the
-  // console.
-  virtual bool ShowParseError(std::u16string_view title, std::u16string_view message) {
-    (void)title;
-    (void)message;
-    return false;
-  }
 };
 
 // Registries hold a few observers; a full one refuses with EFI_OUT_OF_RESOURCES.

@@ -56,6 +56,7 @@ class FormSetWalker {
 
  private:
   Result<bool> OpenFormSet(IfrOp op);
+  void CloseFormSet();
   Result<void> AddRootEntry(uint16_t firstPage);
   Result<PagePtr> BuildPage(IfrOp form);
   void PlaceOutsidePage(PageRecord& page);
@@ -108,10 +109,19 @@ Result<void> FormSetWalker::AddRootEntry(uint16_t firstPage) {
   entry->flags = control_flag::kValid;
   TRY(root->Append(entry));
   rootEntry_ = entry;
-  entry_.rootEntry = entry;
-  entry_.rootSpacers = spacers;
+  entry_.rootEntries.push_back({entry, spacers});
   ++env_.rootEntries;
   return Ok();
+}
+
+// What belongs to one form set goes with its END; the variable stores stay for the package.
+void FormSetWalker::CloseFormSet() {
+  formIds_ = FormIdMap();
+  formSet_ = IfrOp();
+  classGuid_.reset();
+  class_ = 0;
+  subclass_ = 0;
+  rootEntry_ = nullptr;
 }
 
 // False when the form set is not one the engine shows.
@@ -264,8 +274,8 @@ Result<void> FormSetWalker::Walk() {
           formLevelCondition_ = IfrOp();
           armed_ = true;
         }
-        // The walk ends with the FORM_SET's scope; nothing behind it belongs to the form set.
-        if (depth_ == 0) return efi::IsError(result_) ? Fail(result_) : Ok();
+        // A form set ends with its scope; another may follow it in the same package.
+        if (depth_ == 0) CloseFormSet();
         break;
       }
       case Opcode::Form:

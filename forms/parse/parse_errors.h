@@ -1,5 +1,5 @@
-// The message a parse limit raises: shown by the front end for a while, else written to the
-// console. Parsing goes on after it.
+// The message a parse limit raises: a box titled " Unrecoverable Error" that closes by itself
+// after 20 seconds, else a line on the console. Parsing goes on after it.
 #pragma once
 
 #include <string_view>

@@ -696,6 +696,8 @@ Result<void> HiiParseAll(const SendFormRun* sendForm) {
   return committed;
 }
 
+void RefreshEventsClose() { State().refreshEvents.CloseAll(); }
+
 void HiiParseRelease() {
   ManagerState& state = State();
   const uint32_t parsedVariables = Forms().VariableCount();
@@ -780,15 +782,17 @@ Result<void> DynamicFormSetRemove(efi::HiiHandle handle) {
     page.record.hiiHandle = reinterpret_cast<efi::HiiHandle>(kRemovedFormSetHandle);
   }
   if (FormSetEntry* entry = EntryOf(handle)) {
-    // The form set's entry on the root page goes with it, spacers included.
+    // The form sets' entries on the root page go with them, spacers included.
     Page& root = *tables.PageAt(0);
-    for (size_t i = 0; entry->rootEntry != nullptr && i < root.controls.size(); ++i) {
-      if (root.controls[i] != entry->rootEntry) continue;
-      const size_t first = i >= entry->rootSpacers ? i - entry->rootSpacers : 0;
-      for (size_t n = i + 1; n > first; --n) root.controls.Erase(first);
-      root.record.controlCount = uint32_t(root.controls.size());
-      TRY(tables.FreeControl(entry->rootEntry, sizeof(ControlRecord)));
-      break;
+    for (const FormSetEntry::RootEntry& own : entry->rootEntries) {
+      for (size_t i = 0; i < root.controls.size(); ++i) {
+        if (root.controls[i] != own.control) continue;
+        const size_t first = i >= own.spacers ? i - own.spacers : 0;
+        for (size_t n = i + 1; n > first; --n) root.controls.Erase(first);
+        root.record.controlCount = uint32_t(root.controls.size());
+        TRY(tables.FreeControl(own.control, sizeof(ControlRecord)));
+        break;
+      }
     }
     entry->package.reset();
     entry->packageSize = 0;
@@ -796,8 +800,7 @@ Result<void> DynamicFormSetRemove(efi::HiiHandle handle) {
     entry->formSetClass = 0;
     entry->subclass = 0;
     entry->parsed = false;
-    entry->rootEntry = nullptr;
-    entry->rootSpacers = 0;
+    entry->rootEntries.clear();
   }
   if (state.dynamicPageCount > 0) --state.dynamicPageCount;
   WriteDynamicPageCount();
@@ -842,6 +845,15 @@ Result<void> DynamicPagesCommit() {
     if (IsRemovedHandle(page.hiiHandle)) page.hiiHandle = nullptr;
   }
   return Ok();
+}
+
+Result<FormSetTokens> FormSetTokensByHandle(efi::HiiHandle handle) {
+  const FormSetEntry* entry = EntryOf(handle);
+  if (entry == nullptr || !entry->HasPackage()) return Fail(status::kInvalidParameter);
+  // The checked copy starts with its package header and a whole FORM_SET opcode.
+  const IfrOp formSet = FormSetOf(*entry);
+  return FormSetTokens{formSet.Read<uint16_t>(offsetof(ifr::FormSet, formSetTitle)),
+                       formSet.Read<uint16_t>(offsetof(ifr::FormSet, help))};
 }
 
 bool FormSetHandleKnown(efi::HiiHandle handle) { return FormsParsed() && EntryOf(handle) != nullptr; }

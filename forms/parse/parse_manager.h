@@ -27,6 +27,8 @@ inline constexpr char16_t kDynamicPageCountName[] = u"DynamicPageCount";
 Result<void> HiiParseAll(const SendFormRun* sendForm = nullptr);
 // Frees the parsed tables and returns to the setup data's own; unregisters the notifications.
 void HiiParseRelease();
+// Closes the events of the questions that refresh on another driver's signal; the forms stay.
+void RefreshEventsClose();
 bool FormsParsed();
 
 // ---- Changes while setup runs ---------------------------------------------------------------
@@ -46,6 +48,13 @@ Result<void> FormSetParseOne(FormSetEntry& entry);
 
 // Whether a package list is one the manager knows (it has an entry).
 bool FormSetHandleKnown(efi::HiiHandle handle);
+// The title and help tokens of a known package list's (first) form set; EFI_INVALID_PARAMETER
+// for a package list the manager does not know.
+struct FormSetTokens {
+  efi::StringId title;
+  efi::StringId help;
+};
+Result<FormSetTokens> FormSetTokensByHandle(efi::HiiHandle handle);
 // The number of form sets parsed while setup runs.
 uint64_t DynamicPageCount();
 // The front end's page that holds other drivers' form sets.

@@ -93,7 +93,11 @@ void NavigationClick(void* context, UiObject& sender, void*) {
       if (!onRoot) (void)LoadPreviousValues(true);
       break;
     case NavigationLine::OptimizedDefaults:
-      if (!onRoot) (void)LoadDefaultValues(EngineVariables().standard, &kLoadOptimizedDefaultsBox);
+      // Through the hook, so that a board's own loader runs in its place.
+      if (!onRoot)
+        HookDispatchWithArgs(HookId::HOOK_LOAD_DEFAULTS, LoadDefaultValuesHook,
+                             reinterpret_cast<uintptr_t>(&EngineVariables().standard),
+                             reinterpret_cast<uintptr_t>(&kLoadOptimizedDefaultsBox));
       break;
     case NavigationLine::SaveAndExit: {
       const auto saved = SaveChanges(&kSaveAndExitBox);

@@ -33,7 +33,8 @@ Result<void> UiAction::GetAction() {
     return Ok();
   }
   auto key = KeyReadWithTimeout();
-  if (!key) return Fail(status::kUnsupported);
+  // A pointer source may have put a click in place while the key was waited for.
+  if (!key) return Pending() ? Ok() : Fail(status::kUnsupported);
   SetKey(*key);
   return Ok();
 }
@@ -44,11 +45,12 @@ void UiAction::SetKey(const efi::KeyCodeRecord& key) {
   record_.key = key;
 }
 
-void UiAction::SetClick(uint32_t row, uint32_t column) {
+void UiAction::SetClick(uint32_t row, uint32_t column, uint32_t kind) {
   record_ = ActionRecord{};
   record_.type = ActionType::Mouse;
   record_.click.row = row;
   record_.click.column = column;
+  record_.click.kind = kind;
 }
 
 TextLoopState& EngineTextLoop() {

@@ -37,8 +37,8 @@ class UiAction {
   UiAction(const UiAction&) = delete;
   UiAction& operator=(const UiAction&) = delete;
 
-  // Fills the record when it is empty: ticks win over keys; a key is waited for at most 50 ms.
-  // EFI_UNSUPPORTED when nothing came.
+  // Fills the record when it is empty: ticks win over keys; a key is waited for at most 50 ms, and
+  // a click put in place meanwhile is taken instead. EFI_UNSUPPORTED when nothing came.
   Result<void> GetAction();
   void Clear() { record_ = ActionRecord{}; }
 
@@ -46,7 +46,7 @@ class UiAction {
   bool Pending() const { return record_.type != ActionType::None; }
   // Puts an action in place of the pending one, for handlers that pass a key on as another.
   void SetKey(const efi::KeyCodeRecord& key);
-  void SetClick(uint32_t row, uint32_t column);
+  void SetClick(uint32_t row, uint32_t column, uint32_t kind = 0);
 
  private:
   static void EFIAPI Tick(efi::Event event, void* context);

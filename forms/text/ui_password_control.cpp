@@ -140,10 +140,9 @@ Result<void> UiPasswordControl::Edit() {
       EngineMessageShow(strings::kErrorTitle, strings::kInvalidInputRange, kOkBox);
       return Fail(status::kAborted);
     }
-    if (length != 0 || driveVariable) {
-      if (TRY(Ask(strings::kConfirmNewPassword, confirmed)) == EditOutcome::Cancelled) return Fail(status::kAborted);
-      if (UpperCased()) WideStrToUpperN(confirmed.Text(), confirmed.Text().size());
-    }
+    // Every new password is confirmed, an empty one included: a stray Enter sets nothing.
+    if (TRY(Ask(strings::kConfirmNewPassword, confirmed)) == EditOutcome::Cancelled) return Fail(status::kAborted);
+    if (UpperCased()) WideStrToUpperN(confirmed.Text(), confirmed.Text().size());
     if (confirmed.Text() != typed.Text()) {
       EngineMessageShow(strings::kErrorTitle, strings::kInvalidPassword, kOkBox);
       return Fail(status::kAborted);

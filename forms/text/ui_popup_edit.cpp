@@ -212,8 +212,10 @@ Result<void> UiPopupEdit::OwnHandleAction(UiPopupEdit& popup, UiAction& action) 
       return popup.Draw();
     case EngineAction::Escape:
       if (popup.edited_) {
-        popup.Wipe();
-        popup.text_ = popup.undo_;
+        // The text before the first change comes back; only then is a password's copy wiped.
+        std::fill(popup.text_.begin(), popup.text_.end(), u'\0');
+        popup.text_.assign(popup.undo_.begin(), popup.undo_.end());
+        if (popup.type_ == kEditPassword) std::fill(popup.undo_.begin(), popup.undo_.end(), u'\0');
       }
       popup.NotifyDone(false);
       popup.edited_ = false;

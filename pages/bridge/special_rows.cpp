@@ -17,6 +17,7 @@
 #include "core/variables/var_cache.h"
 #include "core/variables/variable_records.h"
 #include "forms/health/driver_health.h"
+#include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "forms/records/ifr_accessors.h"
 #include "forms/values/option_controls.h"
@@ -202,20 +203,25 @@ const engine::PageRecord* OtherFormSetPage(uint16_t n) {
   return nullptr;
 }
 
-void SetPromptToken(ControlRecord& copy, efi::StringId token) {
-  copy.promptToken = token;
-  // The rows read the prompt from the opcode, which is the copy's own.
+// The rows read prompt and help from the opcode, which is the copy's own: a token is set in both.
+enum class RowText : uint8_t { Prompt, Help };
+void SetTextToken(ControlRecord& copy, RowText which, efi::StringId token) {
+  (which == RowText::Prompt ? copy.promptToken : copy.helpToken) = token;
   if (engine::IfrGetPromptToken(engine::ControlOpcode(copy)) != 0) {
     auto* opcode = reinterpret_cast<uint8_t*>(uintptr_t(copy.opcode));
-    std::memcpy(opcode + efi::ifr::kPromptOffset, &token, sizeof token);
+    const size_t at = which == RowText::Prompt ? efi::ifr::kPromptOffset : efi::ifr::kHelpOffset;
+    std::memcpy(opcode + at, &token, sizeof token);
   }
 }
+void SetPromptToken(ControlRecord& copy, efi::StringId token) { SetTextToken(copy, RowText::Prompt, token); }
 
-void SetPrompt(ControlRecord& copy, std::u16string_view text) {
+// A new string of the copy's package with the text.
+void SetText(ControlRecord& copy, RowText which, std::u16string_view text) {
   const auto languages = engine::HiiPackageLanguageList(copy.hiiHandle);
   const efi::StringId token = engine::HiiAddStringAllLanguages(copy.hiiHandle, text, languages);
-  if (token != engine::kNoStringToken) SetPromptToken(copy, token);
+  if (token != engine::kNoStringToken) SetTextToken(copy, which, token);
 }
+void SetPrompt(ControlRecord& copy, std::u16string_view text) { SetText(copy, RowText::Prompt, text); }
 
 void SetPromptFromEngine(ControlRecord& copy, efi::StringId token) {
   if (token == 0) return;
@@ -291,7 +297,12 @@ bool PrepareSpecialRow(ControlRecord& copy, SpecialKind kind, Entry entry) {
     case SpecialKind::FormSets: {
       const engine::PageRecord* page = OtherFormSetPage(n);
       if (page == nullptr) return false;
-      if (auto title = engine::HiiStringGet(page->hiiHandle, page->titleToken)) SetPrompt(copy, *title);
+      // The form set's own title and help, as its driver wrote them.
+      const auto tokens = engine::FormSetTokensByHandle(page->hiiHandle);
+      const efi::StringId titleToken = tokens ? tokens->title : page->titleToken;
+      if (auto title = engine::HiiStringGet(page->hiiHandle, titleToken)) SetPrompt(copy, *title);
+      if (tokens)
+        if (auto help = engine::HiiStringGet(page->hiiHandle, tokens->help)) SetText(copy, RowText::Help, *help);
       copy.refPageIndex = page->pageIndex;
       return true;
     }

@@ -28,6 +28,7 @@
 #include "forms/parse/parse_manager.h"
 #include "forms/records/form_tables.h"
 #include "pages/bridge/engine_rows.h"
+#include "pages/bridge/refresh_follower.h"
 #include "pages/bridge/special_rows.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/page_event_callback.h"
@@ -393,6 +394,7 @@ void GuiRun(uint32_t width, uint32_t height) {
   BuildBlankPage();
   LoadGuiFonts();
   PopupTakeover popups;
+  RefreshFollowStart();
   // The setup password is asked for before any screen, the flash update's included.
   engine::SetupEnterNotify();
   engine::PostFlowState& flow = engine::EnginePostFlow();
@@ -422,6 +424,7 @@ void ClearScreen(efi::GraphicsOutputProtocol& gop, uint32_t width, uint32_t heig
 void ReleaseRun() {
   if (auto* release = FrontLinks().screensRelease) release();
   StopFollowing();
+  RefreshFollowStop();
   FrontEndRun& run = Run();
   for (PageItemPtr* page : {&run.enginePage, &run.blankPage}) {
     if (*page == nullptr) continue;
@@ -448,6 +451,8 @@ void ReleaseEngineData(bool resetting) {
   if (resetting) {
     engine::EngineTeardown(status::kSuccess);
   } else {
+    // The drivers hear that their forms close, as they heard them open.
+    engine::CallbacksInvokeAll(efi::browser_action::kFormClose);
     engine::HiiParseRelease();
   }
   EngineReady() = false;
@@ -467,9 +472,15 @@ void ResetSystem() {
 }  // namespace
 
 void GuiApplyHiiChanges() {
-  if (!engine::PackageNotifyPending()) return;
-  (void)engine::PackageNotifyQueueDrain();
-  if (Following()) FollowEngineForms();
+  if (engine::PackageNotifyPending()) {
+    (void)engine::PackageNotifyQueueDrain();
+    if (Following()) FollowEngineForms();
+  }
+  PageItem* list = Gui().mainPage;
+  if (auto* current = FrontLinks().advCurrentList) {
+    if (PageItem* shown = current()) list = shown;
+  }
+  if (list != nullptr) (void)RefreshSignalledRows(*list);
 }
 
 uint16_t AdvStartFormId() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,9 +15,12 @@
 #include "core/setup_data/setup_data.h"
 #include "core/trace/trace.h"
 #include "core/variables/var_cache_state.h"
+#include "forms/browser/form_browser.h"
+#include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/firmware_volume.h"
 #include "platform/uefi/protocols/hii.h"
+#include "platform/uefi/protocols/post_services.h"
 #include "resources/string_tokens.h"
 #include "tests/firmware/console_devices.h"
 #include "tests/firmware/hii/hii_services.h"
@@ -157,6 +161,49 @@ TEST(EngineEntry, FailsCleanlyWithoutUsableSetupData) {
     EXPECT_FALSE(EngineSetupData().Located()) << c.what;
     EXPECT_EQ(rig.Trace(), std::vector<std::string>{c.trace}) << c.what;
     EXPECT_EQ(EngineTeardown(status::kAborted), status::kAborted) << "a second teardown is harmless";
+  }
+}
+
+efi::Status EFIAPI RefuseNotify(const efi::Guid*, efi::Event, void**) { return status::kOutOfResources; }
+
+// The engine's browser replaces the ones other drivers installed, each taken from its own handle;
+// when the consoles cannot be watched the engine does not start, and the browsers it replaced
+// come back where they were.
+TEST(EngineEntry, AFailedConsoleWatchGivesSendFormBackToTheBrowsersItReplaced) {
+  for (bool consolesWatched : {true, false}) {
+    Rig rig({Section(kSetupDataSectionGuid, ReadGenerated("setup/board.setup"))});
+    efi::FormBrowser2Protocol first{}, second{};
+    efi::Handle firstHandle = nullptr;
+    efi::Handle secondHandle = nullptr;
+    ASSERT_EQ(rig.machine.Install(&firstHandle, efi::kFormBrowser2ProtocolGuid, &first), status::kSuccess);
+    ASSERT_EQ(rig.machine.Install(&secondHandle, efi::kFormBrowser2ProtocolGuid, &second), status::kSuccess);
+    efi::BootServices& boot = *rig.machine.System()->bootServices;
+    const auto registerNotify = boot.RegisterProtocolNotify;
+    if (!consolesWatched) boot.RegisterProtocolNotify = RefuseNotify;
+    const efi::Status entered = rig.Enter();
+    boot.RegisterProtocolNotify = registerNotify;
+
+    // Which browsers answer now: the engine's alone, or the two it replaced (on handles of their own).
+    std::vector<void*> browsers;
+    if (auto handles = fw::LocateHandles(efi::kFormBrowser2ProtocolGuid)) {
+      for (efi::Handle handle : *handles) {
+        void* instance = nullptr;
+        if (!efi::IsError(boot.HandleProtocol(handle, &efi::kFormBrowser2ProtocolGuid, &instance)))
+          browsers.push_back(instance);
+      }
+    }
+    std::sort(browsers.begin(), browsers.end());
+    if (consolesWatched) {
+      EXPECT_EQ(entered, status::kSuccess);
+      EXPECT_EQ(browsers, std::vector<void*>{const_cast<efi::FormBrowser2Protocol*>(&EngineFormBrowser2())});
+    } else {
+      EXPECT_EQ(entered, status::kOutOfResources);
+      std::vector<void*> replaced = {&first, &second};
+      std::sort(replaced.begin(), replaced.end());
+      EXPECT_EQ(browsers, replaced);
+      EXPECT_FALSE(fw::LocateProtocol<efi::PostServicesProtocol>(efi::kPostServicesProtocolGuid));
+    }
+    EngineRelease();
   }
 }
 

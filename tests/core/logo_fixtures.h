@@ -45,6 +45,7 @@ class AcpiTables {
   std::map<uintptr_t, std::vector<uint8_t>> tables;
   int installs = 0;
   int uninstalls = 0;
+  bool refuseInstalls = false;  // a full table area: every install fails
 
  private:
   struct Face {
@@ -55,6 +56,7 @@ class AcpiTables {
   static efi::Status EFIAPI Install(const efi::AcpiTableProtocol* self, const void* table, uintptr_t size,
                                     uintptr_t* key) {
     AcpiTables& acpi = Of(self);
+    if (acpi.refuseInstalls) return efi::status::kOutOfResources;
     ++acpi.installs;
     *key = uintptr_t(acpi.installs);
     const auto* bytes = static_cast<const uint8_t*>(table);

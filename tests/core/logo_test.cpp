@@ -199,6 +199,17 @@ TEST(QuietLogo, ClearingTheStatusReinstallsTheSameTableAndRemovalFreesIt) {
   ASSERT_EQ(m.acpi.tables.size(), 1u);
   EXPECT_EQ(m.acpi.tables.begin()->second, installed);
 
+  // A new table that cannot be installed leaves the one the operating system would find.
+  BgrtTable* const before = EngineBgrt().table;
+  m.acpi.refuseInstalls = true;
+  auto image = fw::PoolNew<uint8_t>(64);
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(BgrtInstall(std::move(*image), 1, 2, true));
+  EXPECT_EQ(EngineBgrt().table, before);
+  ASSERT_EQ(m.acpi.tables.size(), 1u);
+  EXPECT_EQ(m.acpi.tables.begin()->second, installed);
+  m.acpi.refuseInstalls = false;
+
   BgrtRemove();
   EXPECT_TRUE(m.acpi.tables.empty());
   EXPECT_EQ(EngineBgrt().table, nullptr);

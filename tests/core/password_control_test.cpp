@@ -110,5 +110,18 @@ TEST_F(PasswordControlTest, AnEmptyNewPasswordClearsAfterAYes) {
   EXPECT_EQ(stored.text, u"");
 }
 
+// With no password set, an empty new one is confirmed like any other: a stray Enter sets nothing.
+TEST_F(PasswordControlTest, WithoutAPasswordAnEmptyNewOneIsConfirmedToo) {
+  scene.StorePasswords(u"", u"");
+  ASSERT_TRUE(VarCacheLoad());
+  Type(u"\rx\r\r");  // empty new, a confirmation that differs, Enter on "Invalid Password"
+  EXPECT_EQ(control.Edit().status(), status::kAborted);
+  EXPECT_EQ(stored.calls, 0);
+  Type(u"\r\r");  // empty new, empty confirmation
+  ASSERT_TRUE(control.Edit());
+  EXPECT_EQ(stored.calls, 1);
+  EXPECT_EQ(stored.text, u"");
+}
+
 }  // namespace
 }  // namespace vorn::engine::ui

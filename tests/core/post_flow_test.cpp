@@ -2,6 +2,7 @@
 // the POST screen, the keys of the POST wait, and what the flow boots or enters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "core/hii/hii_protocols.h"
 #include "core/hooks/hook_table.h"
 #include "core/input/key_read.h"
+#include "core/links/form_engine.h"
 #include "core/logo/post_logos.h"
 #include "core/post/boot_flow.h"
 #include "core/post/key_poll.h"
@@ -154,6 +156,7 @@ struct PostRig {
     Timeout(3);
   }
   ~PostRig() {
+    EngineRelease();
     PostFlowRelease();
     BootStateRelease();
     EngineBootOptions() = BootOptionTables{};
@@ -500,6 +503,146 @@ TEST(PostFlow, TheBootMenuKeyIsAnnouncedOnce) {
   // The request takes the flow into setup with the boot-menu status.
   rig.RunToBoot();
   EXPECT_EQ(seen.statusInSetup, PostStatus::BootMenuRequested);
+}
+
+// A boot-flow row with a message shows it in a box on the text screen; the box closes by itself
+// when its seconds are over.
+TEST(PostFlow, ABootFlowMessageStandsForItsSeconds) {
+  PostRig rig;
+  rig.ConsoleControlInstall();
+  ASSERT_EQ(rig.Enter(), status::kSuccess);
+  ConsoleControl::mode = efi::ConsoleControlScreenMode::Graphics;
+  const BootFlowEntry row{
+      .value = 0x77, .messageToken = strings::kNoBootOption, .messageSeconds = 2, .useCallbackStatus = true};
+  EXPECT_EQ(BootFlowRowAction(row), status::kSuccess);
+  EXPECT_EQ(ConsoleControl::mode, efi::ConsoleControlScreenMode::Text);
+  EXPECT_TRUE(BootFlowMessageShown());
+  EXPECT_NE(rig.ConsoleText().find(u"No option to boot to."), std::u16string::npos);
+  rig.machine.Advance(kSecond);
+  EXPECT_TRUE(BootFlowMessageShown());
+  rig.machine.Advance(kSecond + 1);
+  EXPECT_FALSE(BootFlowMessageShown());
+}
+
+// ---- The boot path ------------------------------------------------------------------------------
+
+PostStatus& StatusAtBootStart() {
+  static PostStatus status = PostStatus::Entry;
+  return status;
+}
+void BootStartHook() { StatusAtBootStart() = EnginePostFlow().status; }
+constexpr HookHandler kBootStart[] = {BootStartHook};
+constexpr HookEntry kBootPathHooks[] = {
+    {HookId::HOOK_POST_LOGO, kLogo},        {HookId::HOOK_POST_PASSWORD, kPassword},
+    {HookId::HOOK_BOOT_START, kBootStart},  {HookId::HOOK_ENGINE_INIT, kEngineInit},
+    {HookId::HOOK_POST_KEY_POLL, kKeyPoll}, {HookId::HOOK_EFI_BOOT_BEFORE, kBootBefore},
+};
+
+Bytes8 InactiveDiskBootOption() {
+  Bytes8 option = testfw::DiskBootOption();
+  option[0] &= uint8_t(~1u);  // LOAD_OPTION_ACTIVE
+  return option;
+}
+
+size_t TimesTraced(const PostRig& rig, const std::string& line) {
+  const auto lines = rig.Trace();
+  return size_t(std::count(lines.begin(), lines.end(), line));
+}
+
+// Without the engine's variable the POST writes it at its full size before the first boot, so that
+// the next power-on goes straight to the boot. The teardown on that road lets the forms
+// go, but setup opened after a failed boot still has the form logic and its checks.
+bool& ChecksInSetup() {
+  static bool checks = false;
+  return checks;
+}
+
+TEST(PostFlow, AMissingEngineVariableIsWrittenBeforeTheBootAndSetupKeepsItsChecks) {
+  ChecksInSetup() = false;
+  {
+    PostRig rig;
+    rig.ConsoleControlInstall();
+    rig.BootableDisk();
+    rig.Timeout(0);
+    EnginePostLinks().formDisplayRun = [] {
+      ChecksInSetup() = EngineFormLinks().submitAllowed != nullptr && EngineFormLinks().callbackSweep != nullptr;
+      return status::kAborted;
+    };
+    ASSERT_EQ(rig.Enter(), status::kSuccess);
+    rig.RunToBoot();
+    const auto stored = rig.machine.Variables().Read(u"ZOLWVKSetup", kEngineVariableGuid);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->size(), kEngineVariableSize);
+    EXPECT_EQ(rig.machine.Images().StartedNames(), std::vector<std::string>{"target"});
+    EXPECT_TRUE(ChecksInSetup()) << "the boot came back and setup opened with the form logic in place";
+  }
+}
+
+// BootNext goes first and is deleted; then the active options of BootOrder in their order (the
+// inactive ones stand behind them and are not booted); the status says booting.
+TEST(PostFlow, BootNextGoesFirstThenTheLeadingActiveOptions) {
+  PostRig rig;
+  InstallHookTable(kBootPathHooks);
+  rig.ConsoleControlInstall();
+  rig.BootableDisk();
+  rig.QuietBoot(0);
+  rig.Timeout(0);
+  rig.machine.Variables().Seed(u"Boot0002", efi::kGlobalVariableGuid, kNvBsRt, testfw::DiskBootOption());
+  rig.machine.Variables().Seed(u"Boot0003", efi::kGlobalVariableGuid, kNvBsRt, InactiveDiskBootOption());
+  rig.machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {2, 0, 3, 0, 1, 0});
+  rig.machine.Variables().Seed(u"BootNext", efi::kGlobalVariableGuid, kNvBsRt, {1, 0});
+  ASSERT_EQ(rig.Enter(), status::kSuccess);
+  rig.RunToBoot();
+
+  const auto lines = rig.Trace();
+  const auto next = std::find(lines.begin(), lines.end(), "Vorn setup: booting Boot0001 (BootNext)\n");
+  const auto first = std::find(lines.begin(), lines.end(), "Vorn setup: booting Boot0002\n");
+  ASSERT_NE(next, lines.end());
+  ASSERT_NE(first, lines.end());
+  EXPECT_LT(next, first);
+  EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0002\n"), 1u);
+  EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0003\n"), 0u) << "inactive";
+  const auto then = std::find(lines.begin(), lines.end(), "Vorn setup: booting Boot0001\n");
+  ASSERT_NE(then, lines.end()) << "the active options in their order, the inactive one passed over";
+  EXPECT_LT(first, then);
+  EXPECT_EQ(TimesTraced(rig, "Vorn setup: booting Boot0001\n"), 1u);
+  EXPECT_FALSE(rig.machine.Variables().Read(u"BootNext", efi::kGlobalVariableGuid).has_value());
+  EXPECT_EQ(StatusAtBootStart(), PostStatus::Booting);
+}
+
+// Nothing to boot with the no-wait request: the console says so and waits for a key; a setup key
+// then opens setup. Every option failing opens setup too, unless the access level is the user's.
+TEST(PostFlow, NothingToBootSaysSoAndEveryFailureEndsInSetup) {
+  {
+    PostRig rig;
+    rig.ConsoleControlInstall();
+    rig.QuietBoot(0);
+    rig.SetupDisplay();
+    rig.machine.Variables().Seed(u"Boot0003", efi::kGlobalVariableGuid, kNvBsRt, InactiveDiskBootOption());
+    rig.machine.Variables().Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {3, 0});
+    rig.machine.Variables().Seed(u"BootFlow", kBootFlowVariableGuid, kBs, {boot_flow::kNoWait, 0, 0, 0});
+    ASSERT_EQ(rig.Enter(), status::kSuccess);
+    // Each key opens setup; the second setup run fails, as one that resets the machine never returns.
+    rig.machine.Schedule(kSecond, [&] { rig.machine.PressKey(efi::scan::kF2, 0); });
+    rig.machine.Schedule(3 * kSecond, [&] { rig.machine.PressKey(efi::scan::kF2, 0); });
+    rig.RunToBoot();
+    EXPECT_NE(rig.ConsoleText().find(u"No option to boot to."), std::u16string::npos);
+    EXPECT_GE(seen.displayRuns, 1);
+    EXPECT_TRUE(rig.machine.Images().StartedNames().empty());
+  }
+  {
+    PostRig rig;
+    rig.ConsoleControlInstall();
+    rig.BootableDisk();
+    rig.QuietBoot(0);
+    rig.Timeout(0);
+    rig.SetupDisplay();
+    ASSERT_EQ(rig.Enter(), status::kSuccess);
+    rig.RunToBoot();
+    // The option came back: setup; after it the boot is tried again, and fails into setup again.
+    EXPECT_EQ(rig.machine.Images().StartedNames(), (std::vector<std::string>{"target", "target"}));
+    EXPECT_EQ(seen.displayRuns, 2);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "core/post/post_links.h"
 #include "core/screen/screen_buffer.h"
 #include "core/screen/text_layout.h"
+#include "forms/parse/parse_errors.h"
+#include "forms/text/ui_action.h"
 #include "forms/values/hii_text.h"
 #include "resources/string_tokens.h"
 #include "tests/core/security_scene.h"
@@ -248,6 +250,20 @@ TEST(PostTimedInfoBox, EachTimerClosesItsOwnBox) {
   EXPECT_EQ(PostTimedBoxesOpen(), 1u);
 }
 
+// A parse limit is said in a box of its own that closes after 20 seconds, not behind the screen.
+TEST(PostTimedInfoBox, AParseLimitShowsAnUnrecoverableErrorForTwentySeconds) {
+  PopupScene scene;
+  ParseErrorBox(u"Reached WVK Maximum supported Controls");
+  ScreenFlush();
+  EXPECT_TRUE(PopupScene::Shows(scene.Screen(), u"Unrecoverable Error"));
+  EXPECT_TRUE(PopupScene::Shows(scene.Screen(), u"Reached WVK Maximum"));
+  EXPECT_EQ(PostTimedBoxesOpen(), 1u);
+  scene.machine.Advance(fw::Milliseconds(19'500));
+  EXPECT_EQ(PostTimedBoxesOpen(), 1u);
+  scene.machine.Advance(fw::Milliseconds(1'000));
+  EXPECT_EQ(PostTimedBoxesOpen(), 0u);
+}
+
 TEST(PostProgressBox, UpdatesReuseOneStringAndCloseChecksTheHandle) {
   PopupScene scene;
   void* box = nullptr;
@@ -330,6 +346,36 @@ TEST(PostMenu, AHotKeyOnlyEntryClosesTheMenu) {
   uint16_t selection = 0;
   scene.Press({Key{efi::scan::kF10, 0}});
   EXPECT_EQ(EnginePostLinks().menuRun(nullptr, 0, 0, items, 2, &selection), status::kAborted);
+}
+
+// While the graphical front end runs, a click outside the menu closes it as Escape does; a click
+// on it, or any click before the front end runs, does not.
+TEST(PostMenu, AClickOutsideClosesTheMenuOnlyUnderTheFrontEnd) {
+  constexpr uint32_t kPlainClick = 2;
+  struct Case {
+    const char* what;
+    PostStatus status;
+    uint32_t row;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"outside, front end", PostStatus::FrontEndRunning, 0, true},
+      {"outside, text POST", PostStatus::BootOptionsRead, 0, false},
+      {"on the menu, front end", PostStatus::FrontEndRunning, 12, false},
+  };
+  for (const Case& c : cases) {
+    PopupScene scene;
+    EnginePostFlow().status = c.status;
+    efi::PostMenuItem items[] = {Item(strings::kButtonOk), Item(strings::kButtonYes), Item(strings::kButtonNo)};
+    uint16_t selection = 0;
+    const uint32_t row = c.row;
+    scene.machine.Schedule(kKeyPace / 2, [row] {
+      if (ui::UiAction* action = ui::EngineTextLoop().sharedAction) action->SetClick(row, 40, kPlainClick);
+    });
+    if (!c.closes) scene.Press({kEnter, kEnter});
+    const efi::Status result = EnginePostLinks().menuRun(nullptr, 0, 0, items, 3, &selection);
+    EXPECT_EQ(result, c.closes ? status::kAborted : status::kSuccess) << c.what;
+  }
 }
 
 uintptr_t EFIAPI OnlyVowels(uintptr_t, efi::Char16 c, const efi::Char16*) {

@@ -8,6 +8,9 @@
 #include "core/passwords/setup_passwords.h"
 #include "core/platform/platform_settings.h"
 #include "core/platform/platform_state.h"
+#include "core/post/post_services.h"
+#include "forms/browser/form_browser.h"
+#include "forms/browser/setup_enter.h"
 #include "platform/uefi/protocols/post_override.h"
 #include "tests/core/security_scene.h"
 #include "tests/firmware/text_screen.h"
@@ -129,6 +132,20 @@ TEST(SetupPasswords, ALoneUserPasswordIsAskedAtPostAndGrantsFullAccess) {
   EXPECT_EQ(HaltRecorder::halts, 0);
 }
 
+// A board whose hook table has no handler of its own for setup entry still asks for the password.
+TEST(SetupPasswords, EnteringSetupAsksForThePasswordWithoutABoardHandler) {
+  PasswordScene scene;
+  scene.StorePasswords(u"", u"BOSS");
+  InstallHookTable({});
+  EngineFormBrowser().setupEnterDone = false;
+  scene.typist.Line(u"boss");
+  SetupEnterNotify();
+  EXPECT_EQ(scene.typist.Left(), 0u);
+  EXPECT_TRUE(Shown(scene.machine, u"Enter Password"));
+  EXPECT_EQ(EnginePostFlow().accessLevel, SetupAccessLevel::Administrator);
+  EngineFormBrowser().setupEnterDone = false;
+}
+
 TEST(SetupPasswords, WithBothPasswordsTheOneTypedDecidesTheLevel) {
   for (const auto& [typed, level, access] : {std::tuple{u"secret", SetupAccessLevel::User, uint8_t{1}},
                                              std::tuple{u"boss", SetupAccessLevel::Administrator, uint8_t{0}}}) {
@@ -214,10 +231,20 @@ TEST(SetupPasswords, ThePlatformMayWaiveThePostCheckUnlessAskedToCheck) {
 struct OverrideRecorder {
   static inline std::vector<uintptr_t> modes;
   static inline uintptr_t tries = 0;
+  static inline std::vector<std::string> calls;
   static uintptr_t EFIAPI Prompt(uintptr_t mode, uintptr_t* count, uintptr_t) {
     modes.push_back(mode);
     tries = *count;
+    calls.push_back("prompt");
     return uintptr_t(SetupAccessLevel::User);
+  }
+  static efi::Status EFIAPI Receive(uintptr_t, efi::Boolean, void*, void*) {
+    if (calls.empty() || calls.back() != "values") calls.push_back("values");
+    return status::kSuccess;
+  }
+  static efi::Status EFIAPI Initialise(efi::Handle, efi::SystemTable*) {
+    calls.push_back("initialise");
+    return status::kSuccess;
   }
 };
 
@@ -226,14 +253,20 @@ TEST(SetupPasswords, ThePostOverrideRunsThePromptWhenThePlatformHasOne) {
   scene.StorePasswords(u"SECRET", u"BOSS");
   efi::PostOverrideProtocol override{};
   override.PasswordPrompt = OverrideRecorder::Prompt;
+  override.ReceiveEngineValue = OverrideRecorder::Receive;
+  override.Initialize = OverrideRecorder::Initialise;
   efi::Handle handle = nullptr;
   scene.machine.Install(&handle, efi::kPostOverrideProtocolGuid, &override);
   OverrideRecorder::modes.clear();
+  OverrideRecorder::calls.clear();
   EXPECT_EQ(PostPasswordCheck(), 1u);
   EXPECT_EQ(EnginePostFlow().accessLevel, SetupAccessLevel::User);
   EXPECT_EQ(OverrideRecorder::modes, std::vector<uintptr_t>{efi::post_override_prompt::kAtPost});
   EXPECT_EQ(OverrideRecorder::tries, kPasswordTries);
+  // As for every other popup, the override has the engine's values and its set-up first.
+  EXPECT_EQ(OverrideRecorder::calls, (std::vector<std::string>{"values", "initialise", "prompt"}));
   scene.machine.Uninstall(handle, efi::kPostOverrideProtocolGuid, &override);
+  EnginePostServices().override = nullptr;
 }
 
 TEST(SetupPasswords, StoredPasswordsLoseRunTimeAccessAndStayWhenTheRewriteFails) {

@@ -126,6 +126,25 @@ TEST(UiPopupEdit, EscapePutsBackTheTextFromBeforeTheFirstChange) {
   EXPECT_TRUE(outcome.cancelled);
 }
 
+// A masked entry gets its text back from the undo copy too; only then is the copy wiped.
+TEST(UiPopupEdit, EscapeOnAMaskedEntryPutsBackItsTextBeforeWipingTheCopy) {
+  DialogScene scene;
+  StringQuestion question(8);
+  UiPopupEdit popup;
+  ASSERT_TRUE(popup.SetType(kEditPassword));
+  ASSERT_TRUE(popup.Initialize(question.record));
+  ASSERT_TRUE(popup.SetText(u"old"));
+  UiAction action;
+  for (char16_t c : std::u16string_view(u"\bXY")) {
+    DialogScene::Key(action, 0, c);
+    ASSERT_TRUE(popup.HandleAction(action));
+  }
+  EXPECT_EQ(popup.Text(), u"olXY");
+  DialogScene::Key(action, efi::scan::kEsc, 0);
+  ASSERT_TRUE(popup.HandleAction(action));
+  EXPECT_EQ(popup.Text(), u"old");
+}
+
 efi::PostMenuItem Item(efi::StringId token, uint8_t kind = efi::post_menu_kind::kOrdinary) {
   efi::PostMenuItem item{};
   item.textToken = token;

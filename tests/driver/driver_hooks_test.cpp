@@ -4,8 +4,12 @@
 
 #include "core/defaults/defaults.h"
 #include "core/hooks/color_scheme.h"
+#include "core/platform/platform_state.h"
 #include "core/variables/var_cache.h"
 #include "core/variables/var_cache_load.h"
+#include "features/board/setup_services.h"
+#include "platform/services/firmware.h"
+#include "platform/uefi/protocols/setup_services.h"
 #include "tests/core/engine_rig.h"
 
 namespace vorn::driver {
@@ -43,6 +47,33 @@ TEST(DriverHooks, TheLoadDefaultsHookLoadsTheDefaults) {
                                reinterpret_cast<uintptr_t>(&engine::EngineVariables().standard), 0);
   EXPECT_EQ(rig.Cached(kSetup)[4], 3);
   engine::InstallHookTable({});
+}
+
+bool& FixupsReadyWithServices() {
+  static bool ready = false;
+  return ready;
+}
+void EFIAPI ServicesReady(efi::Event, void*) {
+  FixupsReadyWithServices() = engine::EnginePlatformState().saveFixups.get() != nullptr;
+}
+
+// The setup services announce themselves last, when the save-time fix-ups are already in place.
+TEST(DriverHooks, TheSetupServicesAreInstalledAfterTheSaveTimeFixUps) {
+  engine::rig::EngineRig rig;
+  FixupsReadyWithServices() = false;
+  auto event = fw::CreateEvent(efi::event_type::kNotifySignal, efi::tpl::kCallback, ServicesReady, nullptr);
+  ASSERT_TRUE(event);
+  void* registration = nullptr;
+  ASSERT_EQ(fw::Boot().RegisterProtocolNotify(&efi::kSetupServicesReadyGuid, event->get(), &registration),
+            efi::status::kSuccess);
+  engine::InstallHookTable(DriverHookTable());
+  engine::HookDispatch(HookId::HOOK_SETUP_SERVICES_INIT, nullptr);
+  EXPECT_TRUE(FixupsReadyWithServices());
+  engine::InstallHookTable({});
+  efi::Handle image = fw::ImageHandle();
+  fw::Boot().UninstallProtocolInterface(image, &efi::kSetupServicesProtocolGuid, &features::SetupServices());
+  features::SetupServicesRelease();
+  engine::PlatformHookStateRelease();
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ inline void EFIAPI ResetAndStop(efi::ResetType type, efi::Status status, uintptr
 
 // The driver's state, let go as its unload would: the next power-on loads it afresh.
 inline void ForgetTheDriver() {
-  engine::EngineTeardown(efi::status::kSuccess);
+  engine::EngineRelease();
   engine::PostFlowRelease();
   engine::EngineBootOptions() = engine::BootOptionTables{};
   engine::EngineKeyOptions().clear();

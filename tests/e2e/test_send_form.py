@@ -1,7 +1,10 @@
 """Another program's form through the form browser: the default disk boots a test application
 (build/firmware/sendform.efi) that publishes one form and calls SendForm with it. Setup shows that
 form and no other, Escape and the exit question end the run, and SendForm returns to the
-application, which says so in the trace."""
+application, which says so in the trace. The form's live question refreshes on an event group that
+the application signals every few seconds after changing the stored value: setup reads it again,
+asks the application with CHANGING and shows the new value; when the run ends the application
+hears FORM_CLOSE."""
 
 import re
 import shutil
@@ -15,8 +18,12 @@ RETURNED = r"^vorn-sendform: SendForm returned 0x([0-9A-F]+) with action (\d+)$"
 SHOWN = r"^Vorn setup: (?:tab of |page of )?form (\d+)(?: of \S+)? shown with (\d+) rows$"
 SETUP_SHOWN = r"^Vorn setup: graphical setup shown$"
 TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown"
+SIGNALLED = r"^vorn-sendform: stored value (\d), signalling the group$"
+READ_AGAIN = r"^Vorn setup: question 0x7a52 read again on its group's signal$"
+CHANGING = r"^vorn-sendform: callback CHANGING question 0x7A52 value (\d)$"
+FORM_CLOSE = r"^vorn-sendform: callback FORM_CLOSE question 0x7A52 value \d$"
 APP_FORM = 0x7A51
-APP_ROWS = 3  # a subtitle and two texts
+APP_ROWS = 4  # a subtitle, two texts and the live question
 
 
 def shows_text(shot):
@@ -48,10 +55,20 @@ def test_send_form_shows_only_the_callers_form_and_returns(make_machine, send_fo
     forms = {int(m.group(1)) for m in (re.search(SHOWN, line) for line in machine.trace.lines()[calling.index:]) if m}
     assert forms == {APP_FORM}, "no form but the caller's"
 
-    # Escape asks whether to leave; Enter answers yes, and SendForm returns.
+    # The application changes the value behind setup's back and signals the group: setup reads the
+    # question again, asks the application, and the row shows the value now stored.
+    signalled = machine.wait_for_trace(SIGNALLED, since=shown.index, timeout=120)
+    machine.wait_for_trace(READ_AGAIN, since=signalled.index, timeout=60)
+    asked = machine.wait_for_trace(CHANGING, since=signalled.index, timeout=60)
+    assert asked.match.group(1) == signalled.match.group(1), "the driver is handed the value read from storage"
+    machine.screenshot("send_form_refreshed")
+
+    # Escape asks whether to leave; Enter answers yes, the form closes, and SendForm returns.
     before = machine.screenshot()
     machine.press("esc")
     machine.wait_for_screen(lambda shot: shot.tobytes() != before.tobytes(), what="the exit question")
     machine.press("ret")
     returned = machine.wait_for_trace(RETURNED, since=shown.index)
     assert returned.match.group(1) == "0"
+    closed = machine.wait_for_trace(FORM_CLOSE, since=shown.index)
+    assert closed.index < returned.index, "the form closes before SendForm returns"

@@ -3,10 +3,13 @@
 // strings; actions it asks for carried out after the value is stored; the sweeps.
 #include <string>
 
+#include "core/entry/engine_entry.h"
 #include "core/links/form_engine.h"
 #include "core/variables/var_cache_state.h"
 #include "forms/logic/driver_callback.h"
+#include "forms/parse/forms_observer.h"
 #include "forms/parse/package_queue.h"
+#include "forms/parse/parse_manager.h"
 #include "tests/forms/logic_fixture.h"
 
 namespace vorn::engine::test {
@@ -250,6 +253,86 @@ TEST_F(CallbackTest, ADriverChangesItsFormsInsideItsCallback) {
   EXPECT_TRUE(shown);
   // The driver's forms went before CHANGED could reach them.
   EXPECT_EQ(Heard(), "changing:40=2");
+}
+
+// A value the driver accepted that the cache cannot take is a failure, even after CHANGED.
+TEST_F(CallbackTest, ChangedAfterAFailedStoreReportsTheFailure) {
+  ControlRecord& level = rig.Control(kLevel);
+  const uint32_t storage = level.variableIndex;
+  driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue*,
+                        efi::BrowserActionRequest*) {
+    // By the time the engine stores the answer the question names storage the cache does not have.
+    if (a == efi::browser_action::kChanging) level.variableIndex = Forms().VariableCount() + 1;
+    return status::kSuccess;
+  };
+  const Result<void> result = Change(kLevel, {2});
+  level.variableIndex = storage;
+  EXPECT_EQ(Heard(), "changing:40=2 changed:40=2");
+  EXPECT_FALSE(result.ok());
+}
+
+// The engine's teardown tells every interactive question's driver that its form closes while the
+// values are still there to hand over; the form logic stays for the boot.
+TEST_F(CallbackTest, TheTeardownClosesTheDriversFormsAndKeepsTheFormLogic) {
+  std::vector<uint8_t> closing;
+  driver.callback = [&](efi::BrowserAction a, efi::QuestionId q, uint8_t, efi::IfrTypeValue* value,
+                        efi::BrowserActionRequest*) {
+    if (a == efi::browser_action::kFormClose && q == kLevel) closing.push_back(value->u8);
+    return status::kSuccess;
+  };
+  EXPECT_EQ(EngineTeardown(status::kAborted), status::kAborted);
+  EXPECT_EQ(Heard(), "close:40=1 close:41 close:43");
+  EXPECT_EQ(closing, std::vector<uint8_t>{1});
+  EXPECT_NE(EngineFormLinks().submitAllowed, nullptr);
+  EXPECT_FALSE(FormsParsed());
+}
+
+constexpr efi::Guid kGroup = {0x5EF5E5E6, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+void EFIAPI IgnoreSignal(efi::Event, void*) {}
+
+// A question with a REFRESH_ID, when another driver signals its group: its value is read again
+// from storage, its driver is asked with CHANGING, and whoever shows it hears it.
+TEST(RefreshGroup, ASignalReadsTheQuestionAgainAsksItsDriverAndTellsTheScreens) {
+  LogicRig rig;
+  testfw::ConfigAccessDriver driver{rig.machine, testfw::Path({testfw::PciNode(4, 0)})};
+  std::vector<uint8_t> asked;
+  driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue* value,
+                        efi::BrowserActionRequest*) {
+    if (a == efi::browser_action::kChanging) asked.push_back(value->u8);
+    return status::kSuccess;
+  };
+  Bytes8 stored(kLogicStoreSize, 0);
+  stored[0] = 1;
+  rig.PublishForms(
+      [](IfrBuilder& ifr) {
+        ifr.Form({.id = 1, .title = 1}, [&] {
+          ifr.OneOf(Q(kLevel, 0, kCallback), Width::U8, [&] {
+            for (uint8_t v = 0; v < 4; ++v) ifr.Option(2, v);
+            ifr.RefreshId(kGroup);
+          });
+        });
+      },
+      stored, {{1, u"Logic"}, {2, u"Item"}}, driver.Handle());
+  rig.Parse();
+  struct Screen final : FormsObserver {
+    std::vector<efi::QuestionId> shown;
+    void RefreshRequested(ControlRecord& control) override { shown.push_back(control.questionId); }
+  } screen;
+  ASSERT_EQ(AddFormsObserver(&screen), status::kSuccess);
+
+  stored[0] = 3;  // another driver changed the value behind the engine's back
+  rig.machine.Variables().Seed(kLogicStoreName, kLogicStore, LogicRig::kStoreAttributes, stored);
+  efi::Event signal = nullptr;
+  ASSERT_EQ(fw::Boot().CreateEventEx(efi::event_type::kNotifySignal, efi::tpl::kCallback, IgnoreSignal, nullptr,
+                                     &kGroup, &signal),
+            status::kSuccess);
+  fw::Boot().SignalEvent(signal);
+  fw::Boot().CloseEvent(signal);
+
+  EXPECT_EQ(rig.Value(kLevel, 1)[0], 3);
+  EXPECT_EQ(asked, std::vector<uint8_t>{3});
+  EXPECT_EQ(screen.shown, std::vector<efi::QuestionId>{kLevel});
+  RemoveFormsObserver(&screen);
 }
 
 TEST_F(CallbackTest, TheStandardDefaultComesFromTheDriverWhenItHasOne) {

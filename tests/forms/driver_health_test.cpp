@@ -5,12 +5,15 @@
 #include <map>
 #include <utility>
 
+#include "core/boot/device_path_text.h"
+#include "core/post/post_services.h"
 #include "forms/browser/form_display.h"
 #include "forms/health/driver_health.h"
 #include "forms/records/form_tables.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "tests/core/engine_rig.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
 #include "tests/firmware/variable_store.h"
@@ -81,6 +84,14 @@ TEST(DriverHealth, DriverLinesNameTheDriverAndItsStatus) {
   HealthDriver driver;
   const std::u16string fallback = WideFormat(u"Driver At Handle %x", uintptr_t(driver.handle));
   EXPECT_EQ(DriverHealthDriverText(0), fallback) << "no name and no path: the handle, without a status";
+  testfw::DevicePathBytes path = testfw::Path({testfw::PciNode(0x1F, 2)});
+  ASSERT_EQ(
+      fw::Boot().InstallMultipleProtocolInterfaces(&driver.handle, &efi::kDevicePathProtocolGuid, path.data(), nullptr),
+      status::kSuccess);
+  const auto pathText = DevicePathToDisplayText(reinterpret_cast<efi::DevicePathProtocol*>(path.data()));
+  ASSERT_TRUE(pathText.has_value());
+  EXPECT_EQ(DriverHealthDriverText(0), *pathText + u"     Healthy") << "no name: the driver's path as display text";
+  fw::Boot().UninstallMultipleProtocolInterfaces(driver.handle, &efi::kDevicePathProtocolGuid, path.data(), nullptr);
 
   static efi::ComponentName2Protocol names{DriverName, nullptr, const_cast<char*>("en-US;fr-FR")};
   ASSERT_EQ(
@@ -167,6 +178,11 @@ TEST(DriverHealth, AControllerThatNeedsConfigurationOpensTheDriversForm) {
   line.pageIndex = 1;
   line.refPageIndex = kNotARefPage;
   DriverHealthControllerProcess(line, 0);
+  EXPECT_EQ(line.refPageIndex, kNotARefPage) << "without the POST services nothing is acted on";
+  EXPECT_EQ(shown, 0);
+
+  ASSERT_TRUE(PostServicesInstall());
+  DriverHealthControllerProcess(line, 0);
   EXPECT_EQ(line.refPageIndex, 2u);
   EXPECT_EQ(Forms().Page(2)->flags & page_flag::kHidden, 0u);
   EXPECT_EQ(Forms().Page(2)->parentIndex, 1u);
@@ -181,6 +197,7 @@ TEST(DriverHealth, AControllerThatNeedsConfigurationOpensTheDriversForm) {
 
   EngineDisplayLinks() = FormDisplayLinks{};
   DriverHealthRelease();
+  PostServicesUninstall();
 }
 
 }  // namespace

@@ -66,6 +66,41 @@ TEST(FormParse, TheBuilderWritesTheIfrEncodingAndTheParserReadsIt) {
   EXPECT_EQ(IfrGetVarOffset(*Forms().Control(1, 1)), 2);
 }
 
+// A package may carry several form sets one after another: each gets its pages and its entry on
+// the root page.
+TEST(FormParse, EveryFormSetOfAPackageIsParsed) {
+  IfrBuilder second;
+  second.FormSet({.guid = kTuningFormSet, .title = 1},
+                 [&] { second.Form({.id = 7, .title = 3}, [&] { second.Text(3); }); });
+  Bytes8 both = TinyFormSetBytes();
+  const Bytes8 more = second.Bytes();
+  both.insert(both.end(), more.begin(), more.end());
+
+  FormsRig rig;
+  rig.Publish(ListGuid(1), testfw::FormsPackage(both));
+  ASSERT_TRUE(HiiParseAll().ok());
+  ASSERT_EQ(Forms().PageCount(), 3u);
+  EXPECT_EQ(Forms().Page(1)->formId, 1);
+  EXPECT_EQ(Forms().Page(2)->formId, 7);
+  EXPECT_EQ(Forms().FormSet(Forms().Page(1)->formSetIndex)->guid, kTinyFormSet);
+  EXPECT_EQ(Forms().FormSet(Forms().Page(2)->formSetIndex)->guid, kTuningFormSet);
+  const std::vector<std::string> root = PageControls(0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "Ref to=1"), 1);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "Ref to=2"), 1);
+}
+
+TEST(FormParse, AFormSetsTitleAndHelpAreFoundByItsPackageList) {
+  FormsRig rig;
+  const efi::HiiHandle handle = rig.Publish(ListGuid(1), testfw::FormsPackage(TinyFormSetBytes()));
+  ASSERT_TRUE(HiiParseAll().ok());
+  const auto tokens = FormSetTokensByHandle(handle);
+  ASSERT_TRUE(tokens.ok());
+  EXPECT_EQ(tokens->title, 1);
+  EXPECT_EQ(tokens->help, 2);
+  int unknown = 0;
+  EXPECT_EQ(FormSetTokensByHandle(reinterpret_cast<efi::HiiHandle>(&unknown)).status(), status::kInvalidParameter);
+}
+
 TEST(FormParse, SampleFormSetBecomesPagesControlsAndVariables) {
   FormsRig rig;
   const efi::HiiHandle handle = rig.Publish(ListGuid(1), SampleFormSet(), SampleStrings());

@@ -166,12 +166,17 @@ constexpr efi::Guid kOtherFormSet = {0x6C0A7E52, 0x0009, 0x4F00, {0x90, 1, 2, 3,
 enum : efi::QuestionId { kIntoOther = 0x5A, kToNoDevice = 0x5B, kTarget = 0x70 };
 constexpr efi::StringId kNoSuchDevice = 8;
 
-TEST(PageWalks, RefsAcrossFormSetsLeadToTheirPagesOrStayHome) {
-  LogicRig rig;
+// Another driver's form set: form 7 with a text, no question.
+void PublishOtherFormSet(LogicRig& rig) {
   IfrBuilder other;
   other.FormSet({.guid = kOtherFormSet, .title = 1},
                 [&] { other.Form({.id = 7, .title = 1}, [&] { other.Text(2); }); });
   rig.Publish(ListGuid(8), other, {{1, u"Other"}, {2, u"Text"}});
+}
+
+TEST(PageWalks, RefsAcrossFormSetsLeadToTheirPagesOrStayHome) {
+  LogicRig rig;
+  PublishOtherFormSet(rig);
   rig.PublishForms(
       [](IfrBuilder& ifr) {
         ifr.Form({.id = 1, .title = 1}, [&] {
@@ -188,6 +193,42 @@ TEST(PageWalks, RefsAcrossFormSetsLeadToTheirPagesOrStayHome) {
   EXPECT_EQ(Forms().Page(otherPage)->parentIndex, into.pageIndex);
   EXPECT_EQ(into.refQuestionId, kTarget);
   EXPECT_EQ(rig.Control(kToNoDevice).refPageIndex, into.pageIndex);
+}
+
+// A REF5 whose value names a form and question id 0 ("go to this form"): any control of the
+// form that asks nothing meets it.
+TEST(PageWalks, ARefByValueToQuestionZeroOpensItsForm) {
+  constexpr efi::QuestionId kByValue = 0x5C;
+  LogicRig rig;
+  PublishOtherFormSet(rig);
+  rig.PublishForms(
+      [](IfrBuilder& ifr) {
+        ifr.Form({.id = 1, .title = 1}, [&] {
+          Bytes8 header;
+          ByteWriter w(header);
+          w.U16(2);  // prompt
+          w.U16(0);  // help
+          w.U16(kByValue);
+          w.U16(0);  // no storage: the value is the default
+          w.U16(0);
+          w.U8(0);
+          ifr.Opcode(op::Opcode::Ref, header, true);
+          efi::HiiRef target{};
+          target.questionId = 0;
+          target.formId = 7;
+          target.formSetGuid = kOtherFormSet;
+          Bytes8 value(sizeof target);
+          std::memcpy(value.data(), &target, sizeof target);
+          ifr.Default(0, {.type = op::value_type::kRef, .bytes = value});
+          ifr.End();
+        });
+      },
+      Bytes8(kLogicStoreSize, 0), {{1, u"Logic"}, {2, u"Go"}});
+  rig.Parse();
+  const ControlRecord& ref = rig.Control(kByValue);
+  ASSERT_NE(ref.refPageIndex, ref.pageIndex) << "the form of the other form set, not the page the REF is on";
+  EXPECT_EQ(Forms().Page(ref.refPageIndex)->formId, 7);
+  EXPECT_EQ(ref.refQuestionId, 0);
 }
 
 }  // namespace

@@ -220,8 +220,8 @@ class TextBrowserTest : public ::testing::Test {
   }
 
   // One pass of the loop after each key: the key itself, then whatever ticks came meanwhile.
-  void Press(uint16_t scan, char16_t character = 0) {
-    rig.machine.PressKey(scan, character);
+  void Press(uint16_t scan, char16_t character = 0, uint32_t shiftState = 0) {
+    rig.machine.PressKey(scan, character, shiftState);
     for (int i = 0; i < 3; ++i) TextBrowserStep(*app);
   }
   // Keys for a popup's own loop, one at a time while it waits.
@@ -269,6 +269,8 @@ class TextBrowserTest : public ::testing::Test {
     const Bytes8 stored = rig.Stored();
     return Bytes8(stored.begin() + offset, stored.begin() + offset + width);
   }
+
+  testfw::Machine& machine() { return rig.machine; }
 
   engine::test::LogicRig rig;
   std::unique_ptr<board::KeyCodeInput> keys;

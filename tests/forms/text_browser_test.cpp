@@ -2,6 +2,8 @@
 // times, submenus and ordered lists, checked on the screen and in the saved bytes.
 #include "tests/forms/text_browser_rig.h"
 
+#include "core/hooks/hook_table.h"
+#include "core/variables/var_cache_state.h"
 #include "forms/text/browser_links.h"
 
 namespace vorn::engine::ui {
@@ -247,6 +249,28 @@ namespace {
 
 // Every page of the board's own forms: drawn with its tabs, and every control reached with the
 // cursor keys.
+uintptr_t& LoadDefaultsArgument() {
+  static uintptr_t argument = 0;
+  return argument;
+}
+void BoardLoadDefaults(uintptr_t defaults, uintptr_t) { LoadDefaultsArgument() = defaults; }
+constexpr HookHandler kBoardLoadDefaults[] = {BoardLoadDefaults};
+constexpr HookEntry kBoardHooks[] = {{HookId::HOOK_LOAD_DEFAULTS, kBoardLoadDefaults}};
+
+// "F3: Optimized Defaults" in the navigation frame loads the defaults through the hook, so that a
+// board's own loader runs in the engine's place.
+TEST_F(TextBrowserTest, TheOptimizedDefaultsLineRunsTheBoardsLoader) {
+  constexpr uint32_t kPlainClick = 2;
+  constexpr uint32_t kOptimizedDefaultsRow = 13 + 6;  // the 80x24 navigation area's top, then the line
+  InstallHookTable(kBoardHooks);
+  LoadDefaultsArgument() = 0;
+  Show(kMainForm);
+  app->Action().SetClick(kOptimizedDefaultsRow, 60, kPlainClick);
+  EXPECT_TRUE(app->HandleAction(app->Action()));
+  EXPECT_EQ(LoadDefaultsArgument(), reinterpret_cast<uintptr_t>(&EngineVariables().standard));
+  InstallHookTable({});
+}
+
 TEST(TextBrowserOnTheBoard, WalksEveryPageOfTheBoardsForms) {
   rig::EngineRig engine;
   engine.machine.Variables().Seed(u"PlatformLang", efi::kGlobalVariableGuid,

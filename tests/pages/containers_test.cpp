@@ -284,7 +284,7 @@ TEST_F(PageContainerTest, AllDisabledChildrenStopTheSearchAfterOneRound) {
   PageItemFindById(page, kA)->widget->SetState(ItemState::Disabled);
   PageItemFindById(page, kB)->widget->SetState(ItemState::Disabled);
   focus->OnKey(kDown);  // returns: the search ends
-  SUCCEED();
+  EXPECT_EQ(focus->FocusedView(), ViewOf(page, kA)) << "nothing to move to: the focus stays";
 }
 
 TEST_F(PageContainerTest, TheTickPeriodRaisesEventTwentyThreeOncePerPeriod) {

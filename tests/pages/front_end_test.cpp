@@ -23,11 +23,15 @@
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_item_walk.h"
 #include "pages/tree/page_walks.h"
+#include "platform/base/format.h"
 #include "platform/hw/hardware.h"
+#include "platform/ifr/ifr_builder.h"
 #include "platform/uefi/protocols/pointer_device.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/frame_buffer.h"
+#include "tests/firmware/hii/config_access_driver.h"
 #include "tests/firmware/hii/hii_services.h"
 #include "tests/firmware/hii/packages.h"
 #include "tests/firmware/pool_allocator.h"
@@ -313,6 +317,87 @@ TEST_F(FrontEndTest, ARunWithNoPageToShowEndsAtOnce) {
   (void)board::BoardFormsInstall().value();
   engine::EngineFormBrowser().sendFormHandles = {reinterpret_cast<efi::HiiHandle>(uintptr_t{0xBAD})};
   EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  ExpectEverythingGivenBack();
+}
+
+// The value a question's row on the page shown alone reads now.
+std::u16string RowValueText(efi::QuestionId question) {
+  std::u16string text = u"(none)";
+  if (Gui().mainPage == nullptr) return u"(no page)";
+  PageItemWalk(*Gui().mainPage, [&](PageItem& node) {
+    const ControlRecord* control = node.descriptor != nullptr ? node.descriptor->EngineControl() : nullptr;
+    if (control == nullptr || control->questionId != question || node.descriptor->subKind != SubKind::Value) return;
+    if (const auto* value = std::get_if<std::u16string>(&node.descriptor->text)) text = *value;
+    if (const auto* number = std::get_if<uint64_t>(&node.descriptor->text)) text = WideFormat(u"#%d", int(*number));
+  });
+  return text;
+}
+
+void EFIAPI IgnoreSignal(efi::Event, void*) {}
+
+// A driver's question that refreshes on its event group, in a SendForm run: once another driver
+// signals the group the row shows the stored value, its driver having been asked; when the run
+// ends the driver hears that its form closes.
+TEST_F(FrontEndTest, ASignalledQuestionIsShownAfreshAndItsFormClosesWithTheRun) {
+  constexpr efi::Guid kGroup = {0x5EF5E5E7, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  constexpr efi::Guid kStore = {0x5EF5E5E8, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  constexpr efi::Guid kFormSet = {0x5EF5E5E9, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  constexpr efi::QuestionId kFan = 0x61;
+  constexpr uint32_t kAttributes = 7;
+  testfw::ConfigAccessDriver driver{machine, testfw::Path({testfw::PciNode(5, 0)})};
+  std::vector<efi::BrowserAction> heard;
+  driver.callback = [&](efi::BrowserAction a, efi::QuestionId, uint8_t, efi::IfrTypeValue*,
+                        efi::BrowserActionRequest*) {
+    heard.push_back(a);
+    return efi::status::kSuccess;
+  };
+  machine.Variables().Seed(u"Live", kStore, kAttributes, {0});
+  ifr::IfrBuilder ifr;
+  ifr.FormSet({.guid = kFormSet, .title = 1}, [&] {
+    ifr.VarStoreEfi({.id = 1, .guid = kStore, .name = "Live", .size = 1, .attributes = kAttributes});
+    ifr.Form({.id = 1, .title = 1}, [&] {
+      ifr.OneOf({.prompt = 2, .id = kFan, .varStore = 1, .flags = efi::ifr::question_flag::kCallback}, ifr::Width::U8,
+                [&] {
+                  ifr.Option(3, 0);
+                  ifr.Option(4, 1);
+                  ifr.RefreshId(kGroup);
+                });
+    });
+  });
+  const auto list = testfw::PackageListBuilder(kFormSet)
+                        .Package(ifr.Package())
+                        .Strings("en-US", {{1, u"Live"}, {2, u"Fan"}, {3, u"Quiet"}, {4, u"Loud"}})
+                        .Build();
+  const efi::HiiHandle handle = machine.Hii().Add(list, driver.Handle()).value();
+  engine::EngineFormBrowser().sendFormHandles = {handle};
+  engine::EngineFormBrowser().sendFormSet = kFormSet;
+
+  std::u16string before;
+  std::u16string after;
+  size_t askedBefore = 0;
+  machine.Schedule(fw::Milliseconds(300), [&] {
+    before = RowValueText(kFan);
+    askedBefore = heard.size();
+    machine.Variables().Seed(u"Live", kStore, kAttributes, {1});
+    efi::Event signal = nullptr;
+    ASSERT_EQ(fw::Boot().CreateEventEx(efi::event_type::kNotifySignal, efi::tpl::kCallback, IgnoreSignal, nullptr,
+                                       &kGroup, &signal),
+              efi::status::kSuccess);
+    fw::Boot().SignalEvent(signal);
+    fw::Boot().CloseEvent(signal);
+  });
+  machine.Schedule(fw::Milliseconds(600), [&] {
+    after = RowValueText(kFan);
+    toolkit::CApplication::Instance().RequestQuit();
+  });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+
+  // A one-of's value node holds the index of the option it shows.
+  EXPECT_EQ(before, u"#0");
+  EXPECT_EQ(after, u"#1");
+  ASSERT_GT(heard.size(), askedBefore);
+  EXPECT_EQ(heard[askedBefore], efi::browser_action::kChanging) << "the driver is asked on the signal";
+  EXPECT_EQ(heard.back(), efi::browser_action::kFormClose);
   ExpectEverythingGivenBack();
 }
 
