@@ -70,9 +70,34 @@ bool IsLeftOutOfUserDefaults(uint32_t index) {
   }
 }
 
+namespace {
+
+// The user defaults saved before, out of the cache while the new ones are packed; they come back
+// unless the new ones were stored (a successful write reads the variable into the cache again).
+class KeptUserDefaults {
+ public:
+  explicit KeptUserDefaults(VarCacheArray& working) : working_(working) {
+    if (VarCacheEntry* own = working_.At(kUserDefaults)) std::swap(kept_, *own);
+  }
+  ~KeptUserDefaults() {
+    if (stored_) return;
+    if (VarCacheEntry* own = working_.At(kUserDefaults)) std::swap(kept_, *own);
+  }
+  KeptUserDefaults(const KeptUserDefaults&) = delete;
+  KeptUserDefaults& operator=(const KeptUserDefaults&) = delete;
+  void Stored() { stored_ = true; }
+
+ private:
+  VarCacheArray& working_;
+  VarCacheEntry kept_;
+  bool stored_ = false;
+};
+
+}  // namespace
+
 Result<void> UserDefaultsSave() {
   VariableCacheState& state = EngineVariables();
-  if (VarCacheEntry* own = state.working.At(kUserDefaults)) own->Clear();
+  KeptUserDefaults kept(state.working);
 
   const uint32_t count = std::min(VariableCount(), state.working.Count());
   size_t size = kCountSize;
@@ -97,7 +122,9 @@ Result<void> UserDefaultsSave() {
     if (entry.HasData()) std::memcpy(out, entry.Data(), entry.Size());
     out += entry.Size();
   }
-  return VarWriteByIndex(kUserDefaults, packed.View());
+  TRY(VarWriteByIndex(kUserDefaults, packed.View()));
+  kept.Stored();
+  return Ok();
 }
 
 void UserDefaultsRestore() {

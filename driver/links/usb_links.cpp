@@ -25,7 +25,7 @@ void ReleaseUsbThenOthers() {
 
 void UsbLinksInstall() {
   pages::FrontEndLinks& links = pages::FrontLinks();
-  links.jxFlashRun = features::JxFlashRun;
+  links.jxFlashRun = [] { (void)features::JxFlashRun(); };
   links.flashUpdateRun = features::JxFlashRun;
   links.flashBootMode = features::JxFlashBootMode;
   links.screenCaptureKey = features::ScreenCaptureKey;

@@ -227,6 +227,11 @@ void PointerOverlayPageShown(pages::PageItem& root, pages::PageItem* /*previous*
   if (leavingDialog || (dialog && active)) (void)PointerSyncCursorView();
 }
 
+void PointerOverlayHide() {
+  OverlayState& state = State();
+  if (state.overlay != nullptr && Active(*state.overlay)) state.overlay->Hide(state.overlay);
+}
+
 void PointerOverlayRelease() {
   OverlayState& state = State();
   GiveUp(state);

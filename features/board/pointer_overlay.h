@@ -35,6 +35,8 @@ void PointerOverlayPageShown(pages::PageItem& root, pages::PageItem* previous);
 // A tree that keeps the overlay in dialog mode while it is shown, besides the confirm box, the
 // password dialog and the popup list (the front page registers itself).
 void PointerOverlayAddDialogTree(const pages::PageItem* root);
+// An active overlay is hidden (setup left for the front page).
+void PointerOverlayHide();
 // At the end of the front end: the overlay is hidden, released and given up, the panel dropped.
 void PointerOverlayRelease();
 

@@ -87,8 +87,8 @@ void* EFIAPI ReadVariable(uint32_t index, uintptr_t* size) {
 
 // A string of the record's package, or of this driver's own when the handle says so.
 std::optional<std::u16string> PackageString(efi::HiiHandle handle, efi::StringId token) {
-  // All ones (or none) names this driver's own package.
-  if (handle == nullptr) handle = engine::EnginePackage();
+  // All ones (or none) names this driver's own package, which the HII database knows by its handle.
+  if (handle == nullptr || handle == engine::EnginePackage()) handle = engine::EngineHiiHandle();
   uintptr_t size = 0;
   if (engine::HiiGetStringBest(handle, token, size, nullptr) != status::kBufferTooSmall) return std::nullopt;
   std::u16string text(size / sizeof(char16_t), u'\0');
@@ -132,11 +132,7 @@ efi::Status EFIAPI InputTextDialog(efi::HiiHandle handle, efi::StringId title, e
   auto* chars = reinterpret_cast<char16_t*>(buffer);
   std::u16string text(chars, std::u16string_view(chars).size());
   if (text.size() > maximumLength) text.resize(maximumLength);
-  if (handle == nullptr) {
-    title = strings::kEditBoxTitle;
-    prompt = strings::kEditBoxPrompt;
-    handle = engine::EnginePackage();
-  }
+  // With no package the dialog shows its own "Edit Box" texts; the tokens given are not used.
   TextEntryDialogShow(handle, title, prompt, text, maximumLength);
   std::memcpy(chars, text.data(), text.size() * sizeof(char16_t));
   chars[text.size()] = u'\0';

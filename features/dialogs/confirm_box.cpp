@@ -208,7 +208,10 @@ WrapperStrings& TextsStrings() {
   return strings;
 }
 
+// The box type is the low nibble; the high one carries flags this box does not use.
 MessageBoxType TypeOf(uint8_t type) {
+  constexpr uint8_t kTypeMask = 0x0F;
+  type &= kTypeMask;
   if (type == uint8_t(MessageBoxType::OkOnly)) return MessageBoxType::OkOnly;
   if (type == uint8_t(MessageBoxType::YesNo)) return MessageBoxType::YesNo;
   return MessageBoxType::OkCancel;

@@ -230,8 +230,10 @@ bool ShowDialog(ControlRecord& question) {
   PageItem& root = *dialog.tree.Root();
   root.wantsCallback = true;
   BindFields(root, question);
-  pages::PageItemShow(&root, root.descriptor);
-  if (!PasswordRequired(question)) HideCurrentRow(root);
+  // Typing goes at once into the first field shown: the current password when one is set.
+  const bool required = PasswordRequired(question);
+  pages::PageItemShow(&root, FieldOf(required ? kCurrentField : kNewField).descriptor.get());
+  if (!required) HideCurrentRow(root);
   return true;
 }
 

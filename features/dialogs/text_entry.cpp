@@ -20,7 +20,13 @@ namespace {
 constexpr SubKind kTextEntryField{0x1001F};
 constexpr uint32_t kFieldDisabledColour = kGrey;
 
-enum Element : pages::ElementId { kEntryElement = 36870, kOkElement = 36871, kCancelElement = 36872 };
+enum Element : pages::ElementId {
+  kTitleElement = 36868,
+  kPromptElement = 36869,
+  kEntryElement = 36870,
+  kOkElement = 36871,
+  kCancelElement = 36872
+};
 enum Node : NodeId {
   kRootNode = 40960,
   kBackdropNode = 40961,
@@ -39,8 +45,8 @@ constexpr TemplateEntry kTextEntry[] = {
     FocusRoot(36864, kRootNode),
     Picture(36865, 36864, kBackdropNode),
     Picture(36866, 36864, kPanelNode),
-    Text(36868, 36864, kTitleNode, strings::kEditBoxTitle),
-    Text(36869, 36864, kPromptNode, strings::kEditBoxPrompt),
+    Text(kTitleElement, 36864, kTitleNode, strings::kEditBoxTitle),
+    Text(kPromptElement, 36864, kPromptNode, strings::kEditBoxPrompt),
     Valued(kEntryElement, 36864, kEntryNode, NodeKind::EditBox, ValueType::Text, 0, OnClose),
     Pressable(kOkElement, 36864, kOkNode, strings::kButtonOk, OnOk),
     Pressable(kCancelElement, 36864, kCancelNode, strings::kButtonCancel, OnClose),
@@ -68,6 +74,10 @@ constexpr auto kTextEntryLook =
 
 struct TextEntryState {
   DialogTree tree;
+  // Strings of this driver's package that hold a caller's title and prompt, so that the built-in
+  // "Edit Box" texts stay as they are for a caller that names no package.
+  efi::StringId callerTitle = 0;
+  efi::StringId callerPrompt = 0;
 };
 
 TextEntryState& Entry() {
@@ -100,11 +110,23 @@ void OnOk(ItemDescriptor&, const pages::PageEvent&) {
   ShowMain();
 }
 
-// The caller's text of the token when there is a handle; the string keeps the last one otherwise.
-void TakeText(efi::HiiHandle handle, efi::StringId token, efi::StringId own) {
-  if (handle == nullptr) return;
+// The token the title or prompt node shows: the built-in one, or a copy of the caller's text.
+efi::StringId ShownToken(efi::HiiHandle handle, efi::StringId token, efi::StringId builtIn, efi::StringId& copy) {
+  if (handle == nullptr) return builtIn;
   const std::u16string text = engine::HiiStringGet(handle, token).value_or(std::u16string());
-  OwnStringSet(own, text);
+  copy = OwnStringSet(copy, text);
+  return copy != 0 ? copy : builtIn;
+}
+
+void ShowTokens(efi::StringId title, efi::StringId prompt) {
+  PageItem* root = Entry().tree.Root();
+  if (root == nullptr) return;
+  for (const pages::PageItemPtr& child : root->children) {
+    pages::ItemDescriptor* descriptor = child->descriptor;
+    if (descriptor == nullptr || descriptor->payload == nullptr) continue;
+    if (child->elementId == kTitleElement) descriptor->payload->token = title;
+    if (child->elementId == kPromptElement) descriptor->payload->token = prompt;
+  }
 }
 
 }  // namespace
@@ -136,9 +158,11 @@ void TextEntryDialogShow(efi::HiiHandle handle, efi::StringId title, efi::String
   stores.textEntry = &text;
   stores.textEntryLimit = limit;
   gui.dialogActive = true;
-  TakeText(handle, title, strings::kEditBoxTitle);
-  TakeText(handle, prompt, strings::kEditBoxPrompt);
+  TextEntryState& entry = Entry();
+  const efi::StringId shownTitle = ShownToken(handle, title, strings::kEditBoxTitle, entry.callerTitle);
+  const efi::StringId shownPrompt = ShownToken(handle, prompt, strings::kEditBoxPrompt, entry.callerPrompt);
   if (BuildTextEntryTree()) {
+    ShowTokens(shownTitle, shownPrompt);
     pages::PageItemShow(Entry().tree.Root(), nullptr);
     engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: text entry shown, up to %u characters\n",
                               unsigned(limit));

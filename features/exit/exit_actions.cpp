@@ -135,17 +135,23 @@ void LoadDefaults() {
   ShowMain();
 }
 
+void TellFailure(efi::StringId text) {
+  (void)GuiMessageBoxTokens(strings::kErrorTitle, text, uint8_t(MessageBoxType::OkOnly), nullptr);
+}
+
 void SavePendingBootOrder() {
   std::vector<uint16_t>& order = pages::GuiDialogStores().pendingBootOrder;
   if (!order.empty()) {
     const Result<void> written =
         fw::VariableWrite(u"BootOrder", efi::kGlobalVariableGuid, kBootOrderAttributes,
                           Bytes(reinterpret_cast<const uint8_t*>(order.data()), order.size() * sizeof(uint16_t)));
-    if (!written)
+    if (!written) {
       engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: BootOrder not written (%r)\n",
                                 written.status());
-    else  // the cache follows, or a later save would write the old order back
+      TellFailure(strings::kBootOrderNotSaved);
+    } else {  // the cache follows, or a later save would write the old order back
       engine::VarCacheRefreshIndex(engine::Index(engine::SetupVariable::BootOrder));
+    }
     std::vector<uint16_t>().swap(order);
   }
   Call(EngineExitNeighbours().frontPageShow);
@@ -213,8 +219,10 @@ void ConfirmBoxOnOk(ConfirmKind kind) {
       return;
     case ConfirmKind::LoadDefaults: LoadDefaults(); return;
     case ConfirmKind::SaveUserDefaults:
-      if (!engine::UserDefaultsSave())
+      if (!engine::UserDefaultsSave()) {
         engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: user defaults not saved\n");
+        TellFailure(strings::kUserDefaultsNotSaved);
+      }
       KeepCurrentLanguage();
       ShowMain();
       return;

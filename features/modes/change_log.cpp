@@ -492,6 +492,13 @@ std::optional<std::u16string> ChangeLogCurrentText(const ControlRecord& control)
 PageItem* ChangeLogSummaryTree() { return Dialogs().summary.Root(); }
 PageItem* ChangeLogViewerTree() { return Dialogs().viewer.Root(); }
 
+void ChangeLogReleaseTexts() {
+  Dialogs().summary.Release();
+  Dialogs().viewer.Release();
+  std::vector<uint8_t>().swap(PendingLog());
+  LogHasEntries() = true;
+}
+
 void ChangeLogRelease() {
   Dialogs().summary.Release();
   Dialogs().viewer.Release();

@@ -51,6 +51,8 @@ std::optional<std::u16string> ChangeLogCurrentText(const engine::ControlRecord& 
 
 pages::PageItem* ChangeLogSummaryTree();
 pages::PageItem* ChangeLogViewerTree();
+// The summary's and the viewer's texts and lists go; the snapshot stays for the next visit.
+void ChangeLogReleaseTexts();
 void ChangeLogRelease();
 
 }  // namespace vorn::features

@@ -53,6 +53,7 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
   neighbours.frontPageShow = FpShowFrontPage;
   neighbours.bootOrderPageShow = FpShowBootOrderPopup;
   neighbours.bbsMenuPageShow = FpShowBbsMenu;
+  neighbours.leaveCleanup = GuiLeaveCleanup;
   neighbours.favouritesSave = PinnedSave;
 }
 

@@ -6,18 +6,23 @@
 #include "core/boot/boot_device.h"
 #include "core/boot/boot_now.h"
 #include "core/boot/boot_options.h"
+#include "core/hii/hii_protocols.h"
 #include "core/post/boot_flow.h"
 #include "core/trace/trace.h"
+#include "core/variables/var_cache_state.h"
+#include "features/board/pointer_overlay.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
 #include "features/exit/exit_actions.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/boot_priority.h"
+#include "features/modes/change_log.h"
 #include "pages/events/boot_scope.h"
 #include "pages/events/dialog_stores.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
+#include "pages/tree/node_data.h"
 #include "pages/tree/page_template.h"
 #include "pages/tree/page_walks.h"
 #include "platform/base/format.h"
@@ -47,6 +52,7 @@ void FpPanelBbsMenu(ItemDescriptor&, const PageEvent&);
 void FpBootOrderBack(ItemDescriptor&, const PageEvent&);
 void FpBbsMenuBack(ItemDescriptor&, const PageEvent&);
 void FpPanelsReordered(ItemDescriptor&, const PageEvent&);
+void FpBootOrderDragged(ItemDescriptor&, const PageEvent&);
 
 constexpr pages::ElementId kPanelArea = 42;
 constexpr NodeId kPanelAreaNode = 258;
@@ -162,7 +168,7 @@ constexpr TemplateEntry kBootOrder[] = {
      .kind = NodeKind::Submenu,
      .valueType = ValueType::Text,
      .token = strings::kFrontPageBootOrder},
-    {.element = 56, .parent = 50, .node = kBootListNode, .kind = NodeKind::Reorder},
+    {.element = 56, .parent = 50, .node = kBootListNode, .kind = NodeKind::Reorder, .callback = FpBootOrderDragged},
 };
 constexpr pages::ElementRole kBootOrderRoles[] = {
     {50, pages::role::kBootOrderPopup},
@@ -170,7 +176,7 @@ constexpr pages::ElementRole kBootOrderRoles[] = {
     {53, SubKind{0x10030}},
     {54, SubKind{0x10052}},
     {55, SubKind{0x10030}},
-    {56, pages::role::kBootOrderList},
+    {56, pages::role::kBootOrderList, pages::CallbackWord::FollowUp},
 };
 
 constexpr TemplateEntry kBbs[] = {
@@ -197,8 +203,19 @@ constexpr std::array<AttributeEntry, 7> BackButton(NodeId node) {
                                                                         {node, Attr::HoverImageFile, kBackHover},
                                                                         {node, Attr::FocusedImageFile, kBackFocused}}});
 }
+// Wide enough for "BBS Menu" at this size on one line (120 wraps it in two).
 constexpr auto Title(NodeId node) {
-  return Join(Place(node, 100, 80, 120), WhiteText(node, 40), One(node, Attr::TextColour, kTitleColour));
+  return Join(Place(node, 100, 80, 400), WhiteText(node, 40), One(node, Attr::TextColour, kTitleColour));
+}
+// The side list's one item: the page's name, as wide as the list.
+constexpr std::array<AttributeEntry, 7> SideItem(NodeId node) {
+  return {{{node, Attr::Width, 320},
+           {node, Attr::Height, 40},
+           {node, Attr::MarginX, 40},  // the text in line with the back button, off the screen's edge
+           {node, Attr::Font, pages::kGuiFontA},
+           {node, Attr::FontSize, 20},
+           {node, Attr::TextColour, kWhite},
+           {node, Attr::FocusedTextColour, kCyan}}};
 }
 constexpr std::array<AttributeEntry, 7> Row(NodeId node) {
   return {{{node, Attr::Width, 560},
@@ -213,7 +230,7 @@ constexpr std::array<AttributeEntry, 7> Row(NodeId node) {
 constexpr auto kBootOrderLook =
     Join(Box(65536, 0, 0, 1024, 768), Box(65537, 0, 0, 1024, 768),
          One(65537, Attr::NormalImageFile, pictures::kBootBackground), BackButton(65538), Title(65539),
-         Box(65540, 0, 140, 320, 568), Row(65541), Box(kBootListNode, 340, 130, 580, 568), Row(4127), Row(65547),
+         Box(65540, 0, 140, 320, 568), SideItem(65541), Box(kBootListNode, 340, 130, 580, 568), Row(4127), Row(65547),
          Row(65543), Row(65546), Row(4130), Row(65544), Row(65545), Row(4128), Row(4129), Row(4132));
 constexpr auto kBbsLook =
     Join(Box(16, 0, 0, 1024, 768), Box(17, 0, 0, 1024, 768), One(17, Attr::NormalImageFile, pictures::kBootBackground),
@@ -280,7 +297,7 @@ void FillBootOrderList(PageItem& root) {
     const engine::BootOptionRecord* option = engine::BootOptionFind(number);
     const uint8_t icon = option != nullptr ? BootOptionIconIndex(*option) : boot_icon::kHardDisk;
     pages::PageItemAppendChild(
-        *list, OrderedItem(NodeKind::FavouriteRow, kBootItemNodes[icon], SubKind{0x10054}, number, OptionName(number)));
+        *list, OrderedItem(NodeKind::Submenu, kBootItemNodes[icon], SubKind{0x10054}, number, OptionName(number)));
   }
   pages::GuiDialogStores().pendingBootOrder = order;
 }
@@ -323,6 +340,14 @@ void FpPanelsReordered(ItemDescriptor&, const PageEvent& event) {
   if (event.order.empty()) return;
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: front page panels in order %a\n",
                             LayoutText().c_str());
+}
+// The boot list has stored the dropped order as the pending boot order; kind 15 writes it.
+void FpBootOrderDragged(ItemDescriptor&, const PageEvent& event) {
+  if (event.order.empty()) return;
+  std::string text;
+  for (const uint16_t number : pages::GuiDialogStores().pendingBootOrder)
+    text += AsciiFormat(text.empty() ? "%04X" : " %04X", unsigned(number));
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot order dragged to %a\n", text.c_str());
 }
 
 }  // namespace
@@ -393,6 +418,7 @@ void FpBuildBootOrderPopup() {
 void FpBuildBbsMenu() {
   auto root = pages::PageTemplateBuild({.entries = kBbs, .attributes = kBbsLook, .roles = kBbsRoles});
   if (!root) return;
+  (*root)->wantsCallback = true;  // Escape asks to go back, as on the boot-order page
   if (PageItem* list = pages::PageItemFindById(**root, kBbsListNode)) {
     const uint16_t count = engine::BootNowEntryCount();
     for (uint16_t entry = 0; entry < count; ++entry) {
@@ -407,11 +433,13 @@ void FpBuildBbsMenu() {
   FrontPage().bbsMenu = std::move(*root);
 }
 
+// The launcher and its two pages read their texts again at each show, in the language then chosen.
 void FpShowFrontPage() {
   PageItem* root = FrontPage().frontPage.get();
   if (root == nullptr) return;
   pages::Gui().mainPage = root;
   pages::Gui().mainFocus = root->descriptor;
+  pages::PageItemRefreshTexts(*root);
   pages::PageItemShow(root, nullptr);
   // The panel area reports a drop by its panels' tags.
   if (PageItem* area = pages::PageItemFindById(*root, kPanelAreaNode)) ReorderTagsApply(*area);
@@ -425,10 +453,37 @@ void FpShowBootOrderPopup() {
   if (root == nullptr) return;
   FillBootOrderList(*root);
   pages::PageItemApplyAttributeTable(*root, kBootOrderLook);
+  pages::PageItemRefreshTexts(*root);
   pages::PageItemShow(root, nullptr);
   if (PageItem* list = pages::PageItemFindById(*root, kBootListNode)) ReorderTagsApply(*list);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot order page shown with %u options\n",
+                            unsigned(pages::GuiDialogStores().pendingBootOrder.size()));
 }
-void FpShowBbsMenu() { pages::PageItemShow(FrontPage().bbsMenu.get(), nullptr); }
+void FpShowBbsMenu() {
+  PageItem* root = FrontPage().bbsMenu.get();
+  if (root == nullptr) return;
+  pages::PageItemRefreshTexts(*root);
+  pages::PageItemShow(root, nullptr);
+  const PageItem* list = pages::PageItemFindById(*root, kBbsListNode);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: boot device menu shown with %u entries\n",
+                            unsigned(list != nullptr ? list->children.size() : 0));
+}
+
+void GuiLeaveCleanup() {
+  PointerOverlayHide();
+  // A language chosen on the pages left without saving is not kept.
+  const engine::VarCacheEntry& entry = engine::EngineVariables().keptLanguage;
+  std::string code;
+  for (const uint8_t byte : entry.View()) {
+    if (byte == 0) break;
+    code.push_back(char(byte));
+  }
+  if (!code.empty() && code != engine::CachedPlatformLanguage()) {
+    engine::SetCachedPlatformLanguage(code);
+    pages::RefreshOpenPages();
+  }
+  ChangeLogReleaseTexts();
+}
 
 void FrontPageRelease() {
   FrontPageState& state = FrontPage();

@@ -39,6 +39,9 @@ void FpLayoutSave();
 void FpShowFrontPage();
 void FpShowBootOrderPopup();
 void FpShowBbsMenu();
+// Setup's pages left for the front page: an active pointer overlay hidden, the language of the
+// entry back (the open pages read again in it), the change log's texts released.
+void GuiLeaveCleanup();
 void FrontPageRelease();
 
 }  // namespace vorn::features

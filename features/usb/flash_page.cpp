@@ -525,8 +525,9 @@ void MethodStorage(ItemDescriptor&, const PageEvent& event) {
 void MethodInternet(ItemDescriptor&, const PageEvent& event) {
   if (!event.Is(pages::EventCode::Activate)) return;
   FlashPageState& state = State();
-  const bool enabled = gNetLinks.enableNetworkStack != nullptr && gNetLinks.enableNetworkStack();
-  if (state.method_ != UpdateMethod::Internet || !enabled) {
+  // The network is brought up only on the second press, once the choice is made.
+  const bool chosen = state.method_ == UpdateMethod::Internet;
+  if (!chosen || gNetLinks.enableNetworkStack == nullptr || !gNetLinks.enableNetworkStack()) {
     state.method_ = UpdateMethod::Internet;
     engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: update from the internet marked\n");
     return;
@@ -572,9 +573,11 @@ bool BuildMethodPage() {
   return true;
 }
 
-void ClearUpdateRequest() {
+efi::Status ClearUpdateRequest() {
   const uint8_t cleared = 0;
-  (void)fw::VariableWrite(kEnterUpdateName, kEnterUpdateGuid, kEnterUpdateAttributes, Bytes(&cleared, 1));
+  const Result<void> written =
+      fw::VariableWrite(kEnterUpdateName, kEnterUpdateGuid, kEnterUpdateAttributes, Bytes(&cleared, 1));
+  return written ? efi::status::kSuccess : written.status();
 }
 
 void HaltForever() {
@@ -637,7 +640,7 @@ void JxFlashAutoUpdate() {
   JxFlashAfterWrite();
 }
 
-void JxFlashRun() {
+efi::Status JxFlashRun() {
   FlashPageState& state = State();
   state.usbReady = UsbVolumesScan().ok() && UsbVolumes().Count() > 0;
   if (!state.usbReady) UsbVolumesFree();
@@ -646,7 +649,7 @@ void JxFlashRun() {
       VariableByte(kBoardItemControlName, kBoardItemControlGuid, kInternetAllowedByte).value_or(0) != 0;
   state.folder.SetPath(u"fs0:\\");
   SetPathLine(state.folder.Path());
-  if (!BuildPage()) return;
+  if (!BuildPage()) return ClearUpdateRequest();
   ShowBiosInfo();
   if (state.usbReady) ListFiles();
   pages::GuiState& gui = pages::Gui();
@@ -663,7 +666,7 @@ void JxFlashRun() {
     pages::PageItemShow(state.method.Root(), nullptr);
   else
     ShowPage(ShownDescriptor(Element(state.page, kDriveList)));  // the keys need somewhere to go
-  ClearUpdateRequest();
+  return ClearUpdateRequest();
 }
 
 pages::PageItem* JxFlashPageTree() { return State().page.Root(); }

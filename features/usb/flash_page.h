@@ -22,7 +22,7 @@ struct JxFlashNetLinks {
 JxFlashNetLinks& JxFlashNet();
 
 // Starts the utility (setup action 0x27, or the front end's start for an update).
-void JxFlashRun();
+efi::Status JxFlashRun();
 // The boot-time flash: at a flash-update boot writes the capsule found in memory and resets;
 // otherwise, or when the capsule is missing or refused, returns (after "Update failed!").
 void JxFlashAutoUpdate();

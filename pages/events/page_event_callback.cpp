@@ -5,6 +5,8 @@
 
 #include "core/boot/boot_now.h"
 #include "core/setup_data/records.h"
+#include "core/trace/trace.h"
+#include "forms/browser/form_browser.h"
 #include "forms/logic/driver_callback.h"
 #include "forms/records/form_tables.h"
 #include "forms/values/question_values.h"
@@ -202,19 +204,25 @@ void StoreSecret(engine::SecretBuffer& store, const PageEvent& event) {
   store = std::move(*fresh);
 }
 
-// An order list commits the whole new order; the store keeps the size its owner gave it.
-// A reorder container reports its children's tags; older senders put them in a text.
+// An order list commits the whole new order. A reorder container reports its children's tags;
+// older senders put them in a text. The store only ever takes a rearrangement of what it holds:
+// a report that is short, too long or names an entry twice or one it does not hold is refused,
+// so that a boot order saved from it keeps every option exactly once.
 void StoreOrder(std::vector<uint16_t>& store, const PageEvent& event) {
+  std::vector<uint16_t> reported;
   if (!event.order.empty()) {
-    const size_t count = std::min(store.size(), event.order.size());
-    std::copy_n(event.order.begin(), count, store.begin());
+    reported.assign(event.order.begin(), event.order.end());
+  } else if (const auto* text = std::get_if<std::u16string_view>(&event.value)) {
+    reported.assign(text->begin(), text->end());
+  } else {
     return;
   }
-  const auto* text = std::get_if<std::u16string_view>(&event.value);
-  if (text == nullptr) return;
-  const size_t count = std::min(store.size(), text->size());
-  std::transform(text->begin(), text->begin() + ptrdiff_t(count), store.begin(),
-                 [](char16_t c) { return uint16_t(c); });
+  if (reported.size() != store.size() || !std::is_permutation(reported.begin(), reported.end(), store.begin())) {
+    engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: an order of %u entries over %u refused\n",
+                              unsigned(reported.size()), unsigned(store.size()));
+    return;
+  }
+  store = std::move(reported);
 }
 
 void RefreshShown() {
@@ -290,6 +298,13 @@ void Confirm(const ConfirmRecord& record, ConfirmKind kind) {
 constexpr ConfirmRecord kSaveAndExit{strings::kSaveAndExit, strings::kSaveAndExitQuestion};
 constexpr ConfirmRecord kExitWithoutSaving{strings::kExitWithoutSaving, strings::kExitWithoutSavingQuestion};
 
+// Leaving the top page: setup's own run goes back to the front page; a form another driver sent
+// ends, since its caller waits for it.
+ConfirmKind TopPageLeaveKind() {
+  return engine::EngineFormBrowser().sendFormHandles.empty() ? ConfirmKind::BackExitWithoutSaving
+                                                             : ConfirmKind::ExitWithoutSaving;
+}
+
 // Escape on the Advanced frame: back to the parent page, or asked whether to quit at the top.
 void BackFromAdvancedPage() {
   PageItem* list = CurrentList();
@@ -305,7 +320,7 @@ void BackFromAdvancedPage() {
   if (parent > 1)
     AdvShowPage(parent);
   else
-    Confirm(kExitWithoutSaving, ConfirmKind::ExitWithoutSaving);
+    Confirm(kExitWithoutSaving, TopPageLeaveKind());
 }
 
 void Cancel(ItemDescriptor& descriptor) {

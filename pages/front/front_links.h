@@ -111,8 +111,9 @@ struct FrontEndLinks {
   void (*screensShow)(uint16_t startForm) = nullptr;
   // Everything the screens built, released when the front end ends.
   void (*screensRelease)() = nullptr;
-  // The USB flash update, run instead of the setup pages when the machine starts for an update.
-  void (*flashUpdateRun)() = nullptr;
+  // The USB flash update, run instead of the setup pages when the machine starts for an update;
+  // the status of clearing the update request.
+  efi::Status (*flashUpdateRun)() = nullptr;
   // True at a flash-update or recovery boot, which also starts the USB flash update.
   bool (*flashBootMode)() = nullptr;
 

@@ -404,13 +404,18 @@ void GuiRun(uint32_t width, uint32_t height) {
     flow.enterSetupRequested = true;
   }
   flow.status = engine::PostStatus::FrontEndRunning;
-  if (!InitSetupData()) {
+  // A flash-update or recovery boot goes straight to the USB flash update: the setup pages (and
+  // the services other drivers call while they run) are not prepared, so that forms that fail to
+  // parse cannot stand in the way of the flash that mends them.
+  auto* const flash = FrontLinks().flashUpdateRun;
+  const bool flashBoot = FrontLinks().flashBootMode != nullptr && FrontLinks().flashBootMode();
+  if (flashBoot) {
+    if (flash != nullptr) (void)flash();
+  } else if (!InitSetupData()) {
     TraceDebugMessage(trace_level::kError, "Vorn setup: no page to show, setup ends\n");
     return;
   }
-  const bool flashBoot = FrontLinks().flashBootMode != nullptr && FrontLinks().flashBootMode();
-  if (FlashUpdateRequested() || flashBoot)
-    if (auto* flash = FrontLinks().flashUpdateRun) flash();
+  if (FlashUpdateRequested() && flash != nullptr) (void)flash();
   TraceDebugMessage(trace_level::kInfo, "Vorn setup: graphical setup shown\n");
   toolkit::CApplication::Instance().Run();
 }

@@ -272,6 +272,28 @@ TEST(UserDefaults, SavedAndRestoredByGuidNameAndSize) {
   EXPECT_EQ(rig.Cached(kSetup), Bytes8(439, 0x66));
 }
 
+// A save that fails, in the write or for want of pool, leaves the defaults saved before where
+// "Restore User Defaults" finds them.
+TEST(UserDefaults, AFailedSaveKeepsTheDefaultsSavedBefore) {
+  EngineRig rig;
+  rig.Seed(kSetup, Bytes8(439, 0x11));
+  ASSERT_TRUE(VarCacheLoad().ok());
+  ASSERT_TRUE(VarCacheSetValue(kSetup, 3, Bytes8{0x44}).ok());
+  ASSERT_TRUE(UserDefaultsSave().ok());
+  const Bytes8 saved = rig.Cached(kUserDefaults);
+
+  ASSERT_TRUE(VarCacheSetValue(kSetup, 3, Bytes8{0x99}).ok());
+  rig.machine.FailVariableWrite(1);
+  EXPECT_FALSE(UserDefaultsSave().ok());
+  EXPECT_EQ(rig.Cached(kUserDefaults), saved);
+  rig.machine.FailAllocation(1);
+  EXPECT_FALSE(UserDefaultsSave().ok());
+  rig.machine.FailAllocation(0);
+  EXPECT_EQ(rig.Cached(kUserDefaults), saved);
+  UserDefaultsRestore();
+  EXPECT_EQ(rig.Cached(kSetup)[3], 0x44) << "the defaults of the first save";
+}
+
 TEST(UserDefaults, ADamagedUserDefaultsVariableIsRefused) {
   struct Case {
     const char* what;

@@ -80,16 +80,27 @@ class SaveRoad {
     stepSince_ = 0;
     return false;
   }
-  // Escape and Enter in turn leave setup without saving from any screen, box or dialog; the
-  // driver then boots, and the boot ends the run.
+  // Escape and Enter in turn leave setup without saving from any screen, box or dialog for the
+  // front page, whose "Continue" (the panel after "Enter Setup") boots, and the boot ends the run.
   bool LeavesSetup(PowerOn& on) {
     const uint64_t now = on.machine.Now100ns();
     if (stepSince_ == 0) stepSince_ = now;
     if (!leaving_ && now - stepSince_ > kStepPatience) leaving_ = true;
     if (!leaving_) return false;
+    if (const int front = on.Find(R"(front page shown)", frontSeen_); front >= 0) {
+      frontSeen_ = front + 1;
+      continueKeys_ = 2;
+    }
     if (now - lastLeaveKey_ >= kLeaveKeyGap) {
-      on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
-      escapeNext_ = !escapeNext_;
+      if (continueKeys_ == 2) {
+        on.machine.PressKey(efi::scan::kRight, 0);
+      } else if (continueKeys_ == 1) {
+        on.machine.PressKey(0, u'\r');
+      } else {
+        on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
+        escapeNext_ = !escapeNext_;
+      }
+      if (continueKeys_ > 0) --continueKeys_;
       lastLeaveKey_ = now;
     }
     return true;
@@ -107,6 +118,8 @@ class SaveRoad {
   uint64_t stepSince_ = 0;
   bool leaving_ = false;
   bool escapeNext_ = true;
+  int frontSeen_ = 0;
+  int continueKeys_ = 0;  // Right, then Enter, once the front page is shown
   uint64_t lastLeaveKey_ = 0;
 };
 

@@ -8,6 +8,7 @@ from conftest import (BOOTED, POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_set
 SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 NOT_SAVED = r"^Vorn setup: the save did not complete, setup stays$"
+FRONT_PAGE_SHOWN = r"^Vorn setup: front page shown, panels in order"
 
 TUNING_FORM = 10009
 CPU_RATIO_OFFSET = 0x20
@@ -70,11 +71,16 @@ def test_escape_f2_and_f5_restore_and_a_no_submit_check_keeps_setup_open(machine
     stored = setup_variable(machine)
     assert stored[CPU_RATIO_OFFSET] == 1
 
-    # Escape, then Ok: setup ends without saving, the disk boots, and no byte changed.
+    # Escape, then Ok: setup is left without saving for the front page, whose "Continue" boots the
+    # disk; no byte changed.
     machine.power_on()
     ratio_row(machine)
     raise_ratio(machine)
+    mark = machine.trace.mark()
     confirm(machine, "esc")
+    machine.wait_for_trace(FRONT_PAGE_SHOWN, since=mark)
+    machine.press("right")
+    machine.press("ret")
     machine.wait_for_trace(BOOTED)
     assert setup_variable(machine) == stored
 

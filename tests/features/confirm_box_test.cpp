@@ -58,6 +58,28 @@ TEST_F(DialogsTest, AMessageBoxShowsItsTypesButtonsAndAnswersByThem) {
   }
 }
 
+TEST_F(DialogsTest, ADriversBoxTypeIsTheLowNibbleOfItsByte) {
+  ShowMainPage();
+  struct Case {
+    uint8_t type;
+    std::u16string ok, cancel;
+  };
+  const Case cases[] = {{0x13, u"Yes", u"No"}, {0x81, u"Ok", u""}, {0x22, u"Ok", u"Cancel"}};
+  for (const Case& c : cases) {
+    std::u16string ok, cancel;
+    machine().Schedule(fw::Milliseconds(150), [&] {
+      ok = TextOf(*ConfirmBoxTree(), kConfirmOkElement);
+      cancel = TextOf(*ConfirmBoxTree(), kConfirmCancelElement);
+    });
+    PressLater(300, 0, kEnter);
+    uint8_t answer = 7;
+    EXPECT_EQ(GuiPostMessageBox(u"Driver", u"Flags above the type", c.type, &answer), efi::status::kSuccess);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ok, c.ok) << int(c.type);
+    EXPECT_EQ(cancel, c.cancel) << int(c.type);
+  }
+}
+
 TEST_F(DialogsTest, TheBandFitsAShortTextAndATallOneKeepsTheWholeBox) {
   ShowMainPage();
   std::u16string tall;

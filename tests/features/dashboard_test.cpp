@@ -9,10 +9,14 @@
 
 #include "board/forms/board_forms.h"
 #include "core/boot/boot_options.h"
+#include "core/hii/hii_protocols.h"
+#include "core/hii/hii_strings.h"
 #include "core/post/post_flow.h"
+#include "core/util/text.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/boot_menu_popup.h"
+#include "features/dialogs/confirm_box.h"
 #include "features/exit/exit_actions.h"
 #include "features/modes/boot_priority.h"
 #include "features/modes/change_log.h"
@@ -511,6 +515,115 @@ TEST_F(FrontPageTest, TheBootOrderPagesSaveWritesBootOrderAndTheCachedCopyAlike)
   EXPECT_EQ(machine().Variables().Read(u"BootOrder", efi::kGlobalVariableGuid), (Bytes8{3, 0, 1, 0, 2, 0}));
   // A later save of the settings writes the cache: it must not put the old order back.
   EXPECT_EQ(CachedOrder(), dropped);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
+}
+
+// Escape on the top page asks "exit without saving"; in setup's own run its Ok leads to the front
+// page, while a form another driver sent ends and goes back to its caller.
+TEST_F(FrontPageTest, EscapeAtTheTopPageLeadsToTheFrontPageInSetupsOwnRunOnly) {
+  constexpr char16_t kEnter = u'\r';
+  Open();
+  Press(efi::scan::kEsc);
+  ASSERT_EQ(pages::GuiShownPage(), ConfirmBoxTree());
+  Press(0, kEnter);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
+  EXPECT_EQ(pages::Gui().mainPage, FrontPage().frontPage.get());
+  EXPECT_FALSE(pages::Gui().quitRequested);
+
+  AdvModeShow(adv_form::kStart);
+  engine::EngineFormBrowser().sendFormHandles.push_back(boardForms);
+  Press(efi::scan::kEsc);
+  ASSERT_EQ(pages::GuiShownPage(), ConfirmBoxTree());
+  Press(0, kEnter);
+  engine::EngineFormBrowser().sendFormHandles.clear();
+  EXPECT_TRUE(pages::Gui().quitRequested);
+  EXPECT_NE(pages::GuiShownPage(), FrontPage().frontPage.get());
+}
+
+// Leaving for the front page takes back a language chosen on the pages (the front page then reads
+// its texts in the language of the entry) and lets the change log's texts go; a language kept by
+// a save is the one the front page shows next time.
+TEST_F(FrontPageTest, LeavingForTheFrontPageTakesBackTheLanguageOfTheEntry) {
+  const auto start = [](const char* language) {
+    return engine::HiiStringGet(engine::EnginePackage(), strings::kFrontPageStart,
+                                engine::AsciiToWideDuplicate(language))
+        .value_or(u"");
+  };
+  ASSERT_NE(start("en-US"), start("fr-FR"));
+  const auto chooseFrench = [] {
+    const uint8_t french[] = {'f', 'r', '-', 'F', 'R', 0};
+    ASSERT_TRUE(
+        engine::VarCacheSetValue(engine::Index(engine::SetupVariable::PlatformLanguage), 0, Bytes(french)).ok());
+    engine::SetCachedPlatformLanguage("fr-FR");
+  };
+  const auto shownStart = [] {
+    PageItem* text =
+        pages::PageItemFind(*FrontPage().frontPage, [](const PageItem& node) { return node.elementId == 44; });
+    return TextOf(*text);
+  };
+  Open();
+  chooseFrench();
+  pages::FrontLinks().showSaveSummary();
+  ASSERT_NE(ChangeLogSummaryTree(), nullptr);
+  ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+  RunPasses();
+  EXPECT_EQ(engine::CachedPlatformLanguage(), "en-US");
+  EXPECT_EQ(ChangeLogSummaryTree(), nullptr) << "the change log's texts are released";
+  EXPECT_EQ(shownStart(), start("en-US"));
+
+  // Setup again, French chosen and saved: the front page follows.
+  pages::PageEventCallback(
+      pages::PageItemFind(*FrontPage().frontPage, [](const PageItem& node) { return node.elementId == 45; })
+          ->descriptor,
+      pages::PageEvent::Of(pages::EventCode::Activate));
+  chooseFrench();
+  ConfirmBoxOnOk(pages::ConfirmKind::SaveValues);
+  ConfirmBoxOnOk(pages::ConfirmKind::BackExitWithoutSaving);
+  RunPasses();
+  EXPECT_EQ(engine::CachedPlatformLanguage(), "fr-FR");
+  EXPECT_EQ(shownStart(), start("fr-FR"));
+}
+
+// The boot-order page takes only a rearrangement of the order it shows: a short or repeated
+// report leaves the pending order as it was, so that the save keeps every option once. A write
+// that fails is said.
+TEST_F(FrontPageTest, TheBootOrderPageKeepsBootOrderAPermutationAndSaysAFailedWrite) {
+  for (const uint16_t number : {1, 2, 3}) AddOption(number, false);
+  SetCachedOrder({1, 2, 3});
+  Open();
+  FpShowBootOrderPopup();
+  PageItem* list = pages::PageItemFindById(*FrontPage().bootOrderPopup, 65542);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->widget, nullptr);
+  EXPECT_TRUE(list->widget->CanReport()) << "a drop reaches the pending order";
+  const auto report = [&](std::vector<uint16_t> order) {
+    pages::PageEvent event = pages::PageEvent::Of(pages::EventCode::Activate);
+    event.order = order;
+    pages::PageEventCallback(list->descriptor, event);
+  };
+  for (const std::vector<uint16_t>& refused :
+       std::vector<std::vector<uint16_t>>{{3}, {3, 3, 1}, {3, 1, 2, 4}, {3, 1, 4}}) {
+    report(refused);
+    EXPECT_EQ(pages::GuiDialogStores().pendingBootOrder, (std::vector<uint16_t>{1, 2, 3})) << refused.size();
+  }
+  report({2, 3, 1});
+  ConfirmBoxOnOk(pages::ConfirmKind::BootOrderSaveAndExit);
+  EXPECT_EQ(machine().Variables().Read(u"BootOrder", efi::kGlobalVariableGuid), (Bytes8{2, 0, 3, 0, 1, 0}));
+
+  FpShowBootOrderPopup();
+  list = pages::PageItemFindById(*FrontPage().bootOrderPopup, 65542);
+  report({1, 2, 3});
+  std::u16string said;
+  machine().Schedule(fw::Milliseconds(150), [&] {
+    if (PageItem* box = ConfirmBoxTree())
+      said = TextOf(
+          *pages::PageItemFind(*box, [](const PageItem& node) { return node.elementId == kConfirmTextElement; }));
+    machine().PressKey(0, u'\r');
+  });
+  machine().FailVariableWrite(1);
+  ConfirmBoxOnOk(pages::ConfirmKind::BootOrderSaveAndExit);
+  EXPECT_EQ(said, u"The boot order could not be saved.");
+  EXPECT_EQ(machine().Variables().Read(u"BootOrder", efi::kGlobalVariableGuid), (Bytes8{2, 0, 3, 0, 1, 0}));
   EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
 }
 

@@ -4,7 +4,10 @@
 
 #include "core/variables/var_cache.h"
 #include "features/dialogs/password_dialog.h"
+#include "forms/logic/driver_callback.h"
 #include "tests/features/dialogs_fixture.h"
+#include "tests/firmware/device_paths.h"
+#include "tests/firmware/hii/config_access_driver.h"
 
 namespace vorn::features::test {
 namespace {
@@ -133,6 +136,85 @@ TEST_F(PasswordDialogTest, EachFieldTypesIntoItsOwnTextAndNothingOutlivesTheDial
   PressOk();
   EXPECT_EQ(BoxText(), u"Invalid Password");
   EXPECT_EQ(Stored(), Wide(u"abcdefg"));
+}
+
+TEST_F(PasswordDialogTest, TheDialogOpensWithTheFocusOnItsFirstShownField) {
+  PasswordDialogOpen(row);
+  Type(u"abc");  // no password yet: the new-password field takes the keys
+  Press(efi::scan::kDown);
+  Type(u"abc");
+  PressOk();
+  EXPECT_EQ(Stored(), Wide(u"abc"));
+
+  PasswordDialogOpen(row);
+  Type(u"abc");  // now the current-password field
+  Press(efi::scan::kDown);
+  Type(u"xyz");
+  Press(efi::scan::kDown);
+  Type(u"xyz");
+  PressOk();
+  EXPECT_EQ(Stored(), Wide(u"xyz"));
+}
+
+// A question whose driver answers CHANGING: the cache keeps what the driver allowed.
+class InteractivePasswordTest : public PasswordDialogTest {
+ protected:
+  InteractivePasswordTest() {
+    // The driver's own strings: the engine hands it the new text as one of them.
+    question.hiiHandle =
+        driver.Publish(testfw::PackageListBuilder(kDriverPackages).Strings({{"en-US", {{1, u"Password"}}}}).Build())
+            .value();
+    question.flags |= engine::control_flag::kInteractive;
+  }
+  ~InteractivePasswordTest() override { engine::CallbackScratchRelease(); }
+  static constexpr efi::Guid kDriverPackages = {
+      0x3c1a5e27, 0x40d2, 0x4b8e, {0x9a, 0x11, 0x52, 0x7d, 0x04, 0x6e, 0xc3, 0x18}};
+  testfw::ConfigAccessDriver driver{machine(), testfw::Path({testfw::PciNode(5, 0)})};
+};
+
+TEST_F(InteractivePasswordTest, APasswordTheDriverRefusesLeavesTheOldValueInTheCache) {
+  efi::Status answer = efi::status::kSuccess;
+  driver.callback = [&](efi::BrowserAction, efi::QuestionId, uint8_t, efi::IfrTypeValue*, efi::BrowserActionRequest*) {
+    return answer;
+  };
+  Submit(u"", u"abc", u"abc");
+  EXPECT_EQ(Stored(), Wide(u"abc")) << "accepted";
+
+  answer = efi::status::kAccessDenied;
+  Submit(u"abc", u"xyz", u"xyz");
+  EXPECT_EQ(BoxText(), u"Invalid Password");
+  EXPECT_EQ(Stored(), Wide(u"abc")) << "the refused text is not left for F10 to save";
+
+  driver.callback = nullptr;  // EFI_UNSUPPORTED: a driver that only handles CHANGED
+  Submit(u"abc", u"xyz", u"xyz");
+  EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+  EXPECT_EQ(Stored(), Wide(u"xyz"));
+}
+
+// Pool running out anywhere on the way, the driver's call included, stores the text whole or not
+// at all: a text the driver was never asked about does not stay in the cache.
+TEST_F(InteractivePasswordTest, RunningOutOfPoolAnywhereStoresAllOrNothing) {
+  driver.callback = [](efi::BrowserAction, efi::QuestionId, uint8_t, efi::IfrTypeValue*, efi::BrowserActionRequest*) {
+    return efi::status::kSuccess;
+  };
+  Submit(u"", u"abc", u"abc");
+  ASSERT_EQ(Stored(), Wide(u"abc"));
+  bool stored = false;
+  for (uint64_t nth = 1; !stored && nth < 64; ++nth) {
+    PasswordDialogOpen(row);
+    TypeInto(kCurrent, u"abc");
+    TypeInto(kNew, u"xyz");
+    TypeInto(kConfirm, u"xyz");
+    machine().FailAllocation(nth);
+    const PasswordCheck result = PasswordDialogCheck();
+    machine().FailAllocation(0);
+    stored = result == PasswordCheck::Stored;
+    EXPECT_EQ(Stored(), stored ? Wide(u"xyz") : Wide(u"abc")) << "allocation " << nth;
+    if (!stored) {
+      EXPECT_EQ(result, PasswordCheck::OutOfResources) << "allocation " << nth;
+    }
+  }
+  EXPECT_TRUE(stored);
 }
 
 }  // namespace

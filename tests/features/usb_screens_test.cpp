@@ -145,7 +145,8 @@ TEST_F(UsbScreensTest, TheRecoveryBootOffersNoMethodPageAndLeavingResets) {
   machine().Variables().Seed(u"SIBoardItemControl", kBoardItemControlGuid, kNvBs, items);
   machine().Volumes().AddFileSystem(u"STICK");
   BootIn(0x20);
-  JxFlashRun();
+  machine().FailVariableWrite(1, efi::status::kWriteProtected);
+  EXPECT_EQ(JxFlashRun(), efi::status::kWriteProtected) << "the status of clearing the update request";
   RunPasses();
   ASSERT_NE(JxFlashPageTree(), nullptr);
   EXPECT_EQ(UpdateMethodTree(), nullptr);
@@ -154,6 +155,35 @@ TEST_F(UsbScreensTest, TheRecoveryBootOffersNoMethodPageAndLeavingResets) {
   AnswerLater(30, asked);
   Press(efi::scan::kEsc);
   EXPECT_EQ(machine().Resets().size(), 1u);
+}
+
+// "via Internet" is a choice first: the network is brought up, and the internet page opened, only
+// when it is pressed again (or "Next" after it).
+struct NetworkCalls {
+  static inline int enables = 0, opens = 0;
+};
+
+TEST_F(UsbScreensTest, TheInternetMethodEnablesTheNetworkOnlyOnceItIsChosen) {
+  std::vector<uint8_t> items(29, 0);
+  items[24] = 1;  // the board offers the internet update
+  machine().Variables().Seed(u"SIBoardItemControl", kBoardItemControlGuid, kNvBs, items);
+  JxFlashNet() = {.enableNetworkStack = [] { return ++NetworkCalls::enables, true; },
+                  .openPage = [] { ++NetworkCalls::opens; }};
+  (void)JxFlashRun();
+  RunPasses();
+  ASSERT_NE(UpdateMethodTree(), nullptr);
+  ASSERT_EQ(pages::GuiShownPage(), UpdateMethodTree());
+  auto pressInternet = [this] {
+    app().BroadcastSetFocus(ElementOf(*UpdateMethodTree(), 700463)->View());
+    Press(0, kEnter);
+  };
+  pressInternet();
+  EXPECT_EQ(NetworkCalls::enables, 0) << "the first press only marks the choice";
+  EXPECT_EQ(NetworkCalls::opens, 0);
+  pressInternet();
+  EXPECT_EQ(NetworkCalls::enables, 1);
+  EXPECT_EQ(NetworkCalls::opens, 1);
+  JxFlashNet() = {};
 }
 
 // A file chosen in the utility is read, its own driver identifies it, and the question names what

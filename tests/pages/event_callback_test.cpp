@@ -8,6 +8,7 @@
 #include "core/boot/boot_now.h"
 #include "core/boot/boot_options.h"
 #include "core/save/legacy_order_save.h"
+#include "forms/browser/form_browser.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/events/event_roles.h"
 #include "pages/front/front_links.h"
@@ -153,6 +154,73 @@ TEST_F(EventCallbackTest, ABootDeviceEntryBootsItsEntryWithTheDeviceFirst) {
   EXPECT_EQ(GuiShownPage(), list.get()) << "the page is shown again";
   EngineBootOptions() = BootOptionTables{};
   EngineBootNeighbours() = neighbours;
+}
+
+}  // namespace
+}  // namespace vorn::pages
+
+namespace vorn::pages {
+namespace {
+
+// What the callback asked the confirm box and the screens' links for.
+struct Asked {
+  static inline std::vector<ConfirmKind> kinds;
+  static inline int infoTicks = 0;
+  static inline PageItem* root = nullptr;
+  static inline PageItem* current = nullptr;
+  static void Open(const ConfirmRecord&, ConfirmKind kind) { kinds.push_back(kind); }
+  static void InfoTick(ItemDescriptor&) { ++infoTicks; }
+};
+
+class EventRoutingTest : public EventCallbackTest {
+ protected:
+  void SetUp() override {
+    EventCallbackTest::SetUp();
+    Asked::kinds.clear();
+    Asked::infoTicks = 0;
+    Asked::root = list.get();
+    Asked::current = list.get();
+    FrontLinks().confirmBoxOpen = Asked::Open;
+    FrontLinks().advRoot = [] { return Asked::root; };
+    FrontLinks().advCurrentList = [] { return Asked::current; };
+    FrontLinks().advInfoTick = Asked::InfoTick;
+  }
+  void TearDown() override {
+    FrontLinks() = FrontEndLinks{};
+    engine::EngineFormBrowser().sendFormHandles.clear();
+    EventCallbackTest::TearDown();
+  }
+  static void Send(SubKind kind, EventCode code) {
+    ItemDescriptor descriptor;
+    descriptor.itemClass = ItemClass::TemplateElement;
+    descriptor.subKind = kind;
+    descriptor.payload = std::make_unique<ElementPayload>();
+    PageEventCallback(&descriptor, PageEvent::Of(code));
+  }
+};
+
+// Escape on each screen asks its own question; on the Advanced frame's top page it is "exit
+// without saving" towards the front page in setup's own run, and the plain one that ends a form
+// another driver sent.
+TEST_F(EventRoutingTest, CancelAsksTheQuestionOfTheScreenItCameFrom) {
+  Send(role::kBootOrderPopup, EventCode::Cancel);
+  Send(role::kBootDeviceMenu, EventCode::Cancel);
+  Send(role::kAdvancedFrame, EventCode::Cancel);
+  engine::EngineFormBrowser().sendFormHandles.push_back(reinterpret_cast<efi::HiiHandle>(uintptr_t{0x5000}));
+  Send(role::kAdvancedFrame, EventCode::Cancel);
+  EXPECT_EQ(Asked::kinds,
+            (std::vector<ConfirmKind>{ConfirmKind::BootOrderSaveAndExit, ConfirmKind::BootMenuSaveAndExit,
+                                      ConfirmKind::BackExitWithoutSaving, ConfirmKind::ExitWithoutSaving}));
+}
+
+// A tick reaches the Advanced mode's information panel only while the Advanced mode is shown.
+TEST_F(EventRoutingTest, TicksGoToTheInformationPanelOfTheShownMode) {
+  Send(role::kAdvancedInfoPanel, EventCode::Tick);
+  EXPECT_EQ(Asked::infoTicks, 1);
+  Asked::root = nullptr;  // another screen is shown
+  Send(role::kAdvancedInfoPanel, EventCode::Tick);
+  EXPECT_EQ(Asked::infoTicks, 1);
+  EXPECT_TRUE(Asked::kinds.empty());
 }
 
 }  // namespace

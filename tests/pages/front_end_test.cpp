@@ -26,7 +26,9 @@
 #include "platform/base/format.h"
 #include "platform/hw/hardware.h"
 #include "platform/ifr/ifr_builder.h"
+#include "platform/services/firmware.h"
 #include "platform/uefi/protocols/pointer_device.h"
+#include "platform/uefi/protocols/setup_services.h"
 #include "resources/string_tokens.h"
 #include "tests/core/engine_rig.h"
 #include "tests/firmware/device_paths.h"
@@ -399,6 +401,78 @@ TEST_F(FrontEndTest, ASignalledQuestionIsShownAfreshAndItsFormClosesWithTheRun) 
   EXPECT_EQ(heard[askedBefore], efi::browser_action::kChanging) << "the driver is asked on the signal";
   EXPECT_EQ(heard.back(), efi::browser_action::kFormClose);
   ExpectEverythingGivenBack();
+}
+
+// At a flash-update or recovery boot the flash utility runs in place of the setup pages: the
+// forms are not parsed (a form set that fails to parse cannot stop the flash that mends it) and
+// the services other drivers call while setup runs are not offered.
+struct FlashBoot {
+  static inline int runs = 0;
+  static inline bool formsParsed = true;
+  static inline bool servicesThere = true;
+  static efi::Status Run() {
+    ++runs;
+    formsParsed = engine::Forms().Parsed() != nullptr;
+    servicesThere = fw::LocateProtocol<efi::SetupServicesProtocol>(efi::kSetupServicesProtocolGuid).ok();
+    return efi::status::kSuccess;
+  }
+};
+
+TEST_F(FrontEndTest, AFlashBootRunsTheFlashUpdateInsteadOfPreparingSetup) {
+  (void)board::BoardFormsInstall().value();
+  FrontLinks().flashBootMode = [] { return true; };
+  FrontLinks().flashUpdateRun = FlashBoot::Run;
+  machine.Schedule(fw::Milliseconds(300), [] { toolkit::CApplication::Instance().RequestQuit(); });
+  EXPECT_EQ(GuiSetupMain(), efi::status::kSuccess);
+  FrontLinks() = FrontEndLinks{};
+  EXPECT_EQ(FlashBoot::runs, 1);
+  EXPECT_FALSE(FlashBoot::formsParsed);
+  EXPECT_FALSE(FlashBoot::servicesThere);
+}
+
+// A display with the modes a test gives it: the front end takes the first 1024-wide one, whatever
+// its height, and leaves a display without one as it is.
+struct ModeList {
+  static inline std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  static inline std::vector<uint32_t> set;
+  static efi::Status EFIAPI Query(efi::GraphicsOutputProtocol*, uint32_t mode, uintptr_t* size,
+                                  efi::GraphicsOutputModeInformation** info) {
+    if (mode >= sizes.size()) return efi::status::kInvalidParameter;
+    auto block = fw::PoolNew<efi::GraphicsOutputModeInformation>(sizeof(efi::GraphicsOutputModeInformation));
+    if (!block) return block.status();
+    (*block)->horizontalResolution = sizes[mode].first;
+    (*block)->verticalResolution = sizes[mode].second;
+    *size = sizeof(efi::GraphicsOutputModeInformation);
+    *info = block->release();
+    return efi::status::kSuccess;
+  }
+  static efi::Status EFIAPI Set(efi::GraphicsOutputProtocol* self, uint32_t mode) {
+    set.push_back(mode);
+    self->mode->mode = mode;
+    return efi::status::kSuccess;
+  }
+};
+
+TEST(FrontEnd, TheVideoModeIsTheFirstOneOf1024Columns) {
+  engine::rig::EngineRig rig;
+  struct Case {
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    uint32_t current;
+    std::vector<uint32_t> set;
+  };
+  const Case cases[] = {
+      {{{800, 600}, {1024, 600}, {1024, 768}}, 0, {1}},  // the default VGA's list
+      {{{640, 480}, {1024, 768}}, 1, {}},                // already there: nothing set
+      {{{640, 480}, {1280, 1024}}, 0, {}},               // none of 1024 columns
+  };
+  for (const Case& c : cases) {
+    ModeList::sizes = c.sizes;
+    ModeList::set.clear();
+    efi::GraphicsOutputMode mode{.maxMode = uint32_t(c.sizes.size()), .mode = c.current};
+    efi::GraphicsOutputProtocol gop{.QueryMode = ModeList::Query, .SetMode = ModeList::Set, .mode = &mode};
+    SetGuiVideoMode(gop);
+    EXPECT_EQ(ModeList::set, c.set) << c.sizes.size() << " modes";
+  }
 }
 
 // What the boot-device popup offered, and what the user picks in it.
