@@ -299,13 +299,25 @@ class ScreensRoad {
   }
 
  public:
-  // Called by the script wrapper below on every tick while leaving.
+  // Called by the script wrapper below on every tick while leaving: Escape and Enter in turn to
+  // the front page, then Right and Enter on its "Continue", as SaveRoad leaves.
   bool Leaving(PowerOn& on) {
     if (!leaving_) return false;
     const uint64_t now = on.machine.Now100ns();
+    if (const int front = on.Find(R"(front page shown)", frontSeen_); front >= 0) {
+      frontSeen_ = front + 1;
+      continueKeys_ = 2;
+    }
     if (now - lastLeaveKey_ >= kLeaveKeyGap) {
-      on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
-      escapeNext_ = !escapeNext_;
+      if (continueKeys_ == 2) {
+        on.machine.PressKey(efi::scan::kRight, 0);
+      } else if (continueKeys_ == 1) {
+        on.machine.PressKey(0, u'\r');
+      } else {
+        on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
+        escapeNext_ = !escapeNext_;
+      }
+      if (continueKeys_ > 0) --continueKeys_;
       lastLeaveKey_ = now;
     }
     return true;
@@ -318,6 +330,8 @@ class ScreensRoad {
   int mark_ = 0;
   bool leaving_ = false;
   bool escapeNext_ = true;
+  int frontSeen_ = 0;
+  int continueKeys_ = 0;
   uint64_t lastLeaveKey_ = 0;
 };
 
