@@ -99,6 +99,7 @@ enum : efi::QuestionId {
   kDiscardChanges,
   kSaveUserDefaults,
   kRestoreUserDefaults,
+  kLoadDefaults,
   kOcProfile = kOcProfileQuestion,
   kTabBase = 0x1100,  // the root form's links, one a tab
 };
@@ -417,6 +418,7 @@ struct KeyedAction {
   uint16_t key;
   efi::StringId prompt;
   efi::QuestionId id;
+  efi::StringId help = 0;  // 0: the help the actions share
 };
 
 // Each form has its own hidden question: a row's condition is looked up on its own page first.
@@ -424,7 +426,8 @@ void KeyedActions(IfrBuilder& ifr, efi::QuestionId hidden, std::initializer_list
                   efi::StringId help) {
   HiddenCount(ifr, hidden, store::kSetupActions);
   for (const KeyedAction& action : actions)
-    SpecialRow(ifr, hidden, action.key, [&] { ActionLink(ifr, action.prompt, help, action.id); });
+    SpecialRow(ifr, hidden, action.key,
+               [&] { ActionLink(ifr, action.prompt, action.help != 0 ? action.help : help, action.id); });
 }
 
 void ToolsForm(IfrBuilder& ifr) {
@@ -438,9 +441,10 @@ void ToolsForm(IfrBuilder& ifr) {
 void ExitForm(IfrBuilder& ifr) {
   namespace a = setup_action;
   ifr.Form({.id = form::kExit, .title = text::kExitTab}, [&] {
-    ifr.ResetButton(text::kLoadDefaults, text::kLoadDefaultsHelp, op::default_id::kStandard);
+    // Keyed like the other exit actions, so that Enter asks first in every front end.
     KeyedActions(ifr, question::kExitActionKey,
                  {
+                     {a::kLoadDefaults, text::kLoadDefaults, question::kLoadDefaults, text::kLoadDefaultsHelp},
                      {a::kSaveAndExit, text::kSaveAndExit, question::kSaveAndExit},
                      {a::kDiscardAndExit, text::kDiscardAndExit, question::kDiscardAndExit},
                      {a::kSaveChanges, text::kSaveChanges, question::kSaveChanges},

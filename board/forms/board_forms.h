@@ -77,6 +77,7 @@ inline constexpr uint16_t kSaveAndExit = 1;
 inline constexpr uint16_t kDiscardAndExit = 2;
 inline constexpr uint16_t kSaveChanges = 3;
 inline constexpr uint16_t kDiscardChanges = 4;
+inline constexpr uint16_t kLoadDefaults = 5;
 inline constexpr uint16_t kSaveUserDefaults = 6;
 inline constexpr uint16_t kRestoreUserDefaults = 7;
 inline constexpr uint16_t kFirmwareUpdate = 0x27;

@@ -71,7 +71,12 @@ bool KeepsValueOnDefaults(uint32_t index) {
     case 13:
     case Index(SetupVariable::LegacyGroupDeviceCount):
     case 24:
-    case Index(SetupVariable::DriverOptionDelete): return true;
+    case Index(SetupVariable::DriverOptionDelete):
+    // The counts of the machine's options, which the boot lists are expanded by: a default of
+    // them would empty the lists until the next start.
+    case Index(SetupVariable::BootOptionCount):
+    case Index(SetupVariable::BootNowCount):
+    case Index(SetupVariable::DriverOptionCount): return true;
     default: return false;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/trace/trace.h"
 #include "core/variables/var_cache_state.h"
 #include "features/board/fan_settings.h"
 #include "features/board/setup_services.h"
@@ -12,6 +13,7 @@
 #include "platform/services/variables.h"
 #include "platform/uefi/hob.h"
 #include "platform/uefi/protocols/board_sensors.h"
+#include "platform/uefi/protocols/setup_services.h"
 #include "platform/uefi/setup_variables.h"
 
 namespace vorn::features {
@@ -423,6 +425,12 @@ const efi::MemoryProfileProtocol*& MemoryProfiles() {
 const efi::MemoryProfileProtocol* BoardMemoryProfiles() { return MemoryProfiles(); }
 
 void BoardInfoInit() {
+  // The screens read the setup's variables through the setup services; without them (a flash or
+  // recovery start) there is nothing to show.
+  if (!fw::LocateProtocolRaw(efi::kSetupServicesProtocolGuid)) {
+    engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: no setup services, no board information\n");
+    return;
+  }
   // The dashboard's memory profiles; absence is no fault.
   const Result<void*> profiles = fw::LocateProtocolRaw(efi::kMemoryProfileProtocolGuid);
   MemoryProfiles() = profiles ? static_cast<const efi::MemoryProfileProtocol*>(*profiles) : nullptr;

@@ -318,8 +318,8 @@ void MessageBoxAnswer(DialogAnswer answer) {
   gui.dialogResult = answer;
   EndModal();
   if (gui.mainPage == nullptr) return;
-  if (answer == DialogAnswer::Ok && !gui.mainPage->children.empty())
-    pages::PageItemRefreshRows(*gui.mainPage->children.front(), true);
+  // A box raised while the rows were evaluated leaves them to that evaluation.
+  if (answer == DialogAnswer::Ok && !pages::PageItemRefreshMainRows()) return;
   ShowMain();
 }
 

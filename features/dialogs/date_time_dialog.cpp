@@ -135,8 +135,9 @@ constexpr auto kDateTimeLook = Join(
          std::array<AttributeEntry, 2>{
              {{kTimeRowNode, Attr::NavigationMode, 5}, {kTimeRowNode, Attr::NavigationMode, 4}}}),
     FieldLabel(kHourLabelNode, 370), FieldLabel(kMinuteLabelNode, 462), FieldLabel(kSecondLabelNode, 554),
-    FieldStyle(kHourNode, 370), Separator(kFirstColonNode, 440, kColonY), FieldStyle(kMinuteNode, 462),
-    Separator(kSecondColonNode, 532, kColonY), FieldStyle(kSecondNode, 554),
+    // The time row's colons are listed right one first, as the date row's slashes are not.
+    FieldStyle(kHourNode, 370), Separator(kFirstColonNode, 532, kColonY), FieldStyle(kMinuteNode, 462),
+    Separator(kSecondColonNode, 440, kColonY), FieldStyle(kSecondNode, 554),
     Box(kButtonsNode, 0, 512, kDesignWidth, 80), Button(kSaveNode, 493, 10, 130, 35),
     Button(kCancelNode, 633, 10, 130, 35));
 

@@ -239,10 +239,7 @@ bool ShowDialog(ControlRecord& question) {
 
 void ShowMain() { pages::PageItemShow(pages::Gui().mainPage, pages::Gui().mainFocus); }
 
-void RefreshMainRows() {
-  PageItem* main = pages::Gui().mainPage;
-  if (main != nullptr && !main->children.empty()) pages::PageItemRefreshRows(*main->children.front(), true);
-}
+void RefreshMainRows() { (void)pages::PageItemRefreshMainRows(); }
 
 // A private copy of a typed text (case folded for the questions that ignore it).
 Result<SecretBuffer> PrivateCopy(std::u16string_view text, uint16_t width, bool foldCase) {

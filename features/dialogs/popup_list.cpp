@@ -181,8 +181,12 @@ void OnOk(ItemDescriptor&, const pages::PageEvent&) {
 void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent&) {
   if (reinterpret_cast<uintptr_t>(&descriptor) == ~uintptr_t{0}) return;
   EndChoice();
-  pages::Gui().dialogActive = false;
-  pages::PageItemShow(pages::Gui().mainPage, nullptr);
+  pages::GuiState& gui = pages::Gui();
+  gui.dialogActive = false;
+  // On the Advanced page the row or tab it remembered takes the focus again.
+  const pages::FrontEndLinks& links = pages::FrontLinks();
+  const bool advanced = links.advRoot != nullptr && gui.mainPage == links.advRoot();
+  pages::PageItemShow(gui.mainPage, advanced && links.advFocusItem != nullptr ? links.advFocusItem() : nullptr);
 }
 
 Result<uint16_t> Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, const efi::PostMenuItem* items,

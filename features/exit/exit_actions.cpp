@@ -64,6 +64,13 @@ PageItem* DashboardRoot() { return RootOf(FrontLinks().jxRoot); }
 bool Shows(PageItem* root) { return root != nullptr && pages::GuiShownPage() == root; }
 bool MainIs(PageItem* root) { return root != nullptr && Gui().mainPage == root; }
 
+// After values were loaded the Advanced page gets back the row or tab it remembered.
+void ShowMainAtRememberedFocus() {
+  const pages::ItemDescriptor* focus = Gui().mainFocus;
+  if (MainIs(AdvancedRoot()) && FrontLinks().advFocusItem != nullptr) focus = FrontLinks().advFocusItem();
+  pages::PageItemShow(Gui().mainPage, focus);
+}
+
 void EndMainLoop() {
   Gui().quitRequested = true;
   if (toolkit::CApplication::Exists()) toolkit::CApplication::Instance().RequestQuit();
@@ -94,7 +101,6 @@ void TakeLanguageOfValues() {
 // Save and leave (kind 1; kind 9 always resets). A refused or failed save leaves and marks nothing.
 bool SaveForLeaving() {
   Call(EngineExitNeighbours().frontPageLayoutSave);
-  Call(EngineExitNeighbours().favouritesSave);
   if (MainIs(DashboardRoot())) Call(EngineExitNeighbours().dashboardTakeOver);
   const pages::SaveOutcome outcome = pages::SaveBootOptions();
   if (outcome == pages::SaveOutcome::Saved) return true;
@@ -132,7 +138,7 @@ void LoadDefaults() {
     Call(EngineExitNeighbours().dashboardDefaultsLoaded);
   }
   RefreshRootPageTexts();
-  ShowMain();
+  ShowMainAtRememberedFocus();
 }
 
 void TellFailure(efi::StringId text) {
@@ -215,7 +221,7 @@ void ConfirmBoxOnOk(ConfirmKind kind) {
       (void)engine::LoadPreviousValues(false);
       TakeLanguageOfValues();
       pages::RefreshOpenPages();
-      ShowMain();
+      ShowMainAtRememberedFocus();
       return;
     case ConfirmKind::LoadDefaults: LoadDefaults(); return;
     case ConfirmKind::SaveUserDefaults:
@@ -229,10 +235,18 @@ void ConfirmBoxOnOk(ConfirmKind kind) {
     case ConfirmKind::RestoreUserDefaults:
       engine::UserDefaultsRestore();
       RefreshRootPageTexts();
-      ShowMain();
+      ShowMainAtRememberedFocus();
       return;
     case ConfirmKind::BootOrderSaveAndExit: SavePendingBootOrder(); return;
-    case ConfirmKind::BootMenuSaveAndExit: FrontPageOrMain(); return;
+    case ConfirmKind::BootMenuSaveAndExit: {
+      // The front page is shown over the main page, which stays what it was.
+      PageItem* main = Gui().mainPage;
+      const pages::ItemDescriptor* focus = Gui().mainFocus;
+      FrontPageOrMain();
+      Gui().mainPage = main;
+      Gui().mainFocus = focus;
+      return;
+    }
     case ConfirmKind::ClearPassword: PasswordDialogClearConfirmed(); return;
     case ConfirmKind::RetryPassword: PasswordDialogRetry(); return;
     case ConfirmKind::Warning:

@@ -25,14 +25,14 @@ extern const ConfirmRecord kGeneralHelpRecord;
 // fan and favourites pages); an empty member is a screen the board does not have.
 struct ExitNeighbours {
   void (*frontPageLayoutSave)() = nullptr;      // writes "FPLayoutOrder"
-  void (*dashboardTakeOver)() = nullptr;        // the dashboard's memory profile and boot order
+  void (*dashboardTakeOver)() = nullptr;        // the dashboard's tuning mode and boot order
   void (*dashboardDefaultsLoaded)() = nullptr;  // rebuilds its contents from the loaded values
-  void (*overclockModeRefresh)() = nullptr;
-  void (*frontPageShow)() = nullptr;      // makes the front page the main page and shows it
-  void (*bootOrderPageShow)() = nullptr;  // the front page's "Boot Order" and "BBS Menu" pages
+  void (*overclockModeRefresh)() = nullptr;     // the board's overclocking mode after loaded defaults
+  void (*frontPageShow)() = nullptr;            // makes the front page the main page and shows it
+  void (*bootOrderPageShow)() = nullptr;        // the front page's "Boot Order" and "BBS Menu" pages
   void (*bbsMenuPageShow)() = nullptr;
   void (*leaveCleanup)() = nullptr;       // what the front end drops when a driver's form is left
-  void (*otherRootsRefresh)() = nullptr;  // the fan and favourites pages' texts
+  void (*otherRootsRefresh)() = nullptr;  // the front page's and the pinned editor's texts
   void (*favouritesSave)() = nullptr;     // writes "Pinned"
 };
 ExitNeighbours& EngineExitNeighbours();

@@ -425,11 +425,15 @@ void AdvHotKeysButtonEvent(ItemDescriptor&, const PageEvent& event) {
 }
 
 void AdvLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
+  LanguageButtonEvent(Adv().root.get(), descriptor, event);
+}
+
+void LanguageButtonEvent(PageItem* page, ItemDescriptor& descriptor, const PageEvent& event) {
   if (pages::TooltipFollowPointer(event, strings::kLanguageTooltip, pages::TooltipEdge::ShowOnlyInside)) return;
   if (!event.Is(pages::EventCode::Activate)) return;
   pages::Gui().mainFocus = &descriptor;
   LanguageListOpen();
-  PageItem* button = Adv().root != nullptr ? pages::PageItemFindByDescriptor(&descriptor, *Adv().root) : nullptr;
+  PageItem* button = page != nullptr ? pages::PageItemFindByDescriptor(&descriptor, *page) : nullptr;
   PageItem* list = LanguageListRoot();
   constexpr int32_t kBelowButton = 3;
   if (button == nullptr || button->View() == nullptr || list == nullptr || list->View() == nullptr) return;

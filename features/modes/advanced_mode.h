@@ -64,6 +64,9 @@ bool AdvStartFormHeldBack(const engine::PageRecord& page);
 void AdvBuildMenuLists(uint32_t first, uint32_t end);
 // Shows a page list, building it on demand; nothing when the page has none.
 void AdvShowPage(uint16_t pageIndex);
+// Escape on a page entered from the favourites tab: one level below it, back to the favourites
+// page (true); otherwise false, the step back to the parent page still counted.
+bool AdvFavouritesBack();
 // Gives the focus to the shown page's row of the question; false when the page shows no such row.
 bool AdvFocusQuestion(const engine::ControlRecord& question);
 pages::PageItem* AdvFindPageListById(uint16_t pageIndex);
@@ -88,6 +91,9 @@ void AdvFaqButtonEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent
 void FaqPopupEvent(pages::PageItem* popup, pages::PageItem* page, pages::ItemDescriptor& button,
                    const pages::PageEvent& event);
 void AdvLanguageButtonEvent(pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
+// A language button of `page` (the Advanced frame's or the dashboard's): its tooltip, and the
+// language list opened just below it.
+void LanguageButtonEvent(pages::PageItem* page, pages::ItemDescriptor& descriptor, const pages::PageEvent& event);
 void AdvInfoTick(pages::ItemDescriptor& descriptor);
 
 // The help line's text (the focused row's help), for tests and the pointer overlay.

@@ -125,7 +125,7 @@ PageItemPtr BuildList(const PageRecord& page, uint16_t mainIndex) {
   }
   pages::PageItemAppendChild(*list, std::move(scroll));
   pages::PageItemApplyAttributeTable(*list, pages::EngineRowAttributeTable());
-  pages::PageItemApplyAttributeTable(*list, ReadbackAttributeTable());
+  ReadbackLookAmend(*list);
   return list;
 }
 
@@ -138,6 +138,11 @@ AdvState::Tab* TabOf(const ItemDescriptor& descriptor) {
   for (AdvState::Tab& tab : Adv().tabs)
     if (tab.descriptor == &descriptor) return &tab;
   return nullptr;
+}
+
+// The page paths of the back rows follow the favourites road.
+void SyncPathCut() {
+  pages::AdvancedPathCut() = {.favouritesTab = Adv().favouritesTabActive, .backDepth = Adv().backDepth};
 }
 
 // The tab a page belongs to remembers it; the climb through the parents is bounded by the number
@@ -356,6 +361,7 @@ void AdvShowPage(uint16_t pageIndex) {
       --adv.backDepth;
   }
   adv.navigatingBack = false;
+  SyncPathCut();
   AdvHidePageLists();
   TabRememberPage(pageIndex);
   pages::Gui().mainFocus = list->descriptor;
@@ -387,11 +393,19 @@ void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {
   AdvState& adv = Adv();
   AdvState::Tab* tab = TabOf(descriptor);
   if (tab == nullptr) return;
-  adv.favouritesTabActive = false;
+  // The favourites tab starts a road of its own: pages entered from it are counted, so that going
+  // back returns to it. A changed pinned list shows the favourites page itself again.
+  const bool favourites = tab->formId == adv_form::kFavourites;
+  adv.favouritesTabActive = favourites;
+  if (favourites && Pinned().dirty) {
+    adv.backDepth = 0;
+    tab->rememberedPage = tab->pageIndex;
+  }
+  SyncPathCut();
   const uint16_t formBefore = adv.currentFormId;
   PageItem* list = ListOrBuild(tab->rememberedPage);
   if (list == nullptr) return;
-  if (tab->formId == adv_form::kFavourites && tab->rememberedPage == tab->pageIndex) PinnedFillRows(*list);
+  if (favourites && tab->rememberedPage == tab->pageIndex) PinnedFillRows(*list);
   AdvStopSlide();
   AdvHidePageLists();
   pages::Gui().mainFocus = &descriptor;
@@ -402,6 +416,22 @@ void AdvTabActivate(ItemDescriptor& descriptor, const PageEvent&) {
   adv.focusItem = &descriptor;
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: tab of form %u shown with %u rows\n",
                             unsigned(adv.currentFormId), unsigned(RowCount(*list)));
+}
+
+bool AdvFavouritesBack() {
+  AdvState& adv = Adv();
+  const PageRecord* page = adv.currentList != nullptr && adv.currentList->descriptor != nullptr
+                               ? engine::Forms().Page(adv.currentList->descriptor->pageIndex)
+                               : nullptr;
+  AdvState::Tab* favourites = TabOfForm(adv_form::kFavourites);
+  if (adv.favouritesTabActive && adv.backDepth == 1 && favourites != nullptr) {
+    adv.navigatingBack = true;
+    AdvShowPage(favourites->pageIndex);
+    return true;
+  }
+  // Back to the parent page: a step back on the favourites road as well.
+  if (page != nullptr && page->parentIndex > 1) adv.navigatingBack = true;
+  return false;
 }
 
 void AdvBackRowActivate(ItemDescriptor& descriptor, const PageEvent&) {
@@ -482,6 +512,7 @@ void AdvModeInit() {
   }
   adv.backDepth = 0;
   adv.navigatingBack = false;
+  SyncPathCut();
   AdvFormsSyncStart();
 }
 
@@ -514,6 +545,7 @@ void AdvModeRelease() {
     tree->reset();
   }
   adv = AdvState{};
+  SyncPathCut();
 }
 
 }  // namespace vorn::features

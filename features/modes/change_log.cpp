@@ -448,7 +448,7 @@ void ChangeLogBuildSummary() {
 void ChangeLogOpenViewer() {
   DialogTree& tree = Dialogs().viewer;
   if (!Build(tree, kViewer)) return;
-  pages::PageItemShow(tree.Root(), FirstButton(*tree.Root()));
+  pages::PageItemShow(tree.Root(), nullptr);
   FitListDialog(*tree.Root(), kListNodes);
 }
 

@@ -10,6 +10,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/platform/platform_hooks.h"
 #include "core/trace/trace.h"
+#include "core/util/text.h"
 #include "core/variables/board_item_control.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
@@ -17,6 +18,7 @@
 #include "features/board/board_info.h"
 #include "features/board/fan_settings.h"
 #include "features/board/hii_text.h"
+#include "features/dialogs/boot_menu_popup.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/boot_priority.h"
 #include "features/modes/dashboard_parts.h"
@@ -66,6 +68,9 @@ constexpr int kCpuTemperatureValue = 4;
 
 constexpr efi::StringId kDimmTokens[] = {str::kDashDimm0, str::kDashDimm1, str::kDashDimm2, str::kDashDimm3,
                                          str::kDashDimm4, str::kDashDimm5, str::kDashDimm6, str::kDashDimm7};
+// "SATA Information": the storage provider's lines, the four SATA ports and the M.2 slot.
+constexpr efi::StringId kStorageTokens[] = {str::kDashSataPort1, str::kDashSataPort2, str::kDashSataPort3,
+                                            str::kDashSataPort4, str::kDashSataPort5};
 
 // The tuning modes: label, dial pictures (by offset from the first) and label colour.
 constexpr uint32_t kModeColours[] = {0xFF6CE55A, 0xFFFFFFFF, 0xFFFF0037, 0xFF1CECFE};
@@ -152,6 +157,14 @@ void FillStaticTexts() {
   SetBoardText(str::kDashMemoryLine, board_item::kMemorySummary, OwnString(str::kDashMemoryLabel));
   const size_t slots = std::min<size_t>(BoardInfo().dimmSlotCount, std::size(kDimmTokens));
   for (size_t slot = 0; slot < slots; ++slot) SetText(kDimmTokens[slot], BoardInfo().dimmText(uint8_t(slot)));
+  const size_t lines = std::min<size_t>(BoardInfo().storageLineCount, std::size(kStorageTokens));
+  for (size_t line = 0; line < lines; ++line) {
+    const std::u16string& text = BoardInfo().storageLineText(line);
+    SetText(kStorageTokens[line], text);
+    const std::u16string plain = engine::StripColorEscapes(text);
+    engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: dashboard storage line %s\n",
+                              std::u16string_view(plain));
+  }
 }
 
 // ---- Fans and charts -----------------------------------------------------------------------------
@@ -362,6 +375,7 @@ void SetMode(uint8_t mode) {
   dash.tuningMode = mode;
   dash.tuningSelected = mode;
   DashboardTuningRefresh();
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: tuning mode %u picked\n", unsigned(mode));
 }
 
 void ShowTuning(uint8_t mode) {
@@ -543,6 +557,7 @@ void DashboardTuningRead() {
   }
   dash.tuningModeCount = kOcModeCount;
   dash.tuningMode = std::min<uint8_t>(*mode, kOcModeCount - 1);
+  engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: tuning mode %u read\n", unsigned(dash.tuningMode));
 }
 
 void DashboardTuningRefresh() {
@@ -675,6 +690,13 @@ void DashboardCommitBootOrder() {
   engine::TraceDebugMessage(engine::trace_level::kInfo, "Vorn setup: dashboard boot order taken over\n");
 }
 
+void DashboardTakeOver() {
+  DashState& dash = Dash();
+  if (dash.root == nullptr || pages::Gui().mainPage != dash.root.get()) return;
+  DashboardCommitBootOrder();
+  if (dash.tuningModeCount != 0) (void)OcModeSet(dash.tuningMode);
+}
+
 void DashboardBootListEvent(ItemDescriptor& descriptor, const PageEvent& event) {
   pages::Gui().mainFocus = &descriptor;
   const std::vector<uint16_t>& pending = pages::GuiDialogStores().pendingBootOrder;
@@ -697,8 +719,9 @@ void DashboardSwitchAll(ItemDescriptor& descriptor, const PageEvent& event) {
 
 // ---- Buttons -------------------------------------------------------------------------------------
 
+// The button always opens the boot menu; only the F8 key asks the board's switch first.
 void DashboardBootMenuButton(ItemDescriptor&, const PageEvent& event) {
-  if (IsActivation(event)) CallLink(pages::FrontLinks().bootMenuKey);
+  if (IsActivation(event)) BootMenuOpen();
 }
 void DashboardDefaultButton(ItemDescriptor&, const PageEvent& event) {
   if (IsActivation(event)) CallLink(pages::FrontLinks().hotKeyLoadDefaults);
@@ -713,7 +736,7 @@ void DashboardAdvancedButton(ItemDescriptor&, const PageEvent& event) {
 }
 
 void DashboardLanguageButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {
-  AdvLanguageButtonEvent(descriptor, event);
+  LanguageButtonEvent(Dash().root.get(), descriptor, event);
 }
 
 void DashboardFaqButtonEvent(ItemDescriptor& descriptor, const PageEvent& event) {

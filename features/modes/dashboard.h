@@ -79,6 +79,9 @@ void DashboardInfoTick(pages::ItemDescriptor& descriptor);
 // Takes the order the boot list was dragged into over into the cached "BootOrder" (saved with the
 // other settings); the options the list does not show keep their places.
 void DashboardCommitBootOrder();
+// A save while the dashboard is the main page: its dragged boot order and its tuning mode are
+// taken over into the values that are written.
+void DashboardTakeOver();
 // The boot list made again from the cached "BootOrder".
 void DashboardBuildBootList();
 void DashboardTuningRead();

@@ -1,5 +1,6 @@
 #include "features/modes/dashboard_screens.h"
 
+#include "features/board/board_info.h"
 #include "features/dialogs/boot_menu_popup.h"
 #include "features/dialogs/date_time_dialog.h"
 #include "features/exit/exit_actions.h"
@@ -7,6 +8,7 @@
 #include "features/modes/front_page.h"
 #include "features/modes/pinned_editor.h"
 #include "features/modes/pinned_items.h"
+#include "pages/tree/node_data.h"
 
 namespace vorn::features {
 namespace {
@@ -28,6 +30,16 @@ void Prepare() {
 
 pages::PageItem* Root() { return Dash().root.get(); }
 
+// The screens beside the mode roots that keep their trees between shows: the front page and its
+// two pages, and the pinned items' editor.
+void OtherRootsRefresh() {
+  const FrontPageState& front = FrontPage();
+  for (pages::PageItem* root :
+       {front.frontPage.get(), front.bootOrderPopup.get(), front.bbsMenu.get(), PinnedEditorRoot()}) {
+    if (root != nullptr) pages::PageItemRefreshTexts(*root);
+  }
+}
+
 // Loaded defaults: the boot list and the dial follow the values now in the cache.
 void DefaultsLoaded() {
   if (Dash().root == nullptr) return;
@@ -47,14 +59,16 @@ void DashboardLinksFill(pages::FrontEndLinks& links) {
   links.pinnedHotKey = PinnedHotKey;
   SetBootMenuOpener(BootMenuOpen);
   ExitNeighbours& neighbours = EngineExitNeighbours();
-  neighbours.dashboardTakeOver = DashboardCommitBootOrder;
+  neighbours.dashboardTakeOver = DashboardTakeOver;
   neighbours.dashboardDefaultsLoaded = DefaultsLoaded;
+  neighbours.overclockModeRefresh = OcModeSnapshot;
   neighbours.frontPageLayoutSave = FpLayoutSave;
   neighbours.frontPageShow = FpShowFrontPage;
   neighbours.bootOrderPageShow = FpShowBootOrderPopup;
   neighbours.bbsMenuPageShow = FpShowBbsMenu;
   neighbours.leaveCleanup = GuiLeaveCleanup;
   neighbours.favouritesSave = PinnedSave;
+  neighbours.otherRootsRefresh = OtherRootsRefresh;
 }
 
 void DashboardScreensRelease() {

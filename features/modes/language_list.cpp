@@ -9,6 +9,7 @@
 #include "features/dialogs/dialog_fit.h"
 #include "features/dialogs/dialog_look.h"
 #include "features/dialogs/dialog_tree.h"
+#include "features/modes/advanced_mode.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
@@ -88,7 +89,8 @@ void Choose(uint16_t index) {
   const std::string code = CurrentCode();
   if (!code.empty() && code != engine::CachedPlatformLanguage()) engine::SetCachedPlatformLanguage(code);
   pages::GuiState& gui = pages::Gui();
-  pages::PageItemShow(gui.mainPage, gui.mainFocus);
+  const bool advanced = Adv().root != nullptr && gui.mainPage == Adv().root.get();
+  pages::PageItemShow(gui.mainPage, advanced ? Adv().focusItem : gui.mainFocus);
   pages::RefreshOpenPages();
   if (gui.mainPage != nullptr) pages::PageItemApplyUpdates(*gui.mainPage);
 }

@@ -62,7 +62,7 @@ constexpr TemplateEntry Text(pages::ElementId element, pages::ElementId parent, 
 }
 
 constexpr TemplateEntry kEditor[] = {
-    Node(36864, 0, kRoot, NodeKind::FocusCycle),
+    Node(36864, 0, kRoot, NodeKind::PageContainer),
     Node(36865, 36864, 38913, NodeKind::PictureBox),
     Node(36866, 36864, 38914, NodeKind::PictureBox),
     Node(36866, 36864, 38915, NodeKind::PictureBox),
@@ -79,7 +79,7 @@ constexpr TemplateEntry kEditor[] = {
     Node(36874, 36864, 38923, NodeKind::PageContainer),
     Node(36875, 36874, kPinnedList, NodeKind::VerticalList),
     Node(36877, 36864, 38927, NodeKind::PageContainer),
-    Node(36887, 36864, 38937, NodeKind::SetupRow),
+    Node(36887, 36864, 38937, NodeKind::PageContainer),
     Text(36889, 36887, 38939, str::kPinnedRecoverDefault, RecoverDefault, NodeKind::Submenu),
     Text(36890, 36887, 38940, str::kPinnedDeleteAll, DeleteAll, NodeKind::Submenu),
     Text(36891, 36887, 38941, str::kExitEscButton, ExitEditor, NodeKind::Submenu),

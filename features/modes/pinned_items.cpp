@@ -5,6 +5,7 @@
 
 #include "core/trace/trace.h"
 #include "features/modes/advanced_mode.h"
+#include "features/modes/readback_rows.h"
 #include "features/modes/setup_rows.h"
 #include "forms/records/form_tables.h"
 #include "forms/values/question_values.h"
@@ -190,6 +191,7 @@ void PinnedFillRows(pages::PageItem& pageList) {
       (void)SetupRowAppend(*scroll, *control, context);
   }
   pages::PageItemApplyAttributeTable(pageList, pages::EngineRowAttributeTable());
+  ReadbackLookAmend(pageList);
 }
 
 void PinnedSave() {

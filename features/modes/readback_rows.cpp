@@ -8,7 +8,7 @@
 #include "forms/records/ifr_accessors.h"
 #include "pages/front/gui_fonts.h"
 #include "pages/tree/node_data.h"
-#include "pages/widgets/controls/text_control.h"
+#include "pages/tree/page_item_walk.h"
 
 namespace vorn::features {
 namespace {
@@ -22,54 +22,14 @@ using pages::PageItem;
 constexpr NodeId kFirstBox{30783};  // one a channel: 30783 + k
 constexpr NodeId kSingleBox{30787};
 constexpr NodeId kVoltageBox{30788};
-constexpr uint16_t kFirstBoxPicture = 268, kSingleBoxPicture = 272;
-constexpr int32_t kBoxWidth = 50, kSingleBoxWidth = 60, kBoxHeight = 28;
 constexpr uint8_t kRefreshPeriod = 3;
 constexpr uint8_t kSingleBoxKinds = 4;  // kinds from here on have one box
 
-constexpr uint32_t kWhite = 0xFFFFFFFF, kGrey = 0xFF727271;
-constexpr std::array<int32_t, 5> kNarrowWidths = {450, 400, 350, 300, 440};
-
-template <size_t N>
-struct Table {
-  std::array<AttributeEntry, N> entries{};
-  size_t size = 0;
-  constexpr void Add(NodeId node, Attr id, pages::AttrValue value) { entries[size++] = {node, id, value}; }
-};
-
+// The boxes' look is the engine rows' table's (picture, size, the title's size and place); this
+// adds only what that table leaves to the default: the rows' own face for the title.
 constexpr auto BuildLook() {
-  Table<2 * 5 * 13 + 6 * 8> look;
-  for (size_t narrowing = 0; narrowing < kNarrowWidths.size(); ++narrowing) {
-    for (NodeId first : {row_node::kNarrowPrompt, row_node::kNarrowOneOfPrompt}) {
-      const NodeId node = NodeId(first + narrowing);
-      const int32_t height = first == row_node::kNarrowPrompt ? 25 : 28;
-      look.Add(node, Attr::X, 0);
-      look.Add(node, Attr::Y, 0);
-      look.Add(node, Attr::TextColour, kWhite);
-      look.Add(node, Attr::DisabledTextColour, kGrey);
-      look.Add(node, Attr::Font, pages::kGuiFontA);
-      look.Add(node, Attr::FontSize, 14);
-      look.Add(node, Attr::Height, height);
-      look.Add(node, Attr::AutoHeight, 1);
-      look.Add(node, Attr::LabelAlign, 0);
-      look.Add(node, Attr::Width, kNarrowWidths[narrowing]);
-      look.Add(node, Attr::MarginY, 0);
-      // Centred in the row's height, as the prompts they narrow are.
-      look.Add(node, pages::kFixedHeight, height);
-      look.Add(node, pages::kLabelVerticalAlign, 1);
-    }
-  }
-  for (NodeId box = kFirstBox; box <= kVoltageBox; ++box) {
-    const bool single = box >= kSingleBox;
-    look.Add(box, Attr::Width, single ? kSingleBoxWidth : kBoxWidth);
-    look.Add(box, Attr::Height, kBoxHeight);
-    look.Add(box, Attr::NormalPicture, uint16_t(single ? kSingleBoxPicture : kFirstBoxPicture + (box - kFirstBox)));
-    look.Add(box, Attr::Font, pages::kGuiFontA);
-    look.Add(box, Attr::FontSize, 14);
-    look.Add(box, Attr::TextColour, kWhite);
-    look.Add(box, Attr::DisabledTextColour, kGrey);
-    look.Add(box, Attr::LabelAlign, 1);
-  }
+  std::array<AttributeEntry, kVoltageBox - kFirstBox + 1> look{};
+  for (NodeId box = kFirstBox; box <= kVoltageBox; ++box) look[box - kFirstBox] = {box, Attr::Font, pages::kGuiFontA};
   return look;
 }
 constexpr auto kLook = BuildLook();
@@ -120,7 +80,19 @@ void ReadbackBoxesAppend(PageItem& row, PageItem& prompt, engine::ControlRecord&
     pages::PageItemAppendChild(row, Box(control, NodeId(kFirstBox + k), token, formId, k, state));
 }
 
-pages::AttributeTable ReadbackAttributeTable() { return pages::AttributeTable(kLook.entries.data(), kLook.size); }
+pages::AttributeTable ReadbackAttributeTable() { return kLook; }
+
+void ReadbackLookAmend(PageItem& list) {
+  const pages::AttributeTable table = ReadbackAttributeTable();
+  pages::PageItemWalk(list, [&](PageItem& node) {
+    const pages::AttributeTable group = pages::AttributeGroupOf(table, node.nodeId);
+    if (group.empty()) return;
+    node.RaiseUpdate(pages::PendingUpdate::Value);
+    // After the node's own records, so that these win where both name an id and the rest stays.
+    for (pages::AttributeRecord& record : pages::AttributeListBuild(group, pages::CurrentDesignScale()))
+      node.attributes.push_back(std::move(record));
+  });
+}
 
 std::optional<std::u16string> ReadbackBoxText(uint16_t promptToken, uint16_t formId, uint8_t type) {
   if (formId != Adv().currentFormId || BoardInfo().readbackText == nullptr) return std::nullopt;

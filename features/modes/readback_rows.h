@@ -14,8 +14,10 @@ namespace vorn::features {
 void ReadbackBoxesAppend(pages::PageItem& row, pages::PageItem& prompt, engine::ControlRecord& control, uint16_t formId,
                          pages::ItemState state);
 
-// The look of the narrowed prompts and the boxes, applied after the page list's own.
+// What the boxes' look adds to the page list's own groups for them.
 pages::AttributeTable ReadbackAttributeTable();
+// Adds those records to the boxes of the list, once the page list's own table was applied.
+void ReadbackLookAmend(pages::PageItem& list);
 
 // A box's text while its form is the one shown; nothing for another form.
 std::optional<std::u16string> ReadbackBoxText(uint16_t promptToken, uint16_t formId, uint8_t type);

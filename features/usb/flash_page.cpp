@@ -184,7 +184,7 @@ constexpr auto kFlashLook =
          PictureOf(702467, pictures::kHeaderTitle), Label(702468, 47, 70), Box(702469, 47, 108, 17, 17),
          PictureOf(702469, pictures::kUtilityIcon), Label(702470, 69, 110), Label(702471, 105, 135),
          Label(702472, 400, 135), Label(702473, 818, 135), Label(702474, 47, 175), Label(702475, 80, 206),
-         Label(702476, 315, 206), Box(702477, 90, 230, 230, 20), Box(702478, 0, 0, 180, 20),
+         Label(702476, 315, 206), Box(702477, 90, 230, 230, 20), Box(702478, 0, 0, 150, 20),
          StatePictures(702478, pictures::kInternetEntry, pictures::kInternetEntry + 1, pictures::kInternetEntry + 1),
          std::array<AttributeEntry, 4>{{{702478, Attr::FontSize, 13},
                                         {702478, Attr::Font, pages::kGuiFontA},

@@ -17,6 +17,7 @@
 #include "pages/events/event_roles.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
+#include "pages/widgets/controls/list_box_control.h"
 #include "platform/base/format.h"
 #include "platform/services/firmware.h"
 #include "platform/uefi/protocols/console.h"
@@ -114,22 +115,32 @@ constexpr uint32_t kPageColour = 0xFF0B0E13;
 constexpr int32_t kRootNavigation = 5;
 constexpr int32_t kListHeight = 300;
 
+// The two lists: the shared look of the USB pages' lists, their rows sized to the content.
+constexpr auto ProfileListLook(NodeId node) {
+  return Join(ListLook(node), std::array<AttributeEntry, 5>{{{node, pages::kListAutoHeight, 1},
+                                                             {node, Attr::MarginX, 0},
+                                                             {node, Attr::Extra7, 0},
+                                                             {node, Attr::Extra0 + 1, 240},
+                                                             {node, kEditLabelX, 0}}});
+}
+
 // The folder frame holds a list 660 wide and 300 high, and both frames are as high as their
 // lists, so that no row is cut off.
-constexpr auto kProfileLook = Join(
-    Box(702464, 0, 0, 1024, 768), One(702464, Attr::BackgroundColour, kPageColour),
-    One(702464, Attr::NavigationMode, kRootNavigation), Box(702465, 0, 0, 1024, 768),
-    PictureOf(702465, pictures::kUtilityBackground), Box(702467, 19, 15, 67, 14),
-    PictureOf(702467, pictures::kHeaderMark), Box(702468, 105, 14, 360, 19), PictureOf(702468, pictures::kHeaderTitle),
-    Label(702466, 47, 70), Box(702469, 47, 108, 17, 17), PictureOf(702469, pictures::kUtilityIcon),
-    Label(702470, 69, 110), Label(702471, 105, 135), Label(702472, 365, 135), Label(702473, 818, 135),
-    Label(702474, 47, 175), Label(702475, 80, 206), Label(702476, 315, 206), Box(702477, 90, 230, 230, kListHeight),
-    Box(702478, 320, 230, 660, kListHeight), Box(702479, 0, 0, 180, kListHeight), ListLook(702479),
-    Box(702480, 0, 0, 660, kListHeight), ListLook(702480), Box(702481, 40, 585, 940, 105), Box(702482, 4, 5, 26, 26),
-    PictureOf(702482, pictures::kHelpIcon), Join(Place(702483, 35, 9, 900), WhiteText(702483, 15)),
-    Join(Place(702484, 35, 34, 900), WhiteText(702484, 14)), Box(702485, 860, 30, 120, 35),
-    Join(Box(702486, 0, 0, 120, 35), ButtonColours(702486),
-         std::array<AttributeEntry, 2>{{{702486, Attr::FontSize, 16}, {702486, Attr::Font, pages::kGuiFontA}}}));
+constexpr auto kProfileLook =
+    Join(Box(702464, 0, 0, 1024, 768), One(702464, Attr::BackgroundColour, kPageColour),
+         One(702464, Attr::NavigationMode, kRootNavigation), Box(702465, 0, 0, 1024, 768),
+         PictureOf(702465, pictures::kUtilityBackground), Box(702467, 19, 15, 67, 14),
+         PictureOf(702467, pictures::kHeaderMark), Box(702468, 105, 14, 360, 19),
+         PictureOf(702468, pictures::kHeaderTitle), Label(702466, 47, 70), Box(702469, 47, 108, 17, 17),
+         PictureOf(702469, pictures::kUtilityIcon), Label(702470, 69, 110), Label(702471, 105, 135),
+         Label(702472, 365, 135), Label(702473, 818, 135), Label(702474, 47, 175), Label(702475, 80, 206),
+         Label(702476, 315, 206), Box(702477, 90, 230, 230, kListHeight), Box(702478, 320, 230, 660, kListHeight),
+         Box(702479, 0, 0, 180, kListHeight), ProfileListLook(702479), Box(702480, 0, 0, 660, kListHeight),
+         ProfileListLook(702480), Box(702481, 40, 585, 940, 105), Box(702482, 4, 5, 26, 26),
+         PictureOf(702482, pictures::kHelpIcon), Join(Place(702483, 35, 9, 900), WhiteText(702483, 15)),
+         Join(Place(702484, 35, 34, 900), WhiteText(702484, 14)), Box(702485, 860, 30, 120, 35),
+         Join(Box(702486, 0, 0, 120, 35), ButtonColours(702486),
+              std::array<AttributeEntry, 2>{{{702486, Attr::FontSize, 16}, {702486, Attr::Font, pages::kGuiFontA}}}));
 
 // ---- State --------------------------------------------------------------------------------------
 
@@ -401,6 +412,7 @@ efi::Status OcProfileRun(efi::OcProfileCallback codec) {
   if (!toolkit::CApplication::Exists()) return efi::status::kLoadError;
   ProfilePageState& state = State();
   if (!UsbVolumesScan().ok() || UsbVolumes().UsbCount() == 0) {
+    UsbVolumesFree();  // the lists of a listing that found no USB drive
     (void)GuiMessageBoxTokens(strings::kOcProfileUnavailableTitle, strings::kOcProfileUnavailableText,
                               uint8_t(MessageBoxType::OkOnly), nullptr);
     return efi::status::kLoadError;

@@ -25,6 +25,7 @@ constexpr SubKind kChooserRoot{0x41008};
 constexpr uint64_t kFillRequest = ~uint64_t{0};
 constexpr uint64_t kCancelRequest = ~uint64_t{1};
 constexpr uint32_t kSeparatorColour = 0xFF777777;
+constexpr int32_t kListHeight = 300;
 constexpr uint32_t kYearBase = 2000;
 
 void ChooserKey(ItemDescriptor&, const PageEvent& event);
@@ -64,16 +65,7 @@ constexpr auto kChooserLook =
          std::array<AttributeEntry, 3>{{{kSeparatorNode, Attr::Width, 512},
                                         {kSeparatorNode, Attr::Height, 10},
                                         {kSeparatorNode, Attr::TextColour, kSeparatorColour}}},
-         Box(kListNode, 0, 0, 512, 300),
-         std::array<AttributeEntry, 9>{{{kListNode, Attr::TextColour, kWhite},
-                                        {kListNode, Attr::FocusedTextColour, kCyan},
-                                        {kListNode, Attr::HoverTextColour, kCyan},
-                                        {kListNode, Attr::FontSize, 14},
-                                        {kListNode, Attr::Font, pages::kGuiFontA},
-                                        {kListNode, Attr::BackgroundColour, 0},
-                                        {kListNode, Attr::DrawBackground, 0},
-                                        {kListNode, Attr::DrawBorder, 0},
-                                        {kListNode, Attr::DrawShadow, 0}}},
+         Box(kListNode, 0, 0, 512, kListHeight), DialogListStyle(kListNode, kListHeight),
          Button(kCancelNode, 638, 594, 130, 35));
 
 // The page and dialog state F12 found, put back when the capture ends.

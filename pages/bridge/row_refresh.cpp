@@ -1,5 +1,6 @@
 // The refreshes after a change: rows re-evaluated (states, values, prompts) so that dependent rows
 // hide and grey at once, texts re-read after a language change, edited values raised.
+#include "core/variables/setup_variable.h"
 #include "pages/bridge/engine_rows.h"
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
@@ -25,6 +26,44 @@ bool SameValue(const NodeValue& a, const NodeValue& b) {
   if (const auto* text = std::get_if<std::u16string>(&a)) return *text == std::get<std::u16string>(b);
   if (const auto* number = std::get_if<uint64_t>(&a)) return *number == std::get<uint64_t>(b);
   return true;
+}
+
+// The rows of the boot-option and driver-option deletion lists (variables 9 and 25), whose
+// evaluation during a row refresh may raise a message box: its Ok must not evaluate the same rows
+// again from inside that evaluation.
+bool& EvaluatingCheckedRow() {
+  static bool evaluating = false;
+  return evaluating;
+}
+
+bool RaisesDialogs(const PageItem& row) {
+  const engine::ControlRecord* control = row.descriptor != nullptr ? row.descriptor->EngineControl() : nullptr;
+  if (control == nullptr) return false;
+  using engine::SetupVariable;
+  return control->variableIndex == engine::Index(SetupVariable::BootOptionDelete) ||
+         control->variableIndex == engine::Index(SetupVariable::DriverOptionDelete);
+}
+
+void RefreshRow(PageItem& row, bool withPrompts) {
+  if (!RaisesDialogs(row)) {
+    RowRefresh(row, withPrompts);
+    return;
+  }
+  bool& evaluating = EvaluatingCheckedRow();
+  const bool outer = evaluating;
+  evaluating = true;
+  RowRefresh(row, withPrompts);
+  evaluating = outer;
+}
+
+// The list whose rows the user sees: on the Advanced frame its current page list.
+PageItem* MainRowList() {
+  PageItem* main = Gui().mainPage;
+  if (main == nullptr) return nullptr;
+  const FrontEndLinks& links = FrontLinks();
+  if (links.advRoot != nullptr && links.advRoot() == main && links.advCurrentList != nullptr)
+    return links.advCurrentList();
+  return main;
 }
 
 }  // namespace
@@ -90,28 +129,29 @@ void PageItemRefreshRows(PageItem& node, bool withPrompts) {
     list = PageItemFindVisibleList(node);
   if (list == nullptr) return;
   if (list->descriptor != nullptr && list->descriptor->subKind == SubKind::EngineRow) {
-    RowRefresh(*list, withPrompts);
+    RefreshRow(*list, withPrompts);
     return;
   }
   if (list->descriptor == nullptr || list->descriptor->itemClass != ItemClass::EngineControl) return;
-  for (const PageItemPtr& child : list->children) RowRefresh(*child, withPrompts);
+  for (const PageItemPtr& child : list->children) RefreshRow(*child, withPrompts);
+}
+
+bool PageItemRefreshMainRows() {
+  if (EvaluatingCheckedRow()) return false;
+  if (PageItem* list = MainRowList()) PageItemRefreshRows(*list, true);
+  return true;
 }
 
 void RefreshOpenPages() {
   if (PageItem* main = Gui().mainPage) PageItemRefreshTexts(*main);
   if (PageItem* shown = GuiShownPage(); shown != nullptr && shown != Gui().mainPage) PageItemRefreshTexts(*shown);
+  if (auto* roots = FrontLinks().rootTextsRefresh) roots();
 }
 
 void RefreshAfterChange() {
   PageItem* main = Gui().mainPage;
   if (main == nullptr) return;
-  const FrontEndLinks& links = FrontLinks();
-  PageItem* list = nullptr;
-  if (links.advRoot != nullptr && links.advRoot() == main && links.advCurrentList != nullptr)
-    list = links.advCurrentList();
-  else
-    list = main;
-  if (list != nullptr) PageItemRefreshRows(*list, true);
+  if (PageItem* list = MainRowList()) PageItemRefreshRows(*list, true);
   PageItemApplyUpdates(*main);
 }
 

@@ -354,6 +354,8 @@ size_t ReplaceRun(PageItem& rows, size_t at, size_t end, ControlRecord& control,
   const size_t copiesBefore = Copies().size();
   PageItem fresh;
   PageItemAddControlRows(fresh, control);
+  // Only the rows made here take the table's look: the others keep theirs, amended or not.
+  PageItemApplyAttributeTable(fresh, EngineRowAttributeTable());
   auto& children = rows.children;
   if (SameRows(children, at, end, fresh.children)) {
     // Unchanged: the fresh rows go, and the copies they stood on with them.
@@ -400,7 +402,6 @@ bool PageItemSyncControls(PageItem& list, uint32_t pageIndex) {
     at = ReplaceRun(*rows, at, end, *control, changed);
   }
   if (!changed) return false;
-  PageItemApplyAttributeTable(*rows, EngineRowAttributeTable());
   list.RaiseUpdate(PendingUpdate::Rebuild);
   return true;
 }

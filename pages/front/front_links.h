@@ -98,7 +98,11 @@ struct FrontEndLinks {
   void (*advInfoTick)(ItemDescriptor& descriptor) = nullptr;
   // The text of a DRAM read-back box (prompt token, form, box type) while its form is shown.
   std::optional<std::u16string> (*readbackBoxText)(uint16_t promptToken, uint16_t formId, uint8_t type) = nullptr;
-  bool (*advFavouritesBack)() = nullptr;  // true when it went back
+  bool (*advFavouritesBack)() = nullptr;              // true when it went back
+  const ItemDescriptor* (*advFocusItem)() = nullptr;  // the Advanced page's remembered focus
+  // The texts of the screens kept between shows (the mode roots, the front page and its pages)
+  // read again: the language changed.
+  void (*rootTextsRefresh)() = nullptr;
   PageItem* (*jxRoot)() = nullptr;
   void (*jxModeShowPage)() = nullptr;
   // The dashboard's processor-fan chart drawn again from the fan records (after the fan page

@@ -49,6 +49,9 @@ void PageItemMarkOneOfValues(PageItem& node);
 void RowRefresh(PageItem& row, bool withPrompts);
 // re-evaluates every row of an engine page list (conditions, values, and the prompts when asked);
 void PageItemRefreshRows(PageItem& node, bool withPrompts);
+// the rows of the main page after a dialog's Ok (on the Advanced frame its current list), unless
+// the dialog was raised while those rows were being evaluated (false then);
+bool PageItemRefreshMainRows();
 // the refresh after a value was written: the open pages after a language change, else the rows of
 // the current page;
 void RefreshAfterChange();

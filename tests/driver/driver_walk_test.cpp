@@ -4,7 +4,8 @@
 // its boot menu, the fan page, the pinned editor, the front page, the USB flash utility and the
 // profile page on a drive with a few files, the network update screens on a network whose peers
 // stay silent, the text entry and date and time dialogs). Each reset or boot ends a power-on and
-// the walk goes on; it ends with no sanitizer report, no misuse of the firmware and no hang.
+// the walk goes on; it ends with no sanitizer report, no misuse of the firmware and no hang, and
+// every power-on reached the screen its start leads to and the end of the road it was steered on.
 //
 // A short walk runs by default; VORN_WALK_EVENTS sets another count and VORN_WALK_SEED another
 // seed (the long run is VORN_WALK_EVENTS=100000), VORN_WALK_VERBOSE a line for each power-on.
@@ -142,7 +143,16 @@ class Walk {
     lastEvent_ = 0;
     eventsHere_ = 0;
     ChooseRoad(intoUpdate);
+    const std::span<const RoadStep> road = road_;
     on.Run([this](PowerOn& run) { return Step(run); });
+    // What the power-on reached: the screen its start leads to, and the end of its road.
+    const int shown = on.Find(intoUpdate ? "flash utility shown" : "graphical setup shown");
+    EXPECT_GE(shown, 0) << "power-on " << powerOns_
+                        << (intoUpdate ? ": no update utility" : ": DEL did not open setup");
+    if (!road.empty() && road.back().line != nullptr) {
+      EXPECT_GE(on.Find(road.back().line, shown < 0 ? 0 : shown), 0)
+          << "power-on " << powerOns_ << ": its road did not reach \"" << road.back().line << "\"";
+    }
     std::string screens;
     for (const char* line : kScreenLines) {
       const bool reached = on.Find(line) >= 0;

@@ -3,12 +3,15 @@
 // second power-on on the same NVRAM keeps the value and boots the disk. The same road with each
 // variable write failed in turn, and each pool allocation, ends with an error shown or returned:
 // never a crash, a sanitizer report, a false "saved", a hang or a boot order that lost an option.
+// The faulted roads run on a machine of three boot options, one hidden and one switched off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/driver/power_on.h"
@@ -155,16 +158,42 @@ struct FaultedRoad {
   bool keptEdit = false;     // the next power-on reads the raised ratio
   // The save's summary listed the edit: a row left out of its list takes the keys elsewhere.
   bool changesListed = false;
-  bool booted = false;  // the next power-on booted the disk
+  bool booted = false;        // the next power-on booted the disk
+  bool driverFailed = false;  // the driver's entry gave its error back to the dispatcher
+  bool setupRefused = false;  // setup did not open, and its trace says what could not be read
+  std::vector<uint16_t> orderBeforeReset;
   std::vector<uint16_t> order;
   std::vector<std::string> trace;  // the faulted power-on's lines, to say what went on
 };
+
+// A boot option of the machine's other two: not started by the road, kept by it.
+Bytes8 OtherOption(uint32_t attributes, std::u16string_view description, uint8_t slot) {
+  const testfw::DevicePathBytes path = testfw::Path({testfw::PciNode(slot, 0)});
+  Bytes8 option(sizeof(uint32_t) + sizeof(uint16_t));
+  std::memcpy(option.data(), &attributes, sizeof attributes);
+  const auto pathSize = uint16_t(path.size());
+  std::memcpy(option.data() + sizeof attributes, &pathSize, sizeof pathSize);
+  for (const char16_t unit : description) option.insert(option.end(), {uint8_t(unit), uint8_t(unit >> 8)});
+  option.insert(option.end(), {0, 0});
+  option.insert(option.end(), path.begin(), path.end());
+  return option;
+}
+
+// The disk first, then an option the firmware hides from menus and one the user switched off.
+constexpr uint32_t kActive = 0x1, kHidden = 0x8;
+void ThreeOptions(PowerOn& on) {
+  auto& variables = on.machine.Variables();
+  variables.Seed(u"Boot0002", efi::kGlobalVariableGuid, kNvBsRt, OtherOption(kActive | kHidden, u"Hidden tool", 5));
+  variables.Seed(u"Boot0003", efi::kGlobalVariableGuid, kNvBsRt, OtherOption(0, u"Switched off", 6));
+  variables.Seed(u"BootOrder", efi::kGlobalVariableGuid, kNvBsRt, {1, 0, 2, 0, 3, 0});
+}
 
 FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
   FaultedRoad road;
   Variables nvram;
   {
     PowerOn on(nvram);
+    ThreeOptions(on);
     if (fault == Fault::VariableWrite)
       on.machine.FailVariableWrite(nth);
     else
@@ -176,6 +205,9 @@ FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
     on.machine.FailAllocation(0);
     road.saidSaved = on.Find("settings saved, the system resets") >= 0;
     road.shownFailed = on.Find("the save did not complete") >= 0;
+    road.driverFailed = efi::IsError(DxeServices::driverStatus);
+    road.setupRefused = on.Find("could not be read") >= 0 && on.Find("no page to show, setup ends") >= 0;
+    road.orderBeforeReset = on.BootOrder();
     std::string changes;
     road.changesListed = on.Find(R"(save summary of (\d+) changes)", 0, &changes) >= 0 && changes != "0";
     road.trace = on.Trace();
@@ -189,15 +221,23 @@ FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
   return road;
 }
 
-// Every run ends in a save the next power-on reads, or in a failure said so; never a save said
-// that is not there. Whatever failed, the next power-on boots the disk, which the order still names.
+// Every run ends in a save the next power-on reads, or in a failure said: on the save's screen, by
+// the driver's entry to the dispatcher, or in the trace of a setup that could not open (it then
+// boots); never a save said that is not there. Whatever failed,
+// BootOrder still holds the three options once each, and the next power-on boots the disk.
 void ExpectSoundEnd(const FaultedRoad& road, const std::string& what) {
   EXPECT_FALSE(road.saidSaved && road.shownFailed) << what;
+  EXPECT_TRUE(road.saidSaved || road.shownFailed || road.driverFailed || road.setupRefused)
+      << what << ": neither saved nor a failure said; " << ::testing::PrintToString(road.trace);
+  for (const auto& order : {road.orderBeforeReset, road.order}) {
+    std::vector<uint16_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint16_t>{1, 2, 3}))
+        << what << ": BootOrder is no longer the three options, " << ::testing::PrintToString(order);
+  }
   EXPECT_TRUE(!road.saidSaved || !road.changesListed || road.keptEdit)
       << what << ": said saved, but the value is not there; " << ::testing::PrintToString(road.trace);
   EXPECT_TRUE(road.booted) << what << ": the next power-on did not boot the disk";
-  EXPECT_NE(std::find(road.order.begin(), road.order.end(), 1), road.order.end())
-      << what << ": Boot0001 left the order";
 }
 
 TEST(MainRoad, EachVariableWriteFailingInTurnEndsInASaveOrAFailureSaid) {

@@ -1,9 +1,10 @@
-"""The administrator password through setup's own dialog: set on the main form and saved, asked for
-at the next entry into setup, and cleared again with the current one."""
-
+"""The passwords through setup's own dialog: the administrator's set on the main form and saved
+(the stored field exactly as the engine encodes it), asked for at the next entry into setup, and
+cleared again with the current one; the user's set the same way and asked for at POST."""
 
 from conftest import (POST_WAIT, SETUP_SHOWN, dialog_shown, latest_tab, region_differs,
                       settled)
+from test_passwords import encoded_field
 from vornvm.variables import ENGINE_VARIABLE
 
 FIELD_BYTES = 40  # twenty characters; the user password first, then the administrator's
@@ -13,16 +14,20 @@ SUMMARY = r"^Vorn setup: save summary of (\d+) changes$"
 SAVED = r"^Vorn setup: settings saved, the system resets$"
 
 ADMIN_ROW = (126, 368)
+USER_ROW = (126, 404)
 PASSWORD_OK = (549, 544)
 NEW_FIELD, CONFIRM_FIELD = (610, 374), (610, 424)  # the dialog of a first password
 CURRENT_FIELD = (610, 324)  # the dialog that asks for the current one first
 PASSWORD = "Admin7"
+USER_PASSWORD = "User5"
+BOOTED = r"^vorn-target: booted as (\S+)"
 
 
-def administrator_field(machine) -> bytes:
+def password_fields(machine) -> tuple[bytes, bytes]:
+    """The user's and the administrator's stored fields, read once the machine is off."""
     machine.power_off()
     stored = machine.nvram.get("ZOLWVKSetup", ENGINE_VARIABLE)
-    return stored[FIELD_BYTES:2 * FIELD_BYTES]
+    return stored[:FIELD_BYTES], stored[FIELD_BYTES:2 * FIELD_BYTES]
 
 
 def type_into(machine, field, text):
@@ -34,9 +39,9 @@ def type_into(machine, field, text):
                             what="the typed field")
 
 
-def open_password_dialog(machine):
+def open_password_dialog(machine, row=ADMIN_ROW):
     before = settled(machine)
-    machine.click(*ADMIN_ROW)
+    machine.click(*row)
     shot = machine.wait_for_screen(dialog_shown, what="the password dialog")
     settled(machine, box=(0, 229, 1024, 579))
     return before, shot
@@ -65,7 +70,7 @@ def test_an_administrator_password_is_set_asked_for_and_cleared(machine):
     machine.click(*PASSWORD_OK)
     machine.wait_for_screen(lambda shot: not dialog_shown(shot), what="the dialog to close")
     save_and_reset(machine)
-    assert any(administrator_field(machine)), "the administrator password is stored"
+    assert password_fields(machine) == (bytes(FIELD_BYTES), encoded_field(PASSWORD)), "the administrator's field alone"
 
     # The next entry into setup asks for it; the right one opens setup.
     machine.power_on()
@@ -87,4 +92,35 @@ def test_an_administrator_password_is_set_asked_for_and_cleared(machine):
     machine.press("enter")
     machine.wait_for_screen(lambda shot: not dialog_shown(shot), what="the warning to close")
     save_and_reset(machine)
-    assert not any(administrator_field(machine)), "the administrator password is cleared"
+    assert password_fields(machine) == (bytes(FIELD_BYTES), bytes(FIELD_BYTES)), "the administrator password is cleared"
+
+
+def test_a_user_password_set_in_its_dialog_is_asked_for_at_post(machine):
+    machine.power_on()
+    wait = machine.wait_for_trace(POST_WAIT)
+    machine.press("del")
+    machine.wait_for_trace(SETUP_SHOWN, since=wait.index)
+    latest_tab(machine, wait.index)
+    settled(machine)
+    machine.screenshot("main_tab")
+    open_password_dialog(machine, USER_ROW)
+    machine.screenshot("user_password_new")
+    type_into(machine, NEW_FIELD, USER_PASSWORD)
+    type_into(machine, CONFIRM_FIELD, USER_PASSWORD)
+    machine.click(*PASSWORD_OK)
+    machine.wait_for_screen(lambda shot: not dialog_shown(shot), what="the dialog to close")
+
+    # Saved, the machine resets, and POST asks for it before anything boots; the right one lets
+    # the boot go on.
+    mark = machine.trace.mark()
+    machine.press("f10")
+    summary = machine.wait_for_trace(SUMMARY, since=mark)
+    machine.wait_for_screen(dialog_shown, what="the save summary")
+    machine.press("enter")
+    saved = machine.wait_for_trace(SAVED, since=summary.index)
+    asked = machine.wait_for_trace(ASKED, since=saved.index, timeout=180)
+    machine.type_text(USER_PASSWORD.lower())
+    machine.press("ret")
+    machine.wait_for_trace(ACCEPTED, since=asked.index)
+    machine.wait_for_trace(BOOTED, since=asked.index)
+    assert password_fields(machine) == (encoded_field(USER_PASSWORD), bytes(FIELD_BYTES)), "the user's field alone"

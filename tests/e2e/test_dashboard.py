@@ -1,6 +1,7 @@
-"""The dashboard: F7 from the Advanced mode shows it with live readings, F7 goes back; F8 on the
-dashboard opens the boot menu popup, Enter boots the first device, and the dashboard comes back
-when the boot target returns."""
+"""The dashboard: F7 from the Advanced mode shows it with live readings and its storage lines, F7
+goes back; F8 on the dashboard opens the boot menu popup, Enter boots the first device, and the
+dashboard comes back when the boot target returns; a tuning mode picked on it and a dragged boot
+order are kept by F10's save over the reset."""
 
 import shutil
 
@@ -8,6 +9,7 @@ from PIL import ImageChops
 from vornvm.machine import default_esp
 from vornvm.waiting import WaitTimeout
 
+from conftest import POST_WAIT, dialog_shown
 from test_advanced import enter_setup
 
 TAB_SHOWN = r"^Vorn setup: tab of form (\d+) shown with (\d+) rows$"
@@ -172,3 +174,63 @@ def test_dragging_a_boot_entry_and_saving_changes_what_boots(make_machine, tmp_p
     machine.wait_for_trace(SAVED, since=mark)
     booted = machine.wait_for_trace(BOOTED, since=mark)
     assert booted.match.group(1) == first
+
+
+STORAGE_LINE = r"^Vorn setup: dashboard storage line (.*)$"
+STORAGE_LABELS = ["SATA6G_1: ", "SATA6G_2: ", "SATA6G_3: ", "SATA6G_4: ", "M.2: "]
+SATA_PANEL = (0, 330, 726, 436)  # the memory and storage panel's lower half
+
+
+def test_sata_information_has_a_line_for_every_port_of_the_board(machine):
+    machine.power_on()
+    shown = enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    lines, since = [], shown.index
+    for _ in STORAGE_LABELS:
+        line = machine.wait_for_trace(STORAGE_LINE, since=since)
+        lines.append(line.match.group(1))
+        since = line.index + 1
+    # The emulator's processor is none of the board's platforms, so the scan names no disk on
+    # them: each port says so in its own line.
+    assert lines == [label + "N/A" for label in STORAGE_LABELS]
+    show_dashboard(machine)
+    machine.wait_for_screen(dashboard_drawn, what="the dashboard").save(machine.screenshot_path("dashboard_sata"))
+
+
+TUNING_READ = r"^Vorn setup: tuning mode (\d) read$"
+TUNING_PICKED = r"^Vorn setup: tuning mode (\d) picked$"
+BIG_DIAL = (872, 205)
+
+
+def test_a_tuning_mode_picked_on_the_dashboard_is_kept_over_f10_and_the_reset(machine):
+    machine.power_on()
+    enter_setup(machine)
+    machine.wait_for_trace(TAB_SHOWN)
+    mark = machine.trace.mark()
+    show_dashboard(machine)
+    before = int(machine.wait_for_trace(TUNING_READ, since=mark).match.group(1))
+    machine.wait_for_screen(dashboard_drawn, what="the dashboard")
+
+    mark = machine.trace.mark()
+    machine.click(*BIG_DIAL)
+    picked = int(machine.wait_for_trace(TUNING_PICKED, since=mark).match.group(1))
+    assert picked != before
+    machine.screenshot("dashboard_tuning_picked")
+
+    mark = machine.trace.mark()
+    machine.press("f10")
+    machine.wait_for_trace(SUMMARY, since=mark)
+    machine.wait_for_screen(dialog_shown, what="the save summary").save(machine.screenshot_path("tuning_summary"))
+    machine.press("enter")
+    saved = machine.wait_for_trace(SAVED, since=mark)
+
+    # After the reset the dashboard reads the mode that was saved.
+    wait = machine.wait_for_trace(POST_WAIT, since=saved.index)
+    enter_setup(machine, since=wait.index)
+    tab = machine.wait_for_trace(TAB_SHOWN, since=wait.index)
+    mark = machine.trace.mark()
+    show_dashboard(machine)
+    again = machine.wait_for_trace(TUNING_READ, since=max(mark, tab.index))
+    assert int(again.match.group(1)) == picked
+    machine.wait_for_screen(dashboard_drawn, what="the dashboard after the reset").save(
+        machine.screenshot_path("dashboard_tuning_after_reset"))

@@ -16,6 +16,8 @@ DRAM_VOLTAGE_OFFSET = 0x2C  # u16, millivolts; above 1600 no save is allowed
 HELP_LINE = (50, 595, 827, 615)
 FIRST_ROW_VALUE = (552, 160, 798, 187)
 DIALOG_LIST = (258, 298, 490, 538)  # the summary's lines where they begin, left of the buttons that follow a short list
+TUNING_TAB_TITLE = (370, 86, 440, 106)  # the tuning tab's title, cyan while the tab is focused
+ADVANCED_FORM = 10010  # the tab right of the tuning tab
 LONE_OK_BUTTON = (500, 350)  # inside the Ok button of a message box of one button, beside its text, under a one-line message
 
 
@@ -24,11 +26,17 @@ def is_cyan(pixel) -> bool:
     return red < 100 and green > 180 and blue > 180
 
 
+def tuning_tab_focused(shot) -> bool:
+    title = shot.convert("RGB").crop(TUNING_TAB_TITLE)
+    return any(is_cyan(pixel) for pixel in title.getdata())
+
+
 def ratio_row(machine, since=0):
     """Opens setup on the tuning tab with its first row, the processor ratio, focused."""
     shown = enter_setup(machine, since=since)
     show_tab(machine, TUNING_FORM, since=shown.index)
     press_until_changed(machine, "down", HELP_LINE, "the ratio row's help")
+    return shown
 
 
 def raise_ratio(machine):
@@ -84,12 +92,17 @@ def test_escape_f2_and_f5_restore_and_a_no_submit_check_keeps_setup_open(machine
     machine.wait_for_trace(BOOTED)
     assert setup_variable(machine) == stored
 
-    # F2 takes the changed ratio back to the stored one: nothing is left to save.
+    # F2 takes the changed ratio back to the stored one: nothing is left to save. The focus goes
+    # to the tab the page was opened from; Right and Left come back to the page, on the ratio's
+    # row it remembered.
     machine.power_on()
-    ratio_row(machine)
+    shown = ratio_row(machine)
     before = machine.screenshot().crop(FIRST_ROW_VALUE)
     raise_ratio(machine)
     confirm(machine, "f2")
+    machine.wait_for_screen(tuning_tab_focused, what="the tuning tab focused")
+    tab = show_tab(machine, ADVANCED_FORM, since=shown.index)
+    show_tab(machine, TUNING_FORM, since=tab.index, key="left")
     machine.wait_for_screen(lambda shot: shot.crop(FIRST_ROW_VALUE).tobytes() == before.tobytes(),
                             what="the stored ratio back in its row")
     post = save(machine, changes=0)

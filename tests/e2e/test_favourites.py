@@ -1,5 +1,6 @@
 """The favourites across a reset: a question pinned in the pinned items editor is edited on the
-favourites tab, saved with F10, and is still pinned, with its new value, after the reset."""
+favourites tab, saved with F10, and is still pinned, with its new value, after the reset. A pinned
+submenu opens its page from the favourites tab, and Escape goes back to the tab."""
 
 
 from conftest import (POST_WAIT, SETUP_VARIABLE, dialog_shown, enter_setup, latest_tab,
@@ -20,6 +21,8 @@ EDITOR_PROBE = (300, 300)
 EDITOR_TITLE_MARK = (6, 92)  # the cyan bar before "Setup Tree Map"
 CYAN = (28, 236, 254)
 TUNING_MAP_TAB = (78, 146)  # the editor's second form tab: the tuning form
+ADVANCED_MAP_TAB = (78, 169)  # the third: the advanced form, whose first question is a submenu
+ADVANCED_FORM, CPU_CONFIGURATION_FORM = 10010, 10038
 DELETE_ALL = (815, 641)
 FIRST_PINNED_ITEM = (700, 123)
 HELP_LINE = (50, 595, 827, 615)
@@ -33,6 +36,11 @@ def editor_shown(shot) -> bool:
 
 def pin_the_tuning_forms_first_question(machine):
     """F3, "Delete All", the tuning form's map, Enter on its first question; back with Escape."""
+    pin_the_first_question_of(machine, TUNING_MAP_TAB, TUNING_FORM)
+
+
+def pin_the_first_question_of(machine, map_tab, form):
+    """F3, "Delete All", the map of the form, Enter on its first question; back with Escape."""
     mark = machine.trace.mark()
     machine.press("f3")
     machine.wait_for_trace(PINNED_EDITOR, since=mark)
@@ -41,13 +49,13 @@ def pin_the_tuning_forms_first_question(machine):
     machine.click(*DELETE_ALL)
     machine.wait_for_screen(lambda shot: shot.tobytes() != before.tobytes(), what="the pinned list emptied")
     before = settled(machine, box=(0, 0, 1024, 768))
-    machine.click(*TUNING_MAP_TAB)
-    machine.wait_for_screen(lambda shot: shot.tobytes() != before.tobytes(), what="the tuning form's map")
+    machine.click(*map_tab)
+    machine.wait_for_screen(lambda shot: shot.tobytes() != before.tobytes(), what="the form's map")
     settled(machine, box=(0, 0, 1024, 768))
     mark = machine.trace.mark()
     machine.press("ret")
     pinned = machine.wait_for_trace(PINNED, since=mark)
-    assert (int(pinned.match.group(1)), int(pinned.match.group(2))) == (TUNING_FORM, 1)
+    assert (int(pinned.match.group(1)), int(pinned.match.group(2))) == (form, 1)
     settled(machine, box=(0, 0, 1024, 768)).save(machine.screenshot_path("pinned_editor_one_pin"))
     machine.press("esc")
     machine.wait_for_screen(lambda shot: not editor_shown(shot), what="the Advanced mode again")
@@ -112,3 +120,28 @@ def test_a_pinned_question_is_edited_on_the_favourites_tab_and_kept_after_a_rese
     shot = machine.wait_for_screen(lambda shot: not editor_shown(shot) and text_lines(shot, HELP_LINE) == 1,
                                    what="the pinned question's page with its help")
     shot.save(machine.screenshot_path("pinned_item_opened"))
+
+
+def test_a_page_opened_on_the_favourites_tab_goes_back_to_it(machine):
+    machine.power_on()
+    shown = enter_setup(machine)
+    tab = latest_tab(machine, shown.index)
+    pin_the_first_question_of(machine, ADVANCED_MAP_TAB, ADVANCED_FORM)
+    tab = show_tab(machine, FAVOURITES_FORM, since=tab.index, key="left")
+    assert int(tab.match.group(2)) == 1
+
+    # Down and Enter on the pinned submenu open its page, whose path starts at the favourites.
+    machine.press("down")
+    settled(machine)
+    mark = machine.trace.mark()
+    machine.press("ret")
+    page = machine.wait_for_trace(PAGE_SHOWN, since=mark)
+    assert int(page.match.group(1)) == CPU_CONFIGURATION_FORM
+    settled(machine).save(machine.screenshot_path("favourites_submenu_opened"))
+
+    mark = machine.trace.mark()
+    machine.press("esc")
+    back = machine.wait_for_trace(PAGE_SHOWN, since=mark)
+    assert int(back.match.group(1)) == FAVOURITES_FORM
+    settled(machine).save(machine.screenshot_path("favourites_after_escape"))
+    assert not dialog_shown(machine.screenshot()), "Escape went back rather than asking to leave"

@@ -30,6 +30,31 @@ def value_box(y):
     return (552, y - 14, 798, y + 14)
 
 
+def type_owner_name(machine, text, since=0):
+    """Clicks the owner's name on the main tab, types `text` and Enter."""
+    show_tab(machine, MAIN_FORM, since=since, key="left")
+    main = settled(machine)
+    machine.click(VALUE_X, OWNER_ROW_Y)
+    machine.type_text(text)
+    machine.press("ret")
+    wait_changed(machine, main, value_box(OWNER_ROW_Y), "the typed name")
+
+
+def save_and_read_setup(machine, summary_shot=None):
+    """F10 and Ok; after the reset the machine is switched off and "Setup" read back."""
+    mark = machine.trace.mark()
+    machine.press("f10")
+    summary = machine.wait_for_trace(SUMMARY, since=mark)
+    machine.wait_for_screen(dialog_shown, what="the save summary")
+    if summary_shot is not None:
+        machine.screenshot(summary_shot)
+    machine.press("ret")
+    machine.wait_for_trace(SAVED, since=summary.index)
+    machine.wait_for_trace(POST_WAIT, since=summary.index)
+    machine.power_off()
+    return machine.nvram.get("Setup", SETUP_VARIABLE)
+
+
 def test_values_are_edited_by_keys_and_pointer_and_dependent_rows_follow(machine):
     machine.power_on()
     shown = enter_setup(machine)
@@ -70,24 +95,8 @@ def test_values_are_edited_by_keys_and_pointer_and_dependent_rows_follow(machine
     machine.wait_for_screen(lambda shot: not region_differs(advanced, shot, BESIDE_POINTER), what="the choices to close")
 
     # A string typed into the owner's name, on the main tab.
-    show_tab(machine, MAIN_FORM, since=tab.index, key="left")
-    main = settled(machine)
-    machine.click(VALUE_X, OWNER_ROW_Y)
-    machine.type_text("Ben")
-    machine.press("ret")
-    wait_changed(machine, main, value_box(OWNER_ROW_Y), "the typed name")
-
-    mark = machine.trace.mark()
-    machine.press("f10")
-    summary = machine.wait_for_trace(SUMMARY, since=mark)
-    machine.wait_for_screen(dialog_shown, what="the save summary")
-    machine.screenshot("input_summary")
-    machine.press("ret")
-    machine.wait_for_trace(SAVED, since=summary.index)
-    machine.wait_for_trace(POST_WAIT, since=summary.index)
-    machine.power_off()
-
-    setup = machine.nvram.get("Setup", SETUP_VARIABLE)
+    type_owner_name(machine, "Ben", since=tab.index)
+    setup = save_and_read_setup(machine, "input_summary")
     assert setup[CPU_VOLTAGE_MODE] == MANUAL
     assert setup[CPU_RATIO] == 42
     assert setup[ERP_READY] == 1
@@ -182,3 +191,14 @@ def test_a_switch_flips_and_a_one_of_is_chosen_by_pointer_and_both_are_saved(mac
     setup = machine.nvram.get("Setup", SETUP_VARIABLE)
     assert setup[NUM_LOCK] == 0
     assert setup[BOOT_LOGO] == 0
+
+
+def test_hyphens_dots_and_blanks_typed_into_a_string_are_kept(machine):
+    """"-" and "+" step numbers; in a string they are characters like the others."""
+    machine.power_on()
+    shown = enter_setup(machine)
+    type_owner_name(machine, "ab-cd.e f+1", since=shown.index)
+    settled(machine).save(machine.screenshot_path("owner_with_hyphen"))
+    setup = save_and_read_setup(machine)
+    typed = "ab-cd.e f+1\0".encode("utf-16-le")
+    assert setup[OWNER_NAME:OWNER_NAME + len(typed)] == typed

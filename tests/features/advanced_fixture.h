@@ -10,6 +10,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/variables/var_cache_load.h"
 #include "core/variables/var_cache_state.h"
+#include "features/board/setup_services.h"
 #include "features/dialogs/dialogs.h"
 #include "features/modes/advanced_mode.h"
 #include "features/modes/advanced_screens.h"
@@ -48,6 +49,7 @@ class AdvancedTest : public ScreenTest {
     EXPECT_TRUE(engine::DefaultsLoad().ok());
     EXPECT_TRUE(engine::VarCacheLoad(&engine::EngineVariables().standard).ok());
 
+    SetupServicesInstall();  // as the engine's services hook does before the screens are prepared
     StartScreen();
     AdvancedLinksFill(pages::FrontLinks());
     DialogLinksFill(pages::FrontLinks());
@@ -56,6 +58,7 @@ class AdvancedTest : public ScreenTest {
     AdvancedScreensRelease();
     DialogsRelease();
     StopScreen();
+    SetupServicesRelease();
     engine::HiiParseRelease();
   }
 

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "board/forms/board_strings.h"
+#include "core/hii/language_list.h"
 #include "features/board/board_info.h"
+#include "features/dialogs/popup_list.h"
+#include "features/exit/exit_actions.h"
+#include "features/modes/language_list.h"
 #include "features/modes/setup_rows.h"
 #include "forms/parse/package_queue.h"
 #include "forms/records/form_tables.h"
+#include "forms/records/ifr_accessors.h"
 #include "pages/front/gui_setup_main.h"
 #include "pages/widgets/containers/page_container.h"
 #include "platform/uefi/protocols/board_sensors.h"
@@ -108,6 +113,132 @@ TEST_F(AdvancedTest, APageBecomesRowsWithTheirPromptsValuesAndPieces) {
     if (node.nodeId == row_node::kSubmenuArrow) arrow = node.parent->nodeId == row_node::kSubmenuRow;
   });
   EXPECT_TRUE(arrow);
+}
+
+// A driver changed a value while its message box was up: the box's Ok shows the rows of the
+// current page as they now are.
+TEST_F(AdvancedTest, OkInAMessageBoxEvaluatesTheRowsOfTheCurrentPageAgain) {
+  Open();
+  Press(efi::scan::kRight);
+  ASSERT_EQ(Adv().currentFormId, form::kTuning);
+  PageItem* scroll = pages::PageItemFindVisibleList(*Adv().currentList);
+  ASSERT_NE(scroll, nullptr);
+  PageItem* value = nullptr;
+  for (const auto& row : scroll->children) {
+    for (const auto& child : row->children) {
+      const engine::ControlRecord* control =
+          child->descriptor != nullptr ? child->descriptor->EngineControl() : nullptr;
+      if (value == nullptr && control != nullptr && child->descriptor->subKind == pages::SubKind::Value &&
+          control->Type() == engine::EngineControlType::OneOf && child->descriptor->options != nullptr &&
+          child->descriptor->options->entries.size() >= 2)
+        value = child.get();
+    }
+  }
+  ASSERT_NE(value, nullptr);
+  const engine::ControlRecord& control = *value->descriptor->EngineControl();
+  const auto* shown = std::get_if<uint64_t>(&value->descriptor->text);
+  ASSERT_NE(shown, nullptr);
+  const size_t other = *shown == 0 ? 1 : 0;
+  const uint64_t otherValue = value->descriptor->options->entries[other].value;
+  const uint16_t width = engine::IfrGetStorageWidth(engine::ControlOpcode(control));
+  ASSERT_TRUE(engine::VarCacheSetValue(control.variableIndex, engine::IfrGetVarOffset(control),
+                                       Bytes(reinterpret_cast<const uint8_t*>(&otherValue), width))
+                  .ok());
+  ConfirmBoxOnOk(ConfirmKind::MessageBox);
+  const auto* now = std::get_if<uint64_t>(&value->descriptor->text);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(*now, other);
+}
+
+// Loaded or restored values, and a language chosen, show the Advanced page focused on the tab it
+// remembered, wherever the focus had gone since.
+TEST_F(AdvancedTest, LoadedValuesAndALanguageChoiceFocusTheRememberedTab) {
+  engine::EngineLanguageList() = {{.code = "en-US", .wideCode = u"en-US", .name = u"English"},
+                                  {.code = "fr-FR", .wideCode = u"fr-FR", .name = u"Francais"}};
+  Open();
+  Press(efi::scan::kRight);
+  const pages::ItemDescriptor* remembered = Adv().focusItem;
+  ASSERT_NE(remembered, nullptr);
+  PageItem* tab = pages::PageItemFindByDescriptor(remembered, *Adv().root);
+  ASSERT_TRUE(tab != nullptr && tab->View() != nullptr);
+  const auto focusedOnTab = [&] {
+    for (const toolkit::CView* view = pages::CControlBase::BroadcastFocusedView(); view != nullptr;
+         view = view->Parent()) {
+      if (view == tab->View()) return true;
+    }
+    return false;
+  };
+  // A row of the page takes the focus, as a click on it gives it.
+  const auto away = [&] {
+    PageItem* scroll = pages::PageItemFindVisibleList(*Adv().currentList);
+    ASSERT_TRUE(scroll != nullptr && !scroll->children.empty());
+    const engine::ControlRecord* control = scroll->children.back()->descriptor->EngineControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(AdvFocusQuestion(*control));
+    RunPasses();
+    ASSERT_FALSE(focusedOnTab());
+  };
+  struct Case {
+    const char* what;
+    void (*act)();
+  } cases[] = {
+      {"previous values",
+       [] {
+         ConfirmLoadPrevious();
+         ConfirmBoxOnOk(ConfirmKind::LoadPrevious);
+       }},
+      {"optimized defaults",
+       [] {
+         ConfirmLoadDefaults();
+         ConfirmBoxOnOk(ConfirmKind::LoadDefaults);
+       }},
+      {"user defaults",
+       [] {
+         ConfirmRestoreUserDefaults();
+         ConfirmBoxOnOk(ConfirmKind::RestoreUserDefaults);
+       }},
+      {"a language",
+       [] {
+         LanguageListOpen();
+         pages::PageEvent chosen = pages::PageEvent::Of(pages::EventCode::Activate);
+         chosen.value = uint64_t{1};
+         LanguageListEvent(*LanguageListRoot()->children.front()->descriptor, chosen);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    away();
+    c.act();
+    RunPasses();
+    EXPECT_TRUE(focusedOnTab());
+  }
+  engine::EngineLanguageList().clear();
+}
+
+// The popup list's Cancel over the Advanced page gives the focus back to the remembered tab.
+TEST_F(AdvancedTest, ThePopupListsCancelFocusesTheRememberedTab) {
+  Open();
+  Press(efi::scan::kRight);
+  PageItem* tab = pages::PageItemFindByDescriptor(Adv().focusItem, *Adv().root);
+  ASSERT_TRUE(tab != nullptr && tab->View() != nullptr);
+  Press(efi::scan::kDown);
+  Press(efi::scan::kDown);
+  constexpr pages::NodeId kCancelButton{16390};
+  machine().Schedule(fw::Milliseconds(100), [] {
+    PageItem* cancel = pages::PageItemFindById(*pages::GuiShownPage(), kCancelButton);
+    ASSERT_NE(cancel, nullptr);
+    pages::PageEventCallback(cancel->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  });
+  efi::PostMenuItem items[2] = {};
+  items[0].textToken = strings::kButtonYes;
+  items[1].textToken = strings::kButtonNo;
+  uint16_t selection = 99;
+  EXPECT_EQ(ShowPopupList(nullptr, strings::kSaveSetupValues, 0, items, 2, &selection), efi::status::kUnsupported);
+  RunPasses();
+  bool onTab = false;
+  for (const toolkit::CView* view = pages::CControlBase::BroadcastFocusedView(); view != nullptr; view = view->Parent())
+    onTab = onTab || view == tab->View();
+  EXPECT_TRUE(onTab);
 }
 
 TEST_F(AdvancedTest, TheHelpLineFollowsTheFocusedRowAndAListIsKept) {

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "features/board/setup_services.h"
+#include "platform/services/firmware.h"
 #include "platform/uefi/protocols/board_sensors.h"
+#include "platform/uefi/protocols/setup_services.h"
 #include "platform/uefi/setup_variables.h"
 #include "tests/features/advanced_fixture.h"
 
@@ -164,6 +166,21 @@ TEST_F(BoardInfoTest, FindVariableMatchesWholeNamesUnderTheirGuidAndHandsOutTheC
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(services.Reserved(), efi::status::kSuccess);
   EXPECT_EQ(services.GetInputState(), 0u);
+}
+
+// Without the setup services (a flash or recovery start) the board information prepares nothing.
+TEST_F(AdvancedTest, TheBoardInformationNeedsTheSetupServices) {
+  efi::MemoryProfileProtocol profiles{};
+  efi::Handle handle = nullptr;
+  ASSERT_EQ(machine().Install(&handle, efi::kMemoryProfileProtocolGuid, &profiles), efi::status::kSuccess);
+  ASSERT_EQ(machine().Uninstall(fw::ImageHandle(), efi::kSetupServicesProtocolGuid, &SetupServices()),
+            efi::status::kSuccess);
+  BoardInfoInit();
+  EXPECT_EQ(BoardMemoryProfiles(), nullptr);
+  SetupServicesInstall();
+  BoardInfoInit();
+  EXPECT_EQ(BoardMemoryProfiles(), &profiles);
+  machine().Uninstall(handle, efi::kMemoryProfileProtocolGuid, &profiles);
 }
 
 // A HOB list in memory: capsule HOBs pointing at the test's buffers.

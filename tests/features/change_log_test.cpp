@@ -10,6 +10,7 @@
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
 #include "features/dialogs/confirm_box.h"
+#include "pages/widgets/control_base.h"
 #include "platform/uefi/setup_variables.h"
 #include "tests/features/advanced_fixture.h"
 #include "toolkit/compositor/window_manager.h"
@@ -211,9 +212,16 @@ TEST_F(ChangeLogTest, OkSavesFirstAndOnlyThenLogsQuitsAndMarksTheReset) {
   EXPECT_EQ(lines[0].size(), std::u16string_view(u"[2026/01/01 00:00:00]").size());
   EXPECT_EQ(lines[1], Prompt(board::text::kCpuRatio) + u" [0]->[9]");
 
-  // The viewer reads it back.
+  // The viewer reads it back. It is shown with no item to focus, so its list takes the focus
+  // (the arrows scroll the log) rather than its button.
   ChangeLogOpenViewer();
   EXPECT_EQ(Shown(ChangeLogViewerTree()), lines);
+  RunPasses();
+  const pages::PageItem* focused = pages::PageItemFind(*ChangeLogViewerTree(), [](const pages::PageItem& node) {
+    return node.View() != nullptr && node.View() == pages::CControlBase::BroadcastFocusedView();
+  });
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->nodeKind, pages::NodeKind::ListBox);
 }
 
 TEST(ChangeLogSplit, AStoredLogIsReadWithinItsBounds) {

@@ -11,10 +11,14 @@
 #include "core/boot/boot_options.h"
 #include "core/hii/hii_protocols.h"
 #include "core/hii/hii_strings.h"
+#include "core/hii/language_list.h"
 #include "core/post/post_flow.h"
 #include "core/util/text.h"
 #include "core/variables/setup_variable.h"
 #include "core/variables/var_cache.h"
+#include "features/board/board_info.h"
+#include "features/board/board_registers.h"
+#include "features/board/setup_services.h"
 #include "features/dialogs/boot_menu_popup.h"
 #include "features/dialogs/confirm_box.h"
 #include "features/exit/exit_actions.h"
@@ -22,6 +26,7 @@
 #include "features/modes/change_log.h"
 #include "features/modes/dashboard_screens.h"
 #include "features/modes/front_page.h"
+#include "features/modes/language_list.h"
 #include "features/modes/pinned_editor.h"
 #include "features/modes/pinned_items.h"
 #include "features/modes/setup_rows.h"
@@ -40,6 +45,7 @@
 #include "platform/uefi/protocols/platform_interfaces.h"
 #include "resources/picture_ids.h"
 #include "tests/features/advanced_fixture.h"
+#include "tests/features/sata_disk.h"
 #include "tests/firmware/frame_buffer.h"
 #include "tests/firmware/images.h"
 #include "tests/firmware/simulated_hardware.h"
@@ -200,6 +206,96 @@ TEST_F(DashboardTest, F7SwitchesToTheDashboardAndBackWithTheFocusKept) {
   EXPECT_EQ(pages::Gui().mainFocus, advancedFocus);
 }
 
+TEST_F(DashboardTest, SataInformationNamesTheDisksFoundOnTheirPorts) {
+  // The first platform row, its processor SATA controller in AHCI mode with a disk on port 1 and
+  // the M.2 slot on port 2.
+  testfw::SimulatedHardware hardware;
+  hardware.SetCpuid(0x80000001, {.eax = 0x00660F01, .ebx = 0x20000000});
+  hardware.SetPciConfig(board_registers::kEcamBase, {0, 0x11, 0}, 0x08, 0x01060000);
+  const auto at = [](uint16_t port) { return testfw::Path({testfw::PciNode(0x11, 0), testfw::SataNode(port)}); };
+  test::Disk disk(machine(), at(0), 0, 0, test::Identify("Vorn SSD", 500118192));
+  test::Disk m2(machine(), at(1), 1, 0, test::Identify("Vorn NVMe", 1953525168));
+  Open();
+  Press(efi::scan::kF7);
+  const auto line = [](std::u16string_view label, std::u16string_view value) {
+    return u"\x1b[;37;m" + std::u16string(label) + u"\x1b[;45;m" + std::u16string(value);
+  };
+  EXPECT_EQ(OwnString(strings::kDashSataPort1), line(u"SATA6G_1: ", u"Vorn SSD (256.0GB)"));
+  EXPECT_EQ(OwnString(strings::kDashSataPort2), line(u"SATA6G_2: ", u"N/A"));
+  EXPECT_EQ(OwnString(strings::kDashSataPort4), line(u"SATA6G_4: ", u"N/A"));
+  EXPECT_EQ(OwnString(strings::kDashSataPort5), line(u"M.2: ", u"Vorn NVMe (1000.2GB)"));
+}
+
+TEST_F(DashboardTest, TheLanguageListOpensUnderTheDashboardsOwnButton) {
+  engine::EngineLanguageList() = {{.code = "en-US", .wideCode = u"en-US", .name = u"English"},
+                                  {.code = "fr-FR", .wideCode = u"fr-FR", .name = u"Francais"}};
+  Open();
+  Press(efi::scan::kF7);
+  PageItem* button = pages::PageItemFindById(*Dash().root, dash_node::kLanguageButton);
+  ASSERT_TRUE(button != nullptr && button->View() != nullptr);
+  pages::PageEventCallback(button->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  ASSERT_TRUE(LanguageListRoot() != nullptr && LanguageListRoot()->View() != nullptr);
+  const toolkit::CView& list = *LanguageListRoot()->View();
+  EXPECT_EQ(list.X(), button->View()->AbsoluteX());
+  EXPECT_EQ(list.Y(), button->View()->AbsoluteY() + button->View()->Height() + 3);
+  EXPECT_EQ(pages::Gui().mainFocus, button->descriptor);
+  engine::EngineLanguageList().clear();
+}
+
+// The tuning dial and the saves that leave from the dashboard.
+class DashboardSaveTest : public DashboardTest {
+ protected:
+  DashboardSaveTest() {
+    // The cache holds "Setup" as far as the board's questions reach; the mode byte lies beyond.
+    EXPECT_TRUE(engine::EngineVariables().working.At(0)->GrowTo(board::kSetupVariableSize).ok());
+    Open();
+    Press(efi::scan::kF7);
+  }
+  // One step of the dial, as a click on it does; the mode it shows now.
+  static uint8_t StepDial() {
+    PageItem* dial = pages::PageItemFindById(*Dash().root, dash_node::kBigDial);
+    pages::PageEventCallback(dial->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+    return Dash().tuningMode;
+  }
+  std::optional<uint8_t> StoredMode() {
+    const auto setup = machine().Variables().Read(u"Setup", board::kSetupVariableGuid);
+    if (!setup || setup->size() <= 436) return std::nullopt;
+    return (*setup)[436];
+  }
+};
+
+TEST_F(DashboardSaveTest, TheSaveSummarysOkKeepsTheTuningModePickedOnTheDashboard) {
+  ASSERT_TRUE(OcModeGet().ok());
+  const uint8_t before = *OcModeGet();
+  const uint8_t picked = StepDial();
+  ASSERT_NE(picked, before);
+  Press(efi::scan::kF10);  // the summary of the changes, whose Ok saves and resets
+  pages::ItemDescriptor ok;
+  ChangeLogSaveAndExit(ok, pages::PageEvent::Of(pages::EventCode::Activate));
+  EXPECT_EQ(StoredMode(), picked);
+  EXPECT_TRUE(engine::EngineVariables().setupChangedFlag);
+}
+
+TEST_F(DashboardSaveTest, SaveAndExitKeepsTheTuningModeAndWritesNoPinnedItems) {
+  const uint8_t picked = StepDial();
+  ConfirmBoxOnOk(ConfirmKind::SaveAndExit);
+  EXPECT_EQ(StoredMode(), picked);
+  EXPECT_FALSE(machine().Variables().Read(u"Pinned", kPinnedGuid).has_value())
+      << "only the summary's save writes the pinned items";
+}
+
+TEST_F(DashboardSaveTest, LoadedDefaultsTakeTheOverclockingPairAgainSoTheModeIsNotSetByHand) {
+  // The overclocking bytes were edited on a page since the dashboard remembered them; the loaded
+  // defaults' values are the new reference.
+  auto oc = SetupFindVariable(u"VARSTORE_OCMR_SETTINGS_NAME", kOcSettingsGuid);
+  ASSERT_TRUE(oc.has_value());
+  (*oc)[8] = 7;
+  ConfirmBoxOnOk(ConfirmKind::LoadDefaults);
+  ASSERT_TRUE(OcModeGet().ok());
+  EXPECT_NE(*OcModeGet(), kOcModeCustom);
+  EXPECT_NE(Dash().tuningMode, kOcModeCustom);
+}
+
 TEST_F(DashboardTest, ADragKeepsBootOrderAPermutationWithHiddenAndMissingEntriesInPlace) {
   // Twelve options, three of them hidden; the order also names a missing option and an unused slot.
   const std::vector<uint16_t> hidden = {2, 7, 11};
@@ -273,6 +369,24 @@ TEST_F(DashboardTest, TheBootMenuPopupListsTheEnabledEntriesAndKnowsWhichEntryAR
   // Opening again builds a new tree with the same rows.
   BootMenuOpen();
   EXPECT_EQ(BootMenuRowEntries(), (std::vector<uint16_t>{1, 3, 4}));
+}
+
+// Without the board's switch (byte 1 of "SIBoardItemControl") F8 opens nothing, the page's own
+// "Boot Menu(F8)" button still opens the menu.
+TEST_F(DashboardTest, TheBootMenuButtonOpensTheMenuWhereTheSwitchHoldsF8Back) {
+  for (uint16_t n = 0; n < 2; ++n) AddOption(n, false);
+  Open();
+  Press(efi::scan::kF7);
+  Press(efi::scan::kF8);
+  EXPECT_EQ(pages::GuiShownPage(), Dash().root.get()) << "F8 is held back";
+  PageItem* button = nullptr;
+  pages::PageItemWalk(*Dash().root, [&](PageItem& node) {
+    if (node.descriptor != nullptr && node.descriptor->Token() == strings::kDashBootMenuButton) button = &node;
+  });
+  ASSERT_NE(button, nullptr);
+  pages::PageEventCallback(button->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  ASSERT_NE(BootMenuTree(), nullptr);
+  EXPECT_EQ(pages::GuiShownPage(), BootMenuTree());
 }
 
 TEST_F(DashboardTest, HiddenOptionsTakeNoRowOfTheBootMenuPopup) {
@@ -408,6 +522,48 @@ class FrontPageTest : public DashboardTest {
     return elements;
   }
 };
+
+// The boot-device menu's "save and exit" shows the front page over the main page it leaves as
+// it was.
+TEST_F(FrontPageTest, TheBootMenusConfirmationShowsTheFrontPageAndKeepsTheMainPage) {
+  Open();
+  PageItem* main = pages::Gui().mainPage;
+  const pages::ItemDescriptor* focus = pages::Gui().mainFocus;
+  ConfirmBoxOnOk(ConfirmKind::BootMenuSaveAndExit);
+  EXPECT_EQ(pages::GuiShownPage(), FrontPage().frontPage.get());
+  EXPECT_EQ(pages::Gui().mainPage, main);
+  EXPECT_EQ(pages::Gui().mainFocus, focus);
+}
+
+// A language chosen on the Advanced page reads the texts of the front page and its two pages
+// again, though none of them is shown.
+TEST_F(FrontPageTest, ALanguageChangeReadsTheFrontPagesTextsAgain) {
+  engine::EngineLanguageList() = {{.code = "en-US", .wideCode = u"en-US", .name = u"English"},
+                                  {.code = "fr-FR", .wideCode = u"fr-FR", .name = u"Francais"}};
+  Open();
+  const auto texts = [](PageItem& root) {
+    std::vector<std::u16string> all;
+    pages::PageItemWalk(root, [&](PageItem& node) {
+      if (node.descriptor == nullptr) return;
+      if (const auto* text = std::get_if<std::u16string>(&node.descriptor->text)) all.push_back(*text);
+    });
+    return all;
+  };
+  std::vector<std::vector<std::u16string>> before;
+  for (PageItem* root : {FrontPage().frontPage.get(), FrontPage().bootOrderPopup.get(), FrontPage().bbsMenu.get()}) {
+    pages::PageItemRefreshTexts(*root);
+    before.push_back(texts(*root));
+  }
+  LanguageListOpen();
+  pages::PageEvent chosen = pages::PageEvent::Of(pages::EventCode::Activate);
+  chosen.value = uint64_t{1};
+  LanguageListEvent(*LanguageListRoot()->children.front()->descriptor, chosen);
+  ASSERT_EQ(engine::CachedPlatformLanguage(), "fr-FR");
+  size_t i = 0;
+  for (PageItem* root : {FrontPage().frontPage.get(), FrontPage().bootOrderPopup.get(), FrontPage().bbsMenu.get()})
+    EXPECT_NE(texts(*root), before[i++]) << "page " << i;
+  engine::EngineLanguageList().clear();
+}
 
 TEST_F(FrontPageTest, DraggedPanelsAreSavedAndComeBackInTheirNewOrder) {
   machine().Variables().Seed(u"FPLayoutOrder", kFrontPageLayoutGuid, engine::rig::kNvBsRt,
@@ -879,6 +1035,49 @@ TEST_F(DashboardTest, TheFanButtonShowsItsTooltipWhileThePointerIsOverIt) {
   EXPECT_EQ(tag->Text(), OwnString(strings::kFanPageTooltip));
   button->View()->Controller()->OnLeave({});
   EXPECT_FALSE(tag->View()->Visible());
+}
+
+// A pinned submenu leads off the favourites tab; going back from the page it opens returns to
+// the favourites page, whose title heads that page's path.
+TEST_F(PinnedTest, EscapeFromAPageOpenedOnTheFavouritesTabReturnsThere) {
+  const engine::FormsView& forms = engine::Forms();
+  engine::PageRecord* page = nullptr;
+  engine::ControlRecord* submenu = nullptr;
+  for (uint32_t p = 0; p < forms.PageCount() && submenu == nullptr; ++p) {
+    engine::PageRecord* candidate = forms.Page(p);
+    if (candidate == nullptr || candidate->formId != board::form::kAdvanced) continue;
+    for (uint32_t i = 0; i < forms.ControlCount(p); ++i) {
+      engine::ControlRecord* control = forms.Control(p, i);
+      if (control != nullptr && control->Type() == engine::EngineControlType::Submenu &&
+          control->refPageIndex != engine::kNotARefPage) {
+        page = candidate;
+        submenu = control;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(submenu, nullptr);
+  const uint16_t opened = submenu->refPageIndex;
+  ASSERT_GT(forms.Page(opened)->parentIndex, 1) << "a page with a parent page to go back to";
+  Open();
+  PinnedDeleteAll();
+  ASSERT_TRUE(PinnedAdd(*page, *submenu));
+  const auto favourites = std::find_if(Adv().tabs.begin(), Adv().tabs.end(),
+                                       [](const AdvState::Tab& tab) { return tab.formId == adv_form::kFavourites; });
+  ASSERT_NE(favourites, Adv().tabs.end());
+  AdvTabActivate(*favourites->descriptor, pages::PageEvent::Of(pages::EventCode::Activate));
+  ASSERT_EQ(Adv().currentFormId, adv_form::kFavourites);
+  ASSERT_TRUE(AdvFocusQuestion(*submenu));
+  Press(0, u'\r');
+  ASSERT_EQ(engine::EngineCurrentPageIndex(), opened);
+  const std::u16string fullPath = pages::PagePathText(opened, {}).value_or(u"");
+  const std::u16string title = fullPath.substr(fullPath.rfind(u'\\') + 1);
+  EXPECT_EQ(pages::PagePathText(opened), *pages::PagePathText(favourites->pageIndex, {}) + u"\\" + title);
+  Press(efi::scan::kEsc);
+  EXPECT_EQ(Adv().currentFormId, adv_form::kFavourites);
+  EXPECT_EQ(engine::EngineCurrentPageIndex(), favourites->pageIndex);
+  Press(efi::scan::kEsc);
+  EXPECT_NE(pages::GuiShownPage(), Adv().root.get()) << "at the favourites page Escape asks to leave";
 }
 
 TEST_F(PinnedTest, TheSaveSummarysOkWritesThePinnedList) {

@@ -45,6 +45,8 @@ inline const testfw::StringTable& DialogStrings() {
       {strings::kEmptyText, u""},
       {strings::kNoValidFile, u"No Valid File Available in the Selected File System"},
       {strings::kSelectFileSystem, u"Select a File System"},
+      {strings::kCaptureNoDrive,
+       u"Please ensure that USB flash drive with available \r\nspace is plugged in, and try again."},
   };
   return table;
 }

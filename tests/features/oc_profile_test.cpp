@@ -10,6 +10,7 @@
 #include "features/usb/oc_profile_page.h"
 #include "features/usb/usb_files.h"
 #include "tests/features/dialogs_fixture.h"
+#include "tests/firmware/device_paths.h"
 #include "tests/firmware/file_system.h"
 #include "tests/firmware/volume_set.h"
 
@@ -228,11 +229,14 @@ TEST_F(OcProfileTest, ADriveThatGoesAwayEndsThePage) {
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
 }
 
-TEST_F(OcProfileTest, WithoutAUsbDriveThePageIsNotShown) {
+TEST_F(OcProfileTest, WithoutAUsbDriveThePageIsNotShownAndTheVolumeListsAreLetGo) {
+  // A hard disk's file system is listed, but it is no USB drive.
+  machine().Volumes().AddFileSystem(u"DISK", testfw::Path({testfw::PciNode(0x1F, 2), testfw::SataNode(0)}));
   std::u16string said;
   NoteBox(said);
   EXPECT_EQ(Run(), efi::status::kLoadError);
   EXPECT_EQ(OcProfileTree(), nullptr);
+  EXPECT_EQ(UsbVolumes().Count(), 0u);
 }
 
 }  // namespace

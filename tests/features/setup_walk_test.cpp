@@ -21,6 +21,7 @@
 #include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/random_walk.h"
 #include "tests/firmware/simulated_hardware.h"
+#include "toolkit/app/application.h"
 #include "toolkit/input/pointer_dispatcher.h"
 
 namespace vorn::features::test {
@@ -33,6 +34,7 @@ constexpr uint64_t kDefaultWalkSeed = 16;
 // No single event may keep the machine busy longer than this on the virtual clock.
 constexpr uint64_t kEventBoundMs = 30'000;
 constexpr uint64_t kEventPassesMs = 20;
+constexpr uint64_t kAnswerAfterMs = 1000;
 constexpr size_t kFirmwareStackBytes = size_t{128} << 10;  // the least UEFI gives boot services
 
 // The keys a user reaches for in setup; F10 (save and reset) is among them: the test's main loop
@@ -104,6 +106,16 @@ class SetupWalkTest : public AdvancedTest {
     RunPasses();
   }
 
+  // A box that runs a loop of its own (the profile page's "Unable to launch" among them) waits for
+  // its answer inside one event: the walk gives it Enter, as the user would.
+  void AnswerBoxesThatWait() {
+    machine().Schedule(fw::Milliseconds(kAnswerAfterMs), [this] {
+      if (toolkit::CApplication::Exists() && toolkit::CApplication::Instance().ModalActive())
+        machine().PressKey(0, u'\r');
+      AnswerBoxesThatWait();
+    });
+  }
+
   // The id the next new string of the driver's package gets: it grows with every string added.
   efi::StringId NextStringId() {
     return machine().Hii().Strings().New(engine::EnginePackage(), "en-US", u"probe").value_or(0);
@@ -117,6 +129,7 @@ TEST_F(SetupWalkTest, ARandomWalkOfKeysClicksAndDragsEndsCleanly) {
   StackPaint();
   Open();
   RunPasses();
+  AnswerBoxesThatWait();
   for (uint64_t event = 0; event < events; ++event) {
     const uint64_t started = machine().Now100ns();
     Step(random);

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "core/hii/hii_strings.h"
 #include "features/board/board_info.h"
 #include "features/usb/flash_page.h"
 #include "features/usb/screen_capture.h"
+#include "pages/tree/page_walks.h"
 #include "platform/uefi/hob.h"
 #include "platform/uefi/setup_variables.h"
 #include "platform/uefi/system_table.h"
@@ -242,20 +245,22 @@ std::string TraceOf(const testfw::Machine& machine) {
 
 class CaptureTest : public UsbScreensTest {
  protected:
-  // F12, then Enter on the first drive; the notice that follows is answered.
-  void CaptureOnFirstDrive() {
+  // F12, then Enter on the first drive; the notice that follows is answered, and its text is
+  // what the user was told.
+  std::u16string CaptureOnFirstDrive() {
     ScreenCaptureKey();
     RunPasses();
     EXPECT_EQ(pages::GuiShownPage(), CaptureChooserTree());
     std::u16string said;
     AnswerLater(30, said);
     Press(0, kEnter);
+    return said;
   }
 };
 
 TEST_F(CaptureTest, AFullDriveIsReportedAsAFailure) {
   machine().Volumes().AddFileSystem(u"STICK").FillUp();
-  CaptureOnFirstDrive();
+  EXPECT_EQ(CaptureOnFirstDrive(), u"USB flash drive is out of resources.");
   EXPECT_NE(TraceOf(machine()).find("screen capture not written"), std::string::npos);
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
 }
@@ -268,8 +273,40 @@ TEST_F(CaptureTest, ADriveThatGoesAwayIsReportedAsAFailure) {
   std::u16string said;
   AnswerLater(30, said);
   Press(0, kEnter);
+  EXPECT_EQ(said, u"USB flash drive with NTFS format is not supported.");
   EXPECT_NE(TraceOf(machine()).find("screen capture file not made"), std::string::npos);
   EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+}
+
+TEST_F(CaptureTest, NoDriveIsSaidAndASavedCaptureNamesItsFile) {
+  std::u16string said;
+  AnswerLater(30, said);
+  ScreenCaptureKey();
+  RunPasses();
+  EXPECT_EQ(said, u"Please ensure that USB flash drive with available \r\nspace is plugged in, and try again.")
+      << "F12 without a USB drive";
+  EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
+
+  testfw::FileSystemVolume& stick = machine().Volumes().AddFileSystem(u"STICK");
+  const std::u16string saved = CaptureOnFirstDrive();
+  const auto files = stick.List(u"");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved.rfind(u"Image saved in fs0:\\", 0), 0u) << std::string(saved.begin(), saved.end());
+  EXPECT_NE(saved.find(files[0].substr(files[0].find_last_of(u'\\') + 1)), std::u16string::npos);
+}
+
+TEST_F(CaptureTest, TheDriveListHasThePopupListsBand) {
+  machine().Volumes().AddFileSystem(u"STICK");
+  ScreenCaptureKey();
+  RunPasses();
+  ASSERT_EQ(pages::GuiShownPage(), CaptureChooserTree());
+  pages::PageItem* list = pages::PageItemFindById(*CaptureChooserTree(), 40977);
+  ASSERT_NE(list, nullptr);
+  std::optional<uint32_t> band;
+  for (const pages::AttributeRecord& record : list->attributes)
+    if (record.id == pages::Attr{1019}) band = record.U32();
+  EXPECT_EQ(band, 0x991CECFEu) << "the focused drive sits on the list's band";
+  Press(efi::scan::kEsc);
 }
 
 // The capture scans the drives for its own chooser; the flash utility's list of them, which its

@@ -154,6 +154,7 @@ TEST(BoardForms, SpecialRowsFindTheirRecordsThroughHiddenQuestionsOfTheirOwnStor
       {text::kDriverHealth, kAll, SpecialKind::DriverHealthControllers},
       {text::kHealthControllers, kAll, SpecialKind::DriverHealthAction},
       {text::kFlashUtility, action::kFirmwareUpdate, SpecialKind::KeyedAction},
+      {text::kLoadDefaults, action::kLoadDefaults, SpecialKind::KeyedAction},
       {text::kSaveAndExit, action::kSaveAndExit, SpecialKind::KeyedAction},
       {text::kDiscardAndExit, action::kDiscardAndExit, SpecialKind::KeyedAction},
       {text::kSaveChanges, action::kSaveChanges, SpecialKind::KeyedAction},

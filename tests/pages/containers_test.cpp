@@ -283,8 +283,11 @@ TEST_F(PageContainerTest, AllDisabledChildrenStopTheSearchAfterOneRound) {
   toolkit::CApplication::Instance().BroadcastSetFocus(ViewOf(page, kA));
   PageItemFindById(page, kA)->widget->SetState(ItemState::Disabled);
   PageItemFindById(page, kB)->widget->SetState(ItemState::Disabled);
-  focus->OnKey(kDown);  // returns: the search ends
-  EXPECT_EQ(focus->FocusedView(), ViewOf(page, kA)) << "nothing to move to: the focus stays";
+  // Each search returns after one round, and the focus stays where it was.
+  for (const uint32_t key : {kDown, kUp, 1u, 2u}) {
+    focus->OnKey(key);
+    EXPECT_EQ(focus->FocusedView(), ViewOf(page, kA)) << key;
+  }
 }
 
 TEST_F(PageContainerTest, TheTickPeriodRaisesEventTwentyThreeOncePerPeriod) {

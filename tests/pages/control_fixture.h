@@ -13,6 +13,7 @@
 #include "pages/tree/attributes.h"
 #include "pages/tree/page_item.h"
 #include "pages/widgets/control_base.h"
+#include "pages/widgets/controls/control_services.h"
 #include "pages/widgets/focus_trail.h"
 #include "platform/services/firmware.h"
 #include "tests/firmware/frame_buffer.h"
@@ -35,6 +36,7 @@ struct Seen {
   std::optional<uint32_t> detail;
   std::optional<uint64_t> number;
   std::optional<std::u16string> text;
+  uint32_t inputState = 0;  // the setup services' input-state word at the report
 };
 
 inline std::vector<Seen>& SeenEvents() {
@@ -46,6 +48,7 @@ inline void RecordEvent(ItemDescriptor*, const PageEvent& event) {
   Seen seen{.code = event.code, .detail = event.detail};
   if (const auto* number = std::get_if<uint64_t>(&event.value)) seen.number = *number;
   if (const auto* text = std::get_if<std::u16string_view>(&event.value)) seen.text = std::u16string(*text);
+  if (const uint32_t* input = Services().inputState) seen.inputState = *input;
   SeenEvents().push_back(seen);
 }
 

@@ -39,8 +39,10 @@ class EditBoxTest : public control_test::ControlTest {
     Focus(*box);
     return box;
   }
-  CEditBoxControl* MakeText(ValueType type, uint16_t minimum, uint16_t maximum, std::u16string value) {
+  CEditBoxControl* MakeText(ValueType type, uint16_t minimum, uint16_t maximum, std::u16string value,
+                            AttributeList attributes = {}) {
     auto* box = Make<CEditBoxControl>(100, 100, 200, 30);
+    box->ApplyAttributes(attributes);
     box->SetValue(TextLimits{.minLength = minimum, .maxLength = maximum});
     box->SetValueType(type);
     box->SetText(NodeValue{std::move(value)});
@@ -189,6 +191,52 @@ TEST_F(EditBoxTest, DirectEntryReplacesTheTextAndCommitsWhenTheBoxIsLeft) {
   EXPECT_TRUE(Committed().empty());
   Focus(*other);
   EXPECT_EQ(Committed(), std::vector<uint64_t>{4});
+}
+
+TEST_F(EditBoxTest, DirectEntryMinusStepsANumberWithANegativeMinimum) {
+  uint32_t inputState = 0;
+  Services().inputState = &inputState;
+  auto* box = MakeNumber(ValueType::Signed8, Range(ValueKind::Signed8, -10, 10, 1, DisplayMode::SignedDecimal), 5,
+                         Attributes({{1, kDirectEntry, 1}}));
+  Press(0, u'-');
+  EXPECT_EQ(box->DisplayText(), u"4");
+  EXPECT_EQ(Committed(), std::vector<uint64_t>{4});
+  // The commit's driver callback could tell that "-" caused it; afterwards the word is clear.
+  EXPECT_EQ(SeenEvents().back().inputState, 2u);
+  EXPECT_EQ(inputState, 0u);
+  Press(0, u'+');
+  EXPECT_EQ(SeenEvents().back().inputState, 1u);
+  EXPECT_EQ(Committed(), (std::vector<uint64_t>{4, 5}));
+  Press(0, u'-');
+  Type(u"7");  // typed digits replace the stepped value
+  EXPECT_EQ(box->EditText(), u"7");
+  Press(0, u'\r');
+  EXPECT_EQ(Committed(), (std::vector<uint64_t>{4, 5, 4, 7}));
+  // Emptied, the box takes "-" as the start of a negative number.
+  Erase(1);
+  Type(u"-3");
+  Press(0, u'\r');
+  EXPECT_EQ(Committed(), (std::vector<uint64_t>{4, 5, 4, 7, Bits(-3)}));
+  EXPECT_EQ(SeenEvents().back().inputState, 0u) << "Enter is no step";
+}
+
+TEST_F(EditBoxTest, PlusAndMinusAreCharactersOfAText) {
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "direct entry" : "plain");
+    SeenEvents().clear();
+    auto* box = MakeText(ValueType::Text, 0, 20, u"old", direct ? Attributes({{1, kDirectEntry, 1}}) : AttributeList{});
+    if (!direct) Erase(3);
+    Type(u"ab-cd.e f+1");
+    EXPECT_EQ(box->EditText(), u"ab-cd.e f+1");
+    EXPECT_EQ(box->Shown(), u"ab-cd.e f+1");
+    // Nothing was committed on the way: only Enter reports the text.
+    for (const auto& seen : SeenEvents()) EXPECT_NE(seen.code, CodeOf(EventCode::Activate));
+    Press(0, u'\r');
+    ASSERT_FALSE(SeenEvents().empty());
+    EXPECT_EQ(SeenEvents().back().code, CodeOf(EventCode::Activate));
+    EXPECT_EQ(SeenEvents().back().text, u"ab-cd.e f+1");
+    box->View()->Parent()->RemoveChild(box->View());
+  }
 }
 
 TEST_F(EditBoxTest, TextsOutsideTheirLimitsComeBackSilently) {

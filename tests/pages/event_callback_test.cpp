@@ -89,6 +89,21 @@ class EventCallbackTest : public testing::Test {
   PageItemPtr list;
 };
 
+// A page with its own form tabs (node 0x1003) is shown focused on the tab of its form.
+TEST_F(EventCallbackTest, APageWithFormTabsIsShownOnItsFormsTab) {
+  auto tabs = std::make_unique<PageItem>();
+  tabs->nodeId = 0x1003;
+  for (const uint16_t formId : {7, 1, 9}) {
+    auto tab = std::make_unique<PageItem>();
+    tab->Own(std::make_unique<ItemDescriptor>()).formId = formId;
+    PageItemAppendChild(*tabs, std::move(tab));
+  }
+  const ItemDescriptor* own = tabs->children[1]->descriptor;
+  PageItemAppendChild(*list, std::move(tabs));
+  ShowEnginePage(*list, rig.Control(kMode).pageIndex);
+  EXPECT_EQ(Gui().mainFocus, own);
+}
+
 TEST_F(EventCallbackTest, ACommitHidesAndGreysDependentRowsAtOnce) {
   ASSERT_EQ(list->children.size(), 4u);
   EXPECT_EQ(Row(1).descriptor->state, ItemState::Normal);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "board/forms/board_forms.h"
 #include "board/forms/board_forms_install.h"
@@ -286,8 +287,13 @@ TEST(SpecialRows, LanguagesAreOneRowAndOtherDriversFormSetsOneRowEach) {
                                  [&](const PageItemPtr& row) { return row.get() == rows[0]; }) -
                     rowList.children.begin();
     rowList.children.erase(rowList.children.begin() + at);
+    // A row the sync does not make again keeps its look, amended or not.
+    PageItem& kept = *rowList.children[at == 0 ? 1 : 0];
+    AttributeRecordAppend(kept.attributes, Attr::FontSize, std::array<uint8_t, 4>{10, 0, 0, 0});
+    const size_t keptRecords = kept.attributes.size();
     EXPECT_TRUE(PageItemSyncControls(rowList, page));
     ASSERT_EQ(rowList.children.size(), rowCount);
+    EXPECT_EQ(kept.attributes.size(), keptRecords) << "the rows the sync kept are not given the table again";
     EXPECT_EQ(rowList.children[size_t(at)]->descriptor->control->questionId, formSets->questionId);
     EXPECT_EQ(rowList.pendingUpdate, PendingUpdate::Rebuild);
     EXPECT_EQ(target->parentIndex, page) << "the list's page is their parent, so Escape goes back to it";

@@ -79,6 +79,9 @@ TEST_F(DriverStrings, ReadByNameInEnglishAndFrench) {
        u"ÉCHAP pour démarrer selon l'ordre par défaut"},
       {strings::kDriveMasterPasswordHint, u"Press ESC To Enter Master Password",
        u"Appuyez sur Échap pour saisir le mot de passe maître"},
+      {strings::kOcProfileUnavailableText,
+       u"Please ensure that USB flash drive with corresponding \nfiles is plugged in, and try again.",
+       u"Branchez une clé USB contenant les fichiers \nvoulus, puis réessayez."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Get("en-US", c.token).value_or(u"(none)"), c.english) << c.token;

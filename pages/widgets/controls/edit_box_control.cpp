@@ -19,7 +19,8 @@ constexpr uint32_t kFill = 0x33FFFFFF;
 // A character the password callback gives back to say that the key is dropped.
 constexpr char16_t kDroppedCharacter = 0x2000;
 constexpr char16_t kFirstPrintable = u' ';
-constexpr uint32_t kStepUpInput = 1;  // input-state bits while "+" or "-" commits a text
+// Input-state bits while "+" or "-" commits a number (the setup services' GetInputState).
+constexpr uint32_t kStepUpInput = 1;
 constexpr uint32_t kStepDownInput = 2;
 
 bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -196,9 +197,9 @@ bool CEditBoxControl::StepKey(uint32_t action) {
   }
   const NumberRange* range = Range();
   if (IsNumber() && range != nullptr) {
-    // A negative number starts with the minus key.
-    const bool startsEntry = edit_.empty() || (directEntry_ && !modified_);
-    if (!up && startsEntry && IsSignedType(GetValueType()) && range->SignedMinimum() < 0 && hasBuffer_) {
+    // A negative number starts with the minus key in an empty box. A row with direct entry that
+    // still shows its value steps it, as every "-" there does; digits typed next replace it.
+    if (!up && edit_.empty() && IsSignedType(GetValueType()) && range->SignedMinimum() < 0 && hasBuffer_) {
       ReportEditStarted();
       edit_ = u"-";
       modified_ = true;
@@ -217,24 +218,25 @@ bool CEditBoxControl::StepKey(uint32_t action) {
       edit_ = *text;
       label_->SetText(display_);
     }
-    if (directEntry_) Enter();
+    if (directEntry_) CommitStep(up);
     return false;  // the containers see the step too
   }
-  if (IsText()) {
-    if (directEntry_) {
-      uint32_t* input = Services().inputState;
-      const uint32_t bit = up ? kStepUpInput : kStepDownInput;
-      if (input != nullptr) *input |= bit;
-      Enter();
-      if (input != nullptr) *input &= ~bit;
-    } else {
-      OnKey(Code(EngineAction::Letter));
-    }
-  }
+  // Any other value: in a text "+" and "-" are characters like any other (host names, domains
+  // and file names have hyphens), typed whether or not the row commits on its own.
+  if (IsText()) return TypeCharacterKey(action);
   return false;
 }
 
 // ---- Committing -------------------------------------------------------------------------------
+
+// A driver callback that this commit runs can ask which of the two keys caused it.
+void CEditBoxControl::CommitStep(bool up) {
+  uint32_t* input = Services().inputState;
+  const uint32_t bit = up ? kStepUpInput : kStepDownInput;
+  if (input != nullptr) *input |= bit;
+  Enter();  // may end this control; only the shared word is touched after it
+  if (input != nullptr) *input &= ~bit;
+}
 
 bool CEditBoxControl::Enter() {
   if (!hasBuffer_) return false;
@@ -333,15 +335,20 @@ bool CEditBoxControl::OnKey(uint32_t action) {
     case EngineAction::Plus:
     case EngineAction::Minus: used = StepKey(action); break;
     case EngineAction::Enter: return Enter();
-    default: {
-      const bool replacing = directEntry_ && !modified_;
-      if (LastScanCode() != 0 || (hasBuffer_ && Full() && !replacing)) return CControlBase::OnKey(action);
-      const char16_t character = LastUnicodeChar();
-      if (character == 0) return false;
-      used = TypeCharacter(action, character);
-      break;
-    }
+    default: return TypeCharacterKey(action);
   }
+  if (used) ShowEditBuffer();
+  return used;
+}
+
+// The key's character, typed; a key with a scan code, or one that a full box cannot take, goes to
+// the base.
+bool CEditBoxControl::TypeCharacterKey(uint32_t action) {
+  const bool replacing = directEntry_ && !modified_;
+  if (LastScanCode() != 0 || (hasBuffer_ && Full() && !replacing)) return CControlBase::OnKey(action);
+  const char16_t character = LastUnicodeChar();
+  if (character == 0) return false;
+  const bool used = TypeCharacter(action, character);
   if (used) ShowEditBuffer();
   return used;
 }

@@ -64,6 +64,8 @@ class CEditBoxControl : public CControlBase {
   // The callback may replace a password's character; none when it dropped it.
   std::optional<char16_t> OfferCharacter(uint32_t action, char16_t character);
   bool TypeCharacter(uint32_t action, char16_t character);
+  bool TypeCharacterKey(uint32_t action);
+  void CommitStep(bool up);
   bool TypeSpace();
   bool Backspace();
   bool StepKey(uint32_t action);

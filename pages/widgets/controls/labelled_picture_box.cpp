@@ -28,6 +28,7 @@ void CLabelledPictureBox::ApplyAttributes(const AttributeList& list) {
   toolkit::CView& title = *title_->View();
   if (const uint32_t background = BackgroundColour(Look::Normal); background != 0) title.SetBackgroundColor(background);
   title_->fontSize = FontSize() != 0 ? static_cast<int32_t>(FontSize()) : ScaledY(kDefaultTitleSize);
+  title_->fontKey = FontFile() ? &*FontFile() : nullptr;
   title_->multiLine = true;
   title.SetAutoSize(true);
   title.SetWidth(kTitleWidth);
