@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/result.h"
+
 #include "platform/uefi/base.h"
 
 namespace vorn::engine {
@@ -25,7 +27,7 @@ std::vector<KeyOptionRecord>& EngineKeyOptions();
 void KeyOptionsLoad();
 // Reads one Key#### and adds its record when it is whole and names the current value of its boot
 // option by CRC.
-void KeyOptionAdd(const efi::Char16* name);
+Result<void> KeyOptionAdd(const efi::Char16* name);
 
 // "Key" and four hex digits, the prefix in any case.
 bool IsKeyOptionName(std::u16string_view name);

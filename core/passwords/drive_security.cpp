@@ -18,6 +18,7 @@
 #include "forms/text/ui_action.h"
 #include "platform/base/format.h"
 #include "platform/services/device_path.h"
+#include "platform/services/pool_room.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/disk_info.h"
 #include "resources/string_tokens.h"
@@ -281,11 +282,15 @@ HddSecDrive* HddSecDriveGet(size_t index) {
 uint16_t HddSecTableBuild() {
   DriveSecurityState& state = EngineDriveSecurity();
   auto located = fw::LocateHandles(efi::kHddSecurityProtocolGuid);
+  // No pool for the handle list is not "no drives": the table stays as it was.
+  if (!located && located.status() == status::kOutOfResources) return state.driveCount;
   const fw::HandleBuffer handles = located ? std::move(*located) : fw::HandleBuffer();
   if (TableCurrent(state, handles)) return state.driveCount;
 
+  // As many records as the firmware has drives: without pool for them the table stays as it was.
   std::vector<HddSecDrive> drives;
-  drives.reserve(handles.size());
+  if (!fw::ReserveOrFail(drives, handles.size()) || !fw::ReserveOrFail(state.handles, handles.size()))
+    return state.driveCount;
   for (efi::Handle handle : handles) {
     if (const HddSecDrive* known = RememberedDrive(state, handle)) {
       drives.push_back(*known);

@@ -270,5 +270,172 @@ TEST(MainRoad, AllocationsFailingInTurnEndInASaveOrAFailureSaid) {
               static_cast<unsigned long long>(stride), static_cast<unsigned long long>(first));
 }
 
+// Setup's screens one after the other: the fan page (F6), the dashboard (F7) and its boot menu
+// popup (F8), each left with Escape, and the Advanced mode again (F7); then setup is left without
+// saving. A step whose screen does
+// not come within its patience is given up and the road goes on.
+class ScreensRoad {
+ public:
+  bool operator()(PowerOn& on) {
+    const uint64_t now = on.machine.Now100ns();
+    if (step_ == 0) {
+      if (on.Find(R"(POST wait)") < 0) return false;
+      on.machine.PressKey(efi::scan::kDelete, 0);
+      return Next(now);
+    }
+    if (step_ == 1) {
+      if (on.Find(R"(graphical setup shown)") < 0) return now - since_ > kPatience ? Leave() : false;
+      setupShown = true;
+      return Next(now);
+    }
+    const size_t screen = step_ - 2;
+    if (screen >= std::size(kScreens)) return Leave();
+    const Screen& wanted = kScreens[screen];
+    if (!pressed_) {
+      mark_ = int(on.Trace().size());
+      on.machine.PressKey(wanted.scanCode, 0);
+      pressed_ = true;
+      return false;
+    }
+    if (on.Find(wanted.line, mark_) >= 0) {
+      ++shown;
+      if (wanted.leaveWithEscape) on.machine.PressKey(efi::scan::kEsc, 0);
+      return Next(now);
+    }
+    if (now - since_ < kPatience) return false;
+    missing.push_back(wanted.line);
+    return Next(now);
+  }
+
+  bool setupShown = false;
+  int shown = 0;
+  std::vector<std::string> missing;  // the screens whose line did not come
+
+ private:
+  struct Screen {
+    uint16_t scanCode;
+    const char* line;
+    bool leaveWithEscape;
+  };
+  static constexpr Screen kScreens[] = {
+      {efi::scan::kF6, R"(fan page shown)", true},
+      {efi::scan::kF7, R"(dashboard shown)", false},
+      {efi::scan::kF8, R"(boot menu popup with)", true},
+      {efi::scan::kF7, R"(back to the Advanced mode)", false},
+  };
+  static constexpr uint64_t kPatience = fw::Milliseconds(3'000);
+  static constexpr uint64_t kLeaveKeyGap = fw::Milliseconds(500);
+
+  bool Next(uint64_t now) {
+    ++step_;
+    since_ = now;
+    pressed_ = false;
+    return false;
+  }
+  // Escape and Enter in turn until the driver boots, as SaveRoad leaves.
+  bool Leave() {
+    leaving_ = true;
+    return false;
+  }
+
+ public:
+  // Called by the script wrapper below on every tick while leaving: Escape and Enter in turn to
+  // the front page, then Right and Enter on its "Continue", as SaveRoad leaves.
+  bool Leaving(PowerOn& on) {
+    if (!leaving_) return false;
+    const uint64_t now = on.machine.Now100ns();
+    if (const int front = on.Find(R"(front page shown)", frontSeen_); front >= 0) {
+      frontSeen_ = front + 1;
+      continueKeys_ = 2;
+    }
+    if (now - lastLeaveKey_ >= kLeaveKeyGap) {
+      if (continueKeys_ == 2) {
+        on.machine.PressKey(efi::scan::kRight, 0);
+      } else if (continueKeys_ == 1) {
+        on.machine.PressKey(0, u'\r');
+      } else {
+        on.machine.PressKey(escapeNext_ ? efi::scan::kEsc : 0, escapeNext_ ? 0 : u'\r');
+        escapeNext_ = !escapeNext_;
+      }
+      if (continueKeys_ > 0) --continueKeys_;
+      lastLeaveKey_ = now;
+    }
+    return true;
+  }
+
+ private:
+  size_t step_ = 0;
+  uint64_t since_ = 0;
+  bool pressed_ = false;
+  int mark_ = 0;
+  bool leaving_ = false;
+  bool escapeNext_ = true;
+  int frontSeen_ = 0;
+  int continueKeys_ = 0;
+  uint64_t lastLeaveKey_ = 0;
+};
+
+struct ScreensRun {
+  bool fired = false;
+  bool booted = false;
+  bool reset = false;
+  bool setupShown = false;
+  int shown = 0;
+  std::vector<std::string> missing;
+  bool failureSaid = false;    // a screen that could not be built said so
+  bool traceLineLost = false;  // the allocation that failed was a trace line's
+  std::vector<std::string> trace;
+};
+
+ScreensRun RunScreens(uint64_t nth) {
+  ScreensRun run;
+  Variables nvram;
+  PowerOn on(nvram);
+  on.machine.FailAllocation(nth);
+  ScreensRoad road;
+  // The script stays for the whole run: the leaving keys go on until the driver boots.
+  on.Run([&road](PowerOn& power) { return !road.Leaving(power) && road(power); });
+  run.fired = nth != 0 && !on.machine.Pool().FailureArmed();
+  run.traceLineLost = run.fired && on.machine.Pool().FailedSize() == sizeof(engine::TraceRecord);
+  on.machine.FailAllocation(0);
+  run.booted = on.Booted();
+  run.reset = !on.machine.Resets().empty();
+  run.setupShown = road.setupShown;
+  run.shown = road.shown;
+  run.missing = road.missing;
+  run.failureSaid = on.Find(R"(a screen could not be built)") >= 0;
+  run.trace = on.Trace();
+  return run;
+}
+
+// Every allocation of the screens' road failing in turn (a spread of them, as above): the run
+// ends, never in a halt or a hang; one that came to setup leaves it for the boot (or a reset);
+// and a screen that did not open said why.
+TEST(MainRoad, ScreensWithAllocationsFailingInTurnSayTheFailureAndNeverHalt) {
+  const ScreensRun clean = RunScreens(0);
+  ASSERT_TRUE(clean.booted) << ::testing::PrintToString(clean.trace);
+  ASSERT_EQ(clean.shown, 4) << ::testing::PrintToString(clean.trace);
+  const uint64_t stride = std::max<uint64_t>(1, testfw::NumberFromEnvironment("VORN_ROAD_ALLOCATION_STRIDE", 97));
+  const uint64_t first = std::max<uint64_t>(1, testfw::NumberFromEnvironment("VORN_ROAD_ALLOCATION_FIRST", 1));
+  int runs = 0, said = 0;
+  for (uint64_t nth = first;; nth += stride) {
+    const ScreensRun run = RunScreens(nth);
+    if (!run.fired) break;
+    const std::string what = "allocation " + std::to_string(nth) + " fails";
+    // A hang or a halt ends the whole test in the harness; a run that came to setup leaves it.
+    if (run.setupShown) {
+      EXPECT_TRUE(run.booted || run.reset) << what << ": " << ::testing::PrintToString(run.trace);
+    }
+    // A screen whose own line went with the failed allocation is not a screen that failed.
+    if (run.setupShown && !run.missing.empty() && !run.traceLineLost) {
+      EXPECT_TRUE(run.failureSaid) << what << ": " << run.missing.front() << " did not come and nothing said why; "
+                                   << ::testing::PrintToString(run.trace);
+    }
+    said += run.failureSaid;
+    ++runs;
+  }
+  std::printf("screens with allocations failed: %d roads, %d said a screen could not be built\n", runs, said);
+}
+
 }  // namespace
 }  // namespace vorn::driver

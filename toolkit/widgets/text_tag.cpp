@@ -13,11 +13,8 @@ CTextTag::CTextTag(CView* parent) {
   SetClassIdentity(&kIdentity);
   CView* view = new CView(parent);
   view->SetController(this);
-  if (parent != nullptr) {
-    parent->NotifyChildAdded(view);
-  } else {
-    view->Release();
-  }
+  // Without a parent the view's own reference stays with the creator (see the header).
+  if (parent != nullptr) parent->NotifyChildAdded(view);
   view->SetHasContent(true);
   view->SetAutoHeight(true);
 

@@ -294,7 +294,8 @@ bool CEditBoxControl::EnterNumber() {
   modified_ = false;
   if (Services().messageBox != nullptr) Services().messageBox(strings::kErrorTitle, strings::kInvalidInputRange);
   if (View() == nullptr) return false;
-  PageItemShow(GuiShownPage(), GetDescriptor());
+  // The page is shown again around this box once the key is handled, not inside its handler.
+  PageShowRequest(GuiShownPage(), GetDescriptor());
   RestoreFromDisplay();
   return false;
 }
