@@ -238,10 +238,16 @@ void PresentList(PageItem& list, bool applyWholeFrame) {
   adv.currentFormId = list.descriptor != nullptr ? list.descriptor->formId : adv.currentFormId;
 }
 
+// The page's list, built on first use. A list that cannot be built (out of pool, as a rule)
+// leaves the page before on the screen, and says so.
 PageItem* ListOrBuild(uint16_t pageIndex) {
   if (PageItem* list = AdvFindPageListById(pageIndex)) return list;
   AdvBuildMenuLists(pageIndex, pageIndex + 1u);
-  return AdvFindPageListById(pageIndex);
+  PageItem* list = AdvFindPageListById(pageIndex);
+  if (list == nullptr)
+    engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: a screen could not be built (%r)\n",
+                              efi::status::kOutOfResources);
+  return list;
 }
 
 size_t RowCount(PageItem& list) {

@@ -158,9 +158,10 @@ struct FaultedRoad {
   bool keptEdit = false;     // the next power-on reads the raised ratio
   // The save's summary listed the edit: a row left out of its list takes the keys elsewhere.
   bool changesListed = false;
-  bool booted = false;        // the next power-on booted the disk
-  bool driverFailed = false;  // the driver's entry gave its error back to the dispatcher
-  bool setupRefused = false;  // setup did not open, and its trace says what could not be read
+  bool booted = false;         // the next power-on booted the disk
+  bool driverFailed = false;   // the driver's entry gave its error back to the dispatcher
+  bool setupRefused = false;   // setup did not open, and its trace says what could not be read
+  bool screenRefused = false;  // a screen of setup could not be built, and its trace says so
   std::vector<uint16_t> orderBeforeReset;
   std::vector<uint16_t> order;
   std::vector<std::string> trace;  // the faulted power-on's lines, to say what went on
@@ -207,6 +208,7 @@ FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
     road.shownFailed = on.Find("the save did not complete") >= 0;
     road.driverFailed = efi::IsError(DxeServices::driverStatus);
     road.setupRefused = on.Find("could not be read") >= 0 && on.Find("no page to show, setup ends") >= 0;
+    road.screenRefused = on.Find("a screen could not be built") >= 0;
     road.orderBeforeReset = on.BootOrder();
     std::string changes;
     road.changesListed = on.Find(R"(save summary of (\d+) changes)", 0, &changes) >= 0 && changes != "0";
@@ -223,11 +225,11 @@ FaultedRoad RunFaulted(Fault fault, uint64_t nth) {
 
 // Every run ends in a save the next power-on reads, or in a failure said: on the save's screen, by
 // the driver's entry to the dispatcher, or in the trace of a setup that could not open (it then
-// boots); never a save said that is not there. Whatever failed,
-// BootOrder still holds the three options once each, and the next power-on boots the disk.
+// boots) or of a screen of it that could not be built; never a save said that is not there.
+// Whatever failed, BootOrder still holds the three options once each, and the next power-on boots the disk.
 void ExpectSoundEnd(const FaultedRoad& road, const std::string& what) {
   EXPECT_FALSE(road.saidSaved && road.shownFailed) << what;
-  EXPECT_TRUE(road.saidSaved || road.shownFailed || road.driverFailed || road.setupRefused)
+  EXPECT_TRUE(road.saidSaved || road.shownFailed || road.driverFailed || road.setupRefused || road.screenRefused)
       << what << ": neither saved nor a failure said; " << ::testing::PrintToString(road.trace);
   for (const auto& order : {road.orderBeforeReset, road.order}) {
     std::vector<uint16_t> sorted = order;
