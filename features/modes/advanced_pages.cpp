@@ -238,15 +238,19 @@ void PresentList(PageItem& list, bool applyWholeFrame) {
   adv.currentFormId = list.descriptor != nullptr ? list.descriptor->formId : adv.currentFormId;
 }
 
+// What could not be built stays off the screen, and the trace says so.
+void TraceNotBuilt() {
+  engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: a screen could not be built (%r)\n",
+                            efi::status::kOutOfResources);
+}
+
 // The page's list, built on first use. A list that cannot be built (out of pool, as a rule)
 // leaves the page before on the screen, and says so.
 PageItem* ListOrBuild(uint16_t pageIndex) {
   if (PageItem* list = AdvFindPageListById(pageIndex)) return list;
   AdvBuildMenuLists(pageIndex, pageIndex + 1u);
   PageItem* list = AdvFindPageListById(pageIndex);
-  if (list == nullptr)
-    engine::TraceDebugMessage(engine::trace_level::kError, "Vorn setup: a screen could not be built (%r)\n",
-                              efi::status::kOutOfResources);
+  if (list == nullptr) TraceNotBuilt();
   return list;
 }
 
@@ -524,12 +528,12 @@ void AdvModeInit() {
 
 void AdvModeShow(uint16_t startFormId) {
   AdvState& adv = Adv();
-  if (adv.root == nullptr) return;
+  if (adv.root == nullptr) return TraceNotBuilt();
   pages::Gui().mainPage = adv.root.get();
   pages::PageItemShow(adv.root.get(), nullptr);
   AdvState::Tab* tab = TabOfForm(startFormId);
   if (tab == nullptr && !adv.tabs.empty()) tab = &adv.tabs.front();
-  if (tab == nullptr) return;
+  if (tab == nullptr) return TraceNotBuilt();
   AdvFocusTab(tab->formId);
   AdvTabActivate(*tab->descriptor, PageEvent::Of(pages::EventCode::Activate));
   adv.focusItem = tab->descriptor;
