@@ -8,7 +8,6 @@
 #include "core/boot/boot_variables.h"
 #include "core/hooks/hook_table.h"
 #include "platform/services/firmware.h"
-#include "platform/services/pool_room.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/console.h"
 #include "platform/uefi/protocols/misc.h"
@@ -226,8 +225,6 @@ Result<void> BootNowListPrepare() {
   BootNowList& list = EngineBootNowList();
   list = BootNowList{};
   list.count = count;
-  // The count is the variable's: the list's room is asked of the pool, not taken for granted.
-  TRY(fw::ReserveOrFail(list.entries, count));
   // Entries are numbered as BootNowEntryBoot counts them, so the name shown is the device booted.
   for (uint16_t i = 0; i < count; ++i) list.entries.push_back({BootNowEntryName(i, false), i});
   return Ok();

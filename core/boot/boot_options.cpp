@@ -12,7 +12,6 @@
 #include "core/post/boot_flow.h"
 #include "core/trace/trace.h"
 #include "platform/services/load_option.h"
-#include "platform/services/pool_room.h"
 #include "platform/services/unicode_collation.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/misc.h"
@@ -51,42 +50,31 @@ std::u16string TrimTrailingBlanks(std::u16string text) {
 }
 
 // Reads one option variable into its table; a variable that is absent or malformed is skipped.
-// EFI_OUT_OF_RESOURCES when the record or the table's growth finds no pool.
-Result<void> LoadOption(OptionKind kind, uint16_t number, const efi::Char16* name) {
+void LoadOption(OptionKind kind, uint16_t number, const efi::Char16* name) {
   auto& table = EngineBootOptions().Table(kind);
-  if (OptionFind(kind, number) != nullptr) return Ok();  // the same number in another case
+  if (OptionFind(kind, number) != nullptr) return;  // the same number in another case
   auto value = fw::VariableReadAlloc(name, efi::kGlobalVariableGuid);
-  // An option left out for want of pool would drop out of the rebuilt order: that is an error.
-  if (!value) return value.status() == status::kOutOfResources ? Fail(status::kOutOfResources) : Ok();
-  // The record copies what the variable holds: as many bytes as it has, from outside.
-  TRY(fw::PoolRoomFor(value->size));
+  if (!value) return;
   auto record = BootOptionRecordFrom(number, value->bytes());
   if (!record) {
     TraceDebugMessage(trace_level::kInfo, "Vorn setup: %s skipped, its load option is malformed\n", name);
-    return Ok();
+    return;
   }
   if (kind == OptionKind::Boot) {
     if (auto label = EngineBootNeighbours().driveSizeLabel(record->PathPointer()))
       record->description = TrimTrailingBlanks(std::move(record->description)) + *label;
   }
-  if (table.size() == table.capacity()) TRY(fw::ReserveOrFail(table, table.size() + kTableGrowth));
+  if (table.size() == table.capacity()) table.reserve(table.size() + kTableGrowth);
   table.push_back(std::move(*record));
-  return Ok();
 }
 
-Result<void> LoadByName(const efi::Char16* name) {
+void LoadByName(const efi::Char16* name) {
   if (const auto number = OptionNumberOf(name, Prefix(OptionKind::Boot)))
-    return LoadOption(OptionKind::Boot, *number, name);
-  if (const auto driver = OptionNumberOf(name, Prefix(OptionKind::Driver)))
-    return LoadOption(OptionKind::Driver, *driver, name);
-  if (IsKeyOptionName(name)) return KeyOptionAdd(name);
-  return Ok();
-}
-
-// A table gives back what it grew beyond its records, when the pool has room for the copy.
-template <typename T>
-void ShrinkIfRoom(std::vector<T>& table) {
-  if (table.capacity() > table.size() && fw::PoolRoomFor(table.size() * sizeof(T))) table.shrink_to_fit();
+    LoadOption(OptionKind::Boot, *number, name);
+  else if (const auto driver = OptionNumberOf(name, Prefix(OptionKind::Driver)))
+    LoadOption(OptionKind::Driver, *driver, name);
+  else if (IsKeyOptionName(name))
+    KeyOptionAdd(name);
 }
 
 uint16_t FreePlaceholder(const std::vector<BootOptionRecord>& table) {
@@ -98,16 +86,10 @@ uint16_t FreePlaceholder(const std::vector<BootOptionRecord>& table) {
   return candidate;
 }
 
-// An absent order is empty; one that finds no pool is an error, so that no rebuild drops it.
-Result<std::vector<uint16_t>> ReadStoredOrder(const efi::Char16* name) {
+std::vector<uint16_t> ReadStoredOrder(const efi::Char16* name) {
   auto value = fw::VariableReadAlloc(name, efi::kGlobalVariableGuid);
-  if (!value) {
-    if (value.status() == status::kOutOfResources) return Fail(status::kOutOfResources);
-    return std::vector<uint16_t>();
-  }
-  std::vector<uint16_t> order;
-  TRY(fw::ReserveOrFail(order, value->size / sizeof(uint16_t)));
-  order.resize(value->size / sizeof(uint16_t));
+  if (!value) return {};
+  std::vector<uint16_t> order(value->size / sizeof(uint16_t));
   if (!order.empty()) std::memcpy(order.data(), value->data.get(), order.size() * sizeof(uint16_t));
   return order;
 }
@@ -118,11 +100,10 @@ void WriteU16(const efi::Char16* name, const efi::Guid& vendor, uint16_t value) 
 
 // Listed active options in their listed order, then the other active ones, then the inactive
 // ones, each option once; hidden ones last.
-Result<std::vector<uint16_t>> RebuiltOrder(OptionKind kind, const efi::Char16* name) {
-  const std::vector<uint16_t> stored = TRY(ReadStoredOrder(name));
+std::vector<uint16_t> RebuiltOrder(OptionKind kind, const std::vector<uint16_t>& stored) {
   const auto& table = EngineBootOptions().Table(kind);
   std::vector<uint16_t> order;
-  TRY(fw::ReserveOrFail(order, table.size()));
+  order.reserve(table.size());
   auto listed = [&](uint16_t number) { return std::find(order.begin(), order.end(), number) != order.end(); };
   for (uint16_t number : stored) {
     const BootOptionRecord* option = OptionFind(kind, number);
@@ -196,30 +177,24 @@ Result<void> BootOptionsLoad() {
   EngineKeyOptions().clear();
 
   const bool fastBoot = IsFastBoot();
-  Result<void> loaded = Ok();
   if (fastBoot) {
     // Only the first option of the order is wanted, and nothing is rewritten.
     const auto order = CachedOrder(SetupVariable::BootOrder, true);
     if (order && !order->empty()) {
       const auto name = OptionVariableName(OptionKind::Boot, order->front());
-      loaded = LoadByName(name.c_str());
+      LoadByName(name.c_str());
     }
   } else {
-    fw::ForEachVariableName([&loaded](const efi::Char16* name, const efi::Guid& vendor) {
-      if (loaded && vendor == efi::kGlobalVariableGuid) loaded = LoadByName(name);
+    fw::ForEachVariableName([](const efi::Char16* name, const efi::Guid& vendor) {
+      if (vendor == efi::kGlobalVariableGuid) LoadByName(name);
     });
   }
 
   tables.bootPlaceholder = FreePlaceholder(tables.boot);
   tables.driverPlaceholder = FreePlaceholder(tables.driver);
-  // Out of pool: the records built so far stay, and no order is rewritten from a partial table.
-  if (!loaded) {
-    TraceDebugMessage(trace_level::kError, "Vorn setup: out of pool loading the boot options, orders kept\n");
-    return loaded;
-  }
-  ShrinkIfRoom(tables.boot);
-  ShrinkIfRoom(tables.driver);
-  ShrinkIfRoom(EngineKeyOptions());
+  tables.boot.shrink_to_fit();
+  tables.driver.shrink_to_fit();
+  EngineKeyOptions().shrink_to_fit();
   if (!fastBoot) {
     BootOrderRebuild();
     DriverOrderRebuild();
@@ -267,9 +242,8 @@ void OrderMoveHiddenLast(OptionKind kind, std::span<uint16_t> order) {
 }
 
 void BootOrderRebuild() {
-  const auto order = RebuiltOrder(OptionKind::Boot, u"BootOrder");
-  if (!order) return;  // without pool for the list the stored order stays as it is
-  WriteOrder(u"BootOrder", *order);
+  const auto order = RebuiltOrder(OptionKind::Boot, ReadStoredOrder(u"BootOrder"));
+  WriteOrder(u"BootOrder", order);
   // The legacy order drops the BBS options without a group and writes "BootOrder" again.
   EngineBootNeighbours().legacyDevOrderRebuild();
   RefreshCached(SetupVariable::BootOrder);
@@ -279,9 +253,8 @@ void BootOrderRebuild() {
 }
 
 void DriverOrderRebuild() {
-  const auto order = RebuiltOrder(OptionKind::Driver, u"DriverOrder");
-  if (!order) return;  // writes nothing when the list cannot be allocated
-  WriteOrder(u"DriverOrder", *order);
+  const auto order = RebuiltOrder(OptionKind::Driver, ReadStoredOrder(u"DriverOrder"));
+  WriteOrder(u"DriverOrder", order);
   WriteU16(u"DriverManager", kDriverManagerGuid, uint16_t(EngineBootOptions().driver.size()));
   RefreshCached(SetupVariable::DriverOrder);
 }

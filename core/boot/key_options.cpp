@@ -4,7 +4,6 @@
 #include "platform/base/bytes.h"
 #include "platform/services/firmware.h"
 #include "platform/services/load_option.h"
-#include "platform/services/pool_room.h"
 #include "platform/services/unicode_collation.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/misc.h"
@@ -94,13 +93,13 @@ std::vector<KeyOptionRecord>& EngineKeyOptions() {
 
 bool IsKeyOptionName(std::u16string_view name) { return OptionNumberOf(name, u"Key").has_value(); }
 
-Result<void> KeyOptionAdd(const efi::Char16* name) {
+void KeyOptionAdd(const efi::Char16* name) {
   auto value = fw::VariableReadAlloc(name, efi::kGlobalVariableGuid);
-  if (!value) return value.status() == status::kOutOfResources ? Fail(status::kOutOfResources) : Ok();
+  if (!value) return;
   // A value shorter than its key count says is not a key option.
   auto record = ParseKeyOption(value->bytes());
-  if (!record || !NamesCurrentBootOption(*record)) return Ok();
-  return fw::AppendOrFail(EngineKeyOptions(), *record);
+  if (!record || !NamesCurrentBootOption(*record)) return;
+  EngineKeyOptions().push_back(*record);
 }
 
 void KeyOptionsLoad() {
@@ -108,11 +107,10 @@ void KeyOptionsLoad() {
   table.clear();
   SetKeyOptionSupport();
   if (!fw::UnicodeCollationLocate()) return;
-  // A key option without room is left out: the others still start their options.
   fw::ForEachVariableName([](const efi::Char16* name, const efi::Guid& vendor) {
-    if (vendor == efi::kGlobalVariableGuid && IsKeyOptionName(name)) (void)KeyOptionAdd(name);
+    if (vendor == efi::kGlobalVariableGuid && IsKeyOptionName(name)) KeyOptionAdd(name);
   });
-  if (table.capacity() > table.size() && fw::PoolRoomFor(table.size() * sizeof(KeyOptionRecord))) table.shrink_to_fit();
+  table.shrink_to_fit();
 }
 
 }  // namespace vorn::engine

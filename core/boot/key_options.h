@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/result.h"
-
 #include "platform/uefi/base.h"
 
 namespace vorn::engine {
@@ -27,7 +25,7 @@ std::vector<KeyOptionRecord>& EngineKeyOptions();
 void KeyOptionsLoad();
 // Reads one Key#### and adds its record when it is whole and names the current value of its boot
 // option by CRC.
-Result<void> KeyOptionAdd(const efi::Char16* name);
+void KeyOptionAdd(const efi::Char16* name);
 
 // "Key" and four hex digits, the prefix in any case.
 bool IsKeyOptionName(std::u16string_view name);

@@ -18,7 +18,6 @@
 #include "forms/text/ui_action.h"
 #include "platform/base/format.h"
 #include "platform/services/device_path.h"
-#include "platform/services/pool_room.h"
 #include "platform/services/variables.h"
 #include "platform/uefi/protocols/disk_info.h"
 #include "resources/string_tokens.h"
@@ -282,15 +281,11 @@ HddSecDrive* HddSecDriveGet(size_t index) {
 uint16_t HddSecTableBuild() {
   DriveSecurityState& state = EngineDriveSecurity();
   auto located = fw::LocateHandles(efi::kHddSecurityProtocolGuid);
-  // No pool for the handle list is not "no drives": the table stays as it was.
-  if (!located && located.status() == status::kOutOfResources) return state.driveCount;
   const fw::HandleBuffer handles = located ? std::move(*located) : fw::HandleBuffer();
   if (TableCurrent(state, handles)) return state.driveCount;
 
-  // As many records as the firmware has drives: without pool for them the table stays as it was.
   std::vector<HddSecDrive> drives;
-  if (!fw::ReserveOrFail(drives, handles.size()) || !fw::ReserveOrFail(state.handles, handles.size()))
-    return state.driveCount;
+  drives.reserve(handles.size());
   for (efi::Handle handle : handles) {
     if (const HddSecDrive* known = RememberedDrive(state, handle)) {
       drives.push_back(*known);

@@ -14,7 +14,6 @@
 #include "pages/front/front_links.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/page_walks.h"
-#include "platform/services/pool_array.h"
 #include "resources/string_tokens.h"
 #include "toolkit/app/application.h"
 
@@ -109,7 +108,7 @@ PopupListState& Popup() {
 
 // The caller's items in the order the list shows them, and how many of them are offered.
 struct Listing {
-  fw::PoolArray<uint16_t> order;  // index into the caller's array; its length is the caller's
+  std::vector<uint16_t> order;  // index into the caller's array
   size_t offered = 0;
 };
 
@@ -117,20 +116,19 @@ bool NotOffered(const efi::PostMenuItem& item) {
   return item.kind == efi::post_menu_kind::kHidden || item.kind == efi::post_menu_kind::kHotKeyOnly;
 }
 
-Result<Listing> ListItems(efi::PostMenuItem* items, uint16_t count) {
+Listing ListItems(efi::PostMenuItem* items, uint16_t count) {
   Listing listing;
-  TRY(listing.order.Reserve(count));
   for (uint16_t i = 0; i < count; ++i) {
     if (NotOffered(items[i])) continue;
     if (items[i].textToken == kNoTextToken) {
       items[i].kind = efi::post_menu_kind::kHidden;
       continue;
     }
-    (void)listing.order.Append(i);  // reserved above
+    listing.order.push_back(i);
   }
   listing.offered = listing.order.size();
   for (uint16_t i = 0; i < count; ++i) {
-    if (NotOffered(items[i])) (void)listing.order.Append(i);
+    if (NotOffered(items[i])) listing.order.push_back(i);
   }
   return listing;
 }
@@ -189,8 +187,8 @@ void OnCancel(ItemDescriptor& descriptor, const pages::PageEvent&) {
   pages::PageItemShow(gui.mainPage, advanced && links.advFocusItem != nullptr ? links.advFocusItem() : nullptr);
 }
 
-Result<uint16_t> Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, const efi::PostMenuItem* items,
-                     const Listing& listing) {
+uint16_t Run(efi::HiiHandle handle, efi::StringId title, efi::StringId help, const efi::PostMenuItem* items,
+             const Listing& listing) {
   pages::GuiState& gui = pages::Gui();
   pages::DialogStores& stores = pages::GuiDialogStores();
   std::vector<efi::StringId>().swap(stores.popupOffered);
@@ -205,7 +203,7 @@ Result<uint16_t> Run(efi::HiiHandle handle, efi::StringId title, efi::StringId h
   gui.dialogActive = true;
   if (!BuildPopupListTree()) {
     gui.dialogActive = false;
-    return Fail(efi::status::kOutOfResources);
+    return 0;
   }
   SetTexts(OwnCopy(handle, title, Popup().titleString), OwnCopy(handle, help, Popup().helpString));
   pages::PageItemShow(Popup().tree.Root(), nullptr);
@@ -254,14 +252,9 @@ void PopupListSetControl(ItemDescriptor& question) {
 efi::Status ShowPopupList(efi::HiiHandle handle, efi::StringId title, efi::StringId help, efi::PostMenuItem* items,
                           uint16_t count, uint16_t* selection) {
   if (items == nullptr || selection == nullptr) return efi::status::kInvalidParameter;
-  // Out of pool for the list's records: the caller hears so and may fall back to its own menu.
-  auto listed = ListItems(items, count);
-  if (!listed) return listed.status();
-  const Listing& listing = *listed;
+  const Listing listing = ListItems(items, count);
   const efi::HiiHandle strings = handle != nullptr ? handle : engine::EnginePackage();
-  const auto ran = Run(strings, title, help, items, listing);
-  if (!ran) return ran.status();
-  const uint16_t position = *ran;
+  const uint16_t position = Run(strings, title, help, items, listing);
   if (!pages::Gui().popupChosen) return efi::status::kUnsupported;
   // The answer names the caller's item by its place in the list, not by its token (tokens repeat).
   *selection = position < listing.offered ? listing.order[position] : position;

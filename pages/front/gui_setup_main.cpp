@@ -87,14 +87,14 @@ constexpr AttributeEntry kBlankPageLook[] = {
     {kBlankPageNode, Attr::BackgroundColour, 0xFF000000},
 };
 
-// What the main loop asks of the pages: the engine's key map, the page that an event asked to
-// show, and the form sets that came, went or changed since the last pass.
+// What the main loop asks of the pages: the engine's key map, and the form sets that came, went
+// or changed since the last pass.
 class FrontEndHooks final : public toolkit::ApplicationHooks {
  public:
   uint32_t MapKeyToAction(const efi::KeyCodeRecord& key) override {
     return engine::HookMapKeyToAction(key, engine::KeyToAction);
   }
-  void ShowRequestedPage() override { pages::ShowRequestedPage(); }
+  void ShowRequestedPage() override {}
   void ApplyHiiChanges() override { GuiApplyHiiChanges(); }
   // A progress box of another driver draws one pass of its loop and returns to its caller.
   bool ProgressActive() override { return Gui().dialogSinglePass; }
@@ -535,8 +535,9 @@ efi::Status GuiSetupMain() {
   GuiPointerSet(device);
 
   toolkit::CApplication& app = toolkit::CApplication::Instance();
+  FrontEndHooks hooks;
   GuiPointerSource source(device);
-  app.SetHooks(&GuiLoopHooks());
+  app.SetHooks(&hooks);
   app.SetPointerSource(&source);
   toolkit::CScreenSurface::Instance().SetOutput(&gop, width, height);
   {
@@ -556,11 +557,6 @@ efi::Status GuiSetupMain() {
   if (!resetting) return status::kSuccess;
   ResetSystem();
   return status::kSuccess;
-}
-
-toolkit::ApplicationHooks& GuiLoopHooks() {
-  static FrontEndHooks hooks;
-  return hooks;
 }
 
 }  // namespace vorn::pages

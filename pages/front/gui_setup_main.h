@@ -5,17 +5,12 @@
 #pragma once
 
 #include "platform/uefi/protocols/graphics_output.h"
-#include "toolkit/app/application_hooks.h"
 
 namespace vorn::pages {
 
 // The engine's form display: the whole graphical setup run. EFI_NOT_FOUND without Graphics Output
 // or a pointer device; does not return when it resets the system.
 efi::Status GuiSetupMain();
-
-// What the main loop asks of the front end: the engine's key map, the page that an event asked to
-// show (PageShowRequest), the form sets that changed, whether a progress box runs.
-toolkit::ApplicationHooks& GuiLoopHooks();
 
 // Takes in the form sets that drivers added, removed or changed since the last pass of the main
 // loop; without the Advanced mode the engine page on screen follows its forms.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/services/pool_room.h"
-
 namespace vorn::pages {
 namespace {
 
@@ -56,19 +54,10 @@ bool HasGroup(AttributeTable table, NodeId node) {
   return false;
 }
 
-// What a tree of the template takes, about: its nodes with their records and attributes.
-size_t TreeBytes(const PageTemplate& page) {
-  constexpr size_t kPerNode = sizeof(PageItem) + sizeof(ItemDescriptor) + sizeof(ElementPayload) + 2 * sizeof(void*);
-  constexpr size_t kPerAttribute = sizeof(AttributeRecord) + sizeof(uint32_t);
-  return page.entries.size() * kPerNode + page.attributes.size() * kPerAttribute;
-}
-
 }  // namespace
 
 Result<PageItemPtr> PageTemplateBuild(const PageTemplate& page, const DesignScale& scale) {
   const auto& entries = page.entries;
-  // A dialog built while the pool is out says so rather than halting in one of its many blocks.
-  TRY(fw::PoolRoomFor(TreeBytes(page)));
   std::vector<PageItemPtr> nodes;
   std::vector<PageItem*> made;  // stays valid while the nodes move into their parents
   nodes.reserve(entries.size());

@@ -1,7 +1,5 @@
 #include "pages/tree/page_walks.h"
 
-#include <utility>
-
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "pages/widgets/control_base.h"
@@ -28,12 +26,6 @@ struct PageWalkState {
   PageEventSink sink = nullptr;
   PageShowObserver showObserver = nullptr;
   toolkit::WeakPtr<toolkit::CView> pageRoot;
-  // PageShowRequest: a page to show after the event being handled, with its focus item.
-  struct ShowRequest {
-    bool pending = false;
-    PageItem* page = nullptr;
-    const ItemDescriptor* focus = nullptr;
-  } showRequest;
 };
 
 PageWalkState& Walks() {
@@ -198,12 +190,6 @@ void ForEachFocusManager(Operation operation) {
   }
 }
 
-bool NoFocus() {
-  bool none = true;
-  ForEachFocusManager([&none](toolkit::KeyHandler& handler) { none = none && handler.FocusedView() == nullptr; });
-  return none;
-}
-
 // The dialog shown until now leaves the screen when another page is shown over it: its panel and
 // buttons would otherwise show round a smaller dialog, through that dialog's backdrop.
 void HideReplacedPage(const PageItem& root) {
@@ -237,10 +223,6 @@ void PageWalksForget(const PageItem& root) {
   ++ForgottenPages();
   PageWalkState& walks = Walks();
   if (walks.shownPage == &root) walks.shownPage = nullptr;
-  // A page released before the loop came to show it is not shown; nor is a released focus item.
-  PageWalkState::ShowRequest& request = walks.showRequest;
-  if (request.page == &root) request = {};
-  if (request.focus != nullptr && request.focus == root.descriptor) request.focus = nullptr;
   if (walks.lastShownTag != 0 && walks.lastShownTag == TagOf(root)) walks.lastShownTag = 0;
 }
 
@@ -366,20 +348,6 @@ void PageItemClearWidgetLinks(PageItem& node) {
   });
 }
 
-void PageShowRequest(PageItem* root, const ItemDescriptor* focus) {
-  if (root == nullptr) return;
-  Walks().showRequest = {.pending = true, .page = root, .focus = focus};
-}
-
-bool PageShowPending() { return Walks().showRequest.pending; }
-
-void ShowRequestedPage() {
-  PageWalkState::ShowRequest& request = Walks().showRequest;
-  if (!request.pending) return;
-  const PageWalkState::ShowRequest taken = std::exchange(request, {});
-  PageItemShow(taken.page, taken.focus);
-}
-
 void PageItemShow(PageItem* root, const ItemDescriptor* focus) {
   if (root == nullptr) return;
   PageWalkState& walks = Walks();
@@ -400,9 +368,6 @@ void PageItemShow(PageItem* root, const ItemDescriptor* focus) {
     shown->SetVisible(true);
     shown->BringToFront();
     if (TagOf(*root) != walks.lastShownTag) walks.focusListRebuild = true;
-    // The same page without a focus: an entry that found no pool when the list was made is
-    // missing, and the page would take no key. Making the lists again gives it its place.
-    if (!walks.focusListRebuild && NoFocus()) walks.focusListRebuild = true;
   }
   if (walks.focusListRebuild) {
     app.CancelPointerCaptures();

@@ -38,16 +38,6 @@ void PageItemClearWidgetLinks(PageItem& node);
 // the pages shown over it.
 void PageItemShow(PageItem* root, const ItemDescriptor* focus);
 
-// Asks for the page to be shown (PageItemShow) once the event being handled is over: the main
-// loop shows it in its next pass. A control that must show a page from inside its own key or
-// pointer handler asks this way, since showing a page rebuilds focus lists and may drop controls
-// that are still on the stack. A later request replaces an earlier one; a request whose page is
-// released first is dropped.
-void PageShowRequest(PageItem* root, const ItemDescriptor* focus);
-bool PageShowPending();
-// Shows the requested page, when one is pending, and clears the request (the main loop's pass).
-void ShowRequestedPage();
-
 // The page shown last; null before the first show or after it was released.
 PageItem* GuiShownPage();
 // Forgets a page that is about to be released (so nothing keeps pointing at it).

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-
 #include "platform/uefi/setup_variables.h"
 #include "tests/core/boot_scene.h"
-#include "tests/firmware/pool_allocator.h"
 
 namespace vorn::engine::testing {
 namespace {
@@ -174,39 +170,6 @@ TEST(BootOptions, HiddenLastKeepsTheOthersInOrder) {
   std::vector<uint16_t> one = {1};
   OrderMoveHiddenLast(OptionKind::Boot, one);
   EXPECT_EQ(one, (std::vector<uint16_t>{1}));
-}
-
-// Each pool allocation of the load failing in turn, with more options than the table's first
-// growth holds and key options among them: the load ends in success or EFI_OUT_OF_RESOURCES,
-// and an order is rewritten only from a whole table, so no option ever leaves "BootOrder".
-TEST(BootOptions, AllocationsFailingInTurnNeverDropAnOptionFromTheOrder) {
-  const std::vector<uint16_t> order = {12, 3, 7, 1, 2, 4, 5, 6, 8, 9, 10, 11};
-  int outOfPool = 0;
-  for (uint64_t nth = 1;; ++nth) {
-    BootScene scene;
-    const auto disk = BootScene::DiskPath(0);
-    for (uint16_t number = 1; number <= 12; ++number) scene.SeedBoot(number, kActive, u"disk", disk);
-    scene.SeedOrder(u"BootOrder", order);
-    scene.SeedOrder(u"DriverOrder", {});
-    scene.machine.FailAllocation(nth);
-    const Result<void> loaded = BootOptionsLoad();
-    const bool fired = !scene.machine.Pool().FailureArmed();
-    scene.machine.FailAllocation(0);
-    if (!fired) {
-      EXPECT_TRUE(loaded);
-      break;
-    }
-    SCOPED_TRACE("allocation " + std::to_string(nth));
-    if (!loaded) {
-      EXPECT_EQ(loaded.status(), efi::status::kOutOfResources);
-      ++outOfPool;
-    }
-    std::vector<uint16_t> kept = scene.Order(u"BootOrder").value_or(std::vector<uint16_t>{});
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    ASSERT_LT(nth, 2000u);
-  }
-  EXPECT_GT(outOfPool, 0) << "some allocation of the load is the table's or a record's";
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "forms/text/text_application.h"
 #include "forms/text/ui_action.h"
 #include "tests/core/security_scene.h"
-#include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/storage_devices.h"
 #include "tests/firmware/text_screen.h"
 
@@ -146,31 +145,6 @@ TEST_F(DrivePasswords, DisplayNamesFollowTheBusAndThePortOnceOneIsKnown) {
   EXPECT_EQ(Name(3), u"P3:OLD DISK");
   // The table stands while the drives do; a drive that goes makes it anew.
   EXPECT_EQ(HddSecTableBuild(), 4);
-}
-
-// A drive arriving while the pool is out: each allocation of the rebuild failing in turn keeps
-// the table as it was, never an empty one; the next rebuild with pool takes the new drive in.
-TEST_F(DrivePasswords, ATableRebuiltWithoutPoolStaysAsItWas) {
-  SecureDriveStandIn first(scene.machine, 1, {});
-  SecureDriveStandIn second(scene.machine, 2, {});
-  ASSERT_EQ(HddSecTableBuild(), 2);
-  int kept = 0;
-  for (uint64_t nth = 1;; ++nth) {
-    SecureDriveStandIn third(scene.machine, 3, {});
-    scene.machine.FailAllocation(nth);
-    const uint16_t count = HddSecTableBuild();
-    const bool fired = !scene.machine.Pool().FailureArmed();
-    scene.machine.FailAllocation(0);
-    if (!fired) {
-      EXPECT_EQ(count, 3);
-      break;
-    }
-    EXPECT_TRUE(count == 2 || count == 3) << "allocation " << nth << " fails";
-    kept += count == 2;
-    EXPECT_EQ(HddSecTableBuild(), 3) << "with pool again the drive is there";
-    ASSERT_LT(nth, 200u);
-  }
-  EXPECT_GT(kept, 0);
 }
 
 TEST_F(DrivePasswords, APasswordChangeTheDriveRefusesIsReportedAsAFailure) {

@@ -6,7 +6,6 @@
 #include "features/dialogs/text_entry.h"
 #include "pages/tree/node_data.h"
 #include "tests/features/dialogs_fixture.h"
-#include "tests/firmware/pool_allocator.h"
 #include "tests/firmware/system_services.h"
 
 namespace vorn::features::test {
@@ -56,11 +55,6 @@ TEST_F(DialogsTest, APopupListOffersItsItemsAndAnswersByTheCallersIndex) {
 
   EXPECT_EQ(ShowPopupList(nullptr, 0, 0, nullptr, 0, &selection), efi::status::kInvalidParameter);
   EXPECT_EQ(ShowPopupList(nullptr, 0, 0, items, 5, nullptr), efi::status::kInvalidParameter);
-  // No pool for the list's records: said to the caller, nothing shown.
-  machine().FailAllocation(1);
-  EXPECT_EQ(ShowPopupList(nullptr, strings::kSaveSetupValues, 0, items, 5, &selection), efi::status::kOutOfResources);
-  EXPECT_FALSE(machine().Pool().FailureArmed());
-  EXPECT_EQ(pages::GuiShownPage(), mainPage.get());
   efi::PostMenuItem none[] = {Item(1), Item(strings::kButtonOk, efi::post_menu_kind::kHotKeyOnly)};
   EXPECT_EQ(ShowPopupList(nullptr, 0, 0, none, 2, &selection), efi::status::kUnsupported);
   EXPECT_EQ(pages::GuiShownPage(), ConfirmBoxTree()) << "nothing to offer: the error stays until answered";

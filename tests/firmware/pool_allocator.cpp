@@ -65,10 +65,7 @@ bool PoolAllocator::TakeInjectedFailure() {
 
 efi::Status PoolAllocator::Allocate(efi::MemoryType type, size_t size, void** buffer) {
   if (buffer == nullptr || !IsPoolType(type)) return efi::status::kInvalidParameter;
-  if (TakeInjectedFailure()) {
-    failedSize_ = size;
-    return efi::status::kOutOfResources;
-  }
+  if (TakeInjectedFailure()) return efi::status::kOutOfResources;
   if (size > (size_t{1} << 40)) return efi::status::kOutOfResources;
   auto* raw = static_cast<uint8_t*>(std::malloc(kHeaderSize + size + kTrailerSize));
   if (raw == nullptr) return efi::status::kOutOfResources;

@@ -34,8 +34,6 @@ class PoolAllocator {
   void FailAllocation(uint64_t nth) { failCountdown_ = nth; }
   // True while that failure has not happened yet.
   bool FailureArmed() const { return failCountdown_ != 0; }
-  // The size the failed allocation asked for (0 before one failed).
-  size_t FailedSize() const { return failedSize_; }
   size_t LiveBlocks() const { return blocks_.size(); }
   size_t LiveBytes() const { return liveBytes_; }
   size_t PeakBytes() const { return peakBytes_; }
@@ -69,7 +67,6 @@ class PoolAllocator {
   uint64_t installedMemory_ = uint64_t{2} << 30;
   uint64_t changes_ = 0;
   uint64_t failCountdown_ = 0;
-  size_t failedSize_ = 0;
   uint64_t serial_ = 0;
   size_t liveBytes_ = 0;
   size_t peakBytes_ = 0;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/tree/page_template.h"
-#include "pages/tree/page_walks.h"
 #include "pages/widgets/controls/control_services.h"
 #include "platform/uefi/protocols/console.h"
 #include "tests/pages/control_fixture.h"
@@ -121,30 +119,6 @@ TEST_F(EditBoxTest, NumbersAreTypedCheckedAlignedAndCommitted) {
     EXPECT_EQ(box->EditText(), c.shown);
     box->View()->Parent()->RemoveChild(box->View());
   }
-}
-
-// A number out of range is refused inside the box's key handler; the page around it is shown
-// again (focus on the box) only once the key is handled, by the main loop.
-TEST_F(EditBoxTest, ARefusedNumberAsksForThePageAfterTheKey) {
-  constexpr TemplateEntry kPage[] = {{.element = 1, .node = 1, .kind = NodeKind::PageContainer}};
-  auto page = PageTemplateBuild(PageTemplate{.entries = kPage});
-  ASSERT_TRUE(page.ok());
-  SetPageRootView(root.get());
-  PageItemShow(page->get(), nullptr);
-  ASSERT_EQ(GuiShownPage(), page->get());
-
-  auto* box = MakeNumber(ValueType::Unsigned8, Range(ValueKind::Unsigned8, 0, 100, 1, DisplayMode::UnsignedDecimal), 7);
-  Erase(box->EditText().size());
-  Type(u"300");
-  Press(0, u'\r');
-  EXPECT_EQ(messageBoxes, 1);
-  EXPECT_TRUE(PageShowPending()) << "asked for, not shown in the handler";
-  ShowRequestedPage();
-  EXPECT_FALSE(PageShowPending());
-  EXPECT_EQ(GuiShownPage(), page->get());
-  box->View()->Parent()->RemoveChild(box->View());
-  page->reset();
-  SetPageRootView(nullptr);
 }
 
 TEST_F(EditBoxTest, TheLongestEntryIsThatOfTheLongerEnd) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "pages/events/dialog_stores.h"
-#include "pages/front/gui_setup_main.h"
 #include "pages/front/gui_state.h"
 #include "pages/tree/node_data.h"
 #include "tests/pages/pages_fixture.h"
@@ -218,47 +217,6 @@ TEST_F(PageWalksTest, ReleasedPagesAreToldApartFromNewOnes) {
   PageItemShow(&second, nullptr);
   EXPECT_EQ(focus->FocusedView(), ViewOf(second, kRowA));
   EXPECT_EQ(GuiShownPage(), &second);
-}
-
-// A page asked for inside an event (a row's Enter here) is shown by the main loop's pass after
-// the event, through the front end's own loop hooks; a dialog's modal loop leaves it waiting, and
-// a page released before the loop came to it is not shown.
-TEST_F(PageWalksTest, APageAskedForInsideAnEventIsShownByTheLoopAfterTheEvent) {
-  PageItem& page = Build(kRowsPage);
-  PageItem& other = Build(kOtherPage);
-  static PageItem* target;
-  static PageItem* shownInEvent;
-  target = &other;
-  shownInEvent = nullptr;
-  SetPageEventSink([](ItemDescriptor*, const PageEvent& event) {
-    if (!event.Is(EventCode::Activate)) return;
-    PageShowRequest(target, PageItemFindById(*target, kRowA)->descriptor);
-    shownInEvent = GuiShownPage();
-  });
-  PageItemShow(&page, nullptr);
-  toolkit::CApplication& app = toolkit::CApplication::Instance();
-  app.SetHooks(&GuiLoopHooks());
-  machine.PressKey(0, u'\r');
-  machine.Schedule(fw::Milliseconds(60), [&app] { app.SetModalDone(true); });
-  app.RunModalLoop();
-  EXPECT_EQ(shownInEvent, &page) << "not shown inside the event";
-  EXPECT_TRUE(PageShowPending()) << "a modal loop does no page work";
-  EXPECT_EQ(GuiShownPage(), &page);
-
-  machine.Schedule(fw::Milliseconds(60), [&app] { app.RequestQuit(); });
-  app.Run();
-  EXPECT_FALSE(PageShowPending());
-  EXPECT_EQ(GuiShownPage(), &other);
-  EXPECT_EQ(focus->FocusedView(), ViewOf(other, kRowA));
-
-  PageShowRequest(&page, PageItemFindById(page, kRowB)->descriptor);
-  ASSERT_TRUE(PageShowPending());
-  pages.erase(pages.begin());  // the page asked for is released first
-  EXPECT_FALSE(PageShowPending());
-  ShowRequestedPage();
-  EXPECT_EQ(GuiShownPage(), &other);
-  app.SetHooks(nullptr);
-  SetPageEventSink(RecordEvent);
 }
 
 TEST_F(PageWalksTest, TheShownPageTakesThePageTimer) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/firmware/pool_allocator.h"
 #include "tests/toolkit/input_support.h"
 #include "toolkit/app/application.h"
 #include "toolkit/compositor/window_manager.h"
@@ -223,34 +222,6 @@ TEST_F(DispatchTest, GroupsAreReorderedInsertedAndRemovedInPlace) {
   EXPECT_EQ(log, (Log{"a blur"}));
   EXPECT_TRUE(focus.ListedViews().empty());
   EXPECT_EQ(focus.Count(), 0);
-}
-
-// Entries come from pool: without room a view is not listed and a reorder or an insertion leaves
-// the list as it was; keys still reach what has the focus.
-TEST_F(DispatchTest, EntriesWithoutRoomLeaveTheListAsItWas) {
-  using Views = std::vector<CView*>;
-  focus.ClearFocusList();
-  machine.FailAllocation(1);
-  app.BroadcastAddFocusable(a, true);
-  EXPECT_FALSE(machine.Pool().FailureArmed());
-  EXPECT_TRUE(focus.ListedViews().empty());
-  EXPECT_EQ(focus.Count(), 0);
-
-  for (CView* view : {page, a, b}) app.BroadcastAddFocusable(view, true);
-  app.BroadcastSetFocus(a);
-  const std::array<CView*, 2> swapped{b, a};
-  machine.FailAllocation(1);
-  focus.Reorder(swapped);
-  EXPECT_EQ(focus.ListedViews(), (Views{page, a, b}));
-  CView* c = Make(page, "c", 0, 0, 1, 1);
-  std::vector<CView*> many(9, c);  // one more than the list has room for
-  for (size_t i = 1; i < many.size(); ++i) many[i] = Make(page, "row", 0, 0, 1, 1);
-  machine.FailAllocation(1);
-  focus.InsertGroupAfter(page, many);
-  EXPECT_EQ(focus.ListedViews().size(), 3u + 5u) << "the entries that had room went in, then it stopped";
-  EXPECT_EQ(focus.FocusedView(), a);
-  focus.Reorder(swapped);
-  EXPECT_EQ(focus.FocusedView(), a) << "the reorder with room works again";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/uefi/protocols/loaded_image.h"
 #include "platform/uefi/protocols/picture_provider.h"
 #include "tests/firmware/volume_set.h"
 #include "tests/graphics/codec_fixtures.h"
@@ -99,29 +98,14 @@ TEST_F(ImageCacheTest, PathsDecodeOnceAndMissingOnesGetTheEmptyPlaceholder) {
   EXPECT_EQ(ScreenAt(5, 5), 0u);
 }
 
-TEST_F(ImageCacheTest, ThePlaceholderIsInvalidPngOfTheDriversOwnVolumeOnly) {
+TEST_F(ImageCacheTest, ThePlaceholderIsInvalidPngWhenAVolumeHasIt) {
   gfx::testing::PngSpec spec{.width = 3, .height = 3};
   spec.rows.assign(3, std::vector<uint8_t>{255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255});
-  const std::vector<uint8_t> png = gfx::testing::EncodePng(spec);
-  auto& own = machine_.Volumes().AddFileSystem(u"SETUP");
-  machine_.Volumes().AddFileSystem(u"USB").WriteFile(u"\\invalid.png", png);
-
-  // On a USB drive the file stands in for nothing, whatever volume the driver came from.
-  RefPtr<CPicture> empty = cache_.Placeholder();
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->Width(), 0) << "the driver's volume is no file system";
-  auto* image = static_cast<efi::LoadedImageProtocol*>(machine_.Find(machine_.Image(), efi::kLoadedImageProtocolGuid));
-  ASSERT_NE(image, nullptr);
-  image->deviceHandle = machine_.Volumes().HandleOf(own);
-  CImageCache::Reset();
-  EXPECT_EQ(CImageCache::Instance().Placeholder()->Width(), 0) << "the driver's volume lacks the file";
-
-  own.WriteFile(u"\\invalid.png", png);
-  CImageCache::Reset();
-  RefPtr<CPicture> placeholder = CImageCache::Instance().Placeholder();
+  machine_.Volumes().AddFileSystem(u"USB").WriteFile(u"\\invalid.png", gfx::testing::EncodePng(spec));
+  RefPtr<CPicture> placeholder = cache_.Placeholder();
   ASSERT_TRUE(placeholder);
   EXPECT_EQ(placeholder->Width(), 3);
-  EXPECT_EQ(CImageCache::Instance().GetById(kFvPicture, 0).get(), placeholder.get());
+  EXPECT_EQ(cache_.GetById(kFvPicture, 0).get(), placeholder.get());
 }
 
 TEST_F(ImageCacheTest, PictureIdsGoToTheProviderOnceWithTheStripFrameIndex) {

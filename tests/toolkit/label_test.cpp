@@ -12,7 +12,6 @@
 #include "tests/graphics/raster_fixtures.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/text/font_table.h"
-#include "toolkit/view/separator_controller.h"
 #include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/text_tag.h"
 
@@ -186,45 +185,6 @@ TEST_F(LabelTest, APictureViewShowsTheCursorPictureOrNothing) {
   ASSERT_NE(view->Picture(), nullptr) << "the placeholder, since no provider serves pictures";
   EXPECT_EQ(view->ImageWidth(), 0);
   Pump();
-}
-
-// Each small controller made without a parent keeps its view, which belongs to the creator: it
-// can be used, then given to a parent, and the controller dies with it. ASan reports a view used
-// after the constructor let it go.
-TEST_F(LabelTest, ControllersMadeWithoutAParentKeepTheirViewForTheCreator) {
-  struct Made {
-    const char* name;
-    CViewController* controller;
-  };
-  const Made made[] = {
-      {"label", new CLabel(nullptr)},
-      {"text tag", new CTextTag(nullptr)},
-      {"picture view", new CImageView(nullptr)},
-      {"separator", new CSeparatorController(nullptr, int32_t(SeparatorStyle::kBar), false)},
-  };
-  for (const Made& one : made) {
-    SCOPED_TRACE(one.name);
-    WeakPtr<CViewController> alive(one.controller);
-    one.controller->Release();  // the creator keeps no pointer to the controller
-    ASSERT_TRUE(alive);
-    CView* view = alive->View();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Parent(), nullptr);
-    EXPECT_EQ(view->RefCount(), 1) << "the creator's";
-    EXPECT_EQ(view->Controller(), alive.get());
-    view->SetWidth(40);
-    view->SetHeight(20);
-    root_->AddChild(view);
-    view->Release();  // handed to the root
-    Pump();
-    root_->RemoveChild(view);
-    EXPECT_FALSE(alive) << "the controller went with its view";
-  }
-  auto* tag = new CTextTag(nullptr);
-  tag->SetText(u"Unattached");
-  EXPECT_EQ(tag->View()->Width(), tag->Label()->View()->Width() + 6);
-  tag->View()->Release();
-  tag->Release();
 }
 
 }  // namespace

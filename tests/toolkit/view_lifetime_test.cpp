@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/firmware/pool_allocator.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/view/view_controller.h"
 #include "toolkit/view/view_layout.h"
@@ -262,24 +261,6 @@ TEST_F(ViewLifetimeTest, ListenersAreHeldAndToldByMaskAndTheArrayGrowsByAHundred
   EXPECT_EQ(listeners[50].refs, 0);
   root_->RemoveChild(view);
   for (const auto& listener : listeners) EXPECT_EQ(listener.refs, 0);
-}
-
-// Without pool for a larger array the listener is not added, and the view works on as before.
-TEST_F(ViewLifetimeTest, AListenerThatFindsNoRoomIsNotAdded) {
-  auto* view = new CView(root_.get());
-  CountingListener first, second;
-  machine_.FailAllocation(1);
-  EXPECT_EQ(view->AddListener(&first, view_event::kXChanged), nullptr);
-  EXPECT_FALSE(machine_.Pool().FailureArmed()) << "the array came from pool";
-  EXPECT_EQ(view->ListenerCount(), 0u);
-  EXPECT_EQ(first.refs, 0);
-  view->SetX(4);
-  EXPECT_EQ(view->AddListener(&second, view_event::kXChanged), &second);
-  view->SetX(5);
-  EXPECT_EQ(first.changes, 0);
-  EXPECT_EQ(second.changes, 1);
-  root_->RemoveChild(view);
-  EXPECT_EQ(second.refs, 0);
 }
 
 }  // namespace

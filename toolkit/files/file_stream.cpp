@@ -102,15 +102,6 @@ FileObjectPtr OpenOnVolumes(std::string_view path, uint64_t openMode) {
   return nullptr;
 }
 
-// Only the volume the driver was loaded from: a file that no other volume may stand in for.
-FileObjectPtr OpenOnDriverVolume(std::string_view path, uint64_t openMode) {
-  std::string rest = ":\\";
-  rest += path;
-  const VolumeLists lists = VolumeLists::Take();
-  const std::optional<size_t> own = DriverVolumeIndex(lists);
-  return own ? OpenMapped(*own, rest, openMode) : nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<FileStream> FileStream::OverMemory(Bytes data, uint32_t flags) {
@@ -184,12 +175,6 @@ FileStreamPtr FileOpen(std::string_view name, uint32_t flags) {
     return FileStream::OverMemory(font, flags);
   }
   return nullptr;
-}
-
-FileStreamPtr FileOpenOnDriverVolume(std::string_view name, uint32_t flags) {
-  auto path = FileSchemePath(name);
-  if (!path || path->size() > kMaxMappedName) return nullptr;
-  return FileStream::OverFile(OpenOnDriverVolume(*path, OpenModeOf(flags)), flags);
 }
 
 Result<WholeFile> FileReadWhole(FileStream& stream) {

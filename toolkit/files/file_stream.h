@@ -58,9 +58,6 @@ using FileStreamPtr = std::unique_ptr<FileStream>;
 // Null when the name maps to nothing that opens. `flags` is a file_flags set.
 FileStreamPtr FileOpen(std::string_view name, uint32_t flags);
 inline FileStreamPtr FileOpenRead(std::string_view name) { return FileOpen(name, file_flags::kRead); }
-// A "file://" name on the volume the driver was loaded from and no other; null when the driver's
-// volume is no file system or lacks the file.
-FileStreamPtr FileOpenOnDriverVolume(std::string_view name, uint32_t flags);
 
 // The whole stream from its start, in a heap block of its size.
 struct WholeFile {

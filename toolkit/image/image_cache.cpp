@@ -36,14 +36,6 @@ RefPtr<CPicture> CImageCache::DecodeFile(std::string_view name) {
   return Decode(whole->bytes());
 }
 
-RefPtr<CPicture> CImageCache::DecodeDriverVolumeFile(std::string_view name) {
-  FileStreamPtr stream = FileOpenOnDriverVolume(name, file_flags::kRead);
-  if (!stream) return nullptr;
-  auto whole = FileReadWhole(*stream);
-  if (!whole) return nullptr;
-  return Decode(whole->bytes());
-}
-
 RefPtr<CPicture> CImageCache::DecodeFvFile(const efi::Guid& file) {
   auto volumes = fw::LocateHandles(efi::kFirmwareVolume2ProtocolGuid);
   if (!volumes) return nullptr;
@@ -71,8 +63,7 @@ RefPtr<CPicture> CImageCache::DecodePicture(const efi::Guid& file, uint16_t id) 
 }
 
 RefPtr<CPicture> CImageCache::Placeholder() {
-  // The driver's own file: a picture on a USB drive must not stand in for every missing one.
-  if (!placeholder_) placeholder_ = DecodeDriverVolumeFile(kPlaceholderPath);
+  if (!placeholder_) placeholder_ = DecodeFile(kPlaceholderPath);
   // Without that file, a picture of no size: it has a size to read and draws nothing.
   if (!placeholder_) placeholder_ = CPicture::Make(gfx::Bitmap());
   return placeholder_;

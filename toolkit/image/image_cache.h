@@ -2,8 +2,8 @@
 // found by a file-layer name ("file://..."), by a picture id of a picture file (served by the
 // board's picture provider) or, with id 0, by the GUID of a firmware-volume file, and by a 16-byte
 // key under which a caller stored raw pixels. A lookup that cannot produce a picture answers with
-// the placeholder, decoded once from "file://invalid.png" on the driver's own volume (a picture of
-// no size when that volume lacks it), and caches nothing, so the next lookup tries again.
+// the placeholder, decoded once from "file://invalid.png" (a picture of no size when that file is
+// missing), and caches nothing, so the next lookup tries again.
 #pragma once
 
 #include <array>
@@ -45,8 +45,6 @@ class CImageCache final : public Singleton<CImageCache> {
 
   // Decoding without caching; null on failure.
   static RefPtr<CPicture> DecodeFile(std::string_view name);
-  // As DecodeFile, on the volume the driver was loaded from only.
-  static RefPtr<CPicture> DecodeDriverVolumeFile(std::string_view name);
   static RefPtr<CPicture> DecodeFvFile(const efi::Guid& file);
   static RefPtr<CPicture> DecodePicture(const efi::Guid& file, uint16_t id);
 

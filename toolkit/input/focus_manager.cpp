@@ -28,7 +28,7 @@ void CFocusManager::Prune() {
     if (kept != i) entries_[kept] = std::move(entries_[i]);
     ++kept;
   }
-  entries_.Truncate(kept);
+  entries_.resize(kept);
 }
 
 size_t CFocusManager::Find(const CView* view) const {
@@ -80,7 +80,7 @@ void CFocusManager::AddFocusable(CView* view, bool focusable) {
     entries_[listed].focusable = focusable;
     return;
   }
-  if (!entries_.Append(Entry{focusable, view})) return;
+  entries_.push_back({focusable, view});
   ++count_;
 }
 
@@ -89,24 +89,22 @@ void CFocusManager::Reorder(std::span<CView* const> views) {
   if (views.empty()) return;
   Prune();
   // The run: every view listed once, and the entries between the first and the last are theirs.
-  fw::PoolArray<size_t> found, sorted;
-  if (!found.Reserve(views.size()) || !sorted.Reserve(views.size())) return;
-  for (CView* view : views) {
-    const size_t at = Find(view);
-    if (at == kNone) return;
-    (void)found.Append(at);  // reserved above
-    (void)sorted.Append(at);
+  std::vector<size_t> found(views.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    found[i] = Find(views[i]);
+    if (found[i] == kNone) return;
   }
   const size_t first = *std::min_element(found.begin(), found.end());
   const size_t last = *std::max_element(found.begin(), found.end());
+  std::vector<size_t> sorted = found;
   std::sort(sorted.begin(), sorted.end());
   if (last - first + 1 != views.size() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return;
-  fw::PoolVector<Entry> run;
-  if (!run.Reserve(views.size())) return;
+  std::vector<Entry> run;
+  run.reserve(views.size());
   size_t newFocus = focused_;
   for (size_t i = 0; i < views.size(); ++i) {
     if (found[i] == focused_) newFocus = first + i;
-    (void)run.Append(entries_[found[i]]);  // reserved above
+    run.push_back(entries_[found[i]]);
   }
   std::move(run.begin(), run.end(), entries_.begin() + std::ptrdiff_t(first));
   focused_ = newFocus;
@@ -120,7 +118,7 @@ void CFocusManager::InsertGroupAfter(CView* anchor, std::span<CView* const> view
   size_t position = at + 1;
   for (CView* view : views) {
     if (view == nullptr) continue;
-    if (!entries_.Insert(position, Entry{true, view})) return;
+    entries_.insert(entries_.begin() + std::ptrdiff_t(position), Entry{true, view});
     if (HasFocus() && focused_ >= position) ++focused_;
     ++position;
   }
@@ -136,14 +134,14 @@ void CFocusManager::RemoveGroupAfter(CView* anchor, std::span<CView* const> view
     if (entries_[at + 1 + i].view.get() != views[i]) return;
   const size_t begin = at + 1, end = at + 1 + views.size();
   if (HasFocus() && focused_ >= begin) focused_ = focused_ < end ? kNone : focused_ - views.size();
-  entries_.Erase(begin, end);
+  entries_.erase(entries_.begin() + std::ptrdiff_t(begin), entries_.begin() + std::ptrdiff_t(end));
 }
 
 void CFocusManager::ClearFocusList() {
   if (HasFocus() && !CApplication::Instance().QuitRequested()) {
     if (RefPtr<CView> view = entries_[focused_].view.get()) view->NotifyFocusLost();
   }
-  entries_.Clear();
+  entries_.clear();
   focused_ = kNone;
   count_ = 0;
 }
@@ -182,7 +180,7 @@ void CFocusManager::RemoveFocusable(CView* view) {
   const size_t entry = Find(view);
   if (entry == kNone) return;
   if (focused_ != kNone && focused_ > entry) --focused_;
-  entries_.Erase(entry);
+  entries_.erase(entries_.begin() + ptrdiff_t(entry));
 }
 
 void CFocusManager::DropFocus(CView* view) {

@@ -4,15 +4,12 @@
 // controls through CApplication::BroadcastAddFocusable and move the focus with BroadcastSetFocus.
 //
 // Entries hold their views weakly: a view that dies leaves the list, and when it had the focus
-// nothing has it any more. The list lives in pool that may run out: an entry that finds no room
-// is not added, and a reorder without room leaves the list as it was.
+// nothing has it any more.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/services/pool_array.h"
-#include "platform/services/pool_vector.h"
 #include "toolkit/app/input_handlers.h"
 #include "toolkit/base/weak_ptr.h"
 
@@ -67,7 +64,7 @@ class CFocusManager final : public KeyHandler {
   size_t NearestFocusable(size_t from, int step) const;
 
   // Oldest first.
-  fw::PoolVector<Entry> entries_;
+  std::vector<Entry> entries_;
   size_t focused_ = kNone;
   int32_t count_ = 0;
   int32_t handlerSlot_;

@@ -13,8 +13,8 @@ CSeparatorController::CSeparatorController(CView* parent, int32_t style, bool ve
     : style_(style), vertical_(vertical) {
   CView* view = new CView(parent);
   view->SetHasContent(true);
-  // Without a parent the view's own reference stays with the creator (see the header).
   view->SetController(this);
+  if (parent == nullptr) view->Release();  // unattached, the view lives as long as someone holds it
 }
 
 void CSeparatorController::SetStyle(int32_t style) {

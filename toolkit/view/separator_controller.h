@@ -18,9 +18,8 @@ enum class SeparatorStyle : int32_t {
 
 class CSeparatorController final : public CViewController {
  public:
-  // Makes a view under `parent` with this controller attached. The caller holds one reference to
-  // the controller and releases it when it keeps no pointer. Without a parent the view belongs to
-  // the caller as well, as for CLabel.
+  // Makes a view under `parent` (null: none) with this controller attached. The caller holds one
+  // reference to the controller and releases it when it keeps no pointer.
   CSeparatorController(CView* parent, int32_t style, bool vertical);
 
   int32_t Style() const { return style_; }

@@ -56,7 +56,7 @@ void CView::Destroy() {
   for (ListenerEntry& entry : listeners_) {
     if (CViewListener* listener = std::exchange(entry.listener, nullptr)) listener->Release();
   }
-  listeners_.Clear();
+  listeners_.clear();
   listenerCount_ = 0;
 }
 
@@ -194,18 +194,11 @@ bool CView::InScreenTree() const {
 
 // ---- Listeners ----------------------------------------------------------------------------------
 
-// The array grows by a whole step of empty entries, or not at all when the pool has no room.
-bool CView::GrowListeners() {
-  if (!listeners_.Reserve(listeners_.size() + kListenerGrowth)) return false;
-  for (size_t i = 0; i < kListenerGrowth; ++i) (void)listeners_.Append(ListenerEntry{});
-  return true;
-}
-
 CViewListener* CView::AddListener(CViewListener* listener, uint64_t mask) {
   if (listener == nullptr) return nullptr;
   size_t slot = 0;
   while (slot < listeners_.size() && listeners_[slot].listener != nullptr) ++slot;
-  if (slot == listeners_.size() && !GrowListeners()) return nullptr;
+  if (slot == listeners_.size()) listeners_.resize(listeners_.size() + kListenerGrowth);
   listeners_[slot] = {listener, mask};
   ++listenerCount_;
   listener->AddRef();

@@ -21,7 +21,6 @@
 #include "graphics/canvas.h"
 #include "graphics/geometry.h"
 #include "platform/base/bytes.h"
-#include "platform/services/pool_array.h"
 #include "platform/uefi/base.h"
 #include "toolkit/base/ref_ptr.h"
 #include "toolkit/base/weak_ptr.h"
@@ -322,7 +321,6 @@ class CView : public WeakTarget {
     uint64_t mask = 0;
   };
 
-  bool GrowListeners();
   void Unlink(CView* child);
   void LinkLast(CView* child);
   void LinkFirst(CView* child);
@@ -431,8 +429,7 @@ class CView : public WeakTarget {
   WeakPtr<CView> highlightedView_;
   bool highlightEnabled_ = false;
   bool highlighted_ = false;
-  // Pool that may run out: a listener that finds no room is not added.
-  fw::PoolArray<ListenerEntry> listeners_;
+  std::vector<ListenerEntry> listeners_;
   size_t listenerCount_ = 0;
   RefPtr<CPicture> image_;
   int32_t imageWidth_ = 0;

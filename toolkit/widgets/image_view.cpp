@@ -8,8 +8,11 @@ CImageView::CImageView(CView* parent) {
   CView* view = new CView(parent);
   view->SetHasContent(true);
   view->SetController(this);
-  // Without a parent the view's own reference stays with the creator (see the header).
-  if (parent != nullptr) parent->NotifyChildAdded(view);
+  if (parent != nullptr) {
+    parent->NotifyChildAdded(view);
+  } else {
+    view->Release();
+  }
   view->SetWidth(kSize);
   view->SetHeight(kSize);
   view->SetImageById(efi::kGuiPictureFileGuid, kCursorPicture);

@@ -13,8 +13,8 @@ class CImageView final : public CViewController {
   // The arrow cursor of the front end's picture file.
   static constexpr uint16_t kCursorPicture = 2560;
 
-  // Makes the view under `parent` showing the cursor picture; the creator holds one reference.
-  // Without a parent the view belongs to the creator as well, as for CLabel.
+  // Makes the view under `parent` (null: none) showing the cursor picture; the creator holds one
+  // reference.
   explicit CImageView(CView* parent);
 
  private:

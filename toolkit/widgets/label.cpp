@@ -14,8 +14,11 @@ CLabel::CLabel(CView* parent) {
   CView* view = new CView(parent);
   view->SetHasContent(true);
   view->SetController(this);
-  // Without a parent the view's own reference stays with the creator (see the header).
-  if (parent != nullptr) parent->NotifyChildAdded(view);
+  if (parent != nullptr) {
+    parent->NotifyChildAdded(view);
+  } else {
+    view->Release();  // unattached, the view lives as long as someone holds it
+  }
   // An empty layout in the label's rectangle until the first SetText.
   layout_.lineSpacingMul = 1.0f;
   layout_.lineSpacingAdd = 0.0f;

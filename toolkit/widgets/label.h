@@ -32,10 +32,8 @@ class CLabel final : public CViewController {
   // The least share of its size that a text too wide for a one-line box is drawn at.
   static constexpr float kSmallestFit = 0.7f;
 
-  // Makes the label's view under `parent` and attaches itself. The creator holds one reference and
-  // drops it when it keeps no pointer. Without a parent the view belongs to the creator too: it
-  // hands it to a parent (AddChild, then Release) or releases it, which releases the label's view
-  // reference.
+  // Makes the label's view under `parent` (null: none) and attaches itself. The creator holds one
+  // reference and drops it when it keeps no pointer.
   explicit CLabel(CView* parent);
 
   // A copy of the text is kept. Resizes the view when it sizes itself automatically, and repaints

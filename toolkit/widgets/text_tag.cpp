@@ -13,8 +13,11 @@ CTextTag::CTextTag(CView* parent) {
   SetClassIdentity(&kIdentity);
   CView* view = new CView(parent);
   view->SetController(this);
-  // Without a parent the view's own reference stays with the creator (see the header).
-  if (parent != nullptr) parent->NotifyChildAdded(view);
+  if (parent != nullptr) {
+    parent->NotifyChildAdded(view);
+  } else {
+    view->Release();
+  }
   view->SetHasContent(true);
   view->SetAutoHeight(true);
 

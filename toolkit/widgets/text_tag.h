@@ -24,8 +24,7 @@ class CTextTag final : public CViewController {
   // Tells a tag apart from other controllers (the window manager's tooltip is one).
   static const ClassIdentity kIdentity;
 
-  // Makes the tag's view under `parent`; the creator holds one reference. Without a parent the view
-  // belongs to the creator as well, as for CLabel.
+  // Makes the tag's view under `parent` (null: none); the creator holds one reference.
   explicit CTextTag(CView* parent);
 
   // The tag keeps its own copy and takes the size of the text (its widest line, its lines) plus the

@@ -294,8 +294,7 @@ bool CEditBoxControl::EnterNumber() {
   modified_ = false;
   if (Services().messageBox != nullptr) Services().messageBox(strings::kErrorTitle, strings::kInvalidInputRange);
   if (View() == nullptr) return false;
-  // The page is shown again around this box once the key is handled, not inside its handler.
-  PageShowRequest(GuiShownPage(), GetDescriptor());
+  PageItemShow(GuiShownPage(), GetDescriptor());
   RestoreFromDisplay();
   return false;
 }
