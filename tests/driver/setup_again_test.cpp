@@ -21,8 +21,9 @@ constexpr int kRounds = 50;
 constexpr int kWarmRounds = 5;  // caches and first-use tables fill in the first rounds
 constexpr uint64_t kKeyGap = fw::Milliseconds(300);
 
-// Escape at the top asks whether to leave without saving; Enter says yes. Each visit is counted by
-// the line the front end writes when it shows setup, with the pool's live blocks at that moment.
+// Escape at the top asks whether to leave without saving; Enter says yes and shows the front page,
+// whose "Continue" (Right, then Enter) boots. Each visit is counted by the line the front end
+// writes when it shows setup, with the pool's live blocks at that moment.
 class LeaveEachTime {
  public:
   explicit LeaveEachTime(std::vector<size_t>& blocks) : blocks_(blocks) {}
@@ -42,8 +43,19 @@ class LeaveEachTime {
       seen_ = shown + 1;
       blocks_.push_back(on.machine.Pool().LiveBlocks());
     }
-    on.machine.PressKey(leaving_ == 0 ? efi::scan::kEsc : 0, leaving_ == 0 ? 0 : u'\r');
-    leaving_ = (leaving_ + 1) % 2;
+    switch (leaving_) {
+      case 0: on.machine.PressKey(efi::scan::kEsc, 0); break;
+      case 1: on.machine.PressKey(0, u'\r'); break;
+      case 2: {
+        const int front = on.Find("front page shown", frontSeen_);
+        if (front < 0) return false;
+        frontSeen_ = front + 1;
+        on.machine.PressKey(efi::scan::kRight, 0);
+        break;
+      }
+      default: on.machine.PressKey(0, u'\r'); break;
+    }
+    leaving_ = (leaving_ + 1) % 4;
     lastKey_ = now;
     return false;
   }
@@ -52,6 +64,7 @@ class LeaveEachTime {
   std::vector<size_t>& blocks_;
   bool entered_ = false;
   int seen_ = 0;
+  int frontSeen_ = 0;
   int leaving_ = 0;
   uint64_t lastKey_ = 0;
 };
